@@ -1,0 +1,223 @@
+#include "engine/gf_rs.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Order of the multiplicative group, or 0 for an unsupported width.
+int GroupOrder(int m) { return (m == 4 || m == 5 || m == 8) ? (1 << m) - 1 : 0; }
+
+using Bytes = std::vector<std::uint8_t>;
+
+}  // namespace
+
+std::span<const std::uint8_t> GfExpTable(int m) {
+  switch (m) {
+    case 4: return GfTables16.exp;
+    case 5: return GfTables32.exp;
+    case 8: return GfTables256.exp;
+    default: return {};
+  }
+}
+
+std::span<const std::uint8_t> GfLogTable(int m) {
+  switch (m) {
+    case 4: return GfTables16.log;
+    case 5: return GfTables32.log;
+    case 8: return GfTables256.log;
+    default: return {};
+  }
+}
+
+std::uint8_t GfMul(std::uint8_t a, std::uint8_t b, int m) {
+  const int q = GroupOrder(m);
+  if (a == 0 || b == 0 || q == 0) return 0;
+  const auto exp = GfExpTable(m);
+  const auto log = GfLogTable(m);
+  return exp[(log[a] + log[b]) % q];
+}
+
+std::uint8_t GfDiv(std::uint8_t a, std::uint8_t b, int m) {
+  const int q = GroupOrder(m);
+  if (a == 0 || b == 0 || q == 0) return 0;
+  const auto exp = GfExpTable(m);
+  const auto log = GfLogTable(m);
+  return exp[(log[a] - log[b] + q) % q];
+}
+
+std::uint8_t GfExp(int e, int m) {
+  const int q = GroupOrder(m);
+  if (q == 0) return 0;
+  return GfExpTable(m)[((e % q) + q) % q];
+}
+
+std::uint8_t GfPow(std::uint8_t a, int p, int m) {
+  std::uint8_t r = 1;
+  for (int i = 0; i < p; ++i) r = GfMul(r, a, m);
+  return r;
+}
+
+void GfReverseCopy(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst, int last) {
+  for (int i = 0; i <= last; ++i) dst[i] = src[last - i];
+}
+
+void GfPolyAdd(std::span<const std::uint8_t> a, int degA, std::span<const std::uint8_t> b, int degB,
+               std::span<std::uint8_t> out, int /*m*/) {
+  const int deg = std::max(degA, degB);
+  for (int i = 0; i <= deg; ++i) out[i] = a[i] ^ b[i];
+}
+
+QrResult GfPolyMod(std::span<const std::uint8_t> a, int degA, std::span<const std::uint8_t> g, int degG,
+                   std::span<std::uint8_t> quotient, std::span<std::uint8_t> remainder, int m) {
+  if (std::all_of(g.begin(), g.begin() + degG + 1, [](std::uint8_t c) { return c == 0; }))
+    return QR_ERR_DIVIDE_BY_ZERO;
+  try {
+    Bytes w(a.begin(), a.begin() + degA + 1);
+    for (int s = degA - degG; s >= 0; --s) {
+      const std::uint8_t lead = w[s + degG];
+      for (int i = 0; i <= degG; ++i) w[s + i] ^= GfMul(g[i], lead, m);
+      w[s + degG] = 0;  // the leading coefficient of g counts as 1
+      if (!quotient.empty()) quotient[s] = lead;
+    }
+    for (int i = 0; i < degG; ++i) remainder[i] = w[i];
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
+  return QR_OK;
+}
+
+void GfSolveLinear(std::span<std::uint8_t> A, std::span<std::uint8_t> b, std::span<std::uint8_t> x,
+                   int& rank, int t, int m) {
+  auto at = [&](int r, int c) -> std::uint8_t& { return A[r * t + c]; };
+  rank = t;
+  int i = 0;
+  bool stopped = false;
+  for (; i < t - 1; ++i) {
+    if (at(i, i) == 0) {
+      int j = i + 1;
+      while (j < t && at(j, i) == 0) ++j;
+      if (j == t) {
+        rank = i;
+        stopped = true;
+        break;
+      }
+      for (int c = 0; c < t; ++c) std::swap(at(i, c), at(j, c));
+      std::swap(b[i], b[j]);
+    }
+    for (int j = i + 1; j < t; ++j) {
+      const std::uint8_t f = GfDiv(at(j, i), at(i, i), m);
+      for (int c = 0; c < t; ++c) at(j, c) ^= GfMul(f, at(i, c), m);
+      b[j] ^= GfMul(f, b[i], m);
+    }
+  }
+  if (!stopped) i = t - 1;  // a completed elimination leaves i at the last column
+  if (t > 0 && at(t - 1, t - 1) == 0) rank = i;
+  if (t == 1) rank = at(0, 0) != 0 ? 1 : 0;
+
+  if (rank == 0) return;
+  x[rank - 1] = GfDiv(b[rank - 1], at(rank - 1, rank - 1), m);
+  for (int r = rank - 2; r >= 0; --r) {
+    std::uint8_t sum = b[r];
+    for (int c = r + 1; c < rank; ++c) sum ^= GfMul(at(r, c), x[c], m);
+    x[r] = GfDiv(sum, at(r, r), m);
+  }
+}
+
+QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec spec) {
+  const int n = spec.n;
+  const int k = spec.k;
+  const int e = n - k;
+  if (e < 0 || e >= static_cast<int>(RsGeneratorIndex.size()) || RsGeneratorIndex[e] < 0)
+    return QR_ERR_UNDEFINED;
+  const int off = RsGeneratorIndex[e];
+  try {
+    Bytes g(e + 1);
+    for (int i = 0; i <= e; ++i) g[i] = GfExp(RsGeneratorExponents[off + i]);
+    Bytes dividend(n, 0);
+    for (int i = 0; i < k; ++i) dividend[e + i] = data[k - 1 - i];  // data times x^e
+    Bytes remainder(e, 0);
+    const QrResult rc = GfPolyMod(dividend, n - 1, g, e, {}, remainder);
+    if (rc < 0) return rc;
+    std::copy(data.begin(), data.begin() + k, out.begin());
+    for (int i = 0; i < e; ++i) out[k + i] = remainder[e - 1 - i];
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
+  return QR_OK;
+}
+
+int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec spec) {
+  int any = 0;
+  for (int i = 0; i < 2 * spec.t; ++i) {
+    std::uint8_t s = 0;
+    for (int j = 0; j < spec.n; ++j) s ^= GfMul(powerOrder[j], GfExp(i * j));
+    syndromes[i] = s;
+    if (s != 0) any = 1;
+  }
+  return any;
+}
+
+QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, RsBlockSpec spec) {
+  const int n = spec.n;
+  const int t = spec.t;
+  try {
+    Bytes r(n);
+    GfReverseCopy(in, r, n - 1);
+    Bytes S(2 * t);
+    if (RsSyndromes(r, S, spec) == 0) {
+      std::copy(in.begin(), in.begin() + n, out.begin());
+      return 0;
+    }
+
+    // Key equation: sum_j Lambda_{j+1} S_{t-1+i-j} = S_{t+i}.
+    Bytes A(t * t), b(t), lambda(t, 0);
+    for (int i = 0; i < t; ++i) {
+      for (int j = 0; j < t; ++j) A[i * t + j] = S[t - 1 + i - j];
+      b[i] = S[t + i];
+    }
+    int nu = 0;
+    GfSolveLinear(A, b, lambda, nu, t);
+    if (nu == 0) return QR_ERR_CODED_DATA;
+
+    // Error positions: every i with Lambda(alpha^-i) = 0.
+    std::vector<int> positions(t, 0);
+    int found = 0;
+    for (int i = 0; i < n; ++i) {
+      const std::uint8_t xinv = GfExp(-i);
+      std::uint8_t value = 1;
+      std::uint8_t power = 1;
+      for (int j = 1; j <= nu; ++j) {
+        power = GfMul(power, xinv);
+        value ^= GfMul(lambda[j - 1], power);
+      }
+      if (value == 0) {
+        if (found == t) return QR_ERR_CODED_DATA;
+        positions[found++] = i;
+      }
+    }
+    // A locator whose roots do not number nu means more errors than t.
+    if (found != nu) return QR_ERR_CODED_DATA;
+
+    // Error values: sum_l Y_l X_l^(j+1) = S_{j+1}.
+    Bytes V(nu * nu), rhs(nu), Y(nu, 0);
+    for (int j = 0; j < nu; ++j) {
+      for (int l = 0; l < nu; ++l) V[j * nu + l] = GfPow(GfExp(positions[l]), j + 1);
+      rhs[j] = S[j + 1];
+    }
+    int rank = 0;
+    GfSolveLinear(V, rhs, Y, rank, nu);
+
+    Bytes corrected(in.begin(), in.begin() + n);
+    for (int l = 0; l < nu; ++l) corrected[n - 1 - positions[l]] ^= Y[l];
+
+    // Reject a miscorrection: the corrected block must be a codeword.
+    GfReverseCopy(corrected, r, n - 1);
+    if (RsSyndromes(r, S, spec) != 0) return QR_ERR_CODED_DATA;
+    std::copy(corrected.begin(), corrected.end(), out.begin());
+    return nu;
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
+}

@@ -1,0 +1,48 @@
+// What decoder and encoder agree on about a symbol: the data-module map, the
+// eight data masks, the interleaving of blocks and the order of data modules.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "engine/tables.h"
+
+// Fills the size x size map for info.version: 1 data module, 0 function module.
+void QrBuildDataMap(const QrSymbolInfo& info, std::span<std::uint8_t> map);
+
+// The eight data mask routines, indexed by mask reference; each returns the
+// module with bit 0 flipped where its condition holds.
+using QrMaskRoutine = std::uint8_t (*)(int row, int col, std::uint8_t module);
+extern const std::array<QrMaskRoutine, 8> QrMaskRoutines;
+
+// mask must be 0..7; callers reject other values first.
+inline std::uint8_t QrMaskModule(int mask, int row, int col, std::uint8_t module) {
+  return QrMaskRoutines[mask](row, col, module);
+}
+
+// Visits the data modules in the order that carries the codeword bits:
+// column pairs from the right (skipping the timing column 6), alternately
+// upwards and downwards, right-hand module first in each row.
+template <typename Visit>
+void QrForEachDataModule(int size, std::span<const std::uint8_t> map, Visit&& visit) {
+  bool upwards = true;
+  for (int right = size - 1; right >= 1; right -= 2) {
+    if (right == 6) right = 5;
+    for (int step = 0; step < size; ++step) {
+      const int row = upwards ? size - 1 - step : step;
+      for (int col = right; col >= right - 1; --col)
+        if (map[row * size + col] != 0) visit(row, col);
+    }
+    upwards = !upwards;
+  }
+}
+
+// Reads totalCodewords bytes of an unmasked matrix along the module order.
+void QrReadCodewords(const QrSymbolInfo& info, std::span<const std::uint8_t> matrix,
+                     std::span<const std::uint8_t> map, std::span<std::uint8_t> codewords);
+
+// The interleaving rule: the position in the placed codeword sequence of data
+// codeword j of block b, and of error correction codeword j of block b.
+int QrDataCodewordPosition(const QrLevelLayout& layout, int block, int j);
+int QrEcCodewordPosition(const QrLevelLayout& layout, int block, int j);

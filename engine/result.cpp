@@ -1,0 +1,15 @@
+#include "engine/result.h"
+
+namespace {
+thread_local QrErrorTracer g_tracer = nullptr;
+}
+
+void QrReportError(QrResult code, const char* text) {
+  if (g_tracer != nullptr) g_tracer(code, text);
+}
+
+QrErrorTracer QrSetErrorTracer(QrErrorTracer tracer) {
+  QrErrorTracer previous = g_tracer;
+  g_tracer = tracer;
+  return previous;
+}
