@@ -1,0 +1,20 @@
+// Picture decoding: the locator in front of the matrix decoder.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/result.h"
+#include "engine/tables.h"
+
+// Caller-owned work buffers; they grow to the picture and are reused between
+// calls, so two threads with two workspaces can decode at once.
+struct QrDecodeWorkspace;
+
+// pixels: unpadded bottom-up BGR rows (as DibImage::Pixels()). outLength is the
+// capacity of out on entry and the number of bytes written on success.
+QrResult QrDecodeImage(QrSymbolInfo& info, const std::uint8_t* pixels, std::int32_t width,
+                       std::int32_t height, std::int32_t outputKind, std::uint8_t* out,
+                       std::int32_t& outLength);
+QrResult QrDecodeImage(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* pixels,
+                       std::int32_t width, std::int32_t height, std::int32_t outputKind,
+                       std::uint8_t* out, std::int32_t& outLength);
