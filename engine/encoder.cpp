@@ -1,0 +1,154 @@
+#include "engine/encoder.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "engine/gf_rs.h"
+#include "engine/layout.h"
+#include "engine/placement.h"
+#include "engine/segments.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Zero-filled buffer of n bytes; false when the memory cannot be had.
+bool Allocate(Bytes& buffer, std::size_t n) {
+  try {
+    buffer.assign(n, 0);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// The segment encoder of a coding type, or the code that refuses it.
+struct SegmentChoice {
+  QrSegmentEncoder encoder;
+  QrResult refusal;
+};
+
+SegmentChoice ChooseSegmentEncoder(std::int32_t codingType) {
+  switch (codingType) {
+    case 1: return {QrEncodeNumericSegment, QR_OK};
+    case 2: return {QrEncodeAlphanumericSegment, QR_OK};
+    case 4: return {QrEncodeByteSegment, QR_OK};
+    case 13: return {QrEncodeChineseSegment, QR_OK};
+    case 3:    // structured append
+    case 5:    // FNC1, first position
+    case 7:    // ECI
+    case 9:    // FNC1, second position
+    case 129:  // automatic parsing
+    case 130:
+    case 131: return {nullptr, QR_ERR_UNSUPPORTED};
+    default: return {nullptr, QR_ERR_UNDEFINED};
+  }
+}
+
+// Fills the data codewords after the stream alternately with EC and 11.
+void PadDataCodewords(std::span<std::uint8_t> data, std::size_t byteCount, std::size_t capacity) {
+  static constexpr std::uint8_t kPad[2] = {0xEC, 0x11};
+  for (std::size_t i = byteCount; i < capacity; ++i) data[i] = kPad[(i - byteCount) % 2];
+}
+
+// Encodes the count blocks of one group, starting at block number firstBlock
+// and data codeword firstData, and places their codewords in the sequence.
+QrResult EncodeBlockGroup(const QrLevelLayout& layout, RsBlockSpec spec, int count, int firstBlock,
+                          std::span<const std::uint8_t> data, std::size_t firstData,
+                          std::span<std::uint8_t> sequence) {
+  Bytes blockData;
+  Bytes block;
+  if (!Allocate(blockData, spec.k) || !Allocate(block, spec.n)) return QR_ERR_MEMORY;
+  for (int i = 0; i < count; ++i) {
+    const int b = firstBlock + i;
+    const auto source = data.subspan(firstData + static_cast<std::size_t>(i) * spec.k, spec.k);
+    std::copy(source.begin(), source.end(), blockData.begin());
+    const QrResult rc = RsEncodeBlock(blockData, block, spec);
+    if (rc != QR_OK) return rc;
+    for (int j = 0; j < spec.k; ++j) sequence[QrDataCodewordPosition(layout, b, j)] = block[j];
+    for (int j = 0; j < spec.n - spec.k; ++j) sequence[QrEcCodewordPosition(layout, b, j)] = block[spec.k + j];
+  }
+  return QR_OK;
+}
+
+}  // namespace
+
+QrResult QrChooseVersion(QrSymbolInfo& info, std::size_t needed) {
+  for (int v = kQrMinVersion; v <= kQrMaxVersion; ++v) {
+    if (static_cast<std::size_t>(QrDataCodewords(v, info.ecLevel)) > needed) {
+      info.version = v;
+      return QR_OK;
+    }
+  }
+  return QR_ERR_CAPACITY;
+}
+
+void QrPutBits(BitCursor& cursor, std::uint32_t value, int n) {
+  for (int i = n - 1; i >= 0; --i) {
+    if (cursor.byte >= cursor.buffer.size()) return;
+    if ((value >> i) & 1u) cursor.buffer[cursor.byte] |= static_cast<std::uint8_t>(0x80u >> cursor.bit);
+    if (++cursor.bit == 8) {
+      cursor.bit = 0;
+      ++cursor.byte;
+    }
+  }
+}
+
+QrResult QrInterleaveCodewords(const QrSymbolInfo& info, std::span<std::uint8_t> data,
+                               std::size_t byteCount, std::span<std::uint8_t> sequence) {
+  const QrLevelLayout& layout = QrLevelLayouts[info.version][info.ecLevel];
+  const std::size_t capacity = static_cast<std::size_t>(QrDataCodewords(info.version, info.ecLevel));
+  PadDataCodewords(data, byteCount, capacity);
+
+  const RsBlockSpec spec1 = QrBlockSpecs[layout.spec1];
+  QrResult rc = EncodeBlockGroup(layout, spec1, layout.count1, 0, data, 0, sequence);
+  if (rc != QR_OK || layout.count2 == 0) return rc;
+  const RsBlockSpec spec2 = QrBlockSpecs[layout.spec2];
+  return EncodeBlockGroup(layout, spec2, layout.count2, layout.count1, data,
+                          static_cast<std::size_t>(layout.count1) * spec1.k, sequence);
+}
+
+QrResult QrEncoding(QrSymbolInfo& info, std::span<const std::uint8_t> data,
+                    std::span<std::uint8_t> matrix, int& size) {
+  Bytes pmodbuf;
+  if (!Allocate(pmodbuf, kQrMaxModules)) {
+    QrReportError(QR_ERR_MEMORY, "QrEncoding >> pmodbuf");
+    return QR_ERR_MEMORY;
+  }
+  Bytes codewords;
+  if (!Allocate(codewords, kQrDataBufferSize)) return QR_ERR_MEMORY;
+
+  const SegmentChoice segment = ChooseSegmentEncoder(info.codingType);
+  if (segment.encoder == nullptr) return segment.refusal;
+  // The level indexes every table below; refuse it before anything reads one.
+  if (info.ecLevel < 0 || info.ecLevel > 3) return QR_ERR_UNDEFINED;
+
+  // A segment encoder that fails leaves the record as it was.
+  std::size_t byteCount = 0;
+  QrResult rc = segment.encoder(info, data, codewords, byteCount);
+  if (rc != QR_OK) return rc;
+
+  const int n = QrSymbolSize(info.version);
+  const std::size_t modules = static_cast<std::size_t>(n) * n;
+  if (matrix.size() < modules) {
+    QrReportError(QR_ERR_UNDEFINED, "QrEncoding >> matrix");
+    return QR_ERR_UNDEFINED;
+  }
+  Bytes map;
+  if (!Allocate(map, modules)) return QR_ERR_MEMORY;
+  QrBuildDataMap(info, map);
+
+  Bytes sequence;
+  if (!Allocate(sequence, static_cast<std::size_t>(QrLevelLayouts[info.version][info.ecLevel].totalCodewords)))
+    return QR_ERR_MEMORY;
+  rc = QrInterleaveCodewords(info, codewords, byteCount, sequence);
+  if (rc != QR_OK) return rc;
+
+  rc = QrBuildSymbol(info, pmodbuf, map, sequence);
+  if (rc != QR_OK) return rc;
+
+  std::copy_n(pmodbuf.begin(), modules, matrix.begin());
+  size = n;
+  return QR_OK;
+}

@@ -1,0 +1,141 @@
+#include "engine/segments.h"
+
+#include <string_view>
+
+#include "engine/encoder.h"
+
+namespace {
+
+constexpr std::string_view kAlphanumericSet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+constexpr int kTerminatorBits = 4;
+constexpr int kModeBits = 4;
+constexpr std::uint32_t kHanziSubsetGb2312 = 1;
+
+// Bits of the data part of a numeric segment: ten per group of three digits,
+// then four or seven for a last one or two.
+std::size_t NumericDataBits(std::size_t count) {
+  static constexpr int kTail[3] = {0, 4, 7};
+  return 10 * (count / 3) + kTail[count % 3];
+}
+
+// Eleven bits per pair, six for a last single character.
+std::size_t AlphanumericDataBits(std::size_t count) { return 11 * (count / 2) + 6 * (count % 2); }
+
+// The whole stream of one segment in bytes: mode, count field, (extra header),
+// data, terminator, rounded up to a byte.
+std::size_t StreamBytes(int mode, int version, int headerBits, std::size_t dataBits) {
+  const std::size_t bits = kModeBits + headerBits + QrCountBits(mode, version) + dataBits + kTerminatorBits;
+  return (bits + 7) / 8;
+}
+
+// The smallest version whose data capacity holds the whole stream and whose
+// count field holds the character count; 0 when none does.
+int SmallestFittingVersion(int mode, int level, std::size_t count, int headerBits, std::size_t dataBits) {
+  for (int v = kQrMinVersion; v <= kQrMaxVersion; ++v) {
+    if (count >= (std::size_t{1} << QrCountBits(mode, v))) continue;
+    if (StreamBytes(mode, v, headerBits, dataBits) <= static_cast<std::size_t>(QrDataCodewords(v, level)))
+      return v;
+  }
+  return 0;
+}
+
+// Terminator, then zero bits to the next byte boundary; returns the stream length.
+std::size_t FinishStream(BitCursor& cursor) {
+  QrPutBits(cursor, 0, kTerminatorBits);
+  if (cursor.bit != 0) QrPutBits(cursor, 0, 8 - cursor.bit);
+  return cursor.byte;
+}
+
+// Sizes a segment by its stream, or reports that nothing holds it.
+QrResult SizeSegment(QrSymbolInfo& info, int mode, std::size_t count, int headerBits, std::size_t dataBits) {
+  const int v = SmallestFittingVersion(mode, info.ecLevel, count, headerBits, dataBits);
+  if (v == 0) return QR_ERR_CAPACITY;
+  info.version = v;
+  return QR_OK;
+}
+
+}  // namespace
+
+int QrAlphanumericValue(std::uint8_t c) {
+  const std::size_t at = kAlphanumericSet.find(static_cast<char>(c));
+  return (c == 0 || at == std::string_view::npos) ? -1 : static_cast<int>(at);
+}
+
+int QrHanziValue(std::uint8_t first, std::uint8_t second) {
+  if (second < 0xA1 || second > 0xFE) return -1;
+  int row;
+  if (first >= 0xA1 && first <= 0xAA)
+    row = first - 0xA1;  // rows A1..AA compact to 0..9
+  else if (first >= 0xB0 && first <= 0xFA)
+    row = first - 0xA6;  // rows B0..FA compact to 10..84
+  else
+    return -1;
+  return row * 0x60 + (second - 0xA1);
+}
+
+QrResult QrEncodeByteSegment(QrSymbolInfo& info, std::span<const std::uint8_t> data,
+                             std::span<std::uint8_t> buffer, std::size_t& byteCount) {
+  // Two or three header bytes plus at least one byte of headroom.
+  const QrResult rc = QrChooseVersion(info, data.size() + 3);
+  if (rc != QR_OK) return rc;
+  BitCursor cursor{buffer};
+  QrPutBits(cursor, kQrModeByte, kModeBits);
+  QrPutBits(cursor, static_cast<std::uint32_t>(data.size()), QrCountBits(kQrModeByte, info.version));
+  for (const std::uint8_t b : data) QrPutBits(cursor, b, 8);
+  byteCount = FinishStream(cursor);
+  return QR_OK;
+}
+
+QrResult QrEncodeNumericSegment(QrSymbolInfo& info, std::span<const std::uint8_t> data,
+                                std::span<std::uint8_t> buffer, std::size_t& byteCount) {
+  for (const std::uint8_t c : data)
+    if (c < '0' || c > '9') return QR_ERR_UNDEFINED;
+  const QrResult rc = SizeSegment(info, kQrModeNumeric, data.size(), 0, NumericDataBits(data.size()));
+  if (rc != QR_OK) return rc;
+  BitCursor cursor{buffer};
+  QrPutBits(cursor, kQrModeNumeric, kModeBits);
+  QrPutBits(cursor, static_cast<std::uint32_t>(data.size()), QrCountBits(kQrModeNumeric, info.version));
+  std::size_t i = 0;
+  for (; i + 3 <= data.size(); i += 3)
+    QrPutBits(cursor, (data[i] - '0') * 100u + (data[i + 1] - '0') * 10u + (data[i + 2] - '0'), 10);
+  if (data.size() - i == 1) QrPutBits(cursor, data[i] - '0', 4);
+  if (data.size() - i == 2) QrPutBits(cursor, (data[i] - '0') * 10u + (data[i + 1] - '0'), 7);
+  byteCount = FinishStream(cursor);
+  return QR_OK;
+}
+
+QrResult QrEncodeAlphanumericSegment(QrSymbolInfo& info, std::span<const std::uint8_t> data,
+                                     std::span<std::uint8_t> buffer, std::size_t& byteCount) {
+  for (const std::uint8_t c : data)
+    if (QrAlphanumericValue(c) < 0) return QR_ERR_UNDEFINED;
+  const QrResult rc = SizeSegment(info, kQrModeAlnum, data.size(), 0, AlphanumericDataBits(data.size()));
+  if (rc != QR_OK) return rc;
+  BitCursor cursor{buffer};
+  QrPutBits(cursor, kQrModeAlnum, kModeBits);
+  QrPutBits(cursor, static_cast<std::uint32_t>(data.size()), QrCountBits(kQrModeAlnum, info.version));
+  std::size_t i = 0;
+  for (; i + 2 <= data.size(); i += 2)
+    QrPutBits(cursor, QrAlphanumericValue(data[i]) * 45u + QrAlphanumericValue(data[i + 1]), 11);
+  if (i < data.size()) QrPutBits(cursor, QrAlphanumericValue(data[i]), 6);
+  byteCount = FinishStream(cursor);
+  return QR_OK;
+}
+
+QrResult QrEncodeChineseSegment(QrSymbolInfo& info, std::span<const std::uint8_t> data,
+                                std::span<std::uint8_t> buffer, std::size_t& byteCount) {
+  if (data.size() % 2 != 0) return QR_ERR_UNDEFINED;
+  for (std::size_t i = 0; i < data.size(); i += 2)
+    if (QrHanziValue(data[i], data[i + 1]) < 0) return QR_ERR_UNDEFINED;
+  const std::size_t count = data.size() / 2;
+  // The subset indicator sits between the mode indicator and the count.
+  const QrResult rc = SizeSegment(info, kQrModeHanzi, count, 4, 13 * count);
+  if (rc != QR_OK) return rc;
+  BitCursor cursor{buffer};
+  QrPutBits(cursor, kQrModeHanzi, kModeBits);
+  QrPutBits(cursor, kHanziSubsetGb2312, 4);
+  QrPutBits(cursor, static_cast<std::uint32_t>(count), QrCountBits(kQrModeHanzi, info.version));
+  for (std::size_t i = 0; i < data.size(); i += 2)
+    QrPutBits(cursor, static_cast<std::uint32_t>(QrHanziValue(data[i], data[i + 1])), 13);
+  byteCount = FinishStream(cursor);
+  return QR_OK;
+}

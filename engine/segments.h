@@ -1,0 +1,37 @@
+// The segment encoders: each writes one segment (mode indicator, character
+// count, data bits, terminator, zero bits to a byte boundary) into a
+// zero-filled data-codeword buffer and sizes the symbol for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "engine/result.h"
+#include "engine/tables.h"
+
+// All share one shape. On success buffer holds the stream, byteCount its
+// length in whole bytes and info.version the version it was sized for. On
+// failure the record is unchanged: QR_ERR_UNDEFINED for a byte outside the
+// segment's character set, QR_ERR_CAPACITY when no version holds the stream.
+using QrSegmentEncoder = QrResult (*)(QrSymbolInfo& info, std::span<const std::uint8_t> data,
+                                      std::span<std::uint8_t> buffer, std::size_t& byteCount);
+
+// Coding type 4: any bytes, eight bits each.
+QrResult QrEncodeByteSegment(QrSymbolInfo& info, std::span<const std::uint8_t> data,
+                             std::span<std::uint8_t> buffer, std::size_t& byteCount);
+// Coding type 1: the digits 0-9, three to ten bits.
+QrResult QrEncodeNumericSegment(QrSymbolInfo& info, std::span<const std::uint8_t> data,
+                                std::span<std::uint8_t> buffer, std::size_t& byteCount);
+// Coding type 2: the 45 characters "0-9A-Z $%*+-./:", two to eleven bits.
+QrResult QrEncodeAlphanumericSegment(QrSymbolInfo& info, std::span<const std::uint8_t> data,
+                                     std::span<std::uint8_t> buffer, std::size_t& byteCount);
+// Coding type 13: GB 2312 double-byte characters A1A1-AAFE and B0A1-FAFE,
+// thirteen bits each, subset indicator 1.
+QrResult QrEncodeChineseSegment(QrSymbolInfo& info, std::span<const std::uint8_t> data,
+                                std::span<std::uint8_t> buffer, std::size_t& byteCount);
+
+// Value 0..44 of an alphanumeric character, or -1 outside the set.
+int QrAlphanumericValue(std::uint8_t c);
+// 13-bit value of a GB 2312 character, or -1 outside the two ranges.
+int QrHanziValue(std::uint8_t first, std::uint8_t second);
