@@ -1,0 +1,51 @@
+// Draws camera frames into a preview widget. Draw runs on the capture thread,
+// where a Qt widget must not be painted: it converts the frame into an image
+// and queues a repaint, and the widget's thread paints the newest image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "capture/frame_format.h"
+
+class QImage;
+class QWidget;
+struct PreviewSlot;
+
+struct DisplayBlock {
+  BitmapInfoHeader format{};  // frames as they are drawn
+  QWidget* target = nullptr;  // preview widget
+  int x = 0;
+  int y = 0;
+  int width = 0;  // destination size; 0 fills the widget
+  int height = 0;
+};
+
+class CDibDisplay {
+ public:
+  CDibDisplay();
+  ~CDibDisplay();
+  CDibDisplay(const CDibDisplay&) = delete;
+  CDibDisplay& operator=(const CDibDisplay&) = delete;
+
+  void SetTarget(const DisplayBlock& block);
+  // Only while not begun.
+  void SetFormat(const BitmapInfoHeader& format);
+  void Begin();
+  void Draw(const std::uint8_t* frame, std::size_t length);
+  void End();
+  void SetDestSize(int width, int height);
+
+  bool IsBegun() const { return m_bBegun; }
+
+ private:
+  DisplayBlock m_block;
+  BitmapInfoHeader m_source{};
+  bool m_bBegun = false;
+  bool m_bConvert = false;  // 24-bit frames are drawn as 32-bit
+  std::vector<std::uint8_t> m_frameCopy;
+  std::unique_ptr<QImage> m_converted;  // 32-bit top-down image being drawn
+  std::shared_ptr<PreviewSlot> m_slot;  // shared with the widget's painter
+};
