@@ -1,0 +1,191 @@
+#include "engine/parser.h"
+
+#include <array>
+#include <initializer_list>
+#include <string_view>
+
+namespace {
+
+// Value 0 = '0' ... value 44 = ':'.
+constexpr std::string_view kAlnumSet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+
+// Reads the count field of a mode and checks that the characters it announces
+// are there. Returns the count, or QR_ERR_END_OF_DATA.
+template <typename BitsForCount>
+QrResult ReadCount(int mode, const QrSymbolInfo& info, QrBitCursor& cursor, std::int32_t& remaining,
+                   BitsForCount bitsForCount) {
+  const int width = QrCountBits(mode, info.version);
+  if (remaining < width) return QR_ERR_END_OF_DATA;
+  const auto count = static_cast<std::int32_t>(QrReadBits(cursor, width));
+  remaining -= width;
+  if (remaining < bitsForCount(count)) return QR_ERR_END_OF_DATA;
+  return count;
+}
+
+// Writes the mode byte(s) and the two-byte count.
+std::size_t WriteHeader(std::span<std::uint8_t> out, std::initializer_list<std::uint8_t> lead, std::int32_t count) {
+  std::size_t at = 0;
+  for (const std::uint8_t b : lead) out[at++] = b;
+  out[at++] = static_cast<std::uint8_t>(count >> 8);
+  out[at++] = static_cast<std::uint8_t>(count & 0xFF);
+  return at;
+}
+
+// Reads `width` bits, accounted for in remaining.
+std::uint32_t Take(QrBitCursor& cursor, std::int32_t& remaining, int width) {
+  remaining -= width;
+  return QrReadBits(cursor, width);
+}
+
+std::uint8_t Digit(std::uint32_t v) { return static_cast<std::uint8_t>('0' + v); }
+
+// GB/T 18284 Hanzi compaction inverted: value = row index * 96 + column index,
+// rows A1..AA first, then B0..FA.
+QrResult HanziBytes(std::uint32_t v, std::uint8_t& first, std::uint8_t& second) {
+  const std::uint32_t q = v / 0x60;
+  const std::uint32_t r = v % 0x60;
+  if (q <= 9)
+    first = static_cast<std::uint8_t>(q + 0xA1);
+  else if (q <= 84)
+    first = static_cast<std::uint8_t>(q + 0xA6);
+  else
+    return QR_ERR_UNSUPPORTED;
+  second = static_cast<std::uint8_t>((r + 0xA1) & 0xFF);
+  return QR_OK;
+}
+
+}  // namespace
+
+std::uint32_t QrReadBits(QrBitCursor& cursor, int n) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t bit = 0;
+    if (cursor.byte < cursor.data.size()) bit = (cursor.data[cursor.byte] >> (7 - cursor.offset)) & 1u;
+    value = (value << 1) | bit;
+    if (++cursor.offset == 8) {
+      cursor.offset = 0;
+      ++cursor.byte;
+    }
+  }
+  return value;
+}
+
+QrResult QrParseNumeric(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
+                        std::int32_t& remaining) {
+  const QrResult count = ReadCount(kQrModeNumeric, info, cursor, remaining, [](std::int32_t c) {
+    return 10 * (c / 3) + std::array{0, 4, 7}[c % 3];
+  });
+  if (count < 0) return count;
+  if (out.size() < static_cast<std::size_t>(3 + count)) return QR_ERR_MEMORY;
+  std::size_t at = WriteHeader(out, {kQrModeNumeric}, count);
+  // Digits are formed arithmetically: a group of 1000..1023 begins with ':'.
+  for (std::int32_t i = 0; i < count / 3; ++i) {
+    const std::uint32_t v = Take(cursor, remaining, 10);
+    out[at++] = Digit(v / 100);
+    out[at++] = Digit(v % 100 / 10);
+    out[at++] = Digit(v % 10);
+  }
+  if (count % 3 == 1) {
+    out[at++] = Digit(Take(cursor, remaining, 4));
+  } else if (count % 3 == 2) {
+    const std::uint32_t v = Take(cursor, remaining, 7);
+    out[at++] = Digit(v / 10);
+    out[at++] = Digit(v % 10);
+  }
+  return static_cast<QrResult>(at);
+}
+
+QrResult QrParseAlnum(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
+                      std::int32_t& remaining) {
+  const QrResult count = ReadCount(kQrModeAlnum, info, cursor, remaining, [](std::int32_t c) {
+    return 11 * (c / 2) + 6 * (c % 2);
+  });
+  if (count < 0) return count;
+  if (out.size() < static_cast<std::size_t>(3 + count)) return QR_ERR_MEMORY;
+  std::size_t at = WriteHeader(out, {kQrModeAlnum}, count);
+  constexpr std::uint32_t kSetSize = kAlnumSet.size();
+  // Values that name no character of the set are refused, never looked up.
+  for (std::int32_t i = 0; i < count / 2; ++i) {
+    const std::uint32_t v = Take(cursor, remaining, 11);
+    if (v / kSetSize >= kSetSize) return QR_ERR_UNSUPPORTED;
+    out[at++] = static_cast<std::uint8_t>(kAlnumSet[v / kSetSize]);
+    out[at++] = static_cast<std::uint8_t>(kAlnumSet[v % kSetSize]);
+  }
+  if (count % 2 == 1) {
+    const std::uint32_t v = Take(cursor, remaining, 6);
+    if (v >= kSetSize) return QR_ERR_UNSUPPORTED;
+    out[at++] = static_cast<std::uint8_t>(kAlnumSet[v]);
+  }
+  return static_cast<QrResult>(at);
+}
+
+QrResult QrParseByte(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
+                     std::int32_t& remaining) {
+  const QrResult count =
+      ReadCount(kQrModeByte, info, cursor, remaining, [](std::int32_t c) { return 8 * c; });
+  if (count < 0) return count;
+  if (out.size() < static_cast<std::size_t>(3 + count)) return QR_ERR_MEMORY;
+  std::size_t at = WriteHeader(out, {kQrModeByte}, count);
+  for (std::int32_t i = 0; i < count; ++i) out[at++] = static_cast<std::uint8_t>(Take(cursor, remaining, 8));
+  return static_cast<QrResult>(at);
+}
+
+QrResult QrParseHanzi(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
+                      std::int32_t& remaining) {
+  if (remaining < 4) return QR_ERR_END_OF_DATA;
+  const std::uint32_t subset = Take(cursor, remaining, 4);
+  // Only subset 1 (GB 2312) is defined here; skipping other subsets would
+  // leave a header announcing characters that do not follow.
+  if (subset != 1) return QR_ERR_UNSUPPORTED;
+  const QrResult count =
+      ReadCount(kQrModeHanzi, info, cursor, remaining, [](std::int32_t c) { return 13 * c; });
+  if (count < 0) return count;
+  if (out.size() < static_cast<std::size_t>(4 + 2 * count)) return QR_ERR_MEMORY;
+  std::size_t at = WriteHeader(out, {kQrModeHanzi, static_cast<std::uint8_t>(subset)}, count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::uint8_t first = 0;
+    std::uint8_t second = 0;
+    const QrResult rc = HanziBytes(Take(cursor, remaining, 13), first, second);
+    if (rc < 0) return rc;
+    out[at++] = first;
+    out[at++] = second;
+  }
+  return static_cast<QrResult>(at);
+}
+
+QrResult QrParseData(const QrSymbolInfo& info, std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
+  if (info.version < kQrMinVersion || info.version > kQrMaxVersion || info.ecLevel < 0 || info.ecLevel > 3)
+    return QR_ERR_UNDEFINED;
+  const int dataCodewords = QrDataCodewords(info.version, QrEcIndicatorMap[info.ecLevel]);
+  if (data.size() < static_cast<std::size_t>(dataCodewords)) return QR_ERR_UNDEFINED;
+
+  QrBitCursor cursor{data.first(dataCodewords)};
+  std::int32_t remaining = 8 * dataCodewords;
+  std::size_t total = 0;
+  std::uint32_t mode = Take(cursor, remaining, 4);
+  while (mode != 0) {  // 0000 is the terminator
+    QrResult r = 0;
+    const std::span<std::uint8_t> rest = out.subspan(total);
+    switch (mode) {
+      case kQrModeNumeric: r = QrParseNumeric(info, cursor, rest, remaining); break;
+      case kQrModeAlnum: r = QrParseAlnum(info, cursor, rest, remaining); break;
+      case kQrModeByte: r = QrParseByte(info, cursor, rest, remaining); break;
+      case kQrModeHanzi: r = QrParseHanzi(info, cursor, rest, remaining); break;
+      case 3:  // structured append
+      case 5:  // FNC1, first position
+      case 7:  // ECI
+      case 9:  // FNC1, second position
+        return QR_ERR_UNSUPPORTED;
+      default:  // 6, 8 (Kanji is not recognised), 10, 11, 12, 14, 15
+        return QR_ERR_UNDEFINED;
+    }
+    if (r <= 0) return r;
+    total += static_cast<std::size_t>(r);
+    // The stream must end with an explicit terminator.
+    if (remaining < 4) return QR_ERR_END_OF_DATA;
+    mode = Take(cursor, remaining, 4);
+  }
+  if (out.size() <= total) return QR_ERR_MEMORY;
+  out[total] = 0;
+  return static_cast<QrResult>(total);
+}

@@ -1,0 +1,48 @@
+// The data bit-stream parser: corrected data codewords -> segment stream.
+//
+// Segment stream, per segment in stream order:
+//   numeric       1, count high, count low, count ASCII digits
+//   alphanumeric  2, count high, count low, count characters
+//   8-bit byte    4, count high, count low, count bytes as read
+//   Chinese      13, subset, count high, count low, count two-byte GB 2312 characters
+// and one zero byte after the last segment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "engine/result.h"
+#include "engine/tables.h"
+
+// A read position in the data codewords: the codeword and the bit within it
+// (0 = most significant).
+struct QrBitCursor {
+  std::span<const std::uint8_t> data;
+  std::size_t byte = 0;
+  int offset = 0;
+};
+
+// The next n bits (0..16), first bit most significant; advances the cursor.
+// Bits past the end of the data read as 0 (callers guard with `remaining`).
+std::uint32_t QrReadBits(QrBitCursor& cursor, int n);
+
+// Segment readers, called after the mode indicator was read. Each writes its
+// segment at the front of out and returns the bytes written (3 or more) or a
+// negative code; cursor and remaining (unread bits) advance. Nothing is
+// written when the count's bits are missing or out cannot hold the segment.
+QrResult QrParseNumeric(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
+                        std::int32_t& remaining);
+QrResult QrParseAlnum(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
+                      std::int32_t& remaining);
+QrResult QrParseByte(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
+                     std::int32_t& remaining);
+QrResult QrParseHanzi(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
+                      std::int32_t& remaining);
+
+// Parses the D data codewords of info's version and level (info.ecLevel is
+// the format-information indicator). Returns the bytes written before the
+// terminating zero byte (0 when the stream begins with the terminator) or a
+// negative code. Never writes beyond out: a buffer too small for the stream
+// gives QR_ERR_MEMORY.
+QrResult QrParseData(const QrSymbolInfo& info, std::span<const std::uint8_t> data, std::span<std::uint8_t> out);
