@@ -1,0 +1,14 @@
+// Text forms of a ModuleMatrix for the terminal.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// The symbol with a four-module quiet zone in Unicode half blocks, two module
+// rows per text line. Light modules are drawn as glyphs, dark ones as blanks,
+// which suits a terminal with light text on a dark background.
+std::string TerminalSymbol(std::span<const std::uint8_t> matrix, int size);
+
+// size lines of size '0'/'1' digits, 1 = dark.
+std::string MatrixDigits(std::span<const std::uint8_t> matrix, int size);

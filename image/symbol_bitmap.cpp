@@ -1,0 +1,181 @@
+#include "image/symbol_bitmap.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <system_error>
+
+namespace {
+
+constexpr int kFileHeaderBytes = 14;
+constexpr int kInfoHeaderBytes = 40;
+constexpr std::uint8_t kWhite = 255;
+constexpr std::uint8_t kBlack = 0;
+
+bool ValidSymbol(std::span<const std::uint8_t> matrix, int size) {
+  return size >= 21 && size <= 177 && (size - 17) % 4 == 0 &&
+         matrix.size() >= static_cast<std::size_t>(size) * size;
+}
+
+bool ValidModuleSize(int moduleSize) { return moduleSize >= kMinModuleSize && moduleSize <= kMaxModuleSize; }
+
+void Put16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Pixels per side including the margin.
+int PictureSide(int size, int moduleSize) { return (size + 2 * kSymbolMarginModules) * moduleSize; }
+
+// Grey value (0 black, 255 white) of the picture pixel (x, y), y from the top.
+std::uint8_t PixelAt(std::span<const std::uint8_t> matrix, int size, int moduleSize, int x, int y) {
+  const int c = x / moduleSize - kSymbolMarginModules;
+  const int r = y / moduleSize - kSymbolMarginModules;
+  if (r < 0 || r >= size || c < 0 || c >= size) return kWhite;
+  return matrix[r * size + c] != 0 ? kBlack : kWhite;
+}
+
+// The file header, then the info header of a 24-bit bottom-up bitmap.
+void StoreBitmapHeaders(std::uint8_t* p, int side, std::uint32_t imageBytes) {
+  p[0] = 'B';
+  p[1] = 'M';
+  Put32(p + 2, kFileHeaderBytes + kInfoHeaderBytes + imageBytes);
+  Put16(p + 6, 0);
+  Put16(p + 8, 0);
+  Put32(p + 10, kFileHeaderBytes + kInfoHeaderBytes);
+  std::uint8_t* h = p + kFileHeaderBytes;
+  Put32(h + 0, kInfoHeaderBytes);
+  Put32(h + 4, static_cast<std::uint32_t>(side));
+  Put32(h + 8, static_cast<std::uint32_t>(side));
+  Put16(h + 12, 1);   // planes
+  Put16(h + 14, 24);  // bits per pixel
+  Put32(h + 16, 0);   // uncompressed
+  Put32(h + 20, imageBytes);
+  // Resolutions and colour counts stay 0.
+}
+
+// libpng appends its output here; running out of memory ends the write
+// through libpng's own error path, never by an exception through C frames.
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  bool failed = false;
+  try {
+    out->insert(out->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    failed = true;
+  }
+  if (failed) png_error(png, "out of memory");
+}
+
+// libpng's errors end the write through its jump buffer.
+bool EncodePng(std::span<const std::uint8_t> matrix, int size, int moduleSize, std::vector<std::uint8_t>& row,
+               std::vector<std::uint8_t>& out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, AppendPngBytes, nullptr);
+  const int side = PictureSide(size, moduleSize);
+  png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) row[x] = PixelAt(matrix, size, moduleSize, x, y);
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+SymbolImageStatus BuildSymbolBitmap(std::span<const std::uint8_t> matrix, int size, int moduleSize,
+                                    std::vector<std::uint8_t>& file) {
+  if (!ValidSymbol(matrix, size)) return SymbolImageStatus::BadSymbol;
+  if (!ValidModuleSize(moduleSize)) return SymbolImageStatus::BadModuleSize;
+  const int side = PictureSide(size, moduleSize);
+  const std::size_t stride = static_cast<std::size_t>((24 * side + 31) / 32) * 4;
+  const std::size_t imageBytes = stride * side;
+  std::vector<std::uint8_t> out;
+  try {
+    out.assign(kFileHeaderBytes + kInfoHeaderBytes + imageBytes, 0);
+  } catch (const std::bad_alloc&) {
+    return SymbolImageStatus::NoMemory;
+  }
+  StoreBitmapHeaders(out.data(), side, static_cast<std::uint32_t>(imageBytes));
+  // File row i is picture row side - 1 - i: the bottom row comes first.
+  for (int i = 0; i < side; ++i) {
+    std::uint8_t* row = out.data() + kFileHeaderBytes + kInfoHeaderBytes + i * stride;
+    for (int x = 0; x < side; ++x) std::fill_n(row + 3 * x, 3, PixelAt(matrix, size, moduleSize, x, side - 1 - i));
+  }
+  file = std::move(out);
+  return SymbolImageStatus::Ok;
+}
+
+SymbolImageStatus BuildSymbolPng(std::span<const std::uint8_t> matrix, int size, int moduleSize,
+                                 std::vector<std::uint8_t>& file) {
+  if (!ValidSymbol(matrix, size)) return SymbolImageStatus::BadSymbol;
+  if (!ValidModuleSize(moduleSize)) return SymbolImageStatus::BadModuleSize;
+  std::vector<std::uint8_t> row;
+  std::vector<std::uint8_t> out;
+  try {
+    row.resize(static_cast<std::size_t>(PictureSide(size, moduleSize)));
+    out.reserve(4096);
+  } catch (const std::bad_alloc&) {
+    return SymbolImageStatus::NoMemory;
+  }
+  if (!EncodePng(matrix, size, moduleSize, row, out)) return SymbolImageStatus::NoMemory;
+  file = std::move(out);
+  return SymbolImageStatus::Ok;
+}
+
+SymbolImageStatus BuildSymbolSvg(std::span<const std::uint8_t> matrix, int size, std::string& svg) {
+  if (!ValidSymbol(matrix, size)) return SymbolImageStatus::BadSymbol;
+  const int side = size + 2 * kSymbolMarginModules;
+  try {
+    std::string out;
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"0 0 " + std::to_string(side) + " " +
+           std::to_string(side) + "\" shape-rendering=\"crispEdges\">\n";
+    out += "<rect width=\"100%\" height=\"100%\" fill=\"#FFFFFF\"/>\n<path fill=\"#000000\" d=\"";
+    // One rectangle per horizontal run of dark modules.
+    for (int r = 0; r < size; ++r)
+      for (int c = 0; c < size;) {
+        if (matrix[r * size + c] == 0) {
+          ++c;
+          continue;
+        }
+        int run = 0;
+        while (c + run < size && matrix[r * size + c + run] != 0) ++run;
+        out += "M" + std::to_string(c + kSymbolMarginModules) + "," + std::to_string(r + kSymbolMarginModules) +
+               "h" + std::to_string(run) + "v1h-" + std::to_string(run) + "z";
+        c += run;
+      }
+    out += "\"/>\n</svg>\n";
+    svg = std::move(out);
+  } catch (const std::bad_alloc&) {
+    return SymbolImageStatus::NoMemory;
+  }
+  return SymbolImageStatus::Ok;
+}
+
+SymbolImageStatus WriteImageFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return SymbolImageStatus::WriteFailed;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool closed = std::fclose(f) == 0;
+  if (written && closed) return SymbolImageStatus::Ok;
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return SymbolImageStatus::WriteFailed;
+}
