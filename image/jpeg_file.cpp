@@ -1,0 +1,179 @@
+#include "image/jpeg_file.h"
+
+#include <new>
+
+#include "image/file_handle.h"
+#include "image/picture_limits.h"
+
+namespace {
+
+void Report(const PictureMessageCallback* messages, PictureMessageKind kind, const char* caption,
+            const char* text) noexcept {
+  if (messages == nullptr || !*messages) return;
+  try {
+    (*messages)(kind, caption, text);
+  } catch (...) {
+    // Never let an exception travel through libjpeg's C frames.
+  }
+}
+
+// Where the compressed bytes come from.
+struct JpegInput {
+  std::FILE* file = nullptr;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
+
+// Everything one read changes lives here, outside the frame that calls
+// setjmp, so nothing there is left indeterminate by the jump back.
+struct JpegRead {
+  jpeg_decompress_struct decompressor{};
+  JpegErrorManager errors{};
+  std::vector<std::uint8_t> rgb;
+  int width = 0;
+  int height = 0;
+};
+
+void ReportFatal(JpegRead& read, const char* text) {
+  Report(read.errors.messages, PictureMessageKind::FatalError, kJpegFatalErrorCaption, text);
+}
+
+// Refuses pictures beyond the limits before anything is decompressed.
+bool CheckPictureSize(JpegRead& read) {
+  const jpeg_decompress_struct& d = read.decompressor;
+  if (PictureSizeAllowed(d.image_width, d.image_height)) return true;
+  char text[JMSG_LENGTH_MAX];
+  std::snprintf(text, sizeof text, "Image too large: %u x %u pixels (at most %lld a side and %lld in all)",
+                d.image_width, d.image_height, static_cast<long long>(kMaxPictureSide),
+                static_cast<long long>(kMaxPicturePixels));
+  ReportFatal(read, text);
+  return false;
+}
+
+bool CheckComponents(JpegRead& read) {
+  const int n = read.decompressor.out_color_components;
+  if (n == 1 || n == 3 || n == 4) return true;
+  char text[JMSG_LENGTH_MAX];
+  std::snprintf(text, sizeof text, "Unsupported JPEG colour layout: %d components", n);
+  ReportFatal(read, text);
+  return false;
+}
+
+bool AllocateOutput(JpegRead& read) {
+  const jpeg_decompress_struct& d = read.decompressor;
+  try {
+    read.rgb.assign(3ull * d.output_width * d.output_height, 0);
+  } catch (const std::bad_alloc&) {
+    ReportFatal(read, "Not enough memory for the picture");
+    return false;
+  }
+  read.width = static_cast<int>(d.output_width);
+  read.height = static_cast<int>(d.output_height);
+  return true;
+}
+
+// Luminance of a CMYK sample; Adobe files store the inks inverted.
+std::uint8_t CmykToGrey(const JSAMPLE* p, bool inverted) {
+  unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+  if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+  const unsigned r = c * k / 255, g = m * k / 255, b = y * k / 255;
+  return static_cast<std::uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
+}
+
+// Fills output row `row` (counted from the top) from one scanline.
+void StoreRow(JpegRead& read, const JSAMPLE* samples, JDIMENSION row) {
+  const jpeg_decompress_struct& d = read.decompressor;
+  std::uint8_t* out = read.rgb.data() + static_cast<std::size_t>(row) * d.output_width * 3;
+  const int components = d.out_color_components;
+  for (JDIMENSION x = 0; x < d.output_width; ++x, out += 3, samples += components) {
+    if (components == 3) {
+      out[0] = samples[0], out[1] = samples[1], out[2] = samples[2];
+    } else {
+      const std::uint8_t grey = components == 1 ? samples[0] : CmykToGrey(samples, d.saw_Adobe_marker);
+      out[0] = out[1] = out[2] = grey;
+    }
+  }
+}
+
+// The decompression proper. A fatal libjpeg error lands back at setjmp; only
+// trivially destructible locals live in this frame.
+bool Decompress(JpegRead& read, const JpegInput& input) {
+  jpeg_decompress_struct* d = &read.decompressor;
+  if (setjmp(read.errors.jump)) {
+    jpeg_destroy_decompress(d);
+    return false;
+  }
+  jpeg_create_decompress(d);
+  if (input.file != nullptr)
+    jpeg_stdio_src(d, input.file);
+  else
+    jpeg_mem_src(d, input.data, static_cast<unsigned long>(input.size));
+  jpeg_read_header(d, TRUE);
+  if (!CheckPictureSize(read)) {
+    jpeg_destroy_decompress(d);
+    return false;
+  }
+  jpeg_start_decompress(d);
+  if (!CheckComponents(read) || !AllocateOutput(read)) {
+    jpeg_destroy_decompress(d);
+    return false;
+  }
+  JSAMPARRAY buffer = (*d->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(d), JPOOL_IMAGE,
+                                              d->output_width * static_cast<JDIMENSION>(d->output_components), 1);
+  while (d->output_scanline < d->output_height) {
+    jpeg_read_scanlines(d, buffer, 1);
+    StoreRow(read, buffer[0], d->output_scanline - 1);
+  }
+  jpeg_finish_decompress(d);
+  jpeg_destroy_decompress(d);
+  return true;
+}
+
+std::vector<std::uint8_t> ReadJpeg(const JpegInput& input, int& width, int& height,
+                                   const PictureMessageCallback& messages) {
+  width = height = 0;
+  JpegRead read;
+  read.decompressor.err = jpeg_std_error(&read.errors.pub);
+  read.errors.pub.error_exit = JpegErrorExit;
+  read.errors.pub.output_message = JpegOutputMessage;
+  read.errors.messages = &messages;
+  if (!Decompress(read, input)) return {};
+  width = read.width;
+  height = read.height;
+  return std::move(read.rgb);
+}
+
+}  // namespace
+
+[[noreturn]] void JpegErrorExit(j_common_ptr decompressor) {
+  auto* errors = reinterpret_cast<JpegErrorManager*>(decompressor->err);
+  char text[JMSG_LENGTH_MAX];
+  (*errors->pub.format_message)(decompressor, text);
+  Report(errors->messages, PictureMessageKind::FatalError, kJpegFatalErrorCaption, text);
+  std::longjmp(errors->jump, 1);
+}
+
+void JpegOutputMessage(j_common_ptr decompressor) {
+  auto* errors = reinterpret_cast<JpegErrorManager*>(decompressor->err);
+  char text[JMSG_LENGTH_MAX];
+  (*errors->pub.format_message)(decompressor, text);
+  Report(errors->messages, PictureMessageKind::Warning, kJpegWarningCaption, text);
+}
+
+std::vector<std::uint8_t> ReadJpegFile(const std::filesystem::path& path, int& width, int& height,
+                                       const PictureMessageCallback& messages) {
+  width = height = 0;
+  UniqueFile file = OpenFile(path, "rb");
+  if (!file) return {};
+  JpegInput input;
+  input.file = file.get();
+  return ReadJpeg(input, width, height, messages);
+}
+
+std::vector<std::uint8_t> ReadJpegBytes(std::span<const std::uint8_t> bytes, int& width, int& height,
+                                        const PictureMessageCallback& messages) {
+  JpegInput input;
+  input.data = bytes.data();
+  input.size = bytes.size();
+  return ReadJpeg(input, width, height, messages);
+}

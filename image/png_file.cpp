@@ -1,0 +1,183 @@
+#include "image/png_file.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include <png.h>
+
+#include "image/byte_source.h"
+#include "image/file_handle.h"
+#include "image/picture_limits.h"
+
+namespace {
+
+// Everything one read changes lives here, outside the frame that calls
+// setjmp, so nothing there is left indeterminate by libpng's jump back.
+struct PngRead {
+  ByteSource* source = nullptr;
+  std::uint64_t position = 0;
+  const PictureMessageCallback* messages = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  DibImage image;
+  std::vector<std::uint8_t> rows;  // whole BGRA picture, only for interlaced files
+  std::vector<png_bytep> rowPointers;
+  int bitCount = 0;
+};
+
+// Destroys libpng's structures on every way out.
+struct PngReadGuard {
+  PngRead& read;
+  ~PngReadGuard() {
+    if (read.png != nullptr) png_destroy_read_struct(&read.png, read.info ? &read.info : nullptr, nullptr);
+  }
+};
+
+void ReportFatal(const PictureMessageCallback* messages, const char* text) noexcept {
+  if (messages == nullptr || !*messages) return;
+  try {
+    (*messages)(PictureMessageKind::FatalError, kPngFatalErrorCaption, text);
+  } catch (...) {
+    // Never let an exception travel through libpng's C frames.
+  }
+}
+
+[[noreturn]] void PngError(png_structp png, png_const_charp text) {
+  ReportFatal(static_cast<PngRead*>(png_get_error_ptr(png))->messages, text);
+  png_longjmp(png, 1);
+}
+
+// Warnings are about ancillary chunks (colour profiles and the like), which
+// do not change the pixels we take; they are not worth a message box.
+void PngWarning(png_structp, png_const_charp) {}
+
+void PngReadData(png_structp png, png_bytep data, png_size_t length) {
+  auto* read = static_cast<PngRead*>(png_get_io_ptr(png));
+  const std::size_t got = read->source->ReadAt(read->position, std::span(data, length));
+  read->position += got;
+  if (got != length) png_error(png, "Read Error: the file is truncated");
+}
+
+bool CheckPictureSize(const PngRead& read, png_uint_32 width, png_uint_32 height) {
+  if (PictureSizeAllowed(width, height)) return true;
+  char text[200];
+  std::snprintf(text, sizeof text, "Image too large: %u x %u pixels (at most %lld a side and %lld in all)",
+                static_cast<unsigned>(width), static_cast<unsigned>(height), static_cast<long long>(kMaxPictureSide),
+                static_cast<long long>(kMaxPicturePixels));
+  ReportFatal(read.messages, text);
+  return false;
+}
+
+// Every kind of PNG comes out as 8-bit blue-green-red-alpha rows.
+void RequestBgra8(png_structp png) {
+  png_set_expand(png);  // palette -> colours, grey below 8 bits -> 8, transparency chunk -> alpha
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_bgr(png);
+}
+
+bool AllocatePicture(PngRead& read, std::size_t width, std::size_t height, bool interlaced) {
+  try {
+    if (!CreateDibImage(read.image, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)))
+      throw std::bad_alloc();
+    read.rows.assign(4 * width * (interlaced ? height : 1), 0);
+    if (interlaced) {
+      read.rowPointers.resize(height);
+      for (std::size_t y = 0; y < height; ++y) read.rowPointers[y] = read.rows.data() + 4 * width * y;
+    }
+  } catch (const std::bad_alloc&) {
+    ReportFatal(read.messages, "Not enough memory for the picture");
+    return false;
+  }
+  return true;
+}
+
+std::uint8_t OverWhite(unsigned colour, unsigned alpha) {
+  return static_cast<std::uint8_t>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+// One BGRA row composited onto white into picture row `top` (from the top).
+void StoreRow(PngRead& read, const std::uint8_t* bgra, std::size_t top) {
+  const std::size_t width = static_cast<std::size_t>(read.image.Width());
+  const std::size_t height = static_cast<std::size_t>(read.image.Height());
+  std::uint8_t* out = read.image.Pixels().data() + (height - 1 - top) * 3 * width;  // bottom-up
+  for (std::size_t x = 0; x < width; ++x, bgra += 4, out += 3) {
+    const unsigned alpha = bgra[3];
+    out[0] = OverWhite(bgra[0], alpha);
+    out[1] = OverWhite(bgra[1], alpha);
+    out[2] = OverWhite(bgra[2], alpha);
+  }
+}
+
+// The decoding proper. libpng's errors land back at setjmp; only trivially
+// destructible locals live in this frame.
+bool Decode(PngRead& read) {
+  png_structp png = read.png;
+  png_infop info = read.info;
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, &read, PngReadData);
+  png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (!CheckPictureSize(read, width, height)) return false;
+  read.bitCount = png_get_channels(png, info) * png_get_bit_depth(png, info);
+  RequestBgra8(png);
+  const bool interlaced = png_set_interlace_handling(png) > 1;
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != 4 * static_cast<std::size_t>(width)) png_error(png, "Unexpected row layout");
+  if (!AllocatePicture(read, width, height, interlaced)) return false;
+  if (interlaced) {
+    png_read_image(png, read.rowPointers.data());
+    for (png_uint_32 y = 0; y < height; ++y) StoreRow(read, read.rowPointers[y], y);
+  } else {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, read.rows.data(), nullptr);
+      StoreRow(read, read.rows.data(), y);
+    }
+  }
+  return true;  // what follows the pixels is not needed
+}
+
+bool ReadPng(ByteSource& source, DibImage& image, int& bitCount, const PictureMessageCallback& messages) {
+  PngRead read;
+  read.source = &source;
+  read.messages = &messages;
+  PngReadGuard guard{read};
+  read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, PngError, PngWarning);
+  if (read.png != nullptr) read.info = png_create_info_struct(read.png);
+  if (read.png == nullptr || read.info == nullptr) {
+    ReportFatal(read.messages, "Not enough memory for the picture");
+    return false;
+  }
+  if (!Decode(read)) return false;
+  image = std::move(read.image);
+  bitCount = read.bitCount;
+  return true;
+}
+
+}  // namespace
+
+bool IsPngSignature(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
+bool ReadPngFile(const std::filesystem::path& path, DibImage& image, int& bitCount,
+                 const PictureMessageCallback& messages) {
+  UniqueFile file = OpenFile(path, "rb");
+  if (!file) {
+    ReportFatal(&messages, "Can Not Open File");
+    return false;
+  }
+  FileByteSource source(file.get());
+  return ReadPng(source, image, bitCount, messages);
+}
+
+bool ReadPngBytes(std::span<const std::uint8_t> bytes, DibImage& image, int& bitCount,
+                  const PictureMessageCallback& messages) {
+  MemoryByteSource source(bytes);
+  return ReadPng(source, image, bitCount, messages);
+}
