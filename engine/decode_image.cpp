@@ -1,11 +1,16 @@
-// Picture decoding (not yet wired to the locator).
 #include "engine/decode_image.h"
 
-struct QrDecodeWorkspace {};
+#include <span>
 
-QrResult QrDecodeImage(QrDecodeWorkspace&, QrSymbolInfo&, const std::uint8_t*, std::int32_t,
-                       std::int32_t, std::int32_t, std::uint8_t*, std::int32_t&) {
-  return QR_ERR_FINDER;
+#include "engine/decoder.h"
+#include "engine/locator/locate_symbol.h"
+
+QrResult QrDecodeImage(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* pixels,
+                       std::int32_t width, std::int32_t height, std::int32_t outputKind,
+                       std::uint8_t* out, std::int32_t& outLength) {
+  const QrResult size = QrLocateSymbol(ws.locator, pixels, width, height, ws.matrix);
+  if (size < 0) return size;
+  return QrDecodeMatrix(info, std::span<const std::uint8_t>(ws.matrix), size, outputKind, out, outLength);
 }
 
 QrResult QrDecodeImage(QrSymbolInfo& info, const std::uint8_t* pixels, std::int32_t width,

@@ -2,16 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "engine/locator/workspace.h"
 #include "engine/result.h"
 #include "engine/tables.h"
 
 // Caller-owned work buffers; they grow to the picture and are reused between
 // calls, so two threads with two workspaces can decode at once.
-struct QrDecodeWorkspace;
+struct QrDecodeWorkspace {
+  QrLocatorWorkspace locator;
+  std::vector<std::uint8_t> matrix;  // the located ModuleMatrix
+};
 
 // pixels: unpadded bottom-up BGR rows (as DibImage::Pixels()). outLength is the
-// capacity of out on entry and the number of bytes written on success.
+// capacity of out on entry; see QrDecodeMatrix for what it holds on return.
+// A picture the locator cannot read leaves info untouched and returns
+// QR_ERR_FINDER or QR_ERR_ALIGNMENT.
 QrResult QrDecodeImage(QrSymbolInfo& info, const std::uint8_t* pixels, std::int32_t width,
                        std::int32_t height, std::int32_t outputKind, std::uint8_t* out,
                        std::int32_t& outLength);

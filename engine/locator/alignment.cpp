@@ -1,0 +1,158 @@
+// Timing walks and the estimates of the alignment-pattern centres.
+#include "engine/locator/alignment.h"
+
+#include <cstddef>
+#include <new>
+
+#include "engine/tables.h"
+
+namespace {
+
+// Colour classes of the walks: a pixel of exactly 200 belongs to neither and
+// makes a run of length 0.
+int RunColour(std::uint8_t p) { return p < 200 ? 0 : (p > 200 ? 1 : -1); }
+
+// One walk along a canvas line: `step` pixels per move, `limit` the last
+// allowed coordinate along the line (first for a walk towards smaller
+// coordinates). The centres of runs 1..count go to out.
+struct TimingWalk {
+  const std::uint8_t* line;  // the start pixel
+  std::int64_t stride;       // bytes per move
+  std::int32_t start;        // coordinate of the start pixel along the line
+  std::int32_t direction;    // +1 or -1
+  std::int32_t limit;
+};
+
+bool Walk(const TimingWalk& walk, std::size_t runs, std::vector<std::int32_t>& centres) {
+  auto beyond = [&](std::int64_t at) {
+    return walk.direction > 0 ? at > walk.limit : at < walk.limit;
+  };
+  if (beyond(walk.start)) return false;  // its first step would pass the limit
+  std::int64_t at = walk.start, moves = 0;
+  for (std::size_t j = 0; j <= runs; ++j) {
+    const std::int64_t t = at;
+    const int colour = RunColour(walk.line[moves * walk.stride]);
+    while (colour >= 0 && RunColour(walk.line[moves * walk.stride]) == colour) {
+      at += walk.direction, ++moves;
+      if (beyond(at)) return false;
+    }
+    const std::int64_t k = (at - t) * walk.direction;
+    if (j > 0) centres[j - 1] = static_cast<std::int32_t>(t + walk.direction * (k / 2));
+  }
+  return true;
+}
+
+// The version's alignment coordinates (pos[0] = 6) and their number m.
+int AlignmentCoordinates(int version, std::int32_t (&pos)[7]) {
+  int m = 0;
+  for (; m < 7 && QrAlignmentTable[version][m + 1] >= 0; ++m) pos[m] = QrAlignmentTable[version][m + 1];
+  return m;
+}
+
+// Refines an estimate and appends it as pattern (column, row).
+void AddPattern(const QrCanvasView& canvas, std::span<std::int32_t> counts, std::int32_t s,
+                std::int32_t column, std::int32_t row, std::int32_t x, std::int32_t y,
+                QrAlignmentCentres& c) {
+  QrRefineAlignmentCentre(canvas, counts, x, y, s);
+  c.column.push_back(column), c.row.push_back(row), c.x.push_back(x), c.y.push_back(y);
+}
+
+// B. Estimates in the locator's order; each is refined before the next is
+// made, and later ones build on refined positions.
+void EstimateAndRefine(const QrCanvasView& canvas, const QrCanvasSymbol& sym,
+                       const QrTimingPositions& t, std::span<std::int32_t> counts,
+                       QrAlignmentCentres& c) {
+  std::int32_t pos[7];
+  const int m = AlignmentCoordinates(sym.version, pos);
+  const std::size_t last = t.row.size() - 1;
+  const float p = sym.pitch;
+  const std::int32_t s = sym.module;
+  // Edge patterns: left edge (6, pos[j]) from the column timing, top edge
+  // (pos[j], 6) from the row timing.
+  for (int j = 1; j <= m - 2; ++j) {
+    AddPattern(canvas, counts, s, 6, pos[j], t.column[0].x, t.column[pos[j] - 7].y, c);
+    AddPattern(canvas, counts, s, pos[j], 6, t.row[pos[j] - 7].x, t.row[0].y, c);
+  }
+  // Interior patterns row by row.
+  for (int l = 1; l <= m - 1; ++l) {
+    for (int col = 1; col <= m - 1; ++col) {
+      const std::size_t k = c.x.size();
+      std::int32_t x, y;
+      if (m == 2) {  // the only pattern: one pitch beyond the last timing modules
+        x = static_cast<std::int32_t>(static_cast<float>(t.row[last].x) + p);
+        y = static_cast<std::int32_t>(static_cast<float>(t.column[last].y) - p);
+      } else {
+        if (l == 1 && col == m - 1)  // extrapolated from the pattern to its left
+          x = static_cast<std::int32_t>(static_cast<float>(c.x[k - 1]) +
+                                        static_cast<float>(pos[col] - pos[col - 1]) * p);
+        else if (l == 1)  // the top-edge pattern of this column
+          x = c.x[2 * col - 1];
+        else  // the pattern above
+          x = c.x[k - (m - 1)];
+        if (col == 1 && l == m - 1)  // extrapolated from the previous row's second pattern
+          y = static_cast<std::int32_t>(static_cast<float>(c.y[k - m + 2]) -
+                                        static_cast<float>(pos[l] - pos[l - 1]) * p);
+        else if (col == 1)  // the left-edge pattern of this row
+          y = c.y[2 * l - 2];
+        else  // the previous pattern in this row
+          y = c.y[k - 1];
+      }
+      AddPattern(canvas, counts, s, pos[col], pos[l], x, y, c);
+    }
+  }
+}
+
+}  // namespace
+
+// A. From the corner of the top-left finder's dark ring (module (6, 6)), the
+// row walk goes right and the column walk down; each must see L modules
+// before it comes within one module of the opposite finder's centre.
+QrResult QrWalkTimingPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& sym,
+                              QrTimingPositions& timing) {
+  const std::int32_t n = QrSymbolSize(sym.version);
+  const auto length = static_cast<std::size_t>(n - 14);
+  const float g = 3.0f * sym.pitch;
+  const auto x0 = static_cast<std::int32_t>(static_cast<float>(sym.f1.x) + g);
+  const auto y0 = static_cast<std::int32_t>(static_cast<float>(sym.f1.y) - g);
+  const std::int64_t w = canvas.width, h = canvas.height;
+  // The limits keep the walks inside the canvas once the start lies in it.
+  if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h) return QR_ERR_ALIGNMENT;
+  std::vector<std::int32_t> rowCentres, columnCentres;
+  try {
+    rowCentres.resize(length);
+    columnCentres.resize(length);
+    timing.row.resize(length);
+    timing.column.resize(length);
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
+  const std::uint8_t* start = canvas.pixels.data() + y0 * w + x0;
+  if (!Walk({start, 1, x0, +1, sym.f2.x - sym.module}, length, rowCentres)) return QR_ERR_ALIGNMENT;
+  if (!Walk({start, -w, y0, -1, sym.f3.y + sym.module}, length, columnCentres)) return QR_ERR_ALIGNMENT;
+  for (std::size_t j = 0; j < length; ++j) {
+    timing.row[j] = {rowCentres[j], y0};
+    timing.column[j] = {x0, columnCentres[j]};
+  }
+  return QR_OK;
+}
+
+QrResult QrLocateAlignmentPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& symbol,
+                                   std::vector<std::int32_t>& counts, QrAlignmentCentres& centres) {
+  if (symbol.version < 2 || symbol.version > kQrMaxVersion) return QR_ERR_ALIGNMENT;
+  QrTimingPositions timing;
+  const QrResult walked = QrWalkTimingPatterns(canvas, symbol, timing);
+  if (walked != QR_OK) return walked;
+  const std::int64_t side = QrAlignmentWindowSide(symbol.module);
+  if (side > 46340) return QR_ERR_MEMORY;  // its counts would not fit 32 bits
+  QrAlignmentCentres found;
+  try {
+    if (counts.size() < static_cast<std::size_t>(side * side)) counts.resize(static_cast<std::size_t>(side * side));
+    const auto k = static_cast<std::size_t>(QrAlignmentTable[symbol.version][0]);
+    for (auto* v : {&found.column, &found.row, &found.x, &found.y}) v->reserve(k);
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
+  EstimateAndRefine(canvas, symbol, timing, counts, found);
+  centres = std::move(found);
+  return QR_OK;
+}

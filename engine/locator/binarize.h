@@ -1,0 +1,28 @@
+// Binarisation of a 24-bit picture: grey levels, an iterated global threshold
+// and a despeckle pass.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+inline constexpr std::uint8_t kQrDark = 0;
+inline constexpr std::uint8_t kQrLight = 255;
+
+// Grey level of one pixel from its three bytes in storage order (blue, green,
+// red in a bitmap): the weights 9798, 19235, 3735 add up to 32768.
+constexpr int QrGreyLevel(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2) {
+  return (9798 * b0 + 19235 * b1 + 3735 * b2) >> 15;
+}
+
+// The threshold the iteration settles on for a grey-level histogram.
+int QrIterateThreshold(const std::array<std::int64_t, 256>& histogram);
+
+// Writes width * height bytes of 0 (dark) or 255 (light) into binaryOut, same
+// row order as pixels (3 * width * height bytes), and returns the threshold.
+int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
+                      std::span<std::uint8_t> binaryOut);
+
+// Inverts, in place, every pixel whose two vertical or two horizontal
+// neighbours both differ from it; the outermost rows and columns stay.
+void QrDespeckle(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height);

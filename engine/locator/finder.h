@@ -1,0 +1,38 @@
+// The finder patterns: their search in the binary picture and their
+// re-measurement on the canvas.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "engine/locator/geometry.h"
+#include "engine/locator/workspace.h"
+#include "engine/result.h"
+
+// Pixel classes of the run scans and the finder measurements.
+constexpr bool QrIsDarkRun(std::uint8_t p) { return p < 6; }
+constexpr bool QrIsLightRun(std::uint8_t p) { return p >= 249; }
+
+// Marks left by the search: 1 on horizontal centre runs (picture buffer),
+// 170 on crossing pixels (transposed copy).
+inline constexpr std::uint8_t kQrHorizontalMark = 1;
+inline constexpr std::uint8_t kQrCrossingMark = 170;
+
+// The three patterns in picture coordinates: q1 the corner (top-left as
+// displayed), q2 top-right, q3 bottom-left, and the pattern size.
+struct QrFinderResult {
+  QrPoint q1, q2, q3;
+  std::int64_t size = 0;
+};
+
+// Searches ws.picture (width x height binary picture; receives marks 1) using
+// ws.copy for the transposed picture. QR_OK, -1 when fewer than three patterns
+// are found, or QR_ERR_MEMORY.
+QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
+                              QrFinderResult& result);
+
+// Re-centres the pattern near (u, v) on the canvas (row length width, height
+// rows) and returns its outer width, or -1 (point unchanged) when it cannot be
+// measured.
+std::int32_t QrMeasureFinderOnCanvas(std::span<const std::uint8_t> canvas, std::int32_t width,
+                                     std::int32_t height, std::int32_t& u, std::int32_t& v);

@@ -1,0 +1,109 @@
+#include "engine/locator/fit.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "engine/locator/matrix.h"
+
+namespace {
+
+// Which matrix routine a solve failed in, for the projective fit's trace.
+enum class FailedStep { kNone, kTranspose, kInverse, kMulti };
+
+// Solves the rows x unknowns system a x = b: by the inverse when it is
+// square, otherwise by the normal equations. Work matrices are vectors, so
+// every path releases them.
+FailedStep Solve(std::vector<float>& a, std::vector<float>& b, std::int32_t rows,
+                 std::int32_t unknowns, std::span<float> x) {
+  if (rows == unknowns) {
+    if (MatrixInverse(a, unknowns, unknowns) != 0) return FailedStep::kInverse;
+    if (MatrixMulti(a, unknowns, unknowns, b, rows, 1, x) != 0) return FailedStep::kMulti;
+    return FailedStep::kNone;
+  }
+  std::vector<float> t(a.size()), n(static_cast<std::size_t>(unknowns) * unknowns), p(a.size());
+  if (MatrixTranspose(a, rows, unknowns, t) != 0) return FailedStep::kTranspose;
+  if (MatrixMulti(t, unknowns, rows, a, rows, unknowns, n) != 0) return FailedStep::kMulti;
+  if (MatrixInverse(n, unknowns, unknowns) != 0) return FailedStep::kInverse;
+  if (MatrixMulti(n, unknowns, unknowns, t, unknowns, rows, p) != 0) return FailedStep::kMulti;
+  if (MatrixMulti(p, unknowns, rows, b, rows, 1, x) != 0) return FailedStep::kMulti;
+  return FailedStep::kNone;
+}
+
+// Pair i gives rows 2i (for X) and 2i + 1 (for Y) of the affine system.
+void AffineRows(std::span<const PointPair> pairs, std::vector<float>& a, std::vector<float>& b) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const auto u = static_cast<float>(pairs[i].u), v = static_cast<float>(pairs[i].v);
+    float* x = &a[12 * i];
+    float* y = x + 6;
+    x[0] = u, x[1] = v, x[4] = 1;
+    y[2] = u, y[3] = v, y[5] = 1;
+    b[2 * i] = static_cast<float>(pairs[i].X);
+    b[2 * i + 1] = static_cast<float>(pairs[i].Y);
+  }
+}
+
+// The projective system, linear in c0..c7 after multiplying out the
+// denominator; the products are formed in integers first.
+void ProjectiveRows(std::span<const PointPair> pairs, std::vector<float>& a, std::vector<float>& b) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const std::int64_t u = pairs[i].u, v = pairs[i].v, X = pairs[i].X, Y = pairs[i].Y;
+    float* x = &a[16 * i];
+    float* y = x + 8;
+    x[0] = static_cast<float>(u), x[1] = static_cast<float>(v), x[2] = 1;
+    x[6] = static_cast<float>(-X * u), x[7] = static_cast<float>(-X * v);
+    y[3] = static_cast<float>(u), y[4] = static_cast<float>(v), y[5] = 1;
+    y[6] = static_cast<float>(-Y * u), y[7] = static_cast<float>(-Y * v);
+    b[2 * i] = static_cast<float>(X);
+    b[2 * i + 1] = static_cast<float>(Y);
+  }
+}
+
+}  // namespace
+
+QrResult QrFitAffine(std::span<const PointPair> pairs, AffineMap& map) {
+  if (pairs.size() < 3) return QR_ERR_FIT;
+  const auto rows = static_cast<std::int32_t>(2 * pairs.size());
+  try {
+    std::vector<float> a(static_cast<std::size_t>(rows) * 6), b(static_cast<std::size_t>(rows));
+    AffineRows(pairs, a, b);
+    std::array<float, 6> x{};
+    if (Solve(a, b, rows, 6, x) != FailedStep::kNone) return QR_ERR_FIT;
+    map.a = x;
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
+  return QR_OK;
+}
+
+int QrFitProjective(std::span<const PointPair> pairs, ProjectiveMap& map) {
+  if (pairs.size() < 4) return -1;
+  const auto rows = static_cast<std::int32_t>(2 * pairs.size());
+  FailedStep failed;
+  std::array<float, 8> x{};
+  try {
+    std::vector<float> a(static_cast<std::size_t>(rows) * 8), b(static_cast<std::size_t>(rows));
+    ProjectiveRows(pairs, a, b);
+    failed = Solve(a, b, rows, 8, x);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  // A diagnostic trace; stderr keeps it out of the front ends' output.
+  switch (failed) {
+    case FailedStep::kNone:
+      map.c = x;
+      return 0;
+    case FailedStep::kTranspose:
+      std::fputs("\n Error in MatrixTranspose!\n", stderr);
+      break;
+    case FailedStep::kInverse:
+      std::fputs("\n Error in MatrixInverse!\n", stderr);
+      break;
+    case FailedStep::kMulti:
+      std::fputs("\n Error in MatrixMulti!\n", stderr);
+      break;
+  }
+  return -1;
+}

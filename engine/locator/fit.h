@@ -1,0 +1,17 @@
+// Least-squares fits of the locator's maps from point pairs (exact for the
+// smallest number of pairs).
+#pragma once
+
+#include <span>
+
+#include "engine/locator/geometry.h"
+#include "engine/result.h"
+
+// Canvas -> picture from at least three pairs. QR_OK; QR_ERR_FIT for fewer
+// pairs or a singular system; QR_ERR_MEMORY. map is written only on success.
+QrResult QrFitAffine(std::span<const PointPair> pairs, AffineMap& map);
+
+// Ideal grid -> canvas from at least four pairs. 0, or -1 for fewer pairs, a
+// failed allocation or a singular system (with a trace line on stderr); map
+// is written only on success.
+int QrFitProjective(std::span<const PointPair> pairs, ProjectiveMap& map);

@@ -1,0 +1,20 @@
+#include "engine/locator/workspace.h"
+
+#include <new>
+#include <stdexcept>
+
+QrResult QrPrepareWorkspace(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height) {
+  const std::int64_t pixels = std::int64_t{width} * height;
+  if (width < 1 || height < 1 || pixels > kQrMaxPicturePixels) return QR_ERR_MEMORY;
+  try {
+    const auto n = static_cast<std::size_t>(pixels);
+    if (ws.picture.size() < n) ws.picture.resize(n);
+    if (ws.copy.size() < n) ws.copy.resize(n);
+    ws.clusters.reserve(kQrMaxFinderClusters);
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  } catch (const std::length_error&) {
+    return QR_ERR_MEMORY;
+  }
+  return QR_OK;
+}

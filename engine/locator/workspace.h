@@ -1,0 +1,39 @@
+// The locator's work buffers, owned by the caller so that concurrent decodes
+// need only one workspace each. Every call overwrites what it reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/locator/geometry.h"
+#include "engine/result.h"
+
+// One group of crossing pixels found by the finder search.
+struct FinderCluster {
+  std::int32_t minX = 0;
+  std::int32_t maxX = 0;
+  std::int32_t minY = 0;
+  std::int32_t maxY = 0;
+  std::int64_t sumX = 0;  // 64-bit: a large pattern in a large picture overflows 32 bits
+  std::int64_t sumY = 0;
+  std::int32_t count = 0;
+};
+
+inline constexpr std::size_t kQrMaxFinderClusters = 1000;
+
+// Largest picture the locator takes: the work buffers are then about 3 GiB.
+inline constexpr std::int64_t kQrMaxPicturePixels = std::int64_t{1} << 30;
+
+struct QrLocatorWorkspace {
+  std::vector<std::uint8_t> picture;     // binary picture, after rectification the canvas
+  std::vector<std::uint8_t> copy;        // transposed picture, then the rectification source
+  std::vector<std::int32_t> counts;      // summed-area table of one alignment window
+  std::vector<QrPoint> crossings;        // crossing pixels in the order the vertical scan marks them
+  std::vector<FinderCluster> clusters;   // at most kQrMaxFinderClusters
+};
+
+// Grows the picture and copy buffers to width * height bytes (never shrinks).
+// QR_ERR_MEMORY when they cannot be had or the picture is beyond
+// kQrMaxPicturePixels; the workspace stays usable either way.
+QrResult QrPrepareWorkspace(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height);
