@@ -1,0 +1,89 @@
+// Segment streams for people and programs, and the result texts.
+#include <gtest/gtest.h>
+
+#include "support/symbol_fixture.h"
+#include "text/result_text.h"
+#include "text/segment_text.h"
+
+namespace {
+
+std::string Text(const Bytes& stream) {
+  const auto segments = SplitSegmentStream(stream);
+  EXPECT_TRUE(segments.has_value());
+  return segments ? SegmentText(*segments) : std::string();
+}
+
+TEST(SplitSegmentStream, SplitsEveryMode) {
+  const Bytes stream = {1, 0, 2, '4', '2', 13, 1, 0, 1, 0xB0, 0xA1, 4, 0, 0, 2, 0, 1, 'A', 4, 0, 1, 0xFF, 0};
+  const auto segments = SplitSegmentStream(stream);
+  ASSERT_TRUE(segments.has_value());
+  ASSERT_EQ(segments->size(), 5u);
+  const std::uint8_t modes[] = {1, 13, 4, 2, 4};
+  const std::uint16_t counts[] = {2, 1, 0, 1, 1};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ((*segments)[i].mode, modes[i]);
+    EXPECT_EQ((*segments)[i].count, counts[i]);
+  }
+  EXPECT_EQ((*segments)[1].subset, 1);
+  EXPECT_EQ((*segments)[1].characters.size(), 2u);
+  EXPECT_EQ(SegmentBytes(*segments), std::string("42\xB0\xA1" "A\xFF"));
+}
+
+TEST(SplitSegmentStream, RefusesMalformedStreams) {
+  const Bytes cases[] = {
+      {4, 0, 3, 'a', 'b'},  // characters cut short
+      {13, 1, 0},           // header cut short
+      {4},                  //
+      {7, 0, 0, 0},         // no such segment mode
+  };
+  for (const Bytes& c : cases) EXPECT_FALSE(SplitSegmentStream(c).has_value());
+  const auto empty = SplitSegmentStream(Bytes{0});
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->empty());
+  const auto unterminated = SplitSegmentStream(Bytes{4, 0, 1, 'x'});
+  ASSERT_TRUE(unterminated.has_value()) << "the end of the span ends the stream";
+  EXPECT_EQ(unterminated->size(), 1u);
+}
+
+TEST(SegmentText, ConvertsForPeople) {
+  struct Case {
+    const char* name;
+    Bytes stream;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"numeric and alphanumeric as they are", {1, 0, 3, '1', '2', ':', 2, 0, 2, 'A', ' ', 0}, "12:A "},
+      {"Chinese from GB 2312", {13, 1, 0, 2, 0xB0, 0xA1, 0xD6, 0xD0, 0}, "\xE5\x95\x8A\xE4\xB8\xAD"},
+      {"Chinese outside GB 2312", {13, 1, 0, 2, 0xA1, 0xFF, 0xB0, 0xA1, 0}, "\xEF\xBF\xBD\xE5\x95\x8A"},
+      {"byte segment in UTF-8", {4, 0, 3, 'h', 0xC3, 0xA9, 0}, "h\xC3\xA9"},
+      {"UTF-8 split over two byte segments", {4, 0, 1, 0xC3, 4, 0, 1, 0xA9, 0}, "\xC3\xA9"},
+      {"byte segment in GB18030", {4, 0, 4, 0xD6, 0xD0, 0xCE, 0xC4, 0}, "\xE4\xB8\xAD\xE6\x96\x87"},
+      {"byte segment in neither", {4, 0, 2, 0xFF, 0x41, 0}, "\xC3\xBF" "A"},
+      {"overlong UTF-8 is not UTF-8", {4, 0, 2, 0xC0, 0xAF, 0}, "\xE8\x9C\xA1"},
+      {"nothing", {0}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.stream), c.text) << c.name;
+}
+
+TEST(QrResultText, MessageTable) {
+  struct Case {
+    QrResult code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {QR_ERR_FINDER, "Error occur, <80001001> Can't find the 3 finder pattern point"},
+      {QR_ERR_TOO_MANY_ERRORS, "Error occur, <80000005> Too many errors"},
+      {QR_ERR_VERSION_INFO, "Error occur, <80000006> Too many errors in version information"},
+      {QR_ERR_UNSUPPORTED, "Error occur, <8000000a> Don't support"},
+      {QR_ERR_ALIGNMENT, "Error occur, <80001003> Error Align Pattern locate"},
+      {QR_ERR_MEMORY, "Error occur, <80000001> Memory alloc"},
+      {QR_ERR_END_OF_DATA, "Error occur, <8000000d> "},
+      {QR_ERR_CAPACITY, "Error occur, <8000000c> "},
+      {QR_ERR_FIT, "Error occur, <80001005> "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QrResultText(c.code), c.text);
+  EXPECT_STREQ(QrResultMessage(QR_ERR_NO_DATA), "No data");
+  EXPECT_STREQ(QrResultMessage(QR_OK), "");
+}
+
+}  // namespace
