@@ -1,0 +1,268 @@
+// QrEncoding and its steps: version choice, bit writer, padding, blocks and
+// interleaving, the entry's failure codes.
+#include "engine/encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/gf_rs.h"
+#include "engine/layout.h"
+#include "engine/segments.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+QrSymbolInfo Request(int level, int mask = 8, int codingType = 4) {
+  QrSymbolInfo info{};
+  info.ecLevel = level;
+  info.mask = mask;
+  info.codingType = codingType;
+  return info;
+}
+
+// The interleaved codeword sequence that QrEncoding would place.
+Bytes SequenceFor(QrSymbolInfo& info, QrSegmentEncoder segment, const Bytes& data) {
+  Bytes buffer(kQrDataBufferSize, 0);
+  std::size_t byteCount = 0;
+  EXPECT_EQ(segment(info, data, buffer, byteCount), QR_OK);
+  Bytes sequence(QrLevelLayouts[info.version][info.ecLevel].totalCodewords);
+  EXPECT_EQ(QrInterleaveCodewords(info, buffer, byteCount, sequence), QR_OK);
+  return sequence;
+}
+
+TEST(EncoderWorkedExamples, AbcAtLevelM) {
+  QrSymbolInfo info = Request(1);
+  const Bytes sequence = SequenceFor(info, QrEncodeByteSegment, BytesOf("abc"));
+  EXPECT_EQ(info.version, 1);
+  const Bytes expected = {0x40, 0x36, 0x16, 0x26, 0x30, 0xEC, 0x11, 0xEC,
+                          0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC};
+  EXPECT_EQ(Bytes(sequence.begin(), sequence.begin() + 16), expected);
+
+  Bytes matrix(kQrMaxModules);
+  int size = 0;
+  QrSymbolInfo full = Request(1);
+  ASSERT_EQ(QrEncoding(full, BytesOf("abc"), matrix, size), QR_OK);
+  EXPECT_EQ(size, 21);
+  EXPECT_EQ(full.version, 1);
+  EXPECT_GE(full.mask, 0);
+  EXPECT_LE(full.mask, 7);
+}
+
+// The digits 01234567 at 1-M give the data codewords of the standard's
+// example, and its error correction codewords follow them.
+TEST(EncoderWorkedExamples, DigitsAtVersion1M) {
+  QrSymbolInfo info = Request(1, 8, 1);
+  const Bytes sequence = SequenceFor(info, QrEncodeNumericSegment, BytesOf("01234567"));
+  const Bytes expected = {0x10, 0x20, 0x0C, 0x56, 0x61, 0x80, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC,
+                          0x11, 0xEC, 0x11, 0xA5, 0x24, 0xD4, 0xC1, 0xED, 0x36, 0xC7, 0x87, 0x2C, 0x55};
+  EXPECT_EQ(info.version, 1);
+  EXPECT_EQ(sequence, expected);
+}
+
+struct CapacityCase {
+  int level;
+  std::size_t length;
+  int version;  // 0: QR_ERR_CAPACITY
+};
+
+class ByteCapacity : public testing::TestWithParam<CapacityCase> {};
+
+TEST_P(ByteCapacity, SmallestVersionWithHeadroom) {
+  const CapacityCase& c = GetParam();
+  QrSymbolInfo info = Request(c.level);
+  info.version = 99;  // must survive a refusal
+  Bytes matrix(kQrMaxModules, 7);
+  int size = -1;
+  const QrResult rc = QrEncoding(info, Bytes(c.length, 'x'), matrix, size);
+  if (c.version == 0) {
+    EXPECT_EQ(rc, QR_ERR_CAPACITY);
+    EXPECT_EQ(info.version, 99);
+    EXPECT_EQ(info.mask, 8);
+    EXPECT_EQ(size, -1);
+    EXPECT_EQ(matrix[0], 7);
+  } else {
+    ASSERT_EQ(rc, QR_OK);
+    EXPECT_EQ(info.version, c.version);
+    EXPECT_EQ(size, QrSymbolSize(c.version));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, ByteCapacity,
+                         testing::Values(CapacityCase{0, 15, 1}, CapacityCase{0, 16, 2}, CapacityCase{1, 12, 1},
+                                         CapacityCase{1, 13, 2}, CapacityCase{2, 9, 1}, CapacityCase{3, 5, 1},
+                                         CapacityCase{3, 6, 2}, CapacityCase{0, 0, 1}, CapacityCase{0, 2952, 40},
+                                         CapacityCase{0, 2953, 0}, CapacityCase{1, 2330, 40},
+                                         CapacityCase{1, 2331, 0}, CapacityCase{2, 1662, 40},
+                                         CapacityCase{2, 1663, 0}, CapacityCase{3, 1272, 40},
+                                         CapacityCase{3, 1273, 0}));
+
+TEST(EncoderVersionChoice, StrictlyGreaterCapacity) {
+  QrSymbolInfo info = Request(0);
+  ASSERT_EQ(QrChooseVersion(info, 18), QR_OK);  // 1-L holds 19 codewords
+  EXPECT_EQ(info.version, 1);
+  ASSERT_EQ(QrChooseVersion(info, 19), QR_OK);
+  EXPECT_EQ(info.version, 2);
+  info.version = 5;
+  EXPECT_EQ(QrChooseVersion(info, 2956), QR_ERR_CAPACITY);
+  EXPECT_EQ(info.version, 5);
+}
+
+// The count field is 8 bits up to version 9 and 16 bits from version 10.
+TEST(EncoderByteSegment, CountFieldWidens) {
+  struct Case {
+    std::size_t length;
+    int version;
+    std::size_t streamBytes;
+  };
+  for (const Case c : {Case{228, 9, 230}, Case{229, 10, 232}}) {  // 9-L holds 232 codewords
+    QrSymbolInfo info = Request(0);
+    Bytes buffer(kQrDataBufferSize, 0);
+    std::size_t byteCount = 0;
+    ASSERT_EQ(QrEncodeByteSegment(info, Bytes(c.length, 0xFF), buffer, byteCount), QR_OK);
+    EXPECT_EQ(info.version, c.version);
+    EXPECT_EQ(byteCount, c.streamBytes);
+    EXPECT_EQ(buffer[0] >> 4, 4);
+    if (c.version == 10) {
+      EXPECT_EQ(((buffer[0] & 0xF) << 12) | (buffer[1] << 4) | (buffer[2] >> 4), int(c.length));
+    }
+    EXPECT_EQ(buffer[byteCount - 1] & 0xF, 0) << "terminator";
+  }
+}
+
+TEST(EncoderEntry, EmptyInputGivesVersion1) {
+  QrSymbolInfo info = Request(1);
+  const Bytes sequence = SequenceFor(info, QrEncodeByteSegment, {});
+  EXPECT_EQ(info.version, 1);
+  EXPECT_EQ(sequence[0], 0x40);  // mode 0100, count 0000 0000, terminator 0000
+  EXPECT_EQ(sequence[1], 0x00);
+  EXPECT_EQ(sequence[2], 0xEC);
+  EXPECT_EQ(sequence[3], 0x11);
+}
+
+TEST(EncoderEntry, RefusedCodingTypesLeaveEverythingUntouched) {
+  struct Case {
+    int codingType;
+    QrResult rc;
+  };
+  for (const Case c : {Case{129, QR_ERR_UNSUPPORTED}, Case{3, QR_ERR_UNSUPPORTED}, Case{5, QR_ERR_UNSUPPORTED},
+                       Case{7, QR_ERR_UNSUPPORTED}, Case{9, QR_ERR_UNSUPPORTED}, Case{130, QR_ERR_UNSUPPORTED},
+                       Case{131, QR_ERR_UNSUPPORTED}, Case{6, QR_ERR_UNDEFINED}, Case{0, QR_ERR_UNDEFINED},
+                       Case{8, QR_ERR_UNDEFINED}, Case{-1, QR_ERR_UNDEFINED}, Case{132, QR_ERR_UNDEFINED}}) {
+    QrSymbolInfo info = Request(1, 8, c.codingType);
+    info.version = 3;
+    Bytes matrix(kQrMaxModules, 7);
+    int size = -1;
+    EXPECT_EQ(QrEncoding(info, BytesOf("abc"), matrix, size), c.rc) << c.codingType;
+    EXPECT_EQ(info.version, 3);
+    EXPECT_EQ(info.mask, 8);
+    EXPECT_EQ(size, -1);
+    EXPECT_EQ(matrix[0], 7);
+  }
+}
+
+TEST(EncoderEntry, MaskOutsideRangeIsRefusedAfterBuilding) {
+  for (const int mask : {9, -1, 100}) {
+    QrSymbolInfo info = Request(1, mask);
+    Bytes matrix(kQrMaxModules, 7);
+    int size = -1;
+    EXPECT_EQ(QrEncoding(info, BytesOf("abc"), matrix, size), QR_ERR_UNDEFINED) << mask;
+    EXPECT_EQ(info.version, 1);  // chosen before the mask was looked at
+    EXPECT_EQ(info.mask, mask);
+    EXPECT_EQ(size, -1);
+    EXPECT_EQ(matrix[0], 7);
+  }
+}
+
+// A level outside 0..3 would index the block table out of bounds.
+TEST(EncoderEntry, LevelOutsideRangeIsRefused) {
+  for (const int level : {-1, 4}) {
+    QrSymbolInfo info = Request(level);
+    Bytes matrix(kQrMaxModules);
+    int size = -1;
+    EXPECT_EQ(QrEncoding(info, BytesOf("abc"), matrix, size), QR_ERR_UNDEFINED);
+    EXPECT_EQ(info.version, 0);
+    EXPECT_EQ(size, -1);
+  }
+}
+
+TEST(EncoderEntry, MatrixBufferTooSmallIsRefused) {
+  QrSymbolInfo info = Request(1);
+  Bytes matrix(21 * 21 - 1, 7);
+  int size = -1;
+  EXPECT_EQ(QrEncoding(info, BytesOf("abc"), matrix, size), QR_ERR_UNDEFINED);
+  EXPECT_EQ(size, -1);
+  EXPECT_EQ(matrix[0], 7);
+  Bytes exact(21 * 21);
+  EXPECT_EQ(QrEncoding(info, BytesOf("abc"), exact, size), QR_OK);
+}
+
+TEST(EncoderEntry, ReportsOnlyTheMaskItChoseAutomatically) {
+  Bytes matrix(kQrMaxModules);
+  int size = 0;
+  for (int mask = 0; mask < 8; ++mask) {
+    QrSymbolInfo info = Request(2, mask);
+    ASSERT_EQ(QrEncoding(info, BytesOf("forced"), matrix, size), QR_OK);
+    EXPECT_EQ(info.mask, mask);
+  }
+}
+
+TEST(BitWriter, CombinesIntoTheCurrentByteAndAdvances) {
+  Bytes buffer(4, 0);
+  BitCursor cursor{buffer};
+  QrPutBits(cursor, 0x4, 4);
+  QrPutBits(cursor, 0x3, 8);
+  EXPECT_EQ(cursor.byte, 1u);
+  EXPECT_EQ(cursor.bit, 4);
+  QrPutBits(cursor, 0xABCD, 16);
+  EXPECT_EQ(cursor.byte, 3u);
+  EXPECT_EQ(cursor.bit, 4);
+  EXPECT_EQ(buffer, (Bytes{0x40, 0x3A, 0xBC, 0xD0}));
+  QrPutBits(cursor, 0xFFFF, 16);  // runs past the end: the rest is dropped
+  EXPECT_EQ(buffer[3], 0xDF);
+}
+
+// Version 5-Q: 2 blocks of (33,15) and 2 of (34,16). The extra data codeword
+// of each group-2 block follows all common columns; the error correction
+// columns follow all data codewords, and each block is a valid code word.
+TEST(Interleaving, TwoBlockGroups) {
+  QrSymbolInfo info = Request(2);
+  info.version = 5;
+  const int d = QrDataCodewords(5, 2);
+  ASSERT_EQ(d, 62);
+  Bytes data(kQrDataBufferSize, 0);
+  for (int i = 0; i < d; ++i) data[i] = static_cast<std::uint8_t>(i);
+  Bytes sequence(134);
+  ASSERT_EQ(QrInterleaveCodewords(info, data, d, sequence), QR_OK);
+  // Column 0: first codeword of blocks 0..3 (starting at 0, 15, 30, 46).
+  EXPECT_EQ(Bytes(sequence.begin(), sequence.begin() + 4), (Bytes{0, 15, 30, 46}));
+  EXPECT_EQ(Bytes(sequence.begin() + 56, sequence.begin() + 62), (Bytes{14, 29, 44, 60, 45, 61}));
+
+  const std::vector<std::pair<int, int>> blocks = {{0, 15}, {15, 15}, {30, 16}, {46, 16}};
+  for (int b = 0; b < 4; ++b) {
+    const RsBlockSpec spec = QrBlockSpecs[b < 2 ? 7 : 9];
+    Bytes block;
+    for (int j = 0; j < spec.k; ++j) block.push_back(sequence[j < 15 ? j * 4 + b : 60 + (b - 2)]);
+    for (int j = 0; j < spec.n - spec.k; ++j) block.push_back(sequence[62 + j * 4 + b]);
+    for (int j = 0; j < spec.k; ++j) EXPECT_EQ(block[j], blocks[b].first + j);
+    Bytes corrected(spec.n);
+    EXPECT_EQ(RsDecodeBlock(block, corrected, spec), 0) << "block " << b;
+  }
+}
+
+TEST(Padding, AlternatesFromTheEndOfTheStream) {
+  QrSymbolInfo info = Request(3);
+  info.version = 1;
+  Bytes data(kQrDataBufferSize, 0);
+  data[0] = 0x40;
+  Bytes sequence(26);
+  ASSERT_EQ(QrInterleaveCodewords(info, data, 3, sequence), QR_OK);
+  EXPECT_EQ(Bytes(sequence.begin(), sequence.begin() + 9),
+            (Bytes{0x40, 0x00, 0x00, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11}));
+}
+
+}  // namespace
