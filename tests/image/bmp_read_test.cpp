@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "image/bmp_file.h"
+#include "support/fixtures.h"
+
+namespace {
+
+Bytes GreyRampTable(std::size_t entries) {
+  Bytes table(4 * entries);
+  for (std::size_t v = 0; v < entries; ++v) {
+    table[4 * v] = static_cast<std::uint8_t>(v);            // blue
+    table[4 * v + 1] = static_cast<std::uint8_t>(v ^ 0x55);  // green
+    table[4 * v + 2] = static_cast<std::uint8_t>(255 - v);   // red
+    table[4 * v + 3] = 0x99;
+  }
+  return table;
+}
+
+// Indices 8-bit rows of width w with padding bytes 0xFF (never an index here).
+Bytes IndexRows(int width, int height) {
+  const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+  Bytes rows(stride * height, 0xFF);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) rows[y * stride + x] = static_cast<std::uint8_t>((x * 3 + y * 5) % 200);
+  return rows;
+}
+
+BmpSpec Spec24(int width, int height) {
+  BmpSpec s;
+  s.width = width;
+  s.height = height;
+  s.pixels = Make24BitRows(width, height);
+  return s;
+}
+
+BmpSpec Spec8(int width, int height, std::size_t tableEntries) {
+  BmpSpec s;
+  s.width = width;
+  s.height = height;
+  s.bitCount = 8;
+  s.colourTable = GreyRampTable(tableEntries);
+  s.clrUsed = tableEntries == 256 ? 0 : static_cast<std::uint32_t>(tableEntries);
+  s.pixels = IndexRows(width, height);
+  return s;
+}
+
+void ExpectPattern(const DibImage& image, int width, int height) {
+  ASSERT_EQ(image.Width(), width);
+  ASSERT_EQ(image.Height(), height);
+  EXPECT_EQ(image.BitCount(), 24);
+  ASSERT_EQ(image.block.size(), 40u + 3u * width * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      ASSERT_EQ(DibPixel(image, x, y), (Bytes{PixelByte(x, y, 0), PixelByte(x, y, 1), PixelByte(x, y, 2)}))
+          << x << "," << y;
+}
+
+void ExpectPaletteExpanded(const DibImage& image, int width, int height, const Bytes& table) {
+  ASSERT_EQ(image.Width(), width);
+  ASSERT_EQ(image.Height(), height);
+  const Bytes indices = IndexRows(width, height);
+  const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t v = indices[y * stride + x];
+      const Bytes expected = 4 * v < table.size() ? Bytes{table[4 * v], table[4 * v + 1], table[4 * v + 2]}
+                                                  : Bytes{0, 0, 0};
+      ASSERT_EQ(DibPixel(image, x, y), expected) << x << "," << y;
+    }
+}
+
+// The header of every DibImage read is the plain 40-byte one, whatever the file had.
+void ExpectPlainHeader(const DibImage& image) {
+  std::uint32_t size, clrUsed;
+  std::memcpy(&size, image.block.data(), 4);
+  std::memcpy(&clrUsed, image.block.data() + 32, 4);
+  EXPECT_EQ(size, 40u);
+  EXPECT_EQ(clrUsed, 0u);
+  EXPECT_EQ(image.block[16], 0);  // biCompression
+}
+
+TEST(ReadBmpFile, TwentyFourBitRowsLoseTheirPadding) {
+  ScratchDir dir;
+  for (int width : {30, 32, 1, 2, 3}) {  // 30: rows of 92 in the file, 90 in memory; 32: no padding
+    SCOPED_TRACE(width);
+    const auto path = dir.Write("p.bmp", MakeBmp(Spec24(width, 3)));
+    DibImage image;
+    int bitCount = 0;
+    ASSERT_EQ(ReadBmpFile(path, image, bitCount), BmpReadStatus::BmpOk);
+    EXPECT_EQ(bitCount, 24);
+    ExpectPattern(image, width, 3);
+    ExpectPlainHeader(image);
+  }
+}
+
+TEST(ReadBmpFile, EightBitIndicesGoThroughTheColourTable) {
+  ScratchDir dir;
+  const BmpSpec spec = Spec8(7, 4, 256);
+  const auto path = dir.Write("p.bmp", MakeBmp(spec));
+  DibImage image;
+  int bitCount = 0;
+  ASSERT_EQ(ReadBmpFile(path, image, bitCount), BmpReadStatus::BmpOk);
+  EXPECT_EQ(bitCount, 8);
+  EXPECT_EQ(image.BitCount(), 24);
+  ExpectPaletteExpanded(image, 7, 4, spec.colourTable);
+  ExpectPlainHeader(image);
+}
+
+// Files from ordinary image editors: longer info headers, short colour
+// tables, pixels placed where the pixel offset says.
+TEST(ReadBmpFile, HonoursHeaderLengthTableLengthAndPixelOffset) {
+  struct Case {
+    const char* what;
+    BmpSpec spec;
+    std::uint32_t offsetField = 0;  // written over the file's pixel offset when not 0
+  };
+  std::vector<Case> cases;
+  {
+    BmpSpec s = Spec24(5, 3);
+    s.infoSize = 124;  // V5
+    cases.push_back({"24-bit with V5 header", s});
+  }
+  {
+    BmpSpec s = Spec24(5, 3);
+    s.infoSize = 108;  // V4
+    s.pixelOffset = 14 + 108 + 10;  // a gap before the pixels
+    cases.push_back({"24-bit with V4 header and a gap", s});
+  }
+  {
+    BmpSpec s = Spec8(6, 2, 256);
+    s.infoSize = 124;
+    cases.push_back({"8-bit with V5 header", s});
+  }
+  {
+    BmpSpec s = Spec8(6, 2, 200);  // indices reach 199 only
+    cases.push_back({"8-bit with 200 colours", s});
+  }
+  {
+    BmpSpec s = Spec8(6, 2, 16);  // indices past the table come out black
+    s.infoSize = 124;
+    cases.push_back({"8-bit V5 with 16 colours", s});
+  }
+  {
+    BmpSpec s = Spec8(6, 2, 16);
+    s.pixelOffset = 14 + 40 + 1024;  // room left for a full table
+    cases.push_back({"8-bit short table, pixels after a full table's room", s});
+  }
+  {
+    // An offset inside the headers: the pixels are taken to follow them.
+    cases.push_back({"24-bit pixel offset inside the headers", Spec24(5, 3), 7});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = MakeBmp(c.spec);
+    if (c.offsetField != 0) Put32(file, 10, c.offsetField);
+    DibImage image;
+    int bitCount = 0;
+    ASSERT_EQ(ReadBmpBytes(file, image, bitCount), BmpReadStatus::BmpOk);
+    EXPECT_EQ(bitCount, c.spec.bitCount);
+    if (c.spec.bitCount == 24)
+      ExpectPattern(image, c.spec.width, c.spec.height);
+    else
+      ExpectPaletteExpanded(image, c.spec.width, c.spec.height, c.spec.colourTable);
+    ExpectPlainHeader(image);
+  }
+}
+
+BmpSpec WithDepth(std::uint16_t bits, int width, int height) {
+  BmpSpec s;
+  s.width = width;
+  s.height = height;
+  s.bitCount = bits;
+  s.pixels.assign(static_cast<std::size_t>(width) * bits * height / 8 + 8, 0);
+  return s;
+}
+
+Bytes Truncated(Bytes file, std::size_t length) {
+  file.resize(length);
+  return file;
+}
+
+// Every status a file can earn, with the image left as it was.
+TEST(ReadBmpFile, RefusesWhatItCannotRead) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    BmpReadStatus expected;
+  };
+  const Bytes good24 = MakeBmp(Spec24(5, 3));
+  const Bytes good8 = MakeBmp(Spec8(5, 3, 256));
+  BmpSpec topDown = Spec24(5, 3);
+  topDown.height = -3;
+  BmpSpec empty = Spec24(0, 0);
+  BmpSpec tooWide = Spec24(1, 1);
+  tooWide.width = 65536;
+  BmpSpec tooMany = Spec24(1, 1);
+  tooMany.width = 20000;
+  tooMany.height = 5001;  // 100.02 million pixels
+  BmpSpec bothNegative = Spec24(1, 1);
+  bothNegative.width = -4;
+  bothNegative.height = -4;
+  BmpSpec rle8 = Spec8(4, 2, 256);
+  rle8.compression = 1;
+  BmpSpec bitFields = Spec24(4, 2);
+  bitFields.compression = 3;
+  BmpSpec os2 = Spec24(8, 2);  // long enough for a 40-byte header
+  os2.infoSize = 12;
+  BmpSpec hugeInfo = Spec8(4, 2, 256);
+  Bytes hugeInfoFile = MakeBmp(hugeInfo);
+  Put32(hugeInfoFile, 14, 0xFFFFFF00u);  // colour table far past the end
+
+  const Case cases[] = {
+      {"empty file", {}, BmpReadStatus::BmpHeaderReadFailed},
+      {"10 bytes", Truncated(good24, 10), BmpReadStatus::BmpHeaderReadFailed},
+      {"file header and half an info header", Truncated(good24, 34), BmpReadStatus::BmpHeaderReadFailed},
+      {"not a bitmap", Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, BmpReadStatus::BmpNotBitmap},
+      {"JPEG bytes", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1},
+       BmpReadStatus::BmpNotBitmap},
+      {"top-down", MakeBmp(topDown), BmpReadStatus::BmpBadSize},
+      {"0 x 0", MakeBmp(empty), BmpReadStatus::BmpBadSize},
+      {"width above 65535", MakeBmp(tooWide), BmpReadStatus::BmpBadSize},
+      {"above 100 megapixels", MakeBmp(tooMany), BmpReadStatus::BmpBadSize},
+      {"negative width and height", MakeBmp(bothNegative), BmpReadStatus::BmpBadSize},
+      {"zero bit count", MakeBmp(WithDepth(0, 4, 4)), BmpReadStatus::BmpBadSize},
+      {"1-bit", MakeBmp(WithDepth(1, 16, 4)), BmpReadStatus::BmpUnsupportedDepth},
+      {"4-bit", MakeBmp(WithDepth(4, 16, 4)), BmpReadStatus::BmpUnsupportedDepth},
+      {"16-bit", MakeBmp(WithDepth(16, 16, 4)), BmpReadStatus::BmpUnsupportedDepth},
+      {"32-bit", MakeBmp(WithDepth(32, 16, 4)), BmpReadStatus::BmpUnsupportedDepth},
+      {"1-bit truncated", Truncated(MakeBmp(WithDepth(1, 16, 4)), 54 + 4), BmpReadStatus::BmpDataReadFailed},
+      {"4-bit truncated", Truncated(MakeBmp(WithDepth(4, 16, 4)), 54 + 20), BmpReadStatus::BmpDataReadFailed},
+      {"16-bit truncated", Truncated(MakeBmp(WithDepth(16, 16, 4)), 54 + 100), BmpReadStatus::BmpDataReadFailed},
+      {"32-bit truncated", Truncated(MakeBmp(WithDepth(32, 16, 4)), 54 + 200), BmpReadStatus::BmpDataReadFailed},
+      {"RLE-compressed 8-bit", MakeBmp(rle8), BmpReadStatus::BmpUnsupportedDepth},
+      {"bit-field 24-bit", MakeBmp(bitFields), BmpReadStatus::BmpUnsupportedDepth},
+      {"OS/2 header", MakeBmp(os2), BmpReadStatus::BmpUnsupportedDepth},
+      {"24-bit missing one byte", Truncated(good24, good24.size() - 1), BmpReadStatus::BmpDataReadFailed},
+      {"24-bit headers only", Truncated(good24, 54), BmpReadStatus::BmpDataReadFailed},
+      {"8-bit colour table cut", Truncated(good8, 54 + 1000), BmpReadStatus::BmpDataReadFailed},
+      {"8-bit pixels cut", Truncated(good8, good8.size() - 1), BmpReadStatus::BmpDataReadFailed},
+      {"8-bit info header length past the end", hugeInfoFile, BmpReadStatus::BmpDataReadFailed},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DibImage image = MakePatternImage(2, 2);
+    const Bytes before = image.block;
+    int bitCount = 77;
+    EXPECT_EQ(ReadBmpBytes(c.file, image, bitCount), c.expected);
+    EXPECT_EQ(image.block, before);
+    EXPECT_EQ(bitCount, 77);
+    // The file reader gives the same verdict, whatever the name.
+    EXPECT_EQ(ReadBmpFile(dir.Write("case.jpg", c.file), image, bitCount), c.expected);
+    EXPECT_EQ(image.block, before);
+  }
+}
+
+TEST(ReadBmpFile, MissingFileCannotBeOpened) {
+  ScratchDir dir;
+  DibImage image;
+  int bitCount = 0;
+  EXPECT_EQ(ReadBmpFile(dir.Path("absent.bmp"), image, bitCount), BmpReadStatus::BmpOpenFailed);
+  EXPECT_TRUE(image.Empty());
+}
+
+TEST(BmpReadStatusText, TheDialogsWords) {
+  const std::pair<BmpReadStatus, std::string> cases[] = {
+      {BmpReadStatus::BmpOk, ""},
+      {BmpReadStatus::BmpOpenFailed, " Can Not Open File"},
+      {BmpReadStatus::BmpHeaderReadFailed, " Read File Failed !"},
+      {BmpReadStatus::BmpNotBitmap, " Unknow File Format "},
+      {BmpReadStatus::BmpBadSize, " Invalid Image data !"},
+      {BmpReadStatus::BmpDataReadFailed, "Read File Failed"},
+      {BmpReadStatus::BmpUnsupportedDepth, " No Support this Format Yet!"},
+      {BmpReadStatus::BmpNoMemory, " Not Enough Memory !"},
+  };
+  for (const auto& [status, text] : cases) EXPECT_EQ(BmpReadStatusText(status), text);
+}
+
+}  // namespace
