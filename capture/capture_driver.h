@@ -28,7 +28,7 @@ class CaptureDriver {
 
   // Opens the source and agrees on a frame format near the request.
   // False, with the reason in Error(), when the source cannot be used.
-  virtual bool Connect(const CaptureRequest& request, BitmapInfoHeader& format) = 0;
+  virtual bool Connect(const CaptureRequest& request, BITMAPINFOHEADER& format) = 0;
 
   // Starts the capture thread. False, with the reason in Error(), on failure.
   virtual bool StartStreaming(FrameSink sink) = 0;

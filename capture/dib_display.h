@@ -10,12 +10,11 @@
 
 #include "capture/frame_format.h"
 
-class QImage;
 class QWidget;
 struct PreviewSlot;
 
 struct DisplayBlock {
-  BitmapInfoHeader format{};  // frames as they are drawn
+  BITMAPINFOHEADER format{};  // frames as they are drawn
   QWidget* target = nullptr;  // preview widget
   int x = 0;
   int y = 0;
@@ -32,7 +31,7 @@ class CDibDisplay {
 
   void SetTarget(const DisplayBlock& block);
   // Only while not begun.
-  void SetFormat(const BitmapInfoHeader& format);
+  void SetFormat(const BITMAPINFOHEADER& format);
   void Begin();
   void Draw(const std::uint8_t* frame, std::size_t length);
   void End();
@@ -42,10 +41,9 @@ class CDibDisplay {
 
  private:
   DisplayBlock m_block;
-  BitmapInfoHeader m_source{};
+  BITMAPINFOHEADER m_source{};
   bool m_bBegun = false;
   bool m_bConvert = false;  // 24-bit frames are drawn as 32-bit
-  std::vector<std::uint8_t> m_frameCopy;
-  std::unique_ptr<QImage> m_converted;  // 32-bit top-down image being drawn
+  std::vector<std::uint8_t> m_frameCopy;  // the frame as it is being drawn
   std::shared_ptr<PreviewSlot> m_slot;  // shared with the widget's painter
 };

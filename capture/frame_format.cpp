@@ -1,7 +1,7 @@
 #include "capture/frame_format.h"
 
-BitmapInfoHeader MakeRgbFrameFormat(std::int32_t width, std::int32_t height) {
-  BitmapInfoHeader h;
+BITMAPINFOHEADER MakeRgbFrameFormat(std::int32_t width, std::int32_t height) {
+  BITMAPINFOHEADER h;
   h.biSize = 40;
   h.biWidth = width;
   h.biHeight = height;
@@ -12,9 +12,9 @@ BitmapInfoHeader MakeRgbFrameFormat(std::int32_t width, std::int32_t height) {
   return h;
 }
 
-BitmapInfoHeader MakePackedFrameFormat(std::int32_t width, std::int32_t height, std::uint16_t bitCount,
+BITMAPINFOHEADER MakePackedFrameFormat(std::int32_t width, std::int32_t height, std::uint16_t bitCount,
                                        std::uint32_t compression) {
-  BitmapInfoHeader h;
+  BITMAPINFOHEADER h;
   h.biSize = 40;
   h.biWidth = width;
   h.biHeight = height;
@@ -26,13 +26,13 @@ BitmapInfoHeader MakePackedFrameFormat(std::int32_t width, std::int32_t height, 
   return h;
 }
 
-bool FrameFormatIsSound(const BitmapInfoHeader& format) {
+bool FrameFormatIsSound(const BITMAPINFOHEADER& format) {
   // Bounds first, so that the size arithmetic below cannot overflow.
   constexpr std::int32_t kMaxSide = 0x4000;
   if (format.biWidth <= 0 || format.biHeight <= 0 || format.biWidth > kMaxSide || format.biHeight > kMaxSide) {
     return false;
   }
-  BitmapInfoHeader expected;
+  BITMAPINFOHEADER expected;
   if (format.biCompression == kCompressionRgb && format.biBitCount == 24) {
     expected = MakeRgbFrameFormat(format.biWidth, format.biHeight);
   } else if (format.biCompression == kCompressionYuy2 && format.biBitCount == 16) {

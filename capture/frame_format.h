@@ -1,4 +1,4 @@
-// The format of the frames in the capture frame buffer: a BITMAPINFOHEADER.
+// The format of the frames in the capture frame buffer, a BITMAPINFOHEADER.
 // 24-bit frames are bottom-up blue-green-red rows padded to four bytes;
 // packed 4:2:2 frames (Y0 U Y1 V) are top-down rows of 2 x width bytes.
 #pragma once
@@ -6,20 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct BitmapInfoHeader {
-  std::uint32_t biSize = 0;
-  std::int32_t biWidth = 0;
-  std::int32_t biHeight = 0;
-  std::uint16_t biPlanes = 0;
-  std::uint16_t biBitCount = 0;
-  std::uint32_t biCompression = 0;
-  std::uint32_t biSizeImage = 0;
-  std::int32_t biXPelsPerMeter = 0;
-  std::int32_t biYPelsPerMeter = 0;
-  std::uint32_t biClrUsed = 0;
-  std::uint32_t biClrImportant = 0;
-};
-static_assert(sizeof(BitmapInfoHeader) == 40, "BITMAPINFOHEADER is 40 bytes");
+#include "image/bitmap_header.h"
 
 inline constexpr std::uint32_t kCompressionRgb = 0;
 // FOURCC "YUY2": packed 4:2:2, the camera's compressed road.
@@ -34,13 +21,13 @@ constexpr std::uint32_t Rgb24RowBytes(std::int32_t width) {
 }
 
 // The requested 24-bit frame format for a capture size.
-BitmapInfoHeader MakeRgbFrameFormat(std::int32_t width, std::int32_t height);
+BITMAPINFOHEADER MakeRgbFrameFormat(std::int32_t width, std::int32_t height);
 
 // A compressed frame format of the driver's bit count and compression at the
 // capture size; its image size keeps every row a whole number of 16-bit words.
-BitmapInfoHeader MakePackedFrameFormat(std::int32_t width, std::int32_t height, std::uint16_t bitCount,
+BITMAPINFOHEADER MakePackedFrameFormat(std::int32_t width, std::int32_t height, std::uint16_t bitCount,
                                        std::uint32_t compression);
 
 // True for the two formats the capture path handles (24-bit and 16-bit 4:2:2)
 // with a positive size whose frame fits the frame buffer.
-bool FrameFormatIsSound(const BitmapInfoHeader& format);
+bool FrameFormatIsSound(const BITMAPINFOHEADER& format);

@@ -61,7 +61,7 @@ class CVideoCapture {
   bool GrabFrame(DibImage& out);
 
   // The stream callback (capture thread): keeps and draws one frame.
-  void OnVideoFrame(const BitmapInfoHeader& format, std::span<const std::uint8_t> frame);
+  void OnVideoFrame(const BITMAPINFOHEADER& format, std::span<const std::uint8_t> frame);
 
   // Why the last Start failed, or why the device stopped streaming.
   std::string ErrorText() const;
@@ -85,7 +85,7 @@ class CVideoCapture {
 
   mutable std::mutex m_frameLock;
   std::vector<std::uint8_t> m_frameBuffer;  // kFrameBufferSize bytes, newest frame
-  BitmapInfoHeader m_frameFormat{};         // format of the frame in the buffer
+  BITMAPINFOHEADER m_frameFormat{};         // format of the frame in the buffer
   DisplayBlock m_displayBlock;
   CDibDisplay m_display;
   bool m_bFrameSeen = false;
