@@ -15,13 +15,14 @@ class ByteSource {
 
 class FileByteSource final : public ByteSource {
  public:
+  // file must be freshly opened, standing at its start.
   explicit FileByteSource(std::FILE* file) : m_file(file) {}
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> dst) override;
 
  private:
   std::FILE* m_file;
-  std::uint64_t m_position = 0;  // where the stream stands, to skip needless seeks
-  bool m_positionKnown = false;
+  std::uint64_t m_position = 0;  // where the stream stands (a new one at 0), to skip needless seeks
+  bool m_positionKnown = true;
 };
 
 class MemoryByteSource final : public ByteSource {

@@ -257,12 +257,15 @@ TEST(ReadBmpFile, RefusesWhatItCannotRead) {
   }
 }
 
-TEST(ReadBmpFile, MissingFileCannotBeOpened) {
+TEST(ReadBmpFile, MissingFilesAndFoldersCannotBeOpened) {
   ScratchDir dir;
-  DibImage image;
-  int bitCount = 0;
-  EXPECT_EQ(ReadBmpFile(dir.Path("absent.bmp"), image, bitCount), BmpReadStatus::BmpOpenFailed);
-  EXPECT_TRUE(image.Empty());
+  std::filesystem::create_directory(dir.Path("folder.bmp"));
+  for (const char* name : {"absent.bmp", "folder.bmp"}) {
+    DibImage image;
+    int bitCount = 0;
+    EXPECT_EQ(ReadBmpFile(dir.Path(name), image, bitCount), BmpReadStatus::BmpOpenFailed) << name;
+    EXPECT_TRUE(image.Empty());
+  }
 }
 
 TEST(BmpReadStatusText, TheDialogsWords) {
