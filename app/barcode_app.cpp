@@ -1,0 +1,18 @@
+#include "app/barcode_app.h"
+
+#include "app/app_title.h"
+#include "app/barcode_dlg.h"
+
+CBarcodeApp::CBarcodeApp(int& argc, char** argv) : QApplication(argc, argv) {
+  // The organisation names the program; no setting of its own is ever stored.
+  setOrganizationName(QString::fromUtf8(kAppOrganization));
+  setApplicationName(QString::fromUtf8(kAppName));
+  setApplicationDisplayName(QString::fromUtf8(kAppTitle));
+  setDesktopFileName(QString::fromUtf8(kAppName));
+}
+
+int CBarcodeApp::InitInstance(const BarcodeOptions& options) {
+  CBarcodeDlg dlg(options);
+  dlg.exec();
+  return 0;
+}

@@ -1,0 +1,175 @@
+// The main dialog: owns every piece of user-interface state, the current
+// picture, the camera, the decode counters and the encoder's input and output.
+#pragma once
+
+#include <QBrush>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/crect.h"
+#include "app/icon_button.h"
+#include "engine/tables.h"
+#include "image/dib_image.h"
+
+struct CDataExchange;
+class CFocusNotifier;
+class CImageView;
+class CSymbolArea;
+class CVideoCapture;
+class QMenu;
+class QPainter;
+
+// The temporary still-picture file in the working directory.
+inline constexpr const char* kTempImagePath = "./QRTEMP.BMP";
+inline constexpr int kMaxDataBytes = 8000;
+inline constexpr int kMatrixBytes = 177 * 177;
+
+class CBarcodeDlg : public QDialog {
+  Q_OBJECT
+ public:
+  // Picture states (m_nState).
+  enum { StateIdle = 0, StatePreview = 1, StateStill = 2, StateRecognizing = 3 };
+
+  explicit CBarcodeDlg(const BarcodeOptions& options = {}, QWidget* pParent = nullptr);
+  ~CBarcodeDlg() override;  // where the camera class is complete
+
+  QWidget* GetDlgItem(int nID) const;
+  bool UpdateData(bool bSaveAndValidate = true);
+
+  // Log helpers: they change m_strLog only, not the log box.
+  void AppendLog(const QString& text);
+  void AppendLogNumber(const QString& prefix, int n, const QString& suffix);
+
+  // Picture helpers.
+  void CenterPicture();
+  bool ShowStill();
+
+  // Every message box of the dialog; deferred while painting.
+  void MessageBox(const QString& text);
+
+  // Handlers, in message-map order.
+  void OnSysCommand(int nID, int lParam);
+  void OnPaint();
+  QIcon OnQueryDragIcon() const { return m_hIcon; }
+  QBrush OnCtlColor(QWidget* pWnd, int nCtlColor) const;
+  void OnDestroy();
+  void OnTimer(int nIDEvent);
+  void OnStartCapture();
+  void OnStopCapture();
+  void OnGrabStill();
+  void OnRecognize();
+  void OnDecodeStill();
+  void OnLoadImage();
+  void OnEncode();
+  void OnSaveSymbol();
+  void OnInputFromText();
+  void OnInputFromFile();
+  void OnLoadDataFile();
+  void OnInputSetFocus();
+  void OnInputKillFocus();
+  void OnBlockSizeChange();
+  void OnMaskChange();
+  void OnCodingTypeChange();
+  void OnLevelChange(int nLevel);
+  void OnStructLink() {}
+  void OnAbout();
+
+  // Colour kinds asked of OnCtlColor.
+  enum { CTLCOLOR_DLG = 4, CTLCOLOR_STATIC = 6, CTLCOLOR_OTHER = 0 };
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool OnInitDialog();
+  void MessageMap();
+  void DoDataExchange(CDataExchange& dx);
+  void ApplyControlColors();
+  void SetupButtons();
+  int MapCodingType();
+  // Draws the held symbol; false when nothing was drawn.
+  bool DrawSymbol(QPainter& dc);
+  void ClearSymbolArea();
+  void ClearSymbolArea(QPainter& dc);
+  // One repaint of the symbol area through DrawSymbol.
+  bool RedrawSymbol();
+  void EnableItem(int nID, bool bEnable);
+  void MoveItem(QWidget* pWnd, const CRect& rc);
+  void SetTimer(int nIDEvent, int nElapse);
+  void KillTimer(int nIDEvent);
+
+  // Decode side.
+  void ReadCaptureSize();
+  void AppendDecodedText(std::span<const std::uint8_t> records, std::int32_t nReportedLength, QByteArray& text);
+  // The command line's camera, picture, one-shot and timeout requests; called
+  // at the end of OnInitDialog.
+  void ApplyCommandLineOptions();
+
+ public:
+  // Members, in the order of the dialog's data.
+  CIconButton m_btnAbout, m_btnRead, m_btnExit, m_btnStop, m_btnStart;
+  QComboBox m_cboCaptureSize;
+  QLabel m_stcStill;
+  QLabel m_stcPreview;
+  QGroupBox m_grpPicture;
+  QString m_strSource;         // hidden edit 1007
+  QString m_strResult;         // decode result 1015
+  QString m_strFinderErrors;   // hidden statistics 1017
+  QString m_strTimingErrors;   // hidden statistics 1019
+  QString m_strAlignErrors;    // hidden statistics 1018
+  QString m_strTotal;          // hidden statistics 1020
+  QString m_strRate;           // hidden statistics 1022
+  int m_nMaskType = -1;
+  int m_nCodingType = -1;
+  int m_nBlockSizeIndex = -1;
+  QString m_strInput;
+  QString m_strLog;
+  int m_nLevelIndex = -1;
+  int m_nInputSource = -1;
+  int m_bStructLink = 0;
+  int m_nFinderFailures = 0, m_nPatternFailures = 0, m_nDecoded = 0;
+  CImageView* m_pImageView = nullptr;
+  int m_nState = StateIdle;
+  std::unique_ptr<CVideoCapture> m_capture;
+  int m_nImageWidth = 0, m_nImageHeight = 0;
+  CRect m_rcPicture;
+  CRect m_rcCentered;
+  std::unique_ptr<DibImage> m_pImage;
+  QPixmap m_hStill;
+  QString m_strImagePath;
+  QIcon m_hIcon;
+  QrSymbolInfo m_encodeInfo;
+  int m_nModuleSize = 4;
+  std::array<std::uint8_t, kMaxDataBytes> m_data{};
+  std::array<std::uint8_t, kMatrixBytes> m_matrix{};
+  std::vector<std::uint8_t> m_bmpPixels;  // the saved bitmap, sized per symbol
+  int m_nModules = 0;
+  int m_nDataLength = 0;
+  int m_bSymbolReady = 0;
+  int m_bSymbolShown = 0;
+  QBrush m_brBackground;
+
+  // Qt's side of the window.
+  BarcodeOptions m_options;
+  std::map<int, QWidget*> m_items;
+  CSymbolArea* m_pSymbolArea = nullptr;
+  CFocusNotifier* m_pInputFocus = nullptr;
+  QMenu* m_pSysMenu = nullptr;
+  QTimer m_timer;                  // timer 0
+  bool m_bInputTooLong = false;    // the typed text was over kMaxDataBytes
+  bool m_bPainting = false;
+  bool m_bDestroyed = false;
+};

@@ -1,0 +1,37 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+
+#ifndef BARCODE2D_VERSION
+#define BARCODE2D_VERSION "0.0.0"
+#endif
+
+CommandLineResult ParseCommandLine(int argc, char** argv) {
+  CLI::App app{"barcode2d: reads QR Code symbols from a camera or a picture and writes them as BMP files"};
+  app.set_version_flag("--version", std::string("barcode2d ") + BARCODE2D_VERSION);
+  BarcodeOptions options;
+  app.add_option("--camera", options.cameraDevice, "camera device to use, e.g. /dev/video0")->type_name("DEVICE");
+  app.add_flag("--oneshot", options.oneShot, "stop after the first symbol read");
+  app.add_option("--timeout", options.timeoutSeconds, "give up reading after S seconds")
+      ->type_name("S")
+      ->check(CLI::PositiveNumber);
+  app.add_option("PICTURE", options.picturePath, "BMP or JPEG picture to decode at start");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int rc = app.exit(e);
+    return {std::nullopt, rc == 0 ? 0 : 2};
+  }
+  return {options, 0};
+}
+
+std::optional<std::string> MissingDisplay() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return std::nullopt;
+  return "no display: DISPLAY and WAYLAND_DISPLAY are not set (run it on a desktop, or set "
+         "QT_QPA_PLATFORM=offscreen to run without one)";
+}
