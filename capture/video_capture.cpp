@@ -61,6 +61,14 @@ void CVideoCapture::Init(QWidget* parent, int frameRate, std::uint32_t size, int
 
 void CVideoCapture::SetDevice(const std::string& device) { m_strDevice = device; }
 
+std::string CVideoCapture::DeviceName() const {
+  if (m_strDevice.empty()) return DeviceForIndex(m_nDriverIndex);
+  const bool number = m_strDevice.size() <= 4 && std::all_of(m_strDevice.begin(), m_strDevice.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+  return number ? DeviceForIndex(std::stoi(m_strDevice)) : m_strDevice;
+}
+
 int CVideoCapture::Start() {
   if (m_bRunning && !m_bLost) return 0;
   if (!m_bEnabled) return 2;
@@ -69,7 +77,7 @@ int CVideoCapture::Start() {
     m_bRunning = true;
     return 0;
   }
-  const std::string device = m_strDevice.empty() ? DeviceForIndex(m_nDriverIndex) : m_strDevice;
+  const std::string device = DeviceName();
   std::unique_ptr<CaptureDriver> driver = m_factory ? m_factory(device) : nullptr;
   if (!driver) {
     SetErrorText(device + ": no driver for this device");
@@ -195,6 +203,11 @@ bool CVideoCapture::GrabFrame(DibImage& out) {
     return false;
   }
   return true;
+}
+
+BITMAPINFOHEADER CVideoCapture::FrameFormat() const {
+  std::lock_guard lock(m_frameLock);
+  return m_frameFormat;
 }
 
 std::string CVideoCapture::ErrorText() const {

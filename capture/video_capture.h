@@ -40,7 +40,8 @@ class CVideoCapture {
   void Init(QWidget* parent, int frameRate, std::uint32_t size, int driverIndex);
 
   // The device to open instead of the driver index: a device path such as
-  // "/dev/video2" or "replay:DIR" (barcode2d --camera). Empty: the index.
+  // "/dev/video2", a number N for /dev/videoN, or "replay:DIR"
+  // (barcode2d --camera). Empty: the driver index.
   void SetDevice(const std::string& device);
 
   // 0 success, 2 not enabled, 8 the device could not be opened or set up.
@@ -66,12 +67,17 @@ class CVideoCapture {
   // Why the last Start failed, or why the device stopped streaming.
   std::string ErrorText() const;
 
+  // The frame format the device agreed on at the last successful Start. A
+  // camera may answer with another size than the one asked for.
+  BITMAPINFOHEADER FrameFormat() const;
+
   static constexpr std::uint32_t CaptureSize(int width, int height) {
     return (static_cast<std::uint32_t>(height) << 16) | (static_cast<std::uint32_t>(width) & 0xFFFFu);
   }
   static std::string DeviceForIndex(int driverIndex);
 
  private:
+  std::string DeviceName() const;
   void ReleaseDriver();
   void SetErrorText(const std::string& text);
 

@@ -217,6 +217,7 @@ TEST(VideoCaptureTest, StartWhileRunningDoesNotConnectAgain) {
   ASSERT_EQ(capture.Start(), 0);
   ASSERT_EQ(capture.Start(), 0);
   EXPECT_EQ(cameras.devices, std::vector<std::string>{"/dev/video3"});
+  EXPECT_EQ(capture.FrameFormat().biCompression, kCompressionYuy2);
   capture.SetPreview(true);
   DibImage grabbed;
   ASSERT_TRUE(Eventually([&] { return capture.GrabFrame(grabbed); }));
@@ -225,7 +226,10 @@ TEST(VideoCaptureTest, StartWhileRunningDoesNotConnectAgain) {
   EXPECT_FALSE(capture.IsRunning());
   EXPECT_FALSE(capture.GrabFrame(grabbed));  // Stop switches the preview off
   ASSERT_EQ(capture.Start(), 0);
-  EXPECT_EQ(cameras.devices.size(), 2u);
+  capture.Stop();
+  capture.SetDevice("5");
+  ASSERT_EQ(capture.Start(), 0);
+  EXPECT_EQ(cameras.devices, (std::vector<std::string>{"/dev/video3", "/dev/video3", "/dev/video5"}));
 }
 
 TEST(VideoCaptureTest, ACameraThatDisappearsStopsRunningAndCanBeStartedAgain) {
