@@ -145,8 +145,12 @@ SymbolImageStatus BuildSymbolSvg(std::span<const std::uint8_t> matrix, int size,
   try {
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"0 0 " + std::to_string(side) + " " +
-           std::to_string(side) + "\" shape-rendering=\"crispEdges\">\n";
+    char header[160];
+    std::snprintf(header, sizeof header,
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"0 0 %d %d\" "
+                  "shape-rendering=\"crispEdges\">\n",
+                  side, side);
+    out += header;
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#FFFFFF\"/>\n<path fill=\"#000000\" d=\"";
     // One rectangle per horizontal run of dark modules.
     for (int r = 0; r < size; ++r)
@@ -157,8 +161,10 @@ SymbolImageStatus BuildSymbolSvg(std::span<const std::uint8_t> matrix, int size,
         }
         int run = 0;
         while (c + run < size && matrix[r * size + c + run] != 0) ++run;
-        out += "M" + std::to_string(c + kSymbolMarginModules) + "," + std::to_string(r + kSymbolMarginModules) +
-               "h" + std::to_string(run) + "v1h-" + std::to_string(run) + "z";
+        char rect[64];
+        std::snprintf(rect, sizeof rect, "M%d,%dh%dv1h-%dz", c + kSymbolMarginModules, r + kSymbolMarginModules, run,
+                      run);
+        out += rect;
         c += run;
       }
     out += "\"/>\n</svg>\n";

@@ -10,8 +10,9 @@ struct ProcessResult {
   std::string err;  // standard error
 };
 
-// argv[0] is looked up in PATH when it has no slash.
-ProcessResult RunProcess(const std::vector<std::string>& argv);
+// argv[0] is looked up in PATH when it has no slash; standard input comes
+// from the file stdinPath.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinPath = "/dev/null");
 
 // True when the program can be found in PATH (or exists, given a path).
 bool HaveProgram(const std::string& name);
