@@ -41,7 +41,9 @@ const char* PictureReadStatusText(PictureReadStatus status);
 // The picture status of a BMP reader status.
 PictureReadStatus ToPictureReadStatus(BmpReadStatus status);
 
-// Reads a picture file into image. On failure image is left as it was.
+// Reads a picture file into image. On failure image is left as it was. JPEG
+// files are decoded with CDibFile and handed over in memory, with the same
+// pixels a temporary BMP file would have carried.
 PictureReadResult ReadPictureFile(const std::filesystem::path& path, DibImage& image,
                                   const PictureMessageCallback& messages = {});
 
