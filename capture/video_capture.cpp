@@ -22,15 +22,12 @@ void Yuy2ToGrey24(std::uint8_t* pixels, std::size_t sizeImage, std::size_t width
     pixels[3 * p + 1] = y;
     pixels[3 * p + 2] = y;
   }
-  // The camera's rows are top-down; a DibImage is bottom-up.
+  // The camera's rows are top-down; a DibImage is bottom-up. Swapped in
+  // place, so that no row buffer limits the width.
   const std::size_t rowBytes = 3 * width;
-  std::vector<std::uint8_t> row(rowBytes);
   for (std::size_t i = 0; i < height / 2; ++i) {
     std::uint8_t* a = pixels + i * rowBytes;
-    std::uint8_t* b = pixels + (height - 1 - i) * rowBytes;
-    std::memcpy(row.data(), a, rowBytes);
-    std::memcpy(a, b, rowBytes);
-    std::memcpy(b, row.data(), rowBytes);
+    std::swap_ranges(a, a + rowBytes, pixels + (height - 1 - i) * rowBytes);
   }
 }
 
@@ -199,8 +196,7 @@ bool CVideoCapture::GrabFrame(DibImage& out) {
     StoreBitmapInfoHeader(format, out.block);
     out.block.resize(kDibHeaderSize + 3 * width * height);
   } catch (const std::bad_alloc&) {
-    out.block.clear();
-    return false;
+    return false;  // out is as it was
   }
   return true;
 }

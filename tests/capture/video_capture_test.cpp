@@ -83,6 +83,7 @@ TEST(VideoCaptureTest, GrabbedPicturesHaveUnpaddedRowsForEveryFormat) {
       {"24-bit 176 x 144", MakeRgbFrameFormat(176, 144)},
       {"24-bit 30 wide, rows padded", MakeRgbFrameFormat(30, 5)},
       {"4:2:2 of odd height", MakePackedFrameFormat(6, 3, 16, kCompressionYuy2)},
+      {"4:2:2 wider than 640 pixels", MakePackedFrameFormat(720, 4, 16, kCompressionYuy2)},
   };
   EXPECT_EQ(MakeRgbFrameFormat(176, 144).biSizeImage, 76032u);
   for (const Case& c : cases) {
