@@ -1,0 +1,239 @@
+#include "targets/fuzz_seeds.h"
+
+#include <cstdio>
+#include <csetjmp>
+#include <string>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include "engine/decoder.h"
+#include "engine/encoder.h"
+#include "image/bmp_file.h"
+#include "image/symbol_bitmap.h"
+#include "targets/fuzz_check.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Symbol {
+  Bytes matrix;
+  int size = 0;
+  QrSymbolInfo info{};
+};
+
+Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Symbol Encode(std::string_view text, int level, int mask, int codingType) {
+  Symbol s;
+  s.matrix.assign(kQrMaxModules, 0);
+  s.info.ecLevel = level;
+  s.info.mask = mask;
+  s.info.codingType = codingType;
+  const Bytes data = BytesOf(text);
+  FuzzCheck(QrEncoding(s.info, data, s.matrix, s.size) == QR_OK);
+  s.matrix.resize(static_cast<std::size_t>(s.size) * s.size);
+  return s;
+}
+
+// A colourful 24-bit picture of width x height, bottom-up rows.
+DibImage Pattern(int width, int height) {
+  DibImage image;
+  FuzzCheck(CreateDibImage(image, width, height));
+  auto pixels = image.Pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37 + i / 3);
+  return image;
+}
+
+// The saved-symbol bitmap of a symbol, read back as a DibImage.
+DibImage SymbolPicture(const Symbol& s, int moduleSize) {
+  Bytes file;
+  FuzzCheck(BuildSymbolBitmap(s.matrix, s.size, moduleSize, file) == SymbolImageStatus::Ok);
+  DibImage image;
+  int bits = 0;
+  FuzzCheck(ReadBmpBytes(file, image, bits) == BmpReadStatus::BmpOk);
+  return image;
+}
+
+// An 8-bit BMP with a grey colour table.
+Bytes Bmp8(int width, int height) {
+  const int stride = (width + 3) / 4 * 4;
+  const std::uint32_t offset = 14 + 40 + 1024;
+  Bytes b(offset + static_cast<std::size_t>(stride) * height, 0);
+  auto put = [&b](std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  put(0, 0x4D42, 2);
+  put(2, static_cast<std::uint32_t>(b.size()), 4);
+  put(10, offset, 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(width), 4);
+  put(22, static_cast<std::uint32_t>(height), 4);
+  put(26, 1, 2);
+  put(28, 8, 2);
+  for (int i = 0; i < 256; ++i) put(54 + 4 * i, static_cast<std::uint32_t>(i * 0x010101), 4);
+  for (std::size_t i = offset; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 7);
+  return b;
+}
+
+struct JpegSink {
+  jpeg_error_mgr error;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void JpegSeedError(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegSink*>(c->err)->jump, 1); }
+
+// A JPEG of width x height with `components` samples per pixel.
+Bytes Jpeg(int width, int height, int components, bool progressive) {
+  jpeg_compress_struct c{};
+  JpegSink sink{};
+  c.err = jpeg_std_error(&sink.error);
+  sink.error.error_exit = JpegSeedError;
+  unsigned char* buffer = nullptr;
+  unsigned long length = 0;
+  if (setjmp(sink.jump) != 0) FuzzFail("libjpeg could not write a seed", __FILE__, __LINE__);
+  jpeg_create_compress(&c);
+  jpeg_mem_dest(&c, &buffer, &length);
+  c.image_width = static_cast<JDIMENSION>(width);
+  c.image_height = static_cast<JDIMENSION>(height);
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 75, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  Bytes row(static_cast<std::size_t>(width) * components);
+  while (c.next_scanline < c.image_height) {
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 11 + c.next_scanline * 5);
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&c, &p, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes out(buffer, buffer + length);
+  std::free(buffer);
+  return out;
+}
+
+void AppendPng(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+
+// A PNG of the given colour type and depth (palette ones with transparency),
+// optionally interlaced.
+Bytes Png(int width, int height, int colourType, int depth, bool interlaced) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  FuzzCheck(png != nullptr && info != nullptr);
+  if (setjmp(png_jmpbuf(png)) != 0) FuzzFail("libpng could not write a seed", __FILE__, __LINE__);
+  png_set_write_fn(png, &out, AppendPng, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth, colourType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (colourType == PNG_COLOR_TYPE_PALETTE) {
+    png_color palette[16];
+    png_byte alpha[16];
+    for (int i = 0; i < 16; ++i) {
+      palette[i] = {static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 16), static_cast<png_byte>(i * 5)};
+      alpha[i] = static_cast<png_byte>(i * 17);
+    }
+    png_set_PLTE(png, info, palette, 16);
+    png_set_tRNS(png, info, alpha, 16, nullptr);
+  }
+  png_write_info(png, info);
+  const std::size_t rowBytes = png_get_rowbytes(png, info);
+  Bytes rows(rowBytes * height);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i * 13);
+  std::vector<png_bytep> pointers(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) pointers[y] = rows.data() + y * rowBytes;
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// decode_image input: width - 1, height - 1, flags, then the pixels.
+FuzzSeed PictureSeed(const DibImage& image, bool grey, bool raw) {
+  FuzzSeed seed;
+  const auto w = static_cast<std::uint32_t>(image.Width() - 1);
+  const auto h = static_cast<std::uint32_t>(image.Height() - 1);
+  seed = {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(h),
+          static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>((grey ? 1 : 0) | (raw ? 2 : 0))};
+  const auto pixels = image.Pixels();
+  for (std::size_t i = 0; i < pixels.size(); i += grey ? 3 : 1) seed.push_back(pixels[i]);
+  return seed;
+}
+
+// decode_matrix input: version byte (raw flag in (byte / 40) & 1), packed modules.
+FuzzSeed MatrixSeed(const Symbol& s, bool raw) {
+  FuzzSeed seed{static_cast<std::uint8_t>(s.info.version - 1 + (raw ? 40 : 0))};
+  seed.resize(1 + (s.matrix.size() + 7) / 8, 0);
+  for (std::size_t i = 0; i < s.matrix.size(); ++i)
+    if (s.matrix[i] != 0) seed[1 + i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+  return seed;
+}
+
+// parse_data input: version, level indicator (and capacity flag), capacity, data codewords.
+FuzzSeed StreamSeed(const Symbol& s, std::uint16_t capacity) {
+  Bytes raw(static_cast<std::size_t>(QrRequiredOutputLength(s.info.version, kQrOutputRaw)));
+  std::int32_t length = static_cast<std::int32_t>(raw.size());
+  QrSymbolInfo info{};
+  FuzzCheck(QrDecodeMatrix(info, s.matrix, s.size, kQrOutputRaw, raw.data(), length) == QR_OK);
+  raw.resize(static_cast<std::size_t>(QrDataCodewords(info.version, QrEcIndicatorMap[info.ecLevel])));
+  FuzzSeed seed{static_cast<std::uint8_t>(info.version - 1),
+                static_cast<std::uint8_t>(info.ecLevel | (capacity != 0 ? 0x80 : 0)),
+                static_cast<std::uint8_t>(capacity), static_cast<std::uint8_t>(capacity >> 8)};
+  seed.insert(seed.end(), raw.begin(), raw.end());
+  return seed;
+}
+
+// encode input: level, mask, coding type selector, data.
+FuzzSeed EncodeSeed(int level, int mask, int codingType, std::string_view text) {
+  const int selector = codingType == 1 ? 0 : codingType == 2 ? 1 : codingType == 4 ? 2 : 3;
+  FuzzSeed seed{static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(mask), static_cast<std::uint8_t>(selector)};
+  seed.insert(seed.end(), text.begin(), text.end());
+  return seed;
+}
+
+constexpr std::string_view kHanzi = "\xB0\xA1\xD6\xD0\xCE\xC4";  // three GB 2312 characters
+
+}  // namespace
+
+std::vector<FuzzSeed> MakeFuzzSeeds(std::string_view target) {
+  std::vector<FuzzSeed> seeds;
+  if (target == "bmp_reader") {
+    for (const DibImage& image : {Pattern(30, 3), Pattern(32, 2), SymbolPicture(Encode("bmp", 1, 8, 4), 1)}) {
+      Bytes file;
+      FuzzCheck(WriteBmpBytes(image, file));
+      seeds.push_back(file);
+    }
+    seeds.push_back(Bmp8(5, 3));
+  } else if (target == "jpeg_reader") {
+    seeds = {Jpeg(8, 8, 1, false), Jpeg(17, 9, 3, false), Jpeg(16, 16, 3, true)};
+  } else if (target == "png_reader") {
+    const Symbol s = Encode("png", 0, 8, 4);
+    Bytes symbol;
+    FuzzCheck(BuildSymbolPng(s.matrix, s.size, 1, symbol) == SymbolImageStatus::Ok);
+    seeds = {symbol, Png(7, 5, PNG_COLOR_TYPE_RGB, 8, false), Png(6, 4, PNG_COLOR_TYPE_PALETTE, 4, true),
+             Png(3, 3, PNG_COLOR_TYPE_RGB_ALPHA, 16, false), Png(9, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, true)};
+  } else if (target == "decode_image") {
+    seeds = {PictureSeed(SymbolPicture(Encode("HELLO WORLD", 1, 8, 2), 4), true, false),
+             PictureSeed(SymbolPicture(Encode("fuzz the locator", 2, 8, 4), 4), false, false),
+             PictureSeed(SymbolPicture(Encode("31415926535", 0, 5, 1), 4), true, true)};
+  } else if (target == "decode_matrix") {
+    seeds = {MatrixSeed(Encode("01234567", 1, 8, 1), false), MatrixSeed(Encode("ABC-42", 3, 2, 2), true),
+             MatrixSeed(Encode(std::string(150, 'x'), 0, 8, 4), false),
+             MatrixSeed(Encode(std::string(300, '7'), 2, 6, 1), false), MatrixSeed(Encode(kHanzi, 1, 1, 13), false)};
+  } else if (target == "parse_data") {
+    seeds = {StreamSeed(Encode("01234567", 1, 8, 1), 0), StreamSeed(Encode("AC-42", 0, 8, 2), 0),
+             StreamSeed(Encode("bytes", 3, 0, 4), 6), StreamSeed(Encode(kHanzi, 2, 8, 13), 0),
+             StreamSeed(Encode(std::string(400, 'q'), 0, 8, 4), 0)};
+  } else if (target == "encode") {
+    seeds = {EncodeSeed(1, 8, 4, "hello"), EncodeSeed(0, 3, 1, "0123456789"), EncodeSeed(3, 8, 2, "HELLO WORLD"),
+             EncodeSeed(2, 8, 13, kHanzi), EncodeSeed(1, 0, 4, "")};
+  }
+  return seeds;
+}

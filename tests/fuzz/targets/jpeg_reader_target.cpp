@@ -1,0 +1,62 @@
+// JPEG files: ReadJpegBytes from memory, CDibFile::LoadJpeg through a file.
+// Both must agree, and the CDibFile bitmap must be the decoded picture turned
+// into padded bottom-up blue-green-red rows.
+#include <cstddef>
+
+#include "image/dib_file.h"
+#include "image/jpeg_file.h"
+#include "image/picture_limits.h"
+#include "targets/fuzz_check.h"
+#include "targets/fuzz_targets.h"
+#include "targets/picture_checks.h"
+
+namespace {
+
+void CheckMessage(PictureMessageKind, const char* caption, const char* text) {
+  FuzzCheck(caption != nullptr && text != nullptr);
+}
+
+// The bitmap holds rgb (top-down red-green-blue) in BMP file order.
+void CheckBitmapMatches(const CDibFile& dib, const std::vector<std::uint8_t>& rgb, int width, int height) {
+  const BITMAPINFOHEADER& h = dib.Header();
+  FuzzCheck(h.biWidth == width && h.biHeight == height && h.biBitCount == 24 && h.biCompression == 0);
+  const std::size_t stride = (static_cast<std::size_t>(width) * 24 + 31) / 32 * 4;
+  FuzzCheck(h.biSizeImage == stride * height);
+  const auto pixels = dib.Pixels();
+  FuzzCheck(pixels.size() == stride * height);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* file = pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride;
+    const std::uint8_t* top = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+    for (int x = 0; x < width; ++x)
+      FuzzCheck(file[3 * x] == top[3 * x + 2] && file[3 * x + 1] == top[3 * x + 1] && file[3 * x + 2] == top[3 * x]);
+  }
+}
+
+}  // namespace
+
+bool FuzzJpegReader(FuzzInput input) {
+  const PictureMessageCallback messages = CheckMessage;
+  int width = -1;
+  int height = -1;
+  const std::vector<std::uint8_t> rgb = ReadJpegBytes(input, width, height, messages);
+
+  const FuzzMemoryFile file(input);
+  CDibFile dib;
+  const bool ok = dib.LoadJpeg(file.Path(), messages);
+  FuzzCheck(ok == !rgb.empty());
+
+  if (!ok) {
+    FuzzCheck(width == 0 && height == 0);
+    FuzzCheck(dib.Empty());
+    return false;
+  }
+  FuzzCheck(PictureSizeAllowed(width, height));
+  FuzzCheck(rgb.size() == static_cast<std::size_t>(width) * height * 3);
+  CheckBitmapMatches(dib, rgb, width, height);
+
+  DibImage image;
+  FuzzCheck(dib.CopyToDibImage(image));
+  FuzzCheckDibImage(image);
+  FuzzCheck(image.Width() == width && image.Height() == height);
+  return true;
+}

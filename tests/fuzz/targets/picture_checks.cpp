@@ -1,0 +1,13 @@
+#include "targets/picture_checks.h"
+
+#include "image/picture_limits.h"
+#include "targets/fuzz_check.h"
+
+void FuzzCheckDibImage(const DibImage& image) {
+  FuzzCheck(!image.Empty());
+  const std::int64_t w = image.Width();
+  const std::int64_t h = image.Height();
+  FuzzCheck(PictureSizeAllowed(w, h));
+  FuzzCheck(image.BitCount() == 24);
+  FuzzCheck(image.Pixels().size() >= static_cast<std::size_t>(3 * w * h));
+}
