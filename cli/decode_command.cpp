@@ -1,8 +1,234 @@
+// qr2d decode: pictures (or 0/1 module matrices) to text, bytes or JSON.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
 #include "cli/commands.h"
+#include "engine/decode_image.h"
+#include "engine/decoder.h"
+#include "image/picture_file.h"
+#include "text/result_text.h"
+#include "text/segment_text.h"
+
+namespace {
+
+struct DecodeOptions {
+  std::vector<std::string> files;
+  bool raw = false;
+  bool json = false;
+  bool matrix = false;
+};
+
+// Exit statuses; a run reports the worst of its files.
+constexpr int kExitDecoded = 0;
+constexpr int kExitNotDecoded = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kStdin = "-";
+
+// One decoded symbol, or the engine's failure.
+struct Decoded {
+  QrResult result = QR_OK;
+  QrSymbolInfo info;
+  std::vector<std::uint8_t> stream;  // the segment stream, terminator excluded
+};
+
+void PrintError(const std::string& file, const std::string& text) {
+  // Texts of the image layer may begin with a space of their own.
+  const std::string sep = !text.empty() && text.front() == ' ' ? ":" : ": ";
+  std::fprintf(stderr, "%s%s%s\n", file.c_str(), sep.c_str(), text.c_str());
+}
+
+void PrintUsageError(const std::string& text) { std::fprintf(stderr, "qr2d decode: %s\n", text.c_str()); }
+
+std::optional<std::string> ReadAll(const std::string& file) {
+  if (file == kStdin) return std::string(std::istreambuf_iterator<char>(std::cin), {});
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// N lines of N '0'/'1' digits; blank lines (and carriage returns) ignored.
+// Returns an explanation when the text is not such a matrix.
+std::optional<std::string> ParseMatrixText(const std::string& text, std::vector<std::uint8_t>& modules, int& size) {
+  std::vector<std::string> rows;
+  std::istringstream lines(text);
+  int lineNumber = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (std::all_of(line.begin(), line.end(), [](unsigned char c) { return c == ' ' || c == '\t'; })) continue;
+    if (line.find_first_not_of("01") != std::string::npos)
+      return "line " + std::to_string(lineNumber) + ": not a row of 0 and 1 digits";
+    if (!rows.empty() && line.size() != rows.front().size())
+      return "line " + std::to_string(lineNumber) + ": " + std::to_string(line.size()) + " digits where " +
+             std::to_string(rows.front().size()) + " were expected";
+    rows.push_back(line);
+  }
+  if (rows.empty()) return std::string("no module matrix");
+  size = static_cast<int>(rows.size());
+  if (rows.front().size() != rows.size())
+    return std::to_string(rows.size()) + " rows of " + std::to_string(rows.front().size()) + " modules: not square";
+  if (size < QrSymbolSize(kQrMinVersion) || size > QrSymbolSize(kQrMaxVersion) || (size - 17) % 4 != 0)
+    return std::to_string(size) + " modules per side is not the size of a QR Code symbol";
+  modules.clear();
+  for (const std::string& row : rows)
+    for (const char c : row) modules.push_back(static_cast<std::uint8_t>(c - '0'));
+  return std::nullopt;
+}
+
+// Room for the segment stream of any symbol.
+std::vector<std::uint8_t> OutputBuffer() {
+  return std::vector<std::uint8_t>(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText));
+}
+
+Decoded DecodeModules(const std::vector<std::uint8_t>& modules, int size) {
+  Decoded d;
+  d.stream = OutputBuffer();
+  std::int32_t length = static_cast<std::int32_t>(d.stream.size());
+  d.result = QrDecodeMatrix(d.info, modules, size, kQrOutputText, d.stream.data(), length);
+  d.stream.resize(d.result == QR_OK ? length : 0);
+  return d;
+}
+
+Decoded DecodePicture(const DibImage& image) {
+  Decoded d;
+  d.stream = OutputBuffer();
+  std::int32_t length = static_cast<std::int32_t>(d.stream.size());
+  d.result = QrDecodeImage(d.info, image.Pixels().data(), image.Width(), image.Height(), kQrOutputText,
+                           d.stream.data(), length);
+  d.stream.resize(d.result == QR_OK ? length : 0);
+  return d;
+}
+
+std::string Hex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 0xF];
+  }
+  return out;
+}
+
+void PrintJson(const nlohmann::ordered_json& j) {
+  const std::string line = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::fprintf(stdout, "%s\n", line.c_str());
+}
+
+// Writes a decode's result in the chosen form; returns the file's exit status.
+int Report(const DecodeOptions& options, const std::string& file, const Decoded& d) {
+  const auto segments = d.result == QR_OK ? SplitSegmentStream(d.stream) : std::nullopt;
+  if (d.result != QR_OK || !segments) {
+    const QrResult code = d.result != QR_OK ? d.result : QR_ERR_UNDEFINED;
+    if (options.json) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(code));
+      PrintJson({{"file", file}, {"ok", false}, {"code", hex}, {"message", QrResultMessage(code)}});
+    } else {
+      PrintError(file, QrResultText(code));
+    }
+    return kExitNotDecoded;
+  }
+  const std::string bytes = SegmentBytes(*segments);
+  if (options.raw) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  } else if (options.json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const DecodedSegment& s : *segments) list.push_back({{"mode", SegmentModeName(s.mode)}, {"count", s.count}});
+    static constexpr char kLevels[] = "LMQH";  // by level index
+    PrintJson({{"file", file},
+               {"ok", true},
+               {"text", SegmentText(*segments)},
+               {"bytes_hex", Hex(bytes)},
+               {"version", d.info.version},
+               {"level", std::string(1, kLevels[QrEcIndicatorMap[d.info.ecLevel & 3]])},
+               {"mask", d.info.mask},
+               {"corrected", d.info.correctedCount},
+               {"segments", list}});
+  } else {
+    const std::string text = SegmentText(*segments);
+    std::fprintf(stdout, "%s\n", text.c_str());
+  }
+  return kExitDecoded;
+}
+
+// A file that cannot be read: the image layer's words for its status.
+int ReportUnreadable(const DecodeOptions& options, const std::string& file, const std::string& text) {
+  PrintError(file, text);
+  if (options.json) PrintJson({{"file", file}, {"ok", false}, {"message", text}});
+  return kExitUsage;
+}
+
+int DecodeMatrixFile(const DecodeOptions& options, const std::string& file) {
+  const std::optional<std::string> text = ReadAll(file);
+  if (!text) return ReportUnreadable(options, file, PictureReadStatusText(PictureReadStatus::BmpOpenFailed));
+  std::vector<std::uint8_t> modules;
+  int size = 0;
+  if (const auto problem = ParseMatrixText(*text, modules, size)) {
+    PrintUsageError(file + ": " + *problem);
+    return kExitUsage;
+  }
+  return Report(options, file, DecodeModules(modules, size));
+}
+
+int DecodePictureFile(const DecodeOptions& options, const std::string& file) {
+  const PictureMessageCallback messages = [&file](PictureMessageKind, const char* caption, const char* text) {
+    std::fprintf(stderr, "%s: %s: %s\n", file.c_str(), caption, text);
+  };
+  DibImage image;
+  PictureReadResult read;
+  if (file == kStdin) {
+    const std::optional<std::string> bytes = ReadAll(file);
+    read = ReadPictureBytes(AsBytes(bytes.value_or(std::string())), image, messages);
+  } else {
+    read = ReadPictureFile(file, image, messages);
+  }
+  if (!read.Ok()) return ReportUnreadable(options, file, PictureReadStatusText(read.status));
+  return Report(options, file, DecodePicture(image));
+}
+
+int RunDecode(const DecodeOptions& options) {
+  if (options.raw && options.json) {
+    PrintUsageError("--raw and --json exclude each other");
+    return kExitUsage;
+  }
+  if (options.raw && options.files.size() != 1) {
+    PrintUsageError("--raw takes one FILE only");
+    return kExitUsage;
+  }
+  int status = kExitDecoded;
+  for (const std::string& file : options.files) {
+    const int one = options.matrix ? DecodeMatrixFile(options, file) : DecodePictureFile(options, file);
+    status = std::max(status, one);
+  }
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace
 
 void AddDecodeCommand(CLI::App& app) {
-  app.add_subcommand("decode", "decode QR Code symbols (not available yet)")->callback([] {
-    std::fprintf(stderr, "qr2d decode: not available yet\n");
-    std::exit(2);
-  });
+  auto options = std::make_shared<DecodeOptions>();
+  CLI::App* cmd = app.add_subcommand("decode", "decode QR Code symbols in pictures (BMP, JPEG, PNG)");
+  cmd->add_option("FILE", options->files, "picture files; \"-\" reads standard input")->required();
+  cmd->add_flag("--raw", options->raw, "write the decoded bytes exactly as they are (one FILE only)");
+  cmd->add_flag("--json", options->json, "one JSON object per FILE per line");
+  cmd->add_flag("--matrix", options->matrix, "FILE holds a module matrix: N lines of N 0/1 digits");
+  cmd->callback([options] { std::exit(RunDecode(*options)); });
 }

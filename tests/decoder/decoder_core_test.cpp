@@ -147,67 +147,28 @@ TEST(QrDecCore, RefusesBlocksThatAreNoCodeword) {
   EXPECT_EQ(Core(m, 1).result, QR_ERR_CODED_DATA);
 }
 
-constexpr std::uint32_t kNone = ~0u;
-
-// Bits far from every codeword of the version information.
-std::uint32_t FarFromEveryVersionCodeword() {
-  for (std::uint32_t w = 0; w < (1u << 18); ++w) {
-    bool far = true;
-    for (int v = 7; v <= 40 && far; ++v) far = __builtin_popcount(w ^ QrVersionCodewords[v]) > 3;
-    if (far) return w;
-  }
-  return kNone;
-}
-
-void WriteVersionCopy(Bytes& m, int version, int copy, std::uint32_t word) {
-  const int n = QrSymbolSize(version);
-  for (int b = 0; b < 18; ++b) {
-    const QrModulePos p = QrVersionBitPosition(copy, n, b);
-    m[p.row * n + p.col] = (word >> b) & 1u;
-  }
-}
-
 TEST(QrDecCore, VersionInformation) {
   const Bytes data = CountingData(7, 1);
   const Bytes clean = BuildSymbol(7, 1, 1, data);
-  const std::uint32_t junk = FarFromEveryVersionCodeword();
-  ASSERT_NE(junk, kNone);
-
   Bytes one = clean;
-  WriteVersionCopy(one, 7, 1, junk);
+  SpoilVersionCopy(one, 45, 1);
   EXPECT_EQ(Core(one, 7).result, QR_OK) << "the other copy decides alone";
 
   Bytes both = one;
-  WriteVersionCopy(both, 7, 2, junk);
+  SpoilVersionCopy(both, 45, 2);
   const ReportLog log;
   EXPECT_EQ(Core(both, 7).result, QR_ERR_TOO_MANY_ERRORS);
   EXPECT_TRUE(Reported("QrDecCore >> version information decoding"));
 
   Bytes other = clean;
-  WriteVersionCopy(other, 7, 1, QrVersionCodewords[8]);
-  WriteVersionCopy(other, 7, 2, QrVersionCodewords[8]);
+  WriteVersionCopy(other, 45, 1, QrVersionCodewords[8]);
+  WriteVersionCopy(other, 45, 2, QrVersionCodewords[8]);
   EXPECT_EQ(Core(other, 7).result, QR_ERR_TOO_MANY_ERRORS) << "version 8 in a version 7 symbol";
-}
-
-// Format bits (as unmasked) more than 3 bits from every format codeword.
-std::uint32_t FarFromEveryFormatCodeword() {
-  for (std::uint32_t w = 0; w < (1u << 15); ++w) {
-    bool far = true;
-    for (const std::uint16_t c : QrFormatCodewords) far = far && __builtin_popcount(w ^ c) > 3;
-    if (far) return w;
-  }
-  return kNone;
 }
 
 TEST(QrDecCore, BothFormatCopiesUnreadable) {
   Bytes m = BuildSymbol(3, 2, 6, CountingData(3, 2));
-  const int n = QrSymbolSize(3);
-  const std::uint32_t junk = FarFromEveryFormatCodeword();
-  ASSERT_NE(junk, kNone);
-  for (int copy = 1; copy <= 2; ++copy) {
-    const auto pos = QrFormatPositions(copy, n);
-    for (int i = 0; i < 15; ++i) m[pos[i].row * n + pos[i].col] = ((junk >> (14 - i)) & 1u) ^ QrFormatMask[i];
-  }
+  SpoilFormatInformation(m, QrSymbolSize(3));
   const ReportLog log;
   QrSymbolInfo info;
   info.version = 3;

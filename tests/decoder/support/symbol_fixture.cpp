@@ -43,7 +43,37 @@ Bytes Interleave(int version, int levelIndex, std::span<const std::uint8_t> data
   return seq;
 }
 
+// The first word more than 3 bits from every codeword of a table.
+template <typename Table>
+std::uint32_t FarFromEvery(const Table& codewords, int bits, int first) {
+  for (std::uint32_t w = 0; w < (1u << bits); ++w) {
+    bool far = true;
+    for (std::size_t i = first; i < codewords.size() && far; ++i) far = __builtin_popcount(w ^ codewords[i]) > 3;
+    if (far) return w;
+  }
+  return ~0u;
+}
+
 }  // namespace
+
+void SpoilFormatInformation(Bytes& matrix, int size) {
+  const std::uint32_t junk = FarFromEvery(QrFormatCodewords, 15, 0);
+  for (int copy = 1; copy <= 2; ++copy) {
+    const auto pos = QrFormatPositions(copy, size);
+    for (int i = 0; i < 15; ++i) matrix[pos[i].row * size + pos[i].col] = ((junk >> (14 - i)) & 1u) ^ QrFormatMask[i];
+  }
+}
+
+void WriteVersionCopy(Bytes& matrix, int size, int copy, std::uint32_t word) {
+  for (int b = 0; b < 18; ++b) {
+    const QrModulePos p = QrVersionBitPosition(copy, size, b);
+    matrix[p.row * size + p.col] = (word >> b) & 1u;
+  }
+}
+
+void SpoilVersionCopy(Bytes& matrix, int size, int copy) {
+  WriteVersionCopy(matrix, size, copy, FarFromEvery(QrVersionCodewords, 18, 7));
+}
 
 std::vector<std::vector<std::pair<int, int>>> CodewordModules(int version) {
   const int n = QrSymbolSize(version);

@@ -29,5 +29,11 @@ Bytes BuildSymbol(int version, int levelIndex, int mask, std::span<const std::ui
 // The (row, column) modules of each placed codeword, in placement order.
 std::vector<std::vector<std::pair<int, int>>> CodewordModules(int version);
 
+// Writes bits into both format information copies (version copies) that are
+// more than 3 bits from every codeword, so that no copy can be read.
+void SpoilFormatInformation(Bytes& matrix, int size);
+void SpoilVersionCopy(Bytes& matrix, int size, int copy);
+void WriteVersionCopy(Bytes& matrix, int size, int copy, std::uint32_t word);
+
 // The data codewords that a stream of mode/count/characters produces.
 Bytes StreamCodewords(int version, int levelIndex, const BitStream& stream);

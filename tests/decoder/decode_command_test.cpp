@@ -1,0 +1,243 @@
+// qr2d decode: module matrices and pictures, the three output forms, the
+// messages and the exit statuses.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/encoder.h"
+#include "image/bmp_file.h"
+#include "image/dib_image.h"
+#include "support/peer_tools.h"
+#include "support/symbol_fixture.h"
+
+namespace {
+
+std::string Qr2d() {
+#ifdef QR2D_PROGRAM
+  return QR2D_PROGRAM;
+#else
+  return std::string();
+#endif
+}
+
+struct Symbol {
+  Bytes matrix;
+  int size = 0;
+};
+
+Symbol Encode(const std::string& data, int codingType = 4, int level = 1) {
+  Symbol s;
+  QrSymbolInfo info;
+  info.ecLevel = level;
+  info.mask = kQrMaskAuto;
+  info.codingType = codingType;
+  s.matrix.assign(kQrMaxModules, 0);
+  EXPECT_EQ(QrEncoding(info, Bytes(data.begin(), data.end()), s.matrix, s.size), QR_OK);
+  s.matrix.resize(static_cast<std::size_t>(s.size) * s.size);
+  return s;
+}
+
+std::string MatrixText(const Symbol& s) {
+  std::string text;
+  for (int r = 0; r < s.size; ++r) {
+    for (int c = 0; c < s.size; ++c) text += s.matrix[r * s.size + c] ? '1' : '0';
+    text += '\n';
+  }
+  return text;
+}
+
+std::string MatrixFile(const std::string& text) {
+  const std::string path = TempPath("matrix.txt");
+  WriteFile(path, text);
+  return path;
+}
+
+// Axis-aligned picture: 4 pixels per module and a 4-module quiet zone.
+std::string PictureFile(const Symbol& s) {
+  constexpr int kScale = 4;
+  constexpr int kQuiet = 4;
+  const int side = (s.size + 2 * kQuiet) * kScale;
+  DibImage image;
+  EXPECT_TRUE(CreateDibImage(image, side, side));
+  const std::span<std::uint8_t> pixels = image.Pixels();
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const int r = y / kScale - kQuiet;
+      const int c = x / kScale - kQuiet;
+      const bool dark = r >= 0 && c >= 0 && r < s.size && c < s.size && s.matrix[r * s.size + c];
+      const std::size_t at = 3 * (static_cast<std::size_t>(side - 1 - y) * side + x);  // bottom row first
+      pixels[at] = pixels[at + 1] = pixels[at + 2] = dark ? 0 : 255;
+    }
+  const std::string path = TempPath("symbol.bmp");
+  EXPECT_TRUE(WriteBmpFile(path, image));
+  return path;
+}
+
+class DecodeCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (Qr2d().empty()) GTEST_SKIP() << "qr2d is not part of this build";
+  }
+  RunResult Decode(const std::string& args, const std::string& input = "") {
+    return RunCommand(ShellQuote(Qr2d()) + " decode " + args, input);
+  }
+};
+
+TEST_F(DecodeCommand, MatrixToText) {
+  const std::string file = MatrixFile(MatrixText(Encode("Hello, matrix")));
+  const RunResult r = Decode("--matrix " + ShellQuote(file));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Hello, matrix\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(DecodeCommand, MatrixFromStandardInputWithBlankLinesAndCarriageReturns) {
+  std::string text = "\n";
+  for (char c : MatrixText(Encode("stdin"))) text += c == '\n' ? std::string("\r\n\n") : std::string(1, c);
+  const RunResult r = Decode("--matrix -", text);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "stdin\n");
+}
+
+TEST_F(DecodeCommand, MatrixToJson) {
+  // GB 2312 B0A1 D6D0 as a Chinese segment at level Q.
+  const std::string file = MatrixFile(MatrixText(Encode("\xB0\xA1\xD6\xD0", 13, 2)));
+  const RunResult r = Decode("--json --matrix " + ShellQuote(file));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["file"], file);
+  EXPECT_EQ(j["ok"], true);
+  EXPECT_EQ(j["text"], "\xE5\x95\x8A\xE4\xB8\xAD");
+  EXPECT_EQ(j["bytes_hex"], "b0a1d6d0");
+  EXPECT_EQ(j["version"], 1);
+  EXPECT_EQ(j["level"], "Q");
+  EXPECT_GE(j["mask"], 0);
+  EXPECT_EQ(j["corrected"], 0);
+  EXPECT_EQ(j["segments"], nlohmann::json::parse(R"([{"mode":"chinese","count":2}])"));
+  EXPECT_EQ(r.out.find("{\"file\":"), 0u) << "fields in the documented order";
+}
+
+TEST_F(DecodeCommand, RawWritesTheBytesAsTheyAre) {
+  const std::string data("\x00\xFF\x80 bytes\n\r", 10);
+  const RunResult r = Decode("--raw --matrix " + ShellQuote(MatrixFile(MatrixText(Encode(data)))));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, data);
+}
+
+TEST_F(DecodeCommand, SymbolThatDoesNotDecode) {
+  Symbol s = Encode("lost");
+  SpoilFormatInformation(s.matrix, s.size);
+  const std::string file = MatrixFile(MatrixText(s));
+  RunResult r = Decode("--matrix " + ShellQuote(file));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, file + ": Error occur, <80000005> Too many errors\n");
+
+  r = Decode("--json --matrix " + ShellQuote(file));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(nlohmann::json::parse(r.out),
+            nlohmann::json({{"file", file}, {"ok", false}, {"code", "0x80000005"}, {"message", "Too many errors"}}));
+}
+
+TEST_F(DecodeCommand, MalformedMatricesAreUsageErrors) {
+  const std::string good = MatrixText(Encode("x"));
+  std::string ragged = good;
+  ragged.erase(ragged.find('\n') - 1, 1);
+  std::string letter = good;
+  letter[3] = 'x';
+  std::string spaced = good;
+  spaced.insert(good.find('\n'), " ");
+  const std::string cases[] = {
+      "",                                            // nothing
+      ragged,                                        // one short line
+      letter,                                        // not a digit
+      spaced,                                        // trailing blank
+      good.substr(0, good.size() - 22),              // 20 rows of 21
+      std::string(22, '0').append("\n").append(std::string(22 * 23, '0')),  // not square either
+  };
+  for (const std::string& text : cases) {
+    const RunResult r = Decode("--matrix -", text);
+    EXPECT_EQ(r.status, 2) << text;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("qr2d decode: -: "), std::string::npos) << r.err;
+  }
+  std::string square22;
+  for (int i = 0; i < 22; ++i) square22 += std::string(22, '1') + "\n";
+  EXPECT_EQ(Decode("--matrix -", square22).status, 2) << "22 is no symbol size";
+}
+
+TEST_F(DecodeCommand, ExitStatusIsTheWorstOfTheFiles) {
+  const std::string good = MatrixFile(MatrixText(Encode("good")));
+  const std::string bad = MatrixFile(std::string(21, '0').append("\n").append([] {
+    std::string rows;
+    for (int i = 1; i < 21; ++i) rows += std::string(21, '0') + "\n";
+    return rows;
+  }()));
+  const std::string missing = TempPath("missing");
+
+  RunResult r = Decode("--matrix " + ShellQuote(good) + " " + ShellQuote(bad));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "good\n");
+  EXPECT_NE(r.err.find(bad + ": Error occur, <"), std::string::npos) << r.err;
+
+  r = Decode("--matrix " + ShellQuote(missing) + " " + ShellQuote(good));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "good\n");
+  EXPECT_EQ(r.err, missing + ": Can Not Open File\n");
+}
+
+TEST_F(DecodeCommand, UsageErrors) {
+  const std::string good = ShellQuote(MatrixFile(MatrixText(Encode("u"))));
+  for (const std::string& args : {std::string("--matrix"), "--raw --matrix " + good + " " + good,
+                                  "--raw --json --matrix " + good, "--bogus " + good}) {
+    const RunResult r = Decode(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.out, "") << args;
+  }
+}
+
+TEST_F(DecodeCommand, Pictures) {
+  const std::string text = "Picture road 0123456789";
+  const std::string bmp = PictureFile(Encode(text, 4, 1));
+  RunResult r = Decode(ShellQuote(bmp));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, text + "\n");
+
+  r = Decode("--raw -", ReadFile(bmp));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, text);
+
+  Symbol blank;
+  blank.size = 21;
+  blank.matrix.assign(21 * 21, 0);
+  const std::string empty = PictureFile(blank);
+  r = Decode(ShellQuote(empty));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, empty + ": Error occur, <80001001> Can't find the 3 finder pattern point\n");
+
+  const std::string junk = TempPath("junk.bmp");
+  WriteFile(junk, "BM not really a bitmap");
+  r = Decode("--json " + ShellQuote(junk) + " " + ShellQuote(bmp));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(junk + ":"), std::string::npos) << r.err;
+  std::istringstream lines(r.out);
+  std::string first, second;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_EQ(nlohmann::json::parse(first)["ok"], false);
+  EXPECT_EQ(nlohmann::json::parse(second)["text"], text);
+}
+
+TEST_F(DecodeCommand, PicturesMadeByQrencode) {
+  if (!HaveProgram("qrencode")) GTEST_SKIP() << "qrencode is not installed (./dev installs it)";
+  const std::string png = TempPath("peer.png");
+  const std::string text = "qrencode PNG 2024 mixed";
+  ASSERT_EQ(RunCommand("qrencode -s 5 -l H -o " + ShellQuote(png) + " " + ShellQuote(text)).status, 0);
+  const RunResult r = Decode("--json " + ShellQuote(png));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["text"], text);
+  EXPECT_EQ(j["level"], "H");
+}
+
+}  // namespace
