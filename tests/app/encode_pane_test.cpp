@@ -42,11 +42,11 @@ void VerifyEncodedLines(const QStringList& log, int version, bool maskLine = tru
   QCOMPARE(log[n - 1], QStringLiteral("Encoding:  Mode block number %1").arg(4 * version + 17));
 }
 
-QString ProgramOutput(const QString& program, const QStringList& args) {
+QByteArray ProgramOutput(const QString& program, const QStringList& args) {
   QProcess process;
   process.start(program, args);
-  if (!process.waitForFinished(60000)) return QStringLiteral("<did not finish>");
-  return QString::fromUtf8(process.readAllStandardOutput());
+  if (!process.waitForFinished(60000)) return "<did not finish>";
+  return process.readAllStandardOutput();
 }
 
 }  // namespace
@@ -59,6 +59,7 @@ class EncodePaneTest : public QObject {
   void repaintAddsNoLogLines();
   void savedFileHasTheLayoutOfTheSavedBitmap_data();
   void savedFileHasTheLayoutOfTheSavedBitmap();
+  void savedSymbolReadsBack_data();
   void savedSymbolReadsBack();
   void saveNameGetsBmpOnce_data();
   void saveNameGetsBmpOnce();
@@ -70,6 +71,7 @@ class EncodePaneTest : public QObject {
   void typedTextOverTheLimitIsRefused();
   void fnc1IsRefusedAndByteModeStays();
   void symbolTooLargeForTheArea();
+  void blockSizeChangeShowsAtTheNextRepaint();
   void levelChoosesTheVersion_data();
   void levelChoosesTheVersion();
   void fixedMaskLogsNoMaskLine();
@@ -151,21 +153,32 @@ void EncodePaneTest::savedFileHasTheLayoutOfTheSavedBitmap() {
   QCOMPARE(pixel(2 * t, side - 2 * t), 255);
 }
 
+void EncodePaneTest::savedSymbolReadsBack_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("paste");  // key clicks know no accented letters
+  QTest::newRow("abc") << "abc" << false;
+  QTest::newRow("UTF-8 on two lines") << QStringLiteral("héllo\nwörld") << true;
+}
+
 void EncodePaneTest::savedSymbolReadsBack() {
+  QFETCH(QString, typed);
+  QFETCH(bool, paste);
   DialogFixture f;
-  f.TypeInput(QStringLiteral("abc"));
+  f.TypeInput(typed, paste);
   f.Click(IDC_ENCODE);
-  f.fileAnswers << f.Path(QStringLiteral("abc.bmp"));
+  f.fileAnswers << f.Path(QStringLiteral("symbol.bmp"));
   f.Click(IDC_SAVE);
-  const QString saved = f.Path(QStringLiteral("abc.bmp"));
+  const QString saved = f.Path(QStringLiteral("symbol.bmp"));
   QVERIFY(QFile::exists(saved));
 
   const QString qr2d = qEnvironmentVariable("QR_BINARY_DIR") + QStringLiteral("/cli/qr2d");
-  QCOMPARE(ProgramOutput(qr2d, {QStringLiteral("decode"), saved}).trimmed(), QStringLiteral("abc"));
+  QCOMPARE(ProgramOutput(qr2d, {QStringLiteral("decode"), saved}), typed.toUtf8() + '\n');
 
   const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
   if (zbarimg.isEmpty()) QSKIP("zbarimg is not installed");
-  QCOMPARE(ProgramOutput(zbarimg, {QStringLiteral("--quiet"), saved}).trimmed(), QStringLiteral("QR-Code:abc"));
+  // Its bytes as they are: zbar would otherwise guess a character set.
+  const QStringList args = {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sbinary"), saved};
+  QCOMPARE(ProgramOutput(zbarimg, args), typed.toUtf8());
 }
 
 void EncodePaneTest::saveNameGetsBmpOnce_data() {
@@ -301,6 +314,21 @@ void EncodePaneTest::symbolTooLargeForTheArea() {
   f.fileAnswers << f.Path(QStringLiteral("large"));
   f.Click(IDC_SAVE);
   QCOMPARE(QFileInfo(f.Path(QStringLiteral("large.bmp"))).size(), 54 + 992 * 330);  // version 3: S = 33 x 10, rows padded
+}
+
+// A larger block size takes effect at the next repaint, which says so once.
+void EncodePaneTest::blockSizeChangeShowsAtTheNextRepaint() {
+  DialogFixture f;
+  f.TypeInput(QString(40, QLatin1Char('z')));
+  f.Click(IDC_ENCODE);
+  VerifyEncodedLines(f.LogLines(), 3);
+  f.SelectCombo(IDC_BLOCK_SIZE, 9);
+  QVERIFY(f.messages.isEmpty());
+  f.Dlg().repaint();
+  QTRY_COMPARE(f.messages, QStringList{kTooLarge});
+  f.Dlg().repaint();
+  QTest::qWait(10);
+  QCOMPARE(f.messages.size(), 1);
 }
 
 void EncodePaneTest::levelChoosesTheVersion_data() {
