@@ -1,0 +1,84 @@
+// qr2d decode on hostile files: each gets the picture layer's words or the
+// decoder's message on standard error, the documented exit status (2 for a
+// file that cannot be read as a picture, 1 for a picture without a readable
+// symbol), nothing on standard output, and nothing written anywhere.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "support/hostile_cases.h"
+#include "support/hostile_files.h"
+#include "support/run_program.h"
+#include "text/result_text.h"
+
+namespace {
+
+constexpr int kExitNotDecoded = 1;
+constexpr int kExitUnreadable = 2;
+
+std::string Qr2d() {
+#ifdef QR2D_PROGRAM
+  return QR2D_PROGRAM;
+#else
+  return std::string();
+#endif
+}
+
+class Qr2dDecodeHostile : public testing::TestWithParam<HostileCase> {
+ protected:
+  void SetUp() override {
+    if (Qr2d().empty()) GTEST_SKIP() << "qr2d is not built";
+  }
+};
+
+TEST_P(Qr2dDecodeHostile, ReportsThePictureLayerStatus) {
+  const HostileCase& c = GetParam();
+  const ScratchDir dir;
+  c.make(dir.Path() / c.file);
+  const auto before = dir.Listing();
+
+  const ProgramRun run = RunProgram(Qr2d(), {"decode", c.file}, dir.Path(), c.unreadable);
+  EXPECT_EQ(run.exitStatus, kExitUnreadable) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(PictureReadStatusText(c.status)), std::string::npos) << run.err;
+  if (c.caption != nullptr) {
+    EXPECT_NE(run.err.find(c.caption), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(dir.Listing(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Qr2dDecodeHostile, testing::ValuesIn(HostileCases()),
+                         [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+TEST(Qr2dDecodeHostileInput, EmptyStandardInputIsNoPicture) {
+  if (Qr2d().empty()) GTEST_SKIP() << "qr2d is not built";
+  const ScratchDir dir;
+  const ProgramRun run = RunProgram(Qr2d(), {"decode", "-"}, dir.Path());
+  EXPECT_EQ(run.exitStatus, kExitUnreadable) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(PictureReadStatusText(PictureReadStatus::JpegReadFailed)), std::string::npos) << run.err;
+  EXPECT_TRUE(dir.Listing().empty());
+}
+
+// The picture reads; the engine refuses it with one of its own codes and the
+// message that goes with it.
+TEST(Qr2dDecodeHostileInput, NoisePictureEndsWithTheDecodersMessage) {
+  if (Qr2d().empty()) GTEST_SKIP() << "qr2d is not built";
+  const ScratchDir dir;
+  dir.Write("noise.bmp", NoiseBmp(kNoiseWidth, kNoiseHeight));
+  const auto before = dir.Listing();
+
+  const ProgramRun run = RunProgram(Qr2d(), {"decode", "noise.bmp"}, dir.Path());
+  EXPECT_EQ(run.exitStatus, kExitNotDecoded) << run.err;
+  EXPECT_EQ(run.out, "");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(run.err, m, std::regex("noise\\.bmp: Error occur, <([0-9a-f]{8})>"))) << run.err;
+  const auto code = static_cast<QrResult>(std::strtoul(m[1].str().c_str(), nullptr, 16));
+  EXPECT_STRNE(QrResultMessage(code), "") << run.err;
+  EXPECT_NE(run.err.find(QrResultText(code)), std::string::npos) << run.err;
+  EXPECT_EQ(dir.Listing(), before);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// The hostile files that both the qr2d tests and the picture-layer tests
+// feed in, each with what the picture layer must answer.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "image/picture_file.h"
+#include "support/hostile_files.h"
+
+struct HostileCase {
+  std::string name;  // the test's name
+  std::string file;  // the name in the scratch folder
+  std::function<void(const std::filesystem::path&)> make;  // nothing for a missing file
+  PictureReadStatus status;
+  const char* caption = nullptr;  // the reader's fatal-error caption, when it reports one
+  bool unreadable = false;        // only another user than the owner finds it unreadable
+};
+
+std::vector<HostileCase> HostileCases();
+
+// A 4000 x 3000 picture of noise: read, then refused by the locator.
+inline constexpr int kNoiseWidth = 4000;
+inline constexpr int kNoiseHeight = 3000;
