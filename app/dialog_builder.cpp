@@ -115,11 +115,13 @@ QWidget* CreateControl(const ControlTemplate& c, const DialogTemplate& tmpl, QWi
       QRadioButton* radio = ReuseOrCreate<QRadioButton>(bound, c.id, parent);
       radio->setText(caption);
       radio->setAutoExclusive(false);  // its button group makes the group exclusive
+      radio->setStyleSheet(QStringLiteral("QRadioButton { spacing: 3px; }"));  // the narrow template cells
       return radio;
     }
     case ControlKind::CheckBox: {
       QCheckBox* check = ReuseOrCreate<QCheckBox>(bound, c.id, parent);
       check->setText(caption);
+      check->setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; }"));
       return check;
     }
   }
