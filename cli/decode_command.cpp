@@ -1,9 +1,6 @@
 // qr2d decode: pictures (or 0/1 module matrices) to text, bytes or JSON.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -50,12 +47,18 @@ void PrintError(const std::string& file, const std::string& text) {
 
 void PrintUsageError(const std::string& text) { std::fprintf(stderr, "qr2d decode: %s\n", text.c_str()); }
 
+// The whole file, or nothing when it cannot be opened or read (a folder, say).
 std::optional<std::string> ReadAll(const std::string& file) {
-  if (file == kStdin) return std::string(std::istreambuf_iterator<char>(std::cin), {});
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) return std::nullopt;
+  using FileCloser = int (*)(std::FILE*);
+  const bool isStdin = file == kStdin;
+  std::unique_ptr<std::FILE, FileCloser> owned(isStdin ? nullptr : std::fopen(file.c_str(), "rb"), std::fclose);
+  std::FILE* in = isStdin ? stdin : owned.get();
+  if (in == nullptr) return std::nullopt;
+  std::string bytes;
+  char chunk[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.append(chunk, got);
+  if (std::ferror(in)) return std::nullopt;
   return bytes;
 }
 

@@ -114,7 +114,7 @@ TEST_F(DecodeCommand, MatrixToJson) {
   EXPECT_GE(j["mask"], 0);
   EXPECT_EQ(j["corrected"], 0);
   EXPECT_EQ(j["segments"], nlohmann::json::parse(R"([{"mode":"chinese","count":2}])"));
-  EXPECT_EQ(r.out.find("{\"file\":"), 0u) << "fields in the documented order";
+  EXPECT_EQ(r.out.find("{\"file\":"), 0u) << "fields in their usual order";
 }
 
 TEST_F(DecodeCommand, RawWritesTheBytesAsTheyAre) {
@@ -184,6 +184,11 @@ TEST_F(DecodeCommand, ExitStatusIsTheWorstOfTheFiles) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "good\n");
   EXPECT_EQ(r.err, missing + ": Can Not Open File\n");
+
+  for (const std::string mode : {"--matrix ", ""}) {  // a folder is no file to read
+    r = Decode(mode + ShellQuote(testing::TempDir()));
+    EXPECT_EQ(r.status, 2) << mode << r.err;
+  }
 }
 
 TEST_F(DecodeCommand, UsageErrors) {
