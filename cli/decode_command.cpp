@@ -165,8 +165,8 @@ int Report(const DecodeOptions& options, const std::string& file, const Decoded&
                {"corrected", d.info.correctedCount},
                {"segments", list}});
   } else {
-    const std::string text = SegmentText(*segments);
-    std::fprintf(stdout, "%s\n", text.c_str());
+    const std::string text = SegmentText(*segments) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);  // the text may hold zero bytes
   }
   return kExitDecoded;
 }

@@ -122,6 +122,8 @@ TEST_F(DecodeCommand, RawWritesTheBytesAsTheyAre) {
   const RunResult r = Decode("--raw --matrix " + ShellQuote(MatrixFile(MatrixText(Encode(data)))));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, data);
+  const RunResult text = Decode("--matrix " + ShellQuote(MatrixFile(MatrixText(Encode(std::string("a\0b", 3))))));
+  EXPECT_EQ(text.out, std::string("a\0b\n", 4)) << "zero bytes are text too";
 }
 
 TEST_F(DecodeCommand, SymbolThatDoesNotDecode) {
