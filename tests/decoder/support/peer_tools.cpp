@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <atomic>
+#include <mutex>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,10 +13,31 @@ bool HaveProgram(const std::string& name) {
   return std::system(("command -v " + ShellQuote(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string TempPath(const std::string& stem) {
-  static std::atomic<int> counter{0};
-  return testing::TempDir() + "qr_decoder_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + stem;
-}
+namespace {
+
+// Every temporary path handed out goes when the test program ends.
+class TempFiles : public testing::Environment {
+ public:
+  std::string Next(const std::string& stem) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    paths_.push_back(testing::TempDir() + "qr_decoder_" + std::to_string(getpid()) + "_" +
+                     std::to_string(paths_.size()) + "_" + stem);
+    return paths_.back();
+  }
+  void TearDown() override {
+    for (const std::string& p : paths_) std::remove(p.c_str());
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> paths_;
+};
+
+TempFiles* const kTempFiles = static_cast<TempFiles*>(testing::AddGlobalTestEnvironment(new TempFiles));
+
+}  // namespace
+
+std::string TempPath(const std::string& stem) { return kTempFiles->Next(stem); }
 
 std::string ShellQuote(const std::string& word) {
   std::string q = "'";
