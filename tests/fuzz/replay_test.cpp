@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "targets/fuzz_seeds.h"
 #include "targets/fuzz_targets.h"
+
+// Names the target in test output.
+static void PrintTo(const FuzzTarget& target, std::ostream* os) { *os << target.name; }
 
 namespace {
 

@@ -66,3 +66,5 @@ std::vector<HostileCase> HostileCases() {
       {"MissingFile", "missing.bmp", Nothing(), S::BmpOpenFailed},
   };
 }
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.file; }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct HostileCase {
 };
 
 std::vector<HostileCase> HostileCases();
+
+// Names the case in test output.
+void PrintTo(const HostileCase& c, std::ostream* os);
 
 // A 4000 x 3000 picture of noise: read, then refused by the locator.
 inline constexpr int kNoiseWidth = 4000;
