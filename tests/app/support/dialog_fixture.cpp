@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <utility>
 
 #include "res/resource.h"
 
@@ -22,6 +23,7 @@ DialogFixture::DialogFixture() {
   QApplication::setActiveWindow(m_dlg.get());
   if (!QTest::qWaitForWindowActive(m_dlg.get())) qWarning("the dialog did not become active");
   QCoreApplication::processEvents();
+  startupMessages = std::exchange(messages, {});
 }
 
 DialogFixture::~DialogFixture() {

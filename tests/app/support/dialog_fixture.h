@@ -32,8 +32,10 @@ class DialogFixture {
   QStringList LogLines();
   QString InputText();
 
-  // Message boxes shown so far (texts), answered "yes" for questions.
+  // Message boxes shown since the dialog was up (texts), answered "yes" for
+  // questions; what start-up showed (a missing camera, say) is kept apart.
   QStringList messages;
+  QStringList startupMessages;
   // Answers for the coming file choosers, first in first out; none left: Cancel.
   QStringList fileAnswers;
   QTemporaryDir dir;
