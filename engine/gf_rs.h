@@ -85,21 +85,26 @@ constexpr std::array<std::int32_t, 69> BuildGeneratorIndex() {
 }
 constexpr std::array<std::uint8_t, ExponentCount()> BuildGeneratorExponents() {
   std::array<std::uint8_t, ExponentCount()> out{};
-  constexpr auto& t = GfTables256;
+  // Plain arrays keep the compile-time evaluation within every compiler's step limit.
+  std::uint8_t exp[256] = {};
+  std::uint8_t log[256] = {};
+  for (int i = 0; i < 256; ++i) {
+    exp[i] = GfTables256.exp[i];
+    log[i] = GfTables256.log[i];
+  }
   int offset = 0;
   for (int i = 0; i < GeneratorCount(); ++i) {
     const int e = kRsGeneratorDegrees[i];
-    std::array<std::uint8_t, 69> c{};  // coefficients by power
+    std::uint8_t c[69] = {};  // coefficients by power
     c[0] = 1;
     for (int r = 0; r < e; ++r) {  // multiply by (x + alpha^r)
-      const std::uint8_t root = t.exp[r];
       for (int j = r + 1; j > 0; --j) {
-        const std::uint8_t prod = (c[j] == 0) ? 0 : t.exp[(t.log[c[j]] + t.log[root]) % 255];
+        const std::uint8_t prod = (c[j] == 0) ? 0 : exp[(log[c[j]] + r) % 255];
         c[j] = static_cast<std::uint8_t>(c[j - 1] ^ prod);
       }
-      c[0] = (c[0] == 0) ? 0 : t.exp[(t.log[c[0]] + t.log[root]) % 255];
+      c[0] = (c[0] == 0) ? 0 : exp[(log[c[0]] + r) % 255];
     }
-    for (int j = 0; j <= e; ++j) out[offset + j] = t.log[c[j]];
+    for (int j = 0; j <= e; ++j) out[offset + j] = log[c[j]];
     offset += e + 1;
   }
   return out;
