@@ -120,6 +120,9 @@ bool Decode(PngRead& read) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, &read, PngReadData);
   png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+  // Only the pixels are taken: other chunks are passed over, not buffered
+  // whole at whatever length they claim (up to 2 GB for a tiny file).
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
