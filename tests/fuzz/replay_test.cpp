@@ -14,6 +14,11 @@
 #include "targets/fuzz_seeds.h"
 #include "targets/fuzz_targets.h"
 
+// Under AddressSanitizer, any single allocation above 1 GiB fails the
+// replay: no picture within the limits needs one, so it means a reader
+// believed a size that a short input only claimed.
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=1024"; }
+
 // Names the target in test output.
 static void PrintTo(const FuzzTarget& target, std::ostream* os) { *os << target.name; }
 
