@@ -1,6 +1,7 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,7 @@ namespace {
 // In a child: gives up root, so that permissions apply.
 void DropRoot() {
   if (geteuid() != 0) return;
-  if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
 }
 
 std::string Slurp(const std::filesystem::path& path) {
