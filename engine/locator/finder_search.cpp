@@ -183,14 +183,15 @@ void ClusterCrossings(std::vector<QrPoint>& crossings, std::int64_t s0,
 
 std::int64_t FloorHalf(std::int64_t d) { return d >= 0 ? d / 2 : -((1 - d) / 2); }
 
-// Offset from (x, y) to the first light pixel in direction (dx, dy), or the
-// distance to just beyond the buffer's edge when there is none.
+// Offset from (x, y) to the first light pixel in direction (dx, dy). When
+// there is none the offset runs to just beyond the last pixel going right or
+// up (w - x, h - y) but only to pixel 0 going left or down (x, y).
 std::int64_t OffsetToLight(const std::uint8_t* picture, std::int64_t w, std::int64_t h,
                            std::int64_t x, std::int64_t y, int dx, int dy) {
-  std::int64_t k = 1;
-  for (;; ++k) {
+  for (std::int64_t k = 1;; ++k) {
     const std::int64_t px = x + k * dx, py = y + k * dy;
-    if (px < 0 || px >= w || py < 0 || py >= h) return k;
+    if (px < 0 || py < 0) return k - 1;
+    if (px >= w || py >= h) return k;
     if (QrIsLightRun(picture[py * w + px])) return k;
   }
 }

@@ -85,6 +85,24 @@ TEST(FinderSearch, OrdersTheCornerPatternFirstInEveryQuarterTurn) {
   }
 }
 
+TEST(FinderSearch, CentreRunsToTheLeftEdgeCountToPixelZero) {
+  // A dark bar from the top-left finder's centre to column 0 (displayed rows
+  // 43..46): the centre's dark run has no light end on the left, so its
+  // left offset is cx itself (44): cx moves to 44 + floor((10 - 44) / 2) = 27
+  // with width 53, and S = trunc(174 / 85 * 53) once that pattern is the
+  // corner (d12 = |(27,128) (44,44)| = 85).
+  BinaryPicture p = SymbolPicture(FinderSkeleton(21), 21);
+  for (int row = 43; row <= 46; ++row)
+    for (int x = 0; x <= 44; ++x) p.At(x, p.height - 1 - row) = 0;
+  QrLocatorWorkspace ws = WorkspaceWith(p);
+  QrFinderResult r;
+  ASSERT_EQ(QrFindFinderPatterns(ws, p.width, p.height, r), QR_OK);
+  EXPECT_EQ(r.q1, (QrPoint{27, 128}));
+  EXPECT_EQ(r.q2, (QrPoint{128, 128}));
+  EXPECT_EQ(r.q3, (QrPoint{44, 44}));
+  EXPECT_EQ(r.size, 108);
+}
+
 TEST(FinderSearch, LeavesCentreMarksAndCrossingMarks) {
   const TestSymbol s = EncodeVersion(1, 1);
   const BinaryPicture p = SymbolPicture(s.matrix, s.size);
