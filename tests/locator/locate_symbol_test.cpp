@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/binary_picture.h"
 #include "support/render.h"
 #include "support/symbols.h"
 
@@ -50,6 +51,19 @@ render::Picture Rendered(const TestSymbol& s, double module, double quiet = 4) {
   o.moduleSize = module;
   o.quietZone = quiet;
   return render::RenderSymbol(s.matrix, s.size, o);
+}
+
+// Three bare finder patterns in a right angle, `distance` pixels apart.
+render::Picture ThreeFinders(int side, int module, int first, int distance) {
+  BinaryPicture b(side, side);
+  const Bytes f = FinderMatrix();
+  const int left = first - 7 * module / 2;
+  b.Draw(f, 7, module, left, left);
+  b.Draw(f, 7, module, left + distance, left);
+  b.Draw(f, 7, module, left, left + distance);
+  render::Picture p{side, side, {}};
+  for (std::uint8_t v : b.pixels) p.pixels.insert(p.pixels.end(), {v, v, v});
+  return p;
 }
 
 }  // namespace
@@ -126,6 +140,19 @@ TEST_F(LocateTest, MarginBeyondThePictureFails) {
     for (int x = 4 * 6 + 3 * 6; x < p.width; ++x)
       for (int k = 0; k < 3; ++k) p.pixels[(static_cast<std::size_t>(p.height - 1 - row) * p.width + x) * 3 + k] = 0;
   ExpectFailure(Locate(p), QR_ERR_FINDER, "find wrong 3 finder pattern point");
+}
+
+TEST_F(LocateTest, VersionEstimatesOutsideOneToFortyFail) {
+  // Twelve module sizes between the finder centres estimate version 0; 200
+  // estimate 47, beyond the tables.
+  struct Case {
+    int side, module, first, distance;
+  };
+  for (const Case& c : {Case{200, 6, 60, 72}, Case{800, 3, 100, 600}}) {
+    g_reports.clear();
+    ExpectFailure(Locate(ThreeFinders(c.side, c.module, c.first, c.distance)), QR_ERR_FINDER,
+                  "find wrong 3 finder pattern point");
+  }
 }
 
 TEST_F(LocateTest, BrokenTimingPatternFailsTheAlignmentStage) {
