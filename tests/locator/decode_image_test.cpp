@@ -102,7 +102,7 @@ TEST(DecodeImage, RenderedSymbolsAreReadRightOrNotAtAll) {
 }
 
 TEST(DecodeImage, ThroughBmpJpegAndPngFiles) {
-  const std::filesystem::path dir = ScratchFolder("files");
+  const ScratchFolder dir("files");
   const TestSymbol s = EncodeVersion(5, 2);
   const render::Picture picture = render::RenderSymbol(s.matrix, s.size, Styled(Style::kPhoto, 6, 30));
   ASSERT_TRUE(WriteBmpFile(dir / "photo.bmp", ToDibImage(picture)));
@@ -117,7 +117,7 @@ TEST(DecodeImage, ThroughBmpJpegAndPngFiles) {
 
 TEST(DecodeImage, SymbolsMadeByQrencode) {
   if (std::system("qrencode --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "qrencode is not installed";
-  const std::filesystem::path dir = ScratchFolder("qrencode");
+  const ScratchFolder dir("qrencode");
   struct Case {
     const char* text;
     const char* options;

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,9 +79,14 @@ bool WritePngFile(const std::filesystem::path& path, const render::Picture& pict
   return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
-std::filesystem::path ScratchFolder(const char* name) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "locator_tests" / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
+ScratchFolder::ScratchFolder(const char* name)
+    // One folder per process: other builds may run the same tests at once.
+    : dir_(std::filesystem::path(::testing::TempDir()) / ("locator_tests." + std::to_string(getpid())) / name) {
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir_.parent_path(), ec);
 }

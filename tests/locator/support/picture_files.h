@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "image/dib_image.h"
 #include "support/render.h"
@@ -15,5 +16,15 @@ render::Picture FromDibImage(const DibImage& image);
 bool WriteJpegFile(const std::filesystem::path& path, const render::Picture& picture, int quality);
 bool WritePngFile(const std::filesystem::path& path, const render::Picture& picture);
 
-// A fresh folder for one test's files.
-std::filesystem::path ScratchFolder(const char* name);
+// A fresh folder for one test's files, removed with the object.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const char* name);
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  std::filesystem::path operator/(const std::string& file) const { return dir_ / file; }
+
+ private:
+  std::filesystem::path dir_;
+};
