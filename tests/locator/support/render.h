@@ -108,6 +108,7 @@ inline Picture RenderSymbol(std::span<const std::uint8_t> matrix, int size, cons
     minY = std::min(minY, p[1]), maxY = std::max(maxY, p[1]);
   }
   Picture pic;
+  if (!(maxX - minX < 20000 && maxY - minY < 20000)) return pic;  // a warp beyond reason: no picture
   pic.width = o.width > 0 ? o.width : static_cast<int>(std::ceil(maxX - minX - 1e-6)) + 2 * o.border;
   pic.height = o.height > 0 ? o.height : static_cast<int>(std::ceil(maxY - minY - 1e-6)) + 2 * o.border;
   const double tx = pic.width / 2.0 - (o.width > 0 ? 0 : (minX + maxX) / 2) + o.offsetX;
