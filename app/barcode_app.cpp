@@ -14,5 +14,5 @@ CBarcodeApp::CBarcodeApp(int& argc, char** argv) : QApplication(argc, argv) {
 int CBarcodeApp::InitInstance(const BarcodeOptions& options) {
   CBarcodeDlg dlg(options);
   dlg.exec();
-  return 0;
+  return dlg.m_nExitCode;  // 0 but for a one-shot run that read nothing
 }

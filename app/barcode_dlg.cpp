@@ -9,9 +9,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/about_dlg.h"
 #include "app/app_title.h"
+#include "app/barcode_dlg_drop.h"
 #include "app/data_exchange.h"
 #include "app/dialog_builder.h"
 #include "app/focus_notifier.h"
@@ -117,6 +119,9 @@ void CBarcodeDlg::MessageMap() {
   m_pInputFocus = new CFocusNotifier(GetDlgItem(IDC_INPUT));
   connect(m_pInputFocus, &CFocusNotifier::focusIn, this, &CBarcodeDlg::OnInputSetFocus);
   connect(m_pInputFocus, &CFocusNotifier::focusOut, this, &CBarcodeDlg::OnInputKillFocus);
+  // Queued: the drag is over before the picture is read and any box opens.
+  m_pPictureDrop = new CPictureDrop(this);
+  connect(m_pPictureDrop, &CPictureDrop::dropped, this, &CBarcodeDlg::OnDropPicture, Qt::QueuedConnection);
   selected(IDC_BLOCK_SIZE, [this] { OnBlockSizeChange(); });
   selected(IDC_MASK, [this] { OnMaskChange(); });
   selected(IDC_CODING, [this] { OnCodingTypeChange(); });
@@ -218,8 +223,8 @@ bool CBarcodeDlg::OnInitDialog() {
   ApplyControlColors();
   setWindowTitle(QString::fromUtf8(kAppTitle));
 
-  // 16.
-  OnStartCapture();
+  // 16. A picture named on the command line is shown instead of the camera.
+  if (m_options.picturePath.empty()) OnStartCapture();
   ApplyCommandLineOptions();
   return true;
 }
@@ -354,6 +359,12 @@ bool CBarcodeDlg::ShowStill() {
 }
 
 void CBarcodeDlg::MessageBox(const QString& text) {
+  if (m_options.oneShot) {
+    // A one-shot run is unattended: it must not wait on a box.
+    const QByteArray line = text.toLocal8Bit();
+    std::fprintf(stderr, "barcode2d:%s%s\n", line.startsWith(' ') ? "" : " ", line.constData());
+    return;
+  }
   if (m_bPainting) {
     // A modal box cannot open inside a paint; it opens right after it.
     QTimer::singleShot(0, this, [this, text] { ShowMessageBox(this, text); });

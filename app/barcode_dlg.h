@@ -21,12 +21,14 @@
 #include "app/command_line.h"
 #include "app/crect.h"
 #include "app/icon_button.h"
+#include "engine/result.h"
 #include "engine/tables.h"
 #include "image/dib_image.h"
 
 struct CDataExchange;
 class CFocusNotifier;
 class CImageView;
+class CPictureDrop;
 class CSymbolArea;
 class CVideoCapture;
 class QMenu;
@@ -73,6 +75,8 @@ class CBarcodeDlg : public QDialog {
   void OnRecognize();
   void OnDecodeStill();
   void OnLoadImage();
+  // A picture file dropped onto the window: loaded as Load does, then decoded.
+  void OnDropPicture(const QString& path);
   void OnEncode();
   void OnSaveSymbol();
   void OnInputFromText();
@@ -113,7 +117,23 @@ class CBarcodeDlg : public QDialog {
 
   // Decode side.
   void ReadCaptureSize();
+  // nReportedLength < 0: no length stop (the still road).
   void AppendDecodedText(std::span<const std::uint8_t> records, std::int32_t nReportedLength, QByteArray& text);
+  // The camera, made at first use for the device the command line chose.
+  CVideoCapture& Capture();
+  // The first step of a grab: recognition ends, the encoder's controls return.
+  void BeginGrab();
+  // The rest of a grab, for the frame now in m_pImage: the temporary file,
+  // the preview off, the still shown.
+  void ShowGrabbedStill();
+  // Load's road after the file chooser; false (picture, path and state kept)
+  // when the file cannot be read.
+  bool LoadPicture(const QString& path);
+  // QrDecodeImage on m_pImage into out, which it sizes.
+  QrResult DecodePicture(QrSymbolInfo& info, std::vector<std::uint8_t>& out, std::int32_t& nLength);
+  // --oneshot: the decoded text to standard output, and the end of the run.
+  void OneShotDecoded();
+  void EndOneShot(int nExitCode);
   // The command line's camera, picture, one-shot and timeout requests; called
   // at the end of OnInitDialog.
   void ApplyCommandLineOptions();
@@ -167,9 +187,12 @@ class CBarcodeDlg : public QDialog {
   std::map<int, QWidget*> m_items;
   CSymbolArea* m_pSymbolArea = nullptr;
   CFocusNotifier* m_pInputFocus = nullptr;
+  CPictureDrop* m_pPictureDrop = nullptr;
   QMenu* m_pSysMenu = nullptr;
   QTimer m_timer;                  // timer 0
   bool m_bInputTooLong = false;    // the typed text was over kMaxDataBytes
   bool m_bPainting = false;
   bool m_bDestroyed = false;
+  int m_nExitCode = 0;             // the program's exit status (--oneshot)
+  bool m_bOneShotEnded = false;
 };

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdlib>
 
 #ifndef BARCODE2D_VERSION
@@ -12,10 +13,19 @@ CommandLineResult ParseCommandLine(int argc, char** argv) {
   app.set_version_flag("--version", std::string("barcode2d ") + BARCODE2D_VERSION);
   BarcodeOptions options;
   app.add_option("--camera", options.cameraDevice, "camera device to use, e.g. /dev/video0")->type_name("DEVICE");
-  app.add_flag("--oneshot", options.oneShot, "stop after the first symbol read");
-  app.add_option("--timeout", options.timeoutSeconds, "give up reading after S seconds")
+  CLI::Option* oneShot =
+      app.add_flag("--oneshot", options.oneShot, "read at once; print the first symbol's text and exit");
+  app.add_option("--timeout", options.timeoutSeconds, "with --oneshot: exit with status 1 after S seconds")
       ->type_name("S")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::PositiveNumber)
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            // "nan" and "inf" pass the check above.
+            const double value = std::strtod(text.c_str(), nullptr);
+            return std::isfinite(value) ? std::string() : "not a number of seconds: " + text;
+          },
+          "", "finite"))
+      ->needs(oneShot);
   app.add_option("PICTURE", options.picturePath, "BMP or JPEG picture to decode at start");
   try {
     app.parse(argc, argv);

@@ -1,0 +1,297 @@
+// The still road: pictures loaded (BMP, JPEG, PNG), named on the command
+// line or dropped onto the window, decoded on command; every picture-file
+// status and decoder failure with its message.
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrl>
+#include <cstring>
+
+#include "capture/video_capture.h"
+#include "res/resource.h"
+#include "support/replay_fixture.h"
+#include "support/test_symbols.h"
+
+namespace {
+
+const QString kTemp = QStringLiteral("./QRTEMP.BMP");
+
+bool HasCorrectedLine(const QString& logBox) {
+  static const QRegularExpression line(QStringLiteral("^Decoding:  Corrected \\d+ bad models$"),
+                                       QRegularExpression::MultilineOption);
+  return line.match(logBox).hasMatch();
+}
+
+QByteArray WithField16(QByteArray bmp, int at, std::uint16_t value) {
+  std::memcpy(bmp.data() + at, &value, 2);
+  return bmp;
+}
+
+QByteArray WithField32(QByteArray bmp, int at, std::int32_t value) {
+  std::memcpy(bmp.data() + at, &value, 4);
+  return bmp;
+}
+
+// A camera that plays one frame without a symbol.
+void PutBlankFrame(const ReplayFixture& f) { f.PutFrame(QStringLiteral("blank.bmp"), PlainPicture(64, 48, 200)); }
+
+bool Drop(CBarcodeDlg& dlg, QMimeData& data) {
+  const QPoint at = dlg.rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&dlg, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&dlg, &drop);
+  QCoreApplication::processEvents();  // the dialog takes the picture after the drop
+  return drop.isAccepted();
+}
+
+bool DropFile(CBarcodeDlg& dlg, const QString& path) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path)});
+  return Drop(dlg, data);
+}
+
+}  // namespace
+
+class StillRoadTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void loadAndDecode_data();
+  void loadAndDecode();
+  void loadFailureKeepsThePicture_data();
+  void loadFailureKeepsThePicture();
+  void decodeFailure_data();
+  void decodeFailure();
+  void decodeOnlyAStill();
+  void cancelledChooser();
+  void pictureOnCommandLine_data();
+  void pictureOnCommandLine();
+  void droppedPicture();
+};
+
+void StillRoadTest::loadAndDecode_data() {
+  const std::string text = "still road";
+  const DibImage symbol = SymbolPicture(text);
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<bool>("shownFromTemp");
+  QTest::addColumn<QString>("text");
+  const QString t = QString::fromStdString(text);
+  QTest::newRow("24-bit BMP: shown from its own file") << "s.bmp" << BmpBytes(symbol) << false << t;
+  QTest::newRow("upper-case .BMP is a BMP") << "S.BMP" << BmpBytes(symbol) << false << t;
+  QTest::newRow("8-bit BMP: shown from the 24-bit copy") << "s8.bmp" << Bmp8Bytes(symbol) << true << t;
+  QTest::newRow("JPEG .jpg") << "s.jpg" << QtPictureBytes(symbol, "JPG") << true << t;
+  QTest::newRow("JPEG .jpeg") << "s.jpeg" << QtPictureBytes(symbol, "JPG") << true << t;
+  QTest::newRow("PNG, by its first bytes") << "s.bmp.png" << QtPictureBytes(symbol, "PNG") << true << t;
+  // "你好" in GB 2312, shown as text.
+  QTest::newRow("Chinese mode") << "c.bmp" << BmpBytes(SymbolPicture("\xC4\xE3\xBA\xC3", 4, 13)) << false
+                                << QString::fromUtf8("\xE4\xBD\xA0\xE5\xA5\xBD");
+}
+
+void StillRoadTest::loadAndDecode() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, bytes);
+  QFETCH(bool, shownFromTemp);
+  QFETCH(QString, text);
+  ReplayFixture f;
+  PutBlankFrame(f);
+  CBarcodeDlg& dlg = f.Open();
+  const QString path = f.WriteFile(name, bytes);
+  f.fileAnswers << path;
+  dlg.OnLoadImage();
+  QVERIFY(f.messages.isEmpty());
+  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
+  QCOMPARE(dlg.m_strImagePath, shownFromTemp ? kTemp : path);
+  QCOMPARE(QFile::exists(kTemp), shownFromTemp);
+  QCOMPARE(dlg.m_pImage->BitCount(), std::uint16_t{24});
+  QCOMPARE(QSize(dlg.m_nImageWidth, dlg.m_nImageHeight), QSize(dlg.m_pImage->Width(), dlg.m_pImage->Height()));
+  QCOMPARE(dlg.m_stcStill.pixmap().size(), QSize(dlg.m_nImageWidth, dlg.m_nImageHeight));
+  QCOMPARE(dlg.m_stcStill.geometry(), dlg.m_rcCentered.ToQRect());
+  QVERIFY(dlg.m_stcPreview.geometry().isEmpty());
+  QVERIFY(dlg.m_capture->IsRunning());  // the camera is not stopped
+
+  dlg.OnDecodeStill();
+  QCOMPARE(dlg.m_strResult, text);
+  QCOMPARE(f.ResultBoxText(), text);
+  QCOMPARE(dlg.m_nDecoded, 1);
+  QVERIFY(HasCorrectedLine(f.LogBoxText()));
+  QVERIFY(f.messages.isEmpty());
+  QCOMPARE(QFile::exists(path), true);  // the user's file is never the temporary one
+  dlg.OnDestroy();
+  QVERIFY(QFile::exists(path));
+  QVERIFY(!QFile::exists(kTemp));
+}
+
+void StillRoadTest::loadFailureKeepsThePicture_data() {
+  const QByteArray bmp = BmpBytes(PlainPicture(16, 8, 90));
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("bytes");  // empty: no file at all
+  QTest::addColumn<int>("messageCount");
+  QTest::addColumn<QString>("lastMessage");
+  QTest::newRow("missing BMP") << "gone.bmp" << QByteArray() << 1 << " Can Not Open File";
+  QTest::newRow("header cut short") << "short.bmp" << bmp.left(20) << 1 << " Read File Failed !";
+  QTest::newRow("not a bitmap") << "text.bmp" << QByteArray(80, 'x') << 1 << " Unknow File Format ";
+  QTest::newRow("no width") << "empty.bmp" << WithField32(bmp, 18, 0) << 1 << " Invalid Image data !";
+  QTest::newRow("pixels cut short") << "cut.bmp" << bmp.left(100) << 1 << "Read File Failed";
+  QTest::newRow("16 bits a pixel") << "deep.bmp" << WithField16(bmp, 28, 16) << 1 << " No Support this Format Yet!";
+  QTest::newRow("missing JPEG") << "gone.jpg" << QByteArray() << 1 << "Unknow File Format";
+  QTest::newRow("not a JPEG: libjpeg's word, then ours") << "text.jpg" << QByteArray(80, 'x') << 2
+                                                         << "Unknow File Format";
+}
+
+void StillRoadTest::loadFailureKeepsThePicture() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, messageCount);
+  QFETCH(QString, lastMessage);
+  ReplayFixture f;
+  PutBlankFrame(f);
+  CBarcodeDlg& dlg = f.Open();
+  const QString first = f.WriteFile(QStringLiteral("first.bmp"), BmpBytes(SymbolPicture("first")));
+  f.fileAnswers << first;
+  dlg.OnLoadImage();
+  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
+  const DibImage* picture = dlg.m_pImage.get();
+  const std::vector<std::uint8_t> pixels = picture->block;
+
+  f.fileAnswers << (bytes.isEmpty() ? f.WorkPath(name) : f.WriteFile(name, bytes));
+  dlg.OnLoadImage();
+  QCOMPARE(f.messages.size(), messageCount);
+  QCOMPARE(f.messages.last(), lastMessage);
+  for (int i = 0; i + 1 < messageCount; ++i) QVERIFY(f.messages[i].startsWith(QStringLiteral("JPEG Fatal Error: ")));
+  QCOMPARE(dlg.m_pImage.get(), picture);
+  QVERIFY(dlg.m_pImage->block == pixels);
+  QCOMPARE(dlg.m_strImagePath, first);
+  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
+  dlg.OnDecodeStill();
+  QCOMPARE(dlg.m_strResult, QStringLiteral("first"));
+}
+
+void StillRoadTest::decodeFailure_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("result");
+  QTest::addColumn<int>("finderFailures");
+  QTest::addColumn<int>("patternFailures");
+  QTest::newRow("no symbol") << BmpBytes(PlainPicture(120, 90, 255))
+                             << "Error occur, <80001001> Can't find the 3 finder pattern point" << 1 << 0;
+  QTest::newRow("alignment patterns painted over") << BmpBytes(SymbolWithoutAlignment())
+                                                   << "Error occur, <80001003> Error Align Pattern locate" << 0 << 1;
+  QTest::newRow("data beyond correction") << BmpBytes(DamagedSymbol())
+                                          << "Error occur, <80000008> Too many errors in coded data" << 0 << 0;
+}
+
+void StillRoadTest::decodeFailure() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, result);
+  QFETCH(int, finderFailures);
+  QFETCH(int, patternFailures);
+  ReplayFixture f;
+  PutBlankFrame(f);
+  CBarcodeDlg& dlg = f.Open();
+  f.fileAnswers << f.WriteFile(QStringLiteral("p.bmp"), bytes);
+  dlg.OnLoadImage();
+  dlg.m_strLog = QStringLiteral("kept\r\n");
+  dlg.UpdateData(false);
+  dlg.OnDecodeStill();
+  QCOMPARE(dlg.m_strResult, result);
+  QCOMPARE(f.ResultBoxText(), result);
+  QCOMPARE(dlg.m_nFinderFailures, finderFailures);
+  QCOMPARE(dlg.m_nPatternFailures, patternFailures);
+  QCOMPARE(dlg.m_nDecoded, 0);
+  QCOMPARE(dlg.m_strLog, QStringLiteral("kept\r\n"));
+  QVERIFY(f.messages.isEmpty());
+}
+
+void StillRoadTest::decodeOnlyAStill() {
+  ReplayFixture f;
+  PutBlankFrame(f);
+  CBarcodeDlg& dlg = f.Open();
+  QCOMPARE(dlg.m_nState, CBarcodeDlg::StatePreview);
+  dlg.OnDecodeStill();  // nothing to decode while previewing
+  QVERIFY(f.messages.isEmpty());
+  QVERIFY(dlg.m_strResult.isEmpty());
+  QCOMPARE(dlg.m_nFinderFailures + dlg.m_nPatternFailures + dlg.m_nDecoded, 0);
+
+  dlg.m_nState = CBarcodeDlg::StateStill;
+  dlg.m_pImage.reset();
+  dlg.OnDecodeStill();
+  QCOMPARE(f.messages, QStringList{QStringLiteral(" No Image Data Yet !")});
+}
+
+void StillRoadTest::cancelledChooser() {
+  ReplayFixture f;
+  PutBlankFrame(f);
+  CBarcodeDlg& dlg = f.Open();
+  const DibImage* picture = dlg.m_pImage.get();
+  dlg.OnLoadImage();  // Cancel
+  f.fileAnswers << QStringLiteral("   ");
+  dlg.OnLoadImage();  // nothing but blanks
+  QVERIFY(f.messages.isEmpty());
+  QCOMPARE(dlg.m_nState, CBarcodeDlg::StatePreview);
+  QCOMPARE(dlg.m_pImage.get(), picture);
+}
+
+void StillRoadTest::pictureOnCommandLine_data() {
+  QTest::addColumn<QByteArray>("bytes");  // empty: no such file
+  QTest::addColumn<QStringList>("startupMessages");
+  QTest::addColumn<int>("state");
+  QTest::addColumn<QString>("result");
+  QTest::newRow("a symbol") << BmpBytes(SymbolPicture("from the command line")) << QStringList{}
+                            << int(CBarcodeDlg::StateStill) << "from the command line";
+  QTest::newRow("no symbol") << BmpBytes(PlainPicture(50, 50, 0)) << QStringList{} << int(CBarcodeDlg::StateStill)
+                             << "Error occur, <80001001> Can't find the 3 finder pattern point";
+  QTest::newRow("no such file") << QByteArray() << QStringList{QStringLiteral(" Can Not Open File")}
+                                << int(CBarcodeDlg::StateIdle) << "";
+}
+
+void StillRoadTest::pictureOnCommandLine() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QStringList, startupMessages);
+  QFETCH(int, state);
+  QFETCH(QString, result);
+  ReplayFixture f;
+  BarcodeOptions options;
+  const QString path = bytes.isEmpty() ? f.WorkPath(QStringLiteral("none.bmp")) : f.WriteFile("p.bmp", bytes);
+  options.picturePath = QFile::encodeName(path).toStdString();
+  CBarcodeDlg& dlg = f.Open(options);
+  QCOMPARE(f.startupMessages, startupMessages);  // the camera is not started for a picture
+  QVERIFY(!dlg.m_capture);
+  QCOMPARE(dlg.m_nState, state);
+  QCOMPARE(f.ResultBoxText(), result);
+}
+
+void StillRoadTest::droppedPicture() {
+  ReplayFixture f;
+  PutBlankFrame(f);
+  CBarcodeDlg& dlg = f.Open();
+  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
+  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateRecognizing);
+
+  // Only local files are taken.
+  QMimeData words;
+  words.setText(QStringLiteral("not a file"));
+  QVERIFY(!Drop(dlg, words));
+
+  // A file that does not read: its message, and recognition goes on.
+  QVERIFY(DropFile(dlg, f.WorkPath(QStringLiteral("gone.png"))));
+  QCOMPARE(f.messages, QStringList{QStringLiteral("Unknow File Format")});
+  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateRecognizing);
+  QVERIFY(dlg.m_timer.isActive());
+  f.messages.clear();
+
+  // A picture: shown and decoded; recognition ends so that no tick replaces it.
+  QVERIFY(DropFile(dlg, f.WriteFile(QStringLiteral("dropped.png"), QtPictureBytes(SymbolPicture("dropped"), "PNG"))));
+  QVERIFY(!dlg.m_timer.isActive());
+  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
+  QCOMPARE(f.ResultBoxText(), QStringLiteral("dropped"));
+  QCOMPARE(dlg.m_nDecoded, 1);
+  for (int id : {IDC_INPUT, IDC_ENCODE, IDC_BLOCK_SIZE}) QVERIFY(f.Enabled(id));
+  QVERIFY(f.messages.isEmpty());
+}
+
+QTEST_MAIN(StillRoadTest)
+#include "still_road_test.moc"
