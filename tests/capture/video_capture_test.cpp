@@ -215,11 +215,11 @@ TEST(VideoCaptureTest, StartWhileRunningDoesNotConnectAgain) {
   ScriptedCameras cameras({Yuyv(1, ScriptEnd::Wait)});
   CVideoCapture capture(cameras.Factory());
   capture.Init(nullptr, 30, CVideoCapture::CaptureSize(160, 120), 3);
+  capture.SetPreview(true);  // before streaming: the script's one frame may come at once
   ASSERT_EQ(capture.Start(), 0);
   ASSERT_EQ(capture.Start(), 0);
   EXPECT_EQ(cameras.devices, std::vector<std::string>{"/dev/video3"});
   EXPECT_EQ(capture.FrameFormat().biCompression, kCompressionYuy2);
-  capture.SetPreview(true);
   DibImage grabbed;
   ASSERT_TRUE(Eventually([&] { return capture.GrabFrame(grabbed); }));
   EXPECT_EQ(grabbed.block.size(), 40u + 3u * 160 * 120);
