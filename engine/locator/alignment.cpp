@@ -12,9 +12,8 @@ namespace {
 // makes a run of length 0.
 int RunColour(std::uint8_t p) { return p < 200 ? 0 : (p > 200 ? 1 : -1); }
 
-// One walk along a canvas line: `step` pixels per move, `limit` the last
-// allowed coordinate along the line (first for a walk towards smaller
-// coordinates). The centres of runs 1..count go to out.
+// One walk along a canvas line; `limit` is the last coordinate along the
+// line a step may reach (the lowest for a walk towards smaller coordinates).
 struct TimingWalk {
   const std::uint8_t* line;  // the start pixel
   std::int64_t stride;       // bytes per move
@@ -23,6 +22,8 @@ struct TimingWalk {
   std::int32_t limit;
 };
 
+// Walks the rest of the start module and then `runs` runs of one colour
+// each, whose centres go to centres; false when a step passes the limit.
 bool Walk(const TimingWalk& walk, std::size_t runs, std::vector<std::int32_t>& centres) {
   auto beyond = [&](std::int64_t at) {
     return walk.direction > 0 ? at > walk.limit : at < walk.limit;
