@@ -1,123 +1,114 @@
-// QrDecodeImage on 640 x 480 camera-like frames: rendered symbols (tilted,
-// blurred, noisy, dim), a frame without a symbol (what the camera loop sees
-// most of the time), the binarisation alone, and the corpus's camera frames.
+// Decoding side by side: our QrDecodeImage with a reused workspace on the
+// 24-bit picture against zxing-cpp and ZBar on the same picture in grey.
+// One iteration reads every picture of a set once.
+#include "bench/decode_bench.h"
+
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <vector>
+#include <memory>
 
+#include "bench/peers.h"
 #include "engine/decode_image.h"
 #include "engine/decoder.h"
-#include "engine/encoder.h"
 #include "engine/locator/binarize.h"
-#include "image/picture_file.h"
-#include "tests/locator/support/render.h"
+#include "engine/locator/locate_symbol.h"
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
+constexpr int kRepetitions = 5;
 
-// A byte-mode symbol of the version at level M, rendered into a frame.
-render::Picture Frame(int version) {
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(QrDataCodewords(version, 1) - 4));
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + 7);
-  std::vector<std::uint8_t> matrix(kQrMaxModules);
+bool OursReads(QrDecodeWorkspace& ws, std::vector<std::uint8_t>& out, const render::Picture& p) {
   QrSymbolInfo info{};
-  info.ecLevel = 1;
-  info.mask = kQrMaskAuto;
-  info.codingType = kQrModeByte;
-  int size = 0;
-  if (QrEncoding(info, data, matrix, size) != QR_OK) return {};
-  render::Options o;
-  o.width = kWidth, o.height = kHeight;
-  o.moduleSize = 300.0 / size;  // the symbol spans about 300 pixels
-  o.rotation = 12;
-  o.perspective = 0.02;
-  o.blur = 1;
-  o.noise = 6;
-  o.dark = 45;
-  o.light = 190;
-  return render::RenderSymbol(matrix, size, o);
+  std::int32_t length = static_cast<std::int32_t>(out.size());
+  return QrDecodeImage(ws, info, p.pixels.data(), p.width, p.height, kQrOutputText, out.data(), length) == QR_OK;
 }
 
-// Decodes the frame each iteration; "decoded" says whether it was read.
-void RunDecode(benchmark::State& state, const render::Picture& frame) {
-  QrDecodeWorkspace ws;
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText)));
-  QrResult last = QR_OK;
+std::vector<std::uint8_t> OutputBuffer() {
+  return std::vector<std::uint8_t>(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText)));
+}
+
+// Runs read(picture index) over the whole set each iteration; "read" is the
+// share of the set that was read.
+template <typename Read>
+void RunSet(benchmark::State& state, std::size_t count, Read&& read) {
+  std::size_t readCount = 0;
   for (auto _ : state) {
-    QrSymbolInfo info{};
-    std::int32_t length = static_cast<std::int32_t>(out.size());
-    last = QrDecodeImage(ws, info, frame.pixels.data(), frame.width, frame.height, kQrOutputText, out.data(), length);
-    benchmark::DoNotOptimize(out.data());
+    readCount = 0;
+    for (std::size_t i = 0; i < count; ++i) readCount += read(i) ? 1 : 0;
+    benchmark::ClobberMemory();
   }
-  state.counters["decoded"] = last == QR_OK ? 1 : 0;
-  state.SetItemsProcessed(state.iterations());
-}
-
-void BM_DecodeFrame(benchmark::State& state) {
-  const render::Picture frame = Frame(static_cast<int>(state.range(0)));
-  if (frame.pixels.empty()) {
-    state.SkipWithError("encoding failed");
-    return;
-  }
-  RunDecode(state, frame);
-}
-
-void BM_DecodeFrameWithoutSymbol(benchmark::State& state) {
-  render::Options o;
-  o.width = kWidth, o.height = kHeight;
-  o.noise = 30;
-  o.light = 140;
-  const std::vector<std::uint8_t> empty(21 * 21, 0);
-  RunDecode(state, render::RenderSymbol(empty, 21, o));
-}
-
-void BM_Binarize(benchmark::State& state) {
-  const render::Picture frame = Frame(5);
-  std::vector<std::uint8_t> binary(static_cast<std::size_t>(kWidth) * kHeight);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(QrBinarizePicture(frame.pixels, kWidth, kHeight, binary));
-    benchmark::DoNotOptimize(binary.data());
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-
-// The corpus's 640 x 480 pictures in turn; "decoded" is the share read.
-void BM_DecodeCorpusFrames(benchmark::State& state) {
-  std::vector<render::Picture> frames;
-  const std::filesystem::path root = std::filesystem::path(QR_CORPUS_DIR) / "zxing-blackbox";
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->path().extension() != ".png" && it->path().extension() != ".jpg") continue;
-    DibImage image;
-    if (!ReadPictureFile(it->path(), image).Ok() || image.Width() != kWidth || image.Height() != kHeight) continue;
-    const auto px = image.Pixels();
-    frames.push_back({image.Width(), image.Height(), std::vector<std::uint8_t>(px.begin(), px.end())});
-  }
-  if (frames.empty()) {
-    state.SkipWithError("no corpus frames");
-    return;
-  }
-  QrDecodeWorkspace ws;
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText)));
-  std::size_t next = 0;
-  std::int64_t decoded = 0;
-  for (auto _ : state) {
-    const render::Picture& f = frames[next++ % frames.size()];
-    QrSymbolInfo info{};
-    std::int32_t length = static_cast<std::int32_t>(out.size());
-    decoded += QrDecodeImage(ws, info, f.pixels.data(), f.width, f.height, kQrOutputText, out.data(), length) == QR_OK;
-  }
-  state.counters["frames"] = static_cast<double>(frames.size());
-  state.counters["decoded"] = static_cast<double>(decoded) / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations());
+  state.counters["pictures"] = static_cast<double>(count);
+  state.counters["read"] = count == 0 ? 0 : static_cast<double>(readCount) / static_cast<double>(count);
 }
 
 }  // namespace
 
-BENCHMARK(BM_DecodeFrame)->Arg(2)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeFrameWithoutSymbol)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Binarize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeCorpusFrames)->Unit(benchmark::kMillisecond);
+DecodeSet MakeDecodeSet(std::string name, std::vector<render::Picture> pictures) {
+  DecodeSet set{std::move(name), std::move(pictures), {}};
+  for (const auto& p : set.pictures) set.grey.push_back(GreyFromBgr(p));
+  return set;
+}
+
+DecodeSet CorpusReadByAll(const std::vector<CorpusPicture>& corpus) {
+  DecodeSet set{"corpus", {}, {}};
+  QrDecodeWorkspace ws;
+  std::vector<std::uint8_t> out = OutputBuffer();
+  const ZbarScanner scanner = MakeZbarQrScanner();
+  for (const auto& c : corpus) {
+    GreyPicture grey = GreyFromBgr(c.picture);
+    if (!OursReads(ws, out, c.picture) || !ZxingReadsQr(grey) || !ZbarReadsQr(scanner.get(), grey)) continue;
+    set.pictures.push_back(c.picture);
+    set.grey.push_back(std::move(grey));
+  }
+  return set;
+}
+
+CorpusCheck CheckCorpus(const std::vector<CorpusPicture>& corpus) {
+  CorpusCheck check;
+  QrLocatorWorkspace ws;
+  std::vector<std::uint8_t> matrix;
+  QrDecodeWorkspace decodeWs;
+  std::vector<std::uint8_t> out = OutputBuffer();
+  const auto add = [&](std::int64_t v) {
+    for (int i = 0; i < 8; ++i) check.digest = (check.digest ^ static_cast<std::uint8_t>(v >> (8 * i))) * 1099511628211ull;
+  };
+  for (const auto& c : corpus) {
+    const QrResult located = QrLocateSymbol(ws, c.picture.pixels.data(), c.picture.width, c.picture.height, matrix);
+    add(located);
+    for (const std::uint8_t m : matrix) check.digest = (check.digest ^ m) * 1099511628211ull;
+    check.located += located > 0;
+    check.decoded += OursReads(decodeWs, out, c.picture);
+  }
+  check.pictures = static_cast<int>(corpus.size());
+  return check;
+}
+
+void RegisterDecodeBenchmarks(std::vector<DecodeSet> sets) {
+  for (auto& s : sets) {
+    const auto set = std::make_shared<const DecodeSet>(std::move(s));
+    const std::string prefix = "decode/" + set->name + "/";
+    benchmark::RegisterBenchmark((prefix + "ours").c_str(), [set](benchmark::State& state) {
+      QrDecodeWorkspace ws;
+      std::vector<std::uint8_t> out = OutputBuffer();
+      RunSet(state, set->pictures.size(), [&](std::size_t i) { return OursReads(ws, out, set->pictures[i]); });
+    })->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->MinTime(0.1);
+    benchmark::RegisterBenchmark((prefix + "zxing").c_str(), [set](benchmark::State& state) {
+      RunSet(state, set->grey.size(), [&](std::size_t i) { return ZxingReadsQr(set->grey[i]); });
+    })->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->MinTime(0.1);
+    benchmark::RegisterBenchmark((prefix + "zbar").c_str(), [set](benchmark::State& state) {
+      const ZbarScanner scanner = MakeZbarQrScanner();
+      RunSet(state, set->grey.size(), [&](std::size_t i) { return ZbarReadsQr(scanner.get(), set->grey[i]); });
+    })->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->MinTime(0.1);
+  }
+}
+
+void RegisterStageBenchmarks(const render::Picture& frame) {
+  const auto picture = std::make_shared<const render::Picture>(frame);
+  benchmark::RegisterBenchmark("stage/binarize", [picture](benchmark::State& state) {
+    std::vector<std::uint8_t> binary(static_cast<std::size_t>(picture->width) * picture->height);
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(QrBinarizePicture(picture->pixels, picture->width, picture->height, binary));
+      benchmark::DoNotOptimize(binary.data());
+    }
+  })->Unit(benchmark::kMicrosecond);
+}

@@ -1,28 +1,28 @@
-// QrEncoding with the automatic mask choice at versions 1, 10 and 40.
+// Encoding side by side: QrEncoding with the automatic mask choice against
+// libqrencode's QRcode_encodeData on the same bytes at the same level.
+#include "bench/encode_bench.h"
+
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
+#include "bench/bench_inputs.h"
+#include "bench/peers.h"
 #include "engine/encoder.h"
 
 namespace {
 
-// Byte payload that lands on the version at level M.
-std::vector<std::uint8_t> PayloadFor(int version) {
-  std::vector<std::uint8_t> data(QrDataCodewords(version, 1) - 4);
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + 7);
-  return data;
-}
+constexpr int kLevelM = 1;
 
-void BM_QrEncodingAutoMask(benchmark::State& state) {
-  const int version = static_cast<int>(state.range(0));
+void EncodeOurs(benchmark::State& state, int version) {
   const std::vector<std::uint8_t> data = PayloadFor(version);
   std::vector<std::uint8_t> matrix(kQrMaxModules);
   for (auto _ : state) {
     QrSymbolInfo info{};
-    info.ecLevel = 1;
+    info.ecLevel = kLevelM;
     info.mask = kQrMaskAuto;
-    info.codingType = 4;
+    info.codingType = kQrModeByte;
     int size = 0;
     if (QrEncoding(info, data, matrix, size) != QR_OK || info.version != version) {
       state.SkipWithError("encoding failed");
@@ -30,9 +30,26 @@ void BM_QrEncodingAutoMask(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(matrix.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+
+void EncodeQrencode(benchmark::State& state, int version) {
+  const std::vector<std::uint8_t> data = PayloadFor(version);
+  for (auto _ : state) {
+    if (QrencodeEncode(data, version, kLevelM) != version) {
+      state.SkipWithError("libqrencode failed or chose another version");
+      break;
+    }
+  }
 }
 
 }  // namespace
 
-BENCHMARK(BM_QrEncodingAutoMask)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
+void RegisterEncodeBenchmarks() {
+  for (const int version : {1, 10, 40}) {
+    const std::string prefix = "encode/v" + std::to_string(version) + "/";
+    benchmark::RegisterBenchmark((prefix + "ours").c_str(), EncodeOurs, version)
+        ->Unit(benchmark::kMicrosecond)->Repetitions(5)->MinTime(0.1);
+    benchmark::RegisterBenchmark((prefix + "qrencode").c_str(), EncodeQrencode, version)
+        ->Unit(benchmark::kMicrosecond)->Repetitions(5)->MinTime(0.1);
+  }
+}

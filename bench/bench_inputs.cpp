@@ -1,0 +1,63 @@
+#include "bench/bench_inputs.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/encoder.h"
+#include "image/picture_file.h"
+
+std::vector<std::uint8_t> PayloadFor(int version) {
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(QrDataCodewords(version, 1) - 4));
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + 7);
+  return data;
+}
+
+render::Picture CameraFrame(int version) {
+  const std::vector<std::uint8_t> data = PayloadFor(version);
+  std::vector<std::uint8_t> matrix(kQrMaxModules);
+  QrSymbolInfo info{};
+  info.ecLevel = 1;
+  info.mask = kQrMaskAuto;
+  info.codingType = kQrModeByte;
+  int size = 0;
+  if (QrEncoding(info, data, matrix, size) != QR_OK) return {};
+  render::Options o;
+  o.width = kFrameWidth, o.height = kFrameHeight;
+  o.moduleSize = std::max(380.0 / (size + 8), 4.0);  // about 380 pixels with the quiet zone, 4 at least
+  o.rotation = 8;
+  o.perspective = 0.02;
+  o.blur = 1;
+  o.noise = 4;
+  o.dark = 40;
+  o.light = 200;
+  return render::RenderSymbol(matrix, size, o);
+}
+
+render::Picture EmptyFrame() {
+  render::Options o;
+  o.width = kFrameWidth, o.height = kFrameHeight;
+  o.noise = 30;
+  o.light = 140;
+  const std::vector<std::uint8_t> empty(21 * 21, 0);
+  return render::RenderSymbol(empty, 21, o);
+}
+
+std::vector<CorpusPicture> LoadCorpus(const std::string& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const auto ext = it->path().extension();
+    if (ext == ".png" || ext == ".jpg") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<CorpusPicture> pictures;
+  for (const auto& file : files) {
+    DibImage image;
+    if (!ReadPictureFile(file, image).Ok()) continue;
+    const auto px = image.Pixels();
+    pictures.push_back({file.lexically_relative(folder).string(),
+                        {image.Width(), image.Height(), std::vector<std::uint8_t>(px.begin(), px.end())}});
+  }
+  return pictures;
+}

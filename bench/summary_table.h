@@ -1,0 +1,28 @@
+// The side-by-side table printed after the Google Benchmark run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The console output, plus the median of every repeated benchmark kept by name.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  struct Median {
+    double microseconds = 0;  // per iteration
+    double pictures = 0;      // decode: pictures per iteration
+    double read = 0;          // decode: share read
+  };
+
+  void ReportRuns(const std::vector<Run>& reports) override;
+  const std::map<std::string, Median>& Medians() const { return medians_; }
+
+ private:
+  std::map<std::string, Median> medians_;
+};
+
+// Decode rows for the sets, encode rows for the versions, and the machine.
+void PrintSummaryTable(const SummaryReporter& reporter, const std::vector<std::string>& decodeSets,
+                       const std::vector<int>& encodeVersions);
