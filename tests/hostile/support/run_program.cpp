@@ -24,6 +24,34 @@ std::string Slurp(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A copy of the program that an unprivileged child can run even when the
+// build tree lies in a folder only root may enter (a private clone, say).
+class ReachableCopy {
+ public:
+  explicit ReachableCopy(const std::string& program) : path_(program) {
+    if (program.empty() || geteuid() != 0) return;
+    char dir[] = "/tmp/qr-unprivileged.XXXXXX";
+    if (mkdtemp(dir) == nullptr) return;
+    dir_ = dir;
+    std::filesystem::permissions(dir_, std::filesystem::perms(0755));
+    const auto copy = dir_ / std::filesystem::path(program).filename();
+    std::filesystem::copy_file(program, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms(0755));
+    path_ = copy.string();
+  }
+  ~ReachableCopy() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  ReachableCopy(const ReachableCopy&) = delete;
+  ReachableCopy& operator=(const ReachableCopy&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
 int StatusOf(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
@@ -39,6 +67,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   // shows whether the program wrote anything.
   const std::string base = cwd.string() + ".run";
   const std::string outPath = base + ".out", errPath = base + ".err";
+  const ReachableCopy reachable(unprivileged ? program : std::string());
+  const std::string& run_path = unprivileged ? reachable.Path() : program;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -53,7 +83,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     if (chdir(cwd.c_str()) != 0) _exit(127);
     if (unprivileged) DropRoot();
-    execv(program.c_str(), argv.data());
+    execv(run_path.c_str(), argv.data());
     _exit(127);
   }
   ProgramRun run;
