@@ -4,16 +4,26 @@
 
 namespace {
 
-// Step 1: grey levels into out, counted in the histogram.
+// Step 1: grey levels into out, counted in the histogram. The levels are
+// computed in a loop of their own so that it vectorises; four partial
+// histograms keep runs of equal levels from stalling on one counter.
 void GreyLevels(std::span<const std::uint8_t> pixels, std::span<std::uint8_t> out,
                 std::array<std::int64_t, 256>& histogram) {
-  histogram.fill(0);
   const std::size_t n = out.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const int g = QrGreyLevel(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]);
-    out[i] = static_cast<std::uint8_t>(g);
-    ++histogram[g];
+  const std::uint8_t* bgr = pixels.data();
+  std::uint8_t* grey = out.data();
+  for (std::size_t i = 0; i < n; ++i)
+    grey[i] = static_cast<std::uint8_t>(QrGreyLevel(bgr[3 * i], bgr[3 * i + 1], bgr[3 * i + 2]));
+  std::array<std::array<std::int64_t, 256>, 4> partial{};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++partial[0][grey[i]];
+    ++partial[1][grey[i + 1]];
+    ++partial[2][grey[i + 2]];
+    ++partial[3][grey[i + 3]];
   }
+  for (; i < n; ++i) ++partial[0][grey[i]];
+  for (int g = 0; g < 256; ++g) histogram[g] = partial[0][g] + partial[1][g] + partial[2][g] + partial[3][g];
 }
 
 // Step 3: above the threshold is light.
@@ -51,17 +61,54 @@ int QrIterateThreshold(const std::array<std::int64_t, 256>& histogram) {
   }
 }
 
+namespace {
+
+constexpr std::ptrdiff_t kQuietBlock = 16;
+
+// True when no pixel of row[x .. x + 15] can change: it, both its
+// neighbours in the row (the left one already final) and the pixels either
+// side of the block equal c, and each pixel has c above or below it.
+bool QuietBlock(const std::uint8_t* row, std::ptrdiff_t x, std::ptrdiff_t w, std::uint8_t c) {
+  const std::uint8_t* up = row - w;
+  const std::uint8_t* down = row + w;
+  // Byte-wide flags in a fixed-length loop, so that it compiles to vector compares.
+  std::uint8_t differs = 0;
+  for (std::ptrdiff_t k = 0; k < kQuietBlock; ++k) {
+    const std::uint8_t self = row[x + k] != c;
+    const std::uint8_t neither = (up[x + k] != c) & (down[x + k] != c);
+    differs |= static_cast<std::uint8_t>(self | neither);
+  }
+  return differs == 0 && row[x - 1] == c && row[x + kQuietBlock] == c;
+}
+
+// The pixel inverted when both vertical or both horizontal neighbours differ
+// from it. Without branches: on a noisy picture they would be unpredictable.
+std::uint8_t DespeckledPixel(const std::uint8_t* row, std::ptrdiff_t x, std::ptrdiff_t w) {
+  const std::uint8_t p = row[x];
+  const unsigned vertical = static_cast<unsigned>(row[x - w] != p) & static_cast<unsigned>(row[x + w] != p);
+  const unsigned horizontal = static_cast<unsigned>(row[x - 1] != p) & static_cast<unsigned>(row[x + 1] != p);
+  // 255 - p is p with every bit inverted.
+  return static_cast<std::uint8_t>(p ^ (0u - (vertical | horizontal)));
+}
+
+}  // namespace
+
 // Step 4. Neighbours are read from the buffer being changed, so an inverted
-// pixel counts with its new value further on.
+// pixel counts with its new value further on. Blocks that cannot change are
+// passed over whole: most of a picture is plain dark or light.
 void QrDespeckle(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height) {
   const std::ptrdiff_t w = width;
   for (std::ptrdiff_t y = 1; y + 1 < height; ++y) {
     std::uint8_t* row = binary.data() + y * w;
-    for (std::ptrdiff_t x = 1; x + 1 < w; ++x) {
-      const std::uint8_t p = row[x];
-      const bool vertical = row[x - w] != p && row[x + w] != p;
-      const bool horizontal = row[x - 1] != p && row[x + 1] != p;
-      if (vertical || horizontal) row[x] = static_cast<std::uint8_t>(255 - p);
+    for (std::ptrdiff_t x = 1; x + 1 < w;) {
+      // A block that may change, and the row's tail, go pixel by pixel.
+      const bool whole = x + kQuietBlock < w;
+      if (whole && QuietBlock(row, x, w, row[x])) {
+        x += kQuietBlock;
+        continue;
+      }
+      const std::ptrdiff_t end = whole ? x + kQuietBlock : w - 1;
+      for (; x < end; ++x) row[x] = DespeckledPixel(row, x, w);
     }
   }
 }

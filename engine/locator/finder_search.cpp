@@ -1,6 +1,7 @@
 // Finder search: run scans in both directions, crossing pixels, clusters,
 // ranking, centres, corner and orientation.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -181,6 +182,24 @@ void ClusterCrossings(std::vector<QrPoint>& crossings, std::int64_t s0,
   }
 }
 
+// F. Ranking by size, where the later-created of two equal clusters ranks
+// higher: the indices of the three highest, highest first. Picked in one pass
+// rather than sorted, so no buffer is needed per frame.
+std::array<std::size_t, 3> LargestThree(const std::vector<FinderCluster>& clusters) {
+  std::array<std::size_t, 3> top = {0, 0, 0};
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
+    // Rank of i among the kept ones: it beats any with a count not above its own.
+    std::size_t slot = std::min<std::size_t>(found, 3);
+    while (slot > 0 && clusters[top[slot - 1]].count <= clusters[i].count) --slot;
+    if (slot >= 3) continue;
+    for (std::size_t k = 2; k > slot; --k) top[k] = top[k - 1];
+    top[slot] = i;
+    found = std::min<std::size_t>(found + 1, 3);
+  }
+  return top;
+}
+
 std::int64_t FloorHalf(std::int64_t d) { return d >= 0 ? d / 2 : -((1 - d) / 2); }
 
 // Offset from (x, y) to the first light pixel in direction (dx, dy). When
@@ -270,15 +289,11 @@ QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::i
   ClusterCrossings(ws.crossings, s0, ws.clusters);
   if (ws.clusters.size() < 3) return -1;
 
-  // F. Ranking by size; the stable sort keeps creation order among equals,
-  // so the later-created of two equal clusters ranks higher.
-  std::stable_sort(ws.clusters.begin(), ws.clusters.end(),
-                   [](const FinderCluster& a, const FinderCluster& b) { return a.count < b.count; });
-  const std::size_t n = ws.clusters.size();
+  const std::array<std::size_t, 3> top = LargestThree(ws.clusters);
   std::int64_t s0Width = -1;
-  QrPoint p1 = CentreOfCluster(picture, w, h, ws.clusters[n - 1], s0Width);
-  QrPoint p2 = CentreOfCluster(picture, w, h, ws.clusters[n - 2], s0Width);
-  QrPoint p3 = CentreOfCluster(picture, w, h, ws.clusters[n - 3], s0Width);
+  QrPoint p1 = CentreOfCluster(picture, w, h, ws.clusters[top[0]], s0Width);
+  QrPoint p2 = CentreOfCluster(picture, w, h, ws.clusters[top[1]], s0Width);
+  QrPoint p3 = CentreOfCluster(picture, w, h, ws.clusters[top[2]], s0Width);
 
   ChooseCorner(p1, p2, p3);
   // J. Pattern size scaled by the picture's shorter side over d12 (before

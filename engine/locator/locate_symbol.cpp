@@ -55,11 +55,10 @@ QrResult SampleThroughAlignment(QrLocatorWorkspace& ws, const QrCanvasView& canv
   const QrResult located = QrLocateAlignmentPatterns(canvas, sym, ws.counts, centres);
   if (located == QR_ERR_MEMORY) return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> alignment buffers", matrix);
   if (located != QR_OK) return Fail(QR_ERR_ALIGNMENT, kNoAlignment, matrix);
-  std::vector<PointPair> pairs;
-  if (QrBuildPointPairs(n, canvas.height, sym, centres, pairs) != QR_OK)
+  if (QrBuildPointPairs(n, canvas.height, sym, centres, ws.pairs) != QR_OK)
     return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> point pairs", matrix);
   ProjectiveMap map;
-  if (QrFitProjective(pairs, map) != 0) return Fail(QR_ERR_ALIGNMENT, kNoAlignment, matrix);
+  if (QrFitProjective(ws.pairs, map) != 0) return Fail(QR_ERR_ALIGNMENT, kNoAlignment, matrix);
   QrSampleModules(canvas, n, matrix, map);
   return n;
 }

@@ -31,6 +31,7 @@ struct QrLocatorWorkspace {
   std::vector<std::int32_t> counts;      // summed-area table of one alignment window
   std::vector<QrPoint> crossings;        // crossing pixels in the order the vertical scan marks them
   std::vector<FinderCluster> clusters;   // at most kQrMaxFinderClusters
+  std::vector<PointPair> pairs;          // point pairs of the projective fit
 };
 
 // Grows the picture and copy buffers to width * height bytes (never shrinks).
