@@ -22,9 +22,11 @@ struct TimingWalk {
   std::int32_t limit;
 };
 
-// Walks the rest of the start module and then `runs` runs of one colour
-// each, whose centres go to centres; false when a step passes the limit.
-bool Walk(const TimingWalk& walk, std::size_t runs, std::vector<std::int32_t>& centres) {
+// Walks the rest of the start module and then one run of one colour per
+// entry of centres, whose coordinate along the line goes to member `along`
+// of that entry; false when a step passes the limit.
+bool Walk(const TimingWalk& walk, std::span<QrPoint> centres, std::int32_t QrPoint::*along) {
+  const std::size_t runs = centres.size();
   auto beyond = [&](std::int64_t at) {
     return walk.direction > 0 ? at > walk.limit : at < walk.limit;
   };
@@ -38,7 +40,7 @@ bool Walk(const TimingWalk& walk, std::size_t runs, std::vector<std::int32_t>& c
       if (beyond(at)) return false;
     }
     const std::int64_t k = (at - t) * walk.direction;
-    if (j > 0) centres[j - 1] = static_cast<std::int32_t>(t + walk.direction * (k / 2));
+    if (j > 0) centres[j - 1].*along = static_cast<std::int32_t>(t + walk.direction * (k / 2));
   }
   return true;
 }
@@ -118,42 +120,44 @@ QrResult QrWalkTimingPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& 
   const std::int64_t w = canvas.width, h = canvas.height;
   // The limits keep the walks inside the canvas once the start lies in it.
   if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h) return QR_ERR_ALIGNMENT;
-  std::vector<std::int32_t> rowCentres, columnCentres;
   try {
-    rowCentres.resize(length);
-    columnCentres.resize(length);
     timing.row.resize(length);
     timing.column.resize(length);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
+  // The fixed coordinate first; each walk then fills in the other.
+  for (std::size_t j = 0; j < length; ++j) timing.row[j].y = y0, timing.column[j].x = x0;
   const std::uint8_t* start = canvas.pixels.data() + y0 * w + x0;
-  if (!Walk({start, 1, x0, +1, sym.f2.x - sym.module}, length, rowCentres)) return QR_ERR_ALIGNMENT;
-  if (!Walk({start, -w, y0, -1, sym.f3.y + sym.module}, length, columnCentres)) return QR_ERR_ALIGNMENT;
-  for (std::size_t j = 0; j < length; ++j) {
-    timing.row[j] = {rowCentres[j], y0};
-    timing.column[j] = {x0, columnCentres[j]};
+  if (!Walk({start, 1, x0, +1, sym.f2.x - sym.module}, timing.row, &QrPoint::x)) return QR_ERR_ALIGNMENT;
+  if (!Walk({start, -w, y0, -1, sym.f3.y + sym.module}, timing.column, &QrPoint::y)) return QR_ERR_ALIGNMENT;
+  return QR_OK;
+}
+
+QrResult QrLocateAlignmentPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& symbol,
+                                   std::vector<std::int32_t>& counts, QrTimingPositions& timing,
+                                   QrAlignmentCentres& centres) {
+  if (symbol.version < 2 || symbol.version > kQrMaxVersion) return QR_ERR_ALIGNMENT;
+  const QrResult walked = QrWalkTimingPatterns(canvas, symbol, timing);
+  if (walked != QR_OK) return walked;
+  const std::int64_t side = QrAlignmentWindowSide(symbol.module);
+  if (side > 46340) return QR_ERR_MEMORY;  // its counts would not fit 32 bits
+  try {
+    if (counts.size() < static_cast<std::size_t>(side * side)) counts.resize(static_cast<std::size_t>(side * side));
+    const auto k = static_cast<std::size_t>(QrAlignmentTable[symbol.version][0]);
+    for (auto* v : {&centres.column, &centres.row, &centres.x, &centres.y}) v->reserve(k);
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
   }
+  // Filled in place, so a reused record keeps its capacity; nothing above
+  // touches its contents, and nothing below fails.
+  for (auto* v : {&centres.column, &centres.row, &centres.x, &centres.y}) v->clear();
+  EstimateAndRefine(canvas, symbol, timing, counts, centres);
   return QR_OK;
 }
 
 QrResult QrLocateAlignmentPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& symbol,
                                    std::vector<std::int32_t>& counts, QrAlignmentCentres& centres) {
-  if (symbol.version < 2 || symbol.version > kQrMaxVersion) return QR_ERR_ALIGNMENT;
   QrTimingPositions timing;
-  const QrResult walked = QrWalkTimingPatterns(canvas, symbol, timing);
-  if (walked != QR_OK) return walked;
-  const std::int64_t side = QrAlignmentWindowSide(symbol.module);
-  if (side > 46340) return QR_ERR_MEMORY;  // its counts would not fit 32 bits
-  QrAlignmentCentres found;
-  try {
-    if (counts.size() < static_cast<std::size_t>(side * side)) counts.resize(static_cast<std::size_t>(side * side));
-    const auto k = static_cast<std::size_t>(QrAlignmentTable[symbol.version][0]);
-    for (auto* v : {&found.column, &found.row, &found.x, &found.y}) v->reserve(k);
-  } catch (const std::bad_alloc&) {
-    return QR_ERR_MEMORY;
-  }
-  EstimateAndRefine(canvas, symbol, timing, counts, found);
-  centres = std::move(found);
-  return QR_OK;
+  return QrLocateAlignmentPatterns(canvas, symbol, counts, timing, centres);
 }

@@ -45,7 +45,12 @@ QrResult QrWalkTimingPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& 
 
 // Finds every alignment pattern of symbol.version (2..40). QR_OK;
 // QR_ERR_ALIGNMENT when a timing walk fails or the version has none;
-// QR_ERR_MEMORY. Nothing is handed over on failure.
+// QR_ERR_MEMORY. Nothing is handed over on failure. timing is work storage
+// (the walks' result); reused records keep their capacity.
+QrResult QrLocateAlignmentPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& symbol,
+                                   std::vector<std::int32_t>& counts, QrTimingPositions& timing,
+                                   QrAlignmentCentres& centres);
+// The same with timing storage of its own.
 QrResult QrLocateAlignmentPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& symbol,
                                    std::vector<std::int32_t>& counts, QrAlignmentCentres& centres);
 

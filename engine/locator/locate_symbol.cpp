@@ -51,11 +51,10 @@ bool MeasureSymbol(const QrCanvasView& canvas, std::int32_t margin, QrCanvasSymb
 QrResult SampleThroughAlignment(QrLocatorWorkspace& ws, const QrCanvasView& canvas,
                                 const QrCanvasSymbol& sym, std::vector<std::uint8_t>& matrix) {
   const std::int32_t n = QrSymbolSize(sym.version);
-  QrAlignmentCentres centres;
-  const QrResult located = QrLocateAlignmentPatterns(canvas, sym, ws.counts, centres);
+  const QrResult located = QrLocateAlignmentPatterns(canvas, sym, ws.counts, ws.timing, ws.centres);
   if (located == QR_ERR_MEMORY) return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> alignment buffers", matrix);
   if (located != QR_OK) return Fail(QR_ERR_ALIGNMENT, kNoAlignment, matrix);
-  if (QrBuildPointPairs(n, canvas.height, sym, centres, ws.pairs) != QR_OK)
+  if (QrBuildPointPairs(n, canvas.height, sym, ws.centres, ws.pairs) != QR_OK)
     return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> point pairs", matrix);
   ProjectiveMap map;
   if (QrFitProjective(ws.pairs, map) != 0) return Fail(QR_ERR_ALIGNMENT, kNoAlignment, matrix);

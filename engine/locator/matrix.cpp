@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <new>
 #include <utility>
-#include <vector>
+
+#include "engine/locator/scratch.h"
 
 QrResult MatrixTranspose(std::span<const float> src, std::int32_t rows, std::int32_t cols,
                          std::span<float> dst) {
@@ -74,17 +75,9 @@ void EliminateAround(std::span<float> a, std::int32_t n, std::int32_t i) {
     if (k != i) a[k * n + i] = -a[k * n + i] * pivot;
 }
 
-}  // namespace
-
-QrResult MatrixInverse(std::span<float> a, std::int32_t n, std::int32_t m) {
-  if (n != m) return QR_ERR_MATRIX_SIZE;
-  std::vector<std::int32_t> rowPivot, colPivot;
-  try {
-    rowPivot.resize(static_cast<std::size_t>(n));
-    colPivot.resize(static_cast<std::size_t>(n));
-  } catch (const std::bad_alloc&) {
-    return QR_ERR_MEMORY;
-  }
+// Gauss-Jordan rounds with full pivoting, then the pivoting undone.
+QrResult InvertPivoted(std::span<float> a, std::int32_t n, std::span<std::int32_t> rowPivot,
+                       std::span<std::int32_t> colPivot) {
   for (std::int32_t i = 0; i < n; ++i) {
     const float best = FindPivot(a, n, i, rowPivot[i], colPivot[i]);
     if (best < 1e-10) return QR_ERR_DIVIDE_BY_ZERO;
@@ -98,4 +91,17 @@ QrResult MatrixInverse(std::span<float> a, std::int32_t n, std::int32_t m) {
     SwapColumns(a, n, k, rowPivot[k]);
   }
   return QR_OK;
+}
+
+}  // namespace
+
+QrResult MatrixInverse(std::span<float> a, std::int32_t n, std::int32_t m) {
+  if (n != m) return QR_ERR_MATRIX_SIZE;
+  try {
+    // The locator's fits invert 6 x 6 and 8 x 8 matrices: their pivots stay in place.
+    QrScratch<std::int32_t, 16> rowPivots(static_cast<std::size_t>(n)), colPivots(static_cast<std::size_t>(n));
+    return InvertPivoted(a, n, rowPivots.Span(), colPivots.Span());
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
 }

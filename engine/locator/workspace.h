@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/locator/alignment.h"
 #include "engine/locator/geometry.h"
 #include "engine/result.h"
 
@@ -32,6 +33,8 @@ struct QrLocatorWorkspace {
   std::vector<QrPoint> crossings;        // crossing pixels in the order the vertical scan marks them
   std::vector<FinderCluster> clusters;   // at most kQrMaxFinderClusters
   std::vector<PointPair> pairs;          // point pairs of the projective fit
+  QrTimingPositions timing;              // timing-module centres on the canvas
+  QrAlignmentCentres centres;            // alignment-pattern centres on the canvas
 };
 
 // Grows the picture and copy buffers to width * height bytes (never shrinks).
