@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "engine/bch.h"
 #include "engine/layout.h"
-#include "engine/penalty.h"
+#include "engine/penalty_packed.h"
 
 namespace {
 
@@ -35,11 +36,52 @@ void PlaceAlignment(int size, std::span<std::uint8_t> modules, int row, int col)
       modules[(row + dr) * size + col + dc] = std::max(std::abs(dr), std::abs(dc)) == 1 ? 0 : 1;
 }
 
+// Every mask repeats after 12 rows (its row periods are 2, 3, 4 and 6), so
+// the mask routine is asked about 12 rows only and the rest reuse them.
+constexpr int kMaskRowPeriod = 12;
+using MaskPattern = std::array<QrModuleLine, kMaskRowPeriod>;
+
+// Bit c of line k: the mask flips module (k, c).
+MaskPattern MaskRows(int mask, int size) {
+  MaskPattern pattern{};
+  for (int k = 0; k < kMaskRowPeriod; ++k)
+    for (int c = 0; c < size; ++c)
+      if (QrMaskModule(mask, k, c, 0) != 0) pattern[k].Set(c);
+  return pattern;
+}
+
 // Applies mask to every data module.
 void ApplyMask(int size, std::span<std::uint8_t> modules, std::span<const std::uint8_t> map, int mask) {
-  for (int i = 0; i < size; ++i)
+  const MaskPattern pattern = MaskRows(mask, size);
+  for (int i = 0; i < size; ++i) {
+    const QrModuleLine& flips = pattern[i % kMaskRowPeriod];
     for (int j = 0; j < size; ++j)
-      if (map[i * size + j] == 1) modules[i * size + j] = QrMaskModule(mask, i, j, modules[i * size + j]);
+      if (map[i * size + j] == 1 && flips.Test(j)) modules[i * size + j] ^= 1u;
+  }
+}
+
+// The rows QrPlaceFormatInfo writes to (a superset: rows 0..8 and the last eight).
+bool TouchedByFormat(int size, int r) { return r <= 8 || r >= size - 8; }
+
+// The mask trials' packed rows: the unmasked symbol, its data modules, and
+// the masked symbol under trial.
+struct MaskTrial {
+  std::array<QrModuleLine, kQrMaxSide> base{}, data{};
+  QrPackedSymbol masked;
+};
+
+// trial.masked = the symbol with format information `withFormat` under mask
+// m, packed by rows and by columns.
+void PackMasked(MaskTrial& trial, int size, std::span<const std::uint8_t> withFormat, int m) {
+  const MaskPattern pattern = MaskRows(m, size);
+  trial.masked.size = size;
+  for (int r = 0; r < size; ++r) {
+    const QrModuleLine row = TouchedByFormat(size, r) ? QrPackRow(size, withFormat, r) : trial.base[r];
+    const QrModuleLine& flips = pattern[r % kMaskRowPeriod];
+    for (int w = 0; w < 3; ++w)
+      trial.masked.rows[r].words[w] = row.words[w] ^ (flips.words[w] & trial.data[r].words[w]);
+  }
+  QrPackColumns(trial.masked);
 }
 
 // Version information of versions 7 and above.
@@ -126,23 +168,24 @@ QrResult QrFormatBits(int ecLevel, int mask, std::span<std::uint8_t, 15> bits) {
 QrResult QrSelectMask(QrSymbolInfo& info, std::span<const std::uint8_t> modules, std::span<const std::uint8_t> map) {
   const int size = QrSymbolSize(info.version);
   const std::size_t count = static_cast<std::size_t>(size) * size;
-  std::vector<std::uint8_t> copy;
+  std::vector<std::uint8_t> copy;  // takes each mask's format information in turn
+  std::unique_ptr<MaskTrial> trial;
   try {
-    copy.resize(count);
+    copy.assign(modules.begin(), modules.begin() + static_cast<std::ptrdiff_t>(count));
+    trial = std::make_unique<MaskTrial>();
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
+  for (int r = 0; r < size; ++r) trial->base[r] = QrPackRow(size, modules, r), trial->data[r] = QrPackRow(size, map, r);
   int best = 2147483647;
   int choice = 0;
   for (int m = 0; m < 8; ++m) {
-    std::copy_n(modules.begin(), count, copy.begin());
     std::array<std::uint8_t, 15> format{};
     const QrResult rc = QrFormatBits(info.ecLevel, m, format);
     if (rc < 0) return rc;
     QrPlaceFormatInfo(size, copy, format);
-    ApplyMask(size, copy, map, m);
-    const int penalty = QrPenaltyTotal(size, copy);
-    if (penalty < 0) return penalty;
+    PackMasked(*trial, size, copy, m);
+    const int penalty = QrPackedPenaltyTotal(trial->masked);
     if (penalty < best) {  // ties keep the lower mask
       best = penalty;
       choice = m;

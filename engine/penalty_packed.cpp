@@ -1,0 +1,175 @@
+#include "engine/penalty_packed.h"
+
+#include <bit>
+#include <cmath>
+
+namespace {
+
+using Line = QrModuleLine;
+
+// Bits 0 .. count - 1 of the line set.
+Line LowBits(int count) {
+  Line l;
+  for (int w = 0; w < 3; ++w) {
+    const int n = count - 64 * w;
+    l.words[w] = n >= 64 ? ~std::uint64_t{0} : n <= 0 ? 0 : (std::uint64_t{1} << n) - 1;
+  }
+  return l;
+}
+
+Line And(const Line& a, const Line& b) { return {{a.words[0] & b.words[0], a.words[1] & b.words[1], a.words[2] & b.words[2]}}; }
+Line Or(const Line& a, const Line& b) { return {{a.words[0] | b.words[0], a.words[1] | b.words[1], a.words[2] | b.words[2]}}; }
+Line Xor(const Line& a, const Line& b) { return {{a.words[0] ^ b.words[0], a.words[1] ^ b.words[1], a.words[2] ^ b.words[2]}}; }
+Line Not(const Line& a) { return {{~a.words[0], ~a.words[1], ~a.words[2]}}; }
+
+// Bit i of the result is bit i + 1 of l.
+Line Down1(const Line& l) {
+  return {{(l.words[0] >> 1) | (l.words[1] << 63), (l.words[1] >> 1) | (l.words[2] << 63), l.words[2] >> 1}};
+}
+// Bit i + 1 of the result is bit i of l.
+Line Up1(const Line& l) {
+  return {{l.words[0] << 1, (l.words[1] << 1) | (l.words[0] >> 63), (l.words[2] << 1) | (l.words[1] >> 63)}};
+}
+
+int Count(const Line& l) {
+  return std::popcount(l.words[0]) + std::popcount(l.words[1]) + std::popcount(l.words[2]);
+}
+
+// Calls visit(length) for the runs of one line in order: the run ends are
+// the bits where a module differs from the next one.
+template <typename Visit>
+void ForEachRunOf(const Line& line, int size, Visit&& visit) {
+  const Line ends = And(Xor(line, Down1(line)), LowBits(size - 1));
+  int start = 0;
+  for (int w = 0; w < 3; ++w)
+    for (std::uint64_t bits = ends.words[w]; bits != 0; bits &= bits - 1) {
+      const int end = 64 * w + std::countr_zero(bits);
+      visit(end + 1 - start);
+      start = end + 1;
+    }
+  visit(size - start);
+}
+
+// Rules 1 and 3 over one line, in one walk over its runs.
+void ScoreRuns(const Line& line, int size, int& runPenalty, int& finderLike) {
+  int last[5] = {};  // lengths of the last five runs, oldest first
+  int number = 0;
+  ForEachRunOf(line, size, [&](int length) {
+    ++number;
+    if (length >= 6) runPenalty += length - 2;
+    for (int i = 0; i < 4; ++i) last[i] = last[i + 1];
+    last[4] = length;
+    // Odd run numbers have the colour of the line's first module.
+    if (number >= 5 && number % 2 == 1 && last[0] == last[4] && last[1] == last[4] && last[3] == last[4] &&
+        last[2] == 3 * last[4])
+      ++finderLike;
+  });
+}
+
+// Rule 2's marks as two bit planes: modules of an all-light 2 x 2 block
+// (mark 1) and of an all-dark one (mark 2); a module is never in both.
+struct BlockMarks {
+  std::array<Line, kQrMaxSide> one{}, two{};
+};
+
+void MarkBlocks(const QrPackedSymbol& s, BlockMarks& marks) {
+  const Line inside = LowBits(s.size - 1);  // top-left corners of 2 x 2 blocks
+  for (int r = 0; r + 1 < s.size; ++r) {
+    const Line dark = And(And(s.rows[r], Down1(s.rows[r])), And(s.rows[r + 1], Down1(s.rows[r + 1])));
+    const Line lightRow = Not(s.rows[r]), lightNext = Not(s.rows[r + 1]);
+    const Line light = And(And(lightRow, Down1(lightRow)), And(lightNext, Down1(lightNext)));
+    const Line darkCells = Or(And(dark, inside), Up1(And(dark, inside)));
+    const Line lightCells = Or(And(light, inside), Up1(And(light, inside)));
+    marks.two[r] = Or(marks.two[r], darkCells), marks.two[r + 1] = Or(marks.two[r + 1], darkCells);
+    marks.one[r] = Or(marks.one[r], lightCells), marks.one[r + 1] = Or(marks.one[r + 1], lightCells);
+  }
+}
+
+// Bits c .. c + w - 1 set.
+Line Window(int c, int w) { return And(LowBits(c + w), Not(LowBits(c))); }
+
+// The mark sum of the rectangle h x w at (r, c): a 1 counts 1, a 2 counts 2.
+int RectangleSum(const BlockMarks& m, int r, int c, int h, int w) {
+  const Line window = Window(c, w);
+  int sum = 0;
+  for (int i = r; i < r + h; ++i) sum += Count(And(m.one[i], window)) + 2 * Count(And(m.two[i], window));
+  return sum;
+}
+
+// Rule 2, step 2 at one marked cell: the largest rectangle (tallest first,
+// then widest) from (r, c) whose mark sum is that of a one-coloured
+// rectangle; its marks are cleared.
+int ScoreRectangleAt(int size, BlockMarks& m, int r, int c) {
+  const auto& plane = m.one[r].Test(c) ? m.one : m.two;
+  int w = 0;
+  while (c + w < size && plane[r].Test(c + w)) ++w;
+  int h = 0;
+  while (r + h < size && plane[r + h].Test(c)) ++h;
+  if (h < 2 || w < 2) return 0;
+  for (int hh = h; hh >= 2; --hh)
+    for (int ww = w; ww >= 2; --ww) {
+      const int sum = RectangleSum(m, r, c, hh, ww);
+      if (sum != hh * ww && sum != 2 * hh * ww) continue;
+      const Line keep = Not(Window(c, ww));
+      for (int i = r; i < r + hh; ++i) m.one[i] = And(m.one[i], keep), m.two[i] = And(m.two[i], keep);
+      return 3 * (hh - 1) * (ww - 1);
+    }
+  return 0;
+}
+
+// The first marked cell of row r at or after column c, or size.
+int NextMarked(const BlockMarks& m, int size, int r, int c) {
+  const Line marked = And(Or(m.one[r], m.two[r]), Not(LowBits(c)));
+  for (int w = 0; w < 3; ++w)
+    if (marked.words[w] != 0) return std::min(size, 64 * w + std::countr_zero(marked.words[w]));
+  return size;
+}
+
+int PenaltyBlocks(const QrPackedSymbol& s) {
+  BlockMarks marks;
+  MarkBlocks(s, marks);
+  int penalty = 0;
+  // Raster order; a scored rectangle clears marks further on, so each row is
+  // searched afresh after every cell.
+  for (int r = 0; r < s.size; ++r)
+    for (int c = NextMarked(marks, s.size, r, 0); c < s.size; c = NextMarked(marks, s.size, r, c + 1))
+      penalty += ScoreRectangleAt(s.size, marks, r, c);
+  return penalty;
+}
+
+int PenaltyBalance(const QrPackedSymbol& s) {
+  int dark = 0;
+  for (int r = 0; r < s.size; ++r) dark += Count(s.rows[r]);
+  const double q = static_cast<double>(dark) / (s.size * s.size);
+  const double x = std::fabs(q - 0.5);
+  const double y = x * 20;
+  return 10 * static_cast<int>(y);
+}
+
+}  // namespace
+
+QrModuleLine QrPackRow(int size, std::span<const std::uint8_t> modules, int r) {
+  Line line;
+  const std::uint8_t* row = modules.data() + static_cast<std::size_t>(r) * size;
+  for (int c = 0; c < size; ++c) line.words[c >> 6] |= std::uint64_t{row[c] == 1} << (c & 63);
+  return line;
+}
+
+void QrPackColumns(QrPackedSymbol& packed) {
+  for (int c = 0; c < packed.size; ++c) packed.columns[c] = {};
+  for (int r = 0; r < packed.size; ++r)
+    for (int w = 0; w < 3; ++w)
+      for (std::uint64_t bits = packed.rows[r].words[w]; bits != 0; bits &= bits - 1)
+        packed.columns[64 * w + std::countr_zero(bits)].Set(r);
+}
+
+int QrPackedPenaltyTotal(const QrPackedSymbol& packed) {
+  int runs = 0, finderLike = 0;
+  for (int i = 0; i < packed.size; ++i) {
+    ScoreRuns(packed.rows[i], packed.size, runs, finderLike);
+    ScoreRuns(packed.columns[i], packed.size, runs, finderLike);
+  }
+  // The three finder patterns account for 18 matches in every symbol.
+  const int finderPenalty = finderLike >= 19 ? 40 : 0;
+  return runs + PenaltyBlocks(packed) + finderPenalty + PenaltyBalance(packed);
+}

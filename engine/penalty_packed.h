@@ -1,0 +1,35 @@
+// The four penalty rules of the automatic mask choice over a symbol packed
+// one bit per module, by rows and by columns: word operations instead of a
+// visit per module. Scores equal those of engine/penalty.h for 0/1 matrices.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "engine/tables.h"
+
+// One row or column: bit i is module i, 1 dark. Three words hold the widest
+// symbol (177 modules).
+struct QrModuleLine {
+  std::array<std::uint64_t, 3> words{};
+
+  bool Test(int i) const { return ((words[i >> 6] >> (i & 63)) & 1u) != 0; }
+  void Set(int i) { words[i >> 6] |= std::uint64_t{1} << (i & 63); }
+};
+
+inline constexpr int kQrMaxSide = QrSymbolSize(kQrMaxVersion);
+
+struct QrPackedSymbol {
+  int size = 0;
+  std::array<QrModuleLine, kQrMaxSide> rows{};
+  std::array<QrModuleLine, kQrMaxSide> columns{};
+};
+
+// Row r of a size x size matrix (1 dark, anything else light).
+QrModuleLine QrPackRow(int size, std::span<const std::uint8_t> modules, int r);
+// Fills packed.columns from packed.rows.
+void QrPackColumns(QrPackedSymbol& packed);
+
+// The sum of the four rules.
+int QrPackedPenaltyTotal(const QrPackedSymbol& packed);
