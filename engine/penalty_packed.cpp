@@ -51,28 +51,36 @@ void ForEachRunOf(const Line& line, int size, Visit&& visit) {
 }
 
 // Rules 1 and 3 over one line, in one walk over its runs.
-void ScoreRuns(const Line& line, int size, int& runPenalty, int& finderLike) {
-  int last[5] = {};  // lengths of the last five runs, oldest first
+struct RunScores {
+  int runPenalty = 0;
+  int finderLike = 0;
+};
+
+RunScores ScoreRuns(const Line& line, int size) {
+  RunScores scores;
+  // The last five run lengths, oldest first, in locals rather than an array
+  // so they stay in registers; no branches on the lengths, which are data.
+  int l0 = 0, l1 = 0, l2 = 0, l3 = 0, l4 = 0;
   int number = 0;
   ForEachRunOf(line, size, [&](int length) {
     ++number;
-    if (length >= 6) runPenalty += length - 2;
-    for (int i = 0; i < 4; ++i) last[i] = last[i + 1];
-    last[4] = length;
+    scores.runPenalty += length >= 6 ? length - 2 : 0;
+    l0 = l1, l1 = l2, l2 = l3, l3 = l4, l4 = length;
     // Odd run numbers have the colour of the line's first module.
-    if (number >= 5 && number % 2 == 1 && last[0] == last[4] && last[1] == last[4] && last[3] == last[4] &&
-        last[2] == 3 * last[4])
-      ++finderLike;
+    scores.finderLike += static_cast<int>((number >= 5) & (number % 2 == 1) & (l0 == l4) & (l1 == l4) &
+                                          (l3 == l4) & (l2 == 3 * l4));
   });
+  return scores;
 }
 
 // Rule 2's marks as two bit planes: modules of an all-light 2 x 2 block
 // (mark 1) and of an all-dark one (mark 2); a module is never in both.
 struct BlockMarks {
-  std::array<Line, kQrMaxSide> one{}, two{};
+  std::array<Line, kQrMaxSide> one, two;  // rows 0 .. size - 1 in use
 };
 
 void MarkBlocks(const QrPackedSymbol& s, BlockMarks& marks) {
+  for (int r = 0; r < s.size; ++r) marks.one[r] = {}, marks.two[r] = {};
   const Line inside = LowBits(s.size - 1);  // top-left corners of 2 x 2 blocks
   for (int r = 0; r + 1 < s.size; ++r) {
     const Line dark = And(And(s.rows[r], Down1(s.rows[r])), And(s.rows[r + 1], Down1(s.rows[r + 1])));
@@ -89,10 +97,14 @@ void MarkBlocks(const QrPackedSymbol& s, BlockMarks& marks) {
 Line Window(int c, int w) { return And(LowBits(c + w), Not(LowBits(c))); }
 
 // The mark sum of the rectangle h x w at (r, c): a 1 counts 1, a 2 counts 2.
+// Only the words the window reaches are counted.
 int RectangleSum(const BlockMarks& m, int r, int c, int h, int w) {
   const Line window = Window(c, w);
+  const int first = c >> 6, last = (c + w - 1) >> 6;
   int sum = 0;
-  for (int i = r; i < r + h; ++i) sum += Count(And(m.one[i], window)) + 2 * Count(And(m.two[i], window));
+  for (int i = r; i < r + h; ++i)
+    for (int k = first; k <= last; ++k)
+      sum += std::popcount(m.one[i].words[k] & window.words[k]) + 2 * std::popcount(m.two[i].words[k] & window.words[k]);
   return sum;
 }
 
@@ -165,10 +177,11 @@ void QrPackColumns(QrPackedSymbol& packed) {
 
 int QrPackedPenaltyTotal(const QrPackedSymbol& packed) {
   int runs = 0, finderLike = 0;
-  for (int i = 0; i < packed.size; ++i) {
-    ScoreRuns(packed.rows[i], packed.size, runs, finderLike);
-    ScoreRuns(packed.columns[i], packed.size, runs, finderLike);
-  }
+  for (int i = 0; i < packed.size; ++i)
+    for (const Line* line : {&packed.rows[i], &packed.columns[i]}) {
+      const RunScores scores = ScoreRuns(*line, packed.size);
+      runs += scores.runPenalty, finderLike += scores.finderLike;
+    }
   // The three finder patterns account for 18 matches in every symbol.
   const int finderPenalty = finderLike >= 19 ? 40 : 0;
   return runs + PenaltyBlocks(packed) + finderPenalty + PenaltyBalance(packed);

@@ -36,17 +36,22 @@ void PlaceAlignment(int size, std::span<std::uint8_t> modules, int row, int col)
       modules[(row + dr) * size + col + dc] = std::max(std::abs(dr), std::abs(dc)) == 1 ? 0 : 1;
 }
 
-// Every mask repeats after 12 rows (its row periods are 2, 3, 4 and 6), so
-// the mask routine is asked about 12 rows only and the rest reuse them.
+// Every mask repeats after 12 rows and after 6 columns (its periods are 2,
+// 3, 4 and 6 rows, 2, 3 and 6 columns), so the mask routine is asked about
+// one 12 x 6 tile and the symbol repeats it.
 constexpr int kMaskRowPeriod = 12;
+constexpr int kMaskColumnPeriod = 6;
 using MaskPattern = std::array<QrModuleLine, kMaskRowPeriod>;
 
 // Bit c of line k: the mask flips module (k, c).
 MaskPattern MaskRows(int mask, int size) {
   MaskPattern pattern{};
-  for (int k = 0; k < kMaskRowPeriod; ++k)
+  for (int k = 0; k < kMaskRowPeriod; ++k) {
+    bool tile[kMaskColumnPeriod];
+    for (int c = 0; c < kMaskColumnPeriod; ++c) tile[c] = QrMaskModule(mask, k, c, 0) != 0;
     for (int c = 0; c < size; ++c)
-      if (QrMaskModule(mask, k, c, 0) != 0) pattern[k].Set(c);
+      if (tile[c % kMaskColumnPeriod]) pattern[k].Set(c);
+  }
   return pattern;
 }
 
@@ -60,8 +65,14 @@ void ApplyMask(int size, std::span<std::uint8_t> modules, std::span<const std::u
   }
 }
 
-// The rows QrPlaceFormatInfo writes to (a superset: rows 0..8 and the last eight).
-bool TouchedByFormat(int size, int r) { return r <= 8 || r >= size - 8; }
+// QrPlaceFormatInfo writes to row 8 and column 8 only: row 8 is packed
+// afresh, the other rows take their column-8 module from withFormat.
+QrModuleLine WithFormat(const QrModuleLine& base, int size, std::span<const std::uint8_t> withFormat, int r) {
+  if (r == 8) return QrPackRow(size, withFormat, r);
+  QrModuleLine row = base;
+  row.words[0] = (row.words[0] & ~(std::uint64_t{1} << 8)) | (std::uint64_t{withFormat[r * size + 8] == 1} << 8);
+  return row;
+}
 
 // The mask trials' packed rows: the unmasked symbol, its data modules, and
 // the masked symbol under trial.
@@ -76,7 +87,7 @@ void PackMasked(MaskTrial& trial, int size, std::span<const std::uint8_t> withFo
   const MaskPattern pattern = MaskRows(m, size);
   trial.masked.size = size;
   for (int r = 0; r < size; ++r) {
-    const QrModuleLine row = TouchedByFormat(size, r) ? QrPackRow(size, withFormat, r) : trial.base[r];
+    const QrModuleLine row = WithFormat(trial.base[r], size, withFormat, r);
     const QrModuleLine& flips = pattern[r % kMaskRowPeriod];
     for (int w = 0; w < 3; ++w)
       trial.masked.rows[r].words[w] = row.words[w] ^ (flips.words[w] & trial.data[r].words[w]);
