@@ -2,8 +2,10 @@
 // ranking, centres, corner and orientation.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "engine/locator/finder.h"
@@ -77,14 +79,38 @@ void OnDarkToLight(RunScan& s, std::int64_t i, Accept& accept) {
   s.light = 1;
 }
 
+// The first index from i on whose pixel differs from row[i - 1], or n.
+// Eight pixels are compared at a time: most of a line is long plain runs.
+std::int64_t EqualRunEnd(const std::uint8_t* row, std::int64_t i, std::int64_t n) {
+  const std::uint8_t v = row[i - 1];
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t spread = v * std::uint64_t{0x0101010101010101};
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, row + i, 8);
+      if (const std::uint64_t differs = word ^ spread; differs != 0) return i + std::countr_zero(differs) / 8;
+    }
+  }
+  while (i < n && row[i] == v) ++i;
+  return i;
+}
+
 // Runs the state machine along one row of n pixels; the state is cleared at
 // the row's first pixel, so a pattern touching the edge is still seen.
+// Pixels equal to their predecessor only lengthen the current run, so such a
+// stretch is counted whole. Matches write only behind the scan.
 template <typename Accept>
 void ScanRow(const std::uint8_t* row, std::int64_t n, Accept& accept) {
   RunScan s;
   s.dark = QrIsDarkRun(row[0]) ? 1 : 0;
   for (std::int64_t i = 1; i < n; ++i) {
     const std::uint8_t cur = row[i], prev = row[i - 1];
+    if (cur == prev) {
+      const std::int64_t end = EqualRunEnd(row, i, n);
+      (cur < 6 ? s.dark : s.light) += end - i;
+      i = end - 1;
+      continue;
+    }
     if (cur < 6) {
       if (prev > 249)
         OnLightToDark(s, i);
