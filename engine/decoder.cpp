@@ -41,33 +41,33 @@ void UnmaskDataModules(std::span<std::uint8_t> matrix, std::span<const std::uint
 
 // Gathers block b from the interleaved codewords: its k data codewords, then
 // its error correction codewords.
-void GatherBlock(const QrLevelLayout& layout, std::span<const std::uint8_t> paw, int block, RsBlockSpec spec,
+void GatherBlock(const QrLevelLayout& layout, std::span<const std::uint8_t> paw, int block, RsBlockSpec blockSpec,
                  std::span<std::uint8_t> prssrc) {
-  for (int j = 0; j < spec.k; ++j) prssrc[j] = paw[QrDataCodewordPosition(layout, block, j)];
-  for (int j = 0; j < spec.n - spec.k; ++j) prssrc[spec.k + j] = paw[QrEcCodewordPosition(layout, block, j)];
+  for (int j = 0; j < blockSpec.k; ++j) prssrc[j] = paw[QrDataCodewordPosition(layout, block, j)];
+  for (int j = 0; j < blockSpec.n - blockSpec.k; ++j) prssrc[blockSpec.k + j] = paw[QrEcCodewordPosition(layout, block, j)];
 }
 
 // The block decoder checks only 2t syndromes; where the standard keeps
 // further codewords for misdecode protection they would go unchecked. A
 // corrected block must be a codeword in full, or its data would be wrong.
-bool IsCodeword(std::span<const std::uint8_t> block, RsBlockSpec spec, std::span<std::uint8_t> scratch) {
-  if (RsEncodeBlock(block.first(spec.k), scratch, spec) < 0) return false;
-  return std::equal(block.begin() + spec.k, block.begin() + spec.n, scratch.begin() + spec.k);
+bool IsCodeword(std::span<const std::uint8_t> block, RsBlockSpec blockSpec, std::span<std::uint8_t> scratch) {
+  if (RsEncodeBlock(block.first(blockSpec.k), scratch, blockSpec) < 0) return false;
+  return std::equal(block.begin() + blockSpec.k, block.begin() + blockSpec.n, scratch.begin() + blockSpec.k);
 }
 
 // Corrects the blocks of one group (first = number of the group's first
 // block) and stores their data codewords at dataOut[offset...]. Adds the
 // corrections to sum.
 QrResult CorrectGroup(const QrLevelLayout& layout, std::span<const std::uint8_t> paw, int first, int count,
-                      RsBlockSpec spec, std::span<std::uint8_t> dataOut, int offset, int& sum) {
+                      RsBlockSpec blockSpec, std::span<std::uint8_t> dataOut, int offset, int& sum) {
   Bytes prssrc, prsdst;
-  if (!Allocate(prssrc, spec.n) || !Allocate(prsdst, spec.n))
+  if (!Allocate(prssrc, blockSpec.n) || !Allocate(prsdst, blockSpec.n))
     return Fail(QR_ERR_MEMORY, "QrDecCore >> prssrc or prsdst");
   for (int g = 0; g < count; ++g) {
-    GatherBlock(layout, paw, first + g, spec, prssrc);
-    const QrResult v = RsDecodeBlock(prssrc, prsdst, spec);
-    if (v < 0 || !IsCodeword(prsdst, spec, prssrc)) return Fail(QR_ERR_CODED_DATA, "QrDecCore >> RS(*,*,*)");
-    std::copy_n(prsdst.begin(), spec.k, dataOut.begin() + offset + g * spec.k);
+    GatherBlock(layout, paw, first + g, blockSpec, prssrc);
+    const QrResult v = RsDecodeBlock(prssrc, prsdst, blockSpec);
+    if (v < 0 || !IsCodeword(prsdst, blockSpec, prssrc)) return Fail(QR_ERR_CODED_DATA, "QrDecCore >> RS(*,*,*)");
+    std::copy_n(prsdst.begin(), blockSpec.k, dataOut.begin() + offset + g * blockSpec.k);
     sum += v;
   }
   return QR_OK;

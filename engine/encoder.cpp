@@ -54,20 +54,20 @@ void PadDataCodewords(std::span<std::uint8_t> data, std::size_t byteCount, std::
 
 // Encodes the count blocks of one group, starting at block number firstBlock
 // and data codeword firstData, and places their codewords in the sequence.
-QrResult EncodeBlockGroup(const QrLevelLayout& layout, RsBlockSpec spec, int count, int firstBlock,
+QrResult EncodeBlockGroup(const QrLevelLayout& layout, RsBlockSpec blockSpec, int count, int firstBlock,
                           std::span<const std::uint8_t> data, std::size_t firstData,
                           std::span<std::uint8_t> sequence) {
   Bytes blockData;
   Bytes block;
-  if (!Allocate(blockData, spec.k) || !Allocate(block, spec.n)) return QR_ERR_MEMORY;
+  if (!Allocate(blockData, blockSpec.k) || !Allocate(block, blockSpec.n)) return QR_ERR_MEMORY;
   for (int i = 0; i < count; ++i) {
     const int b = firstBlock + i;
-    const auto source = data.subspan(firstData + static_cast<std::size_t>(i) * spec.k, spec.k);
+    const auto source = data.subspan(firstData + static_cast<std::size_t>(i) * blockSpec.k, blockSpec.k);
     std::copy(source.begin(), source.end(), blockData.begin());
-    const QrResult rc = RsEncodeBlock(blockData, block, spec);
+    const QrResult rc = RsEncodeBlock(blockData, block, blockSpec);
     if (rc != QR_OK) return rc;
-    for (int j = 0; j < spec.k; ++j) sequence[QrDataCodewordPosition(layout, b, j)] = block[j];
-    for (int j = 0; j < spec.n - spec.k; ++j) sequence[QrEcCodewordPosition(layout, b, j)] = block[spec.k + j];
+    for (int j = 0; j < blockSpec.k; ++j) sequence[QrDataCodewordPosition(layout, b, j)] = block[j];
+    for (int j = 0; j < blockSpec.n - blockSpec.k; ++j) sequence[QrEcCodewordPosition(layout, b, j)] = block[blockSpec.k + j];
   }
   return QR_OK;
 }

@@ -125,9 +125,9 @@ void GfSolveLinear(std::span<std::uint8_t> A, std::span<std::uint8_t> b, std::sp
   }
 }
 
-QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec spec) {
-  const int n = spec.n;
-  const int k = spec.k;
+QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec blockSpec) {
+  const int n = blockSpec.n;
+  const int k = blockSpec.k;
   const int e = n - k;
   if (e < 0 || e >= static_cast<int>(RsGeneratorIndex.size()) || RsGeneratorIndex[e] < 0)
     return QR_ERR_UNDEFINED;
@@ -148,25 +148,25 @@ QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_
   return QR_OK;
 }
 
-int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec spec) {
+int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec) {
   int any = 0;
-  for (int i = 0; i < 2 * spec.t; ++i) {
+  for (int i = 0; i < 2 * blockSpec.t; ++i) {
     std::uint8_t s = 0;
-    for (int j = 0; j < spec.n; ++j) s ^= GfMul(powerOrder[j], GfExp(i * j));
+    for (int j = 0; j < blockSpec.n; ++j) s ^= GfMul(powerOrder[j], GfExp(i * j));
     syndromes[i] = s;
     if (s != 0) any = 1;
   }
   return any;
 }
 
-QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, RsBlockSpec spec) {
-  const int n = spec.n;
-  const int t = spec.t;
+QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, RsBlockSpec blockSpec) {
+  const int n = blockSpec.n;
+  const int t = blockSpec.t;
   try {
     Bytes r(n);
     GfReverseCopy(in, r, n - 1);
     Bytes S(2 * t);
-    if (RsSyndromes(r, S, spec) == 0) {
+    if (RsSyndromes(r, S, blockSpec) == 0) {
       std::copy(in.begin(), in.begin() + n, out.begin());
       return 0;
     }
@@ -214,7 +214,7 @@ QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t>
 
     // Reject a miscorrection: the corrected block must be a codeword.
     GfReverseCopy(corrected, r, n - 1);
-    if (RsSyndromes(r, S, spec) != 0) return QR_ERR_CODED_DATA;
+    if (RsSyndromes(r, S, blockSpec) != 0) return QR_ERR_CODED_DATA;
     std::copy(corrected.begin(), corrected.end(), out.begin());
     return nu;
   } catch (const std::bad_alloc&) {

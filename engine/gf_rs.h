@@ -115,9 +115,9 @@ inline constexpr std::array<std::int32_t, 69> RsGeneratorIndex = gf_detail::Buil
 inline constexpr auto RsGeneratorExponents = gf_detail::BuildGeneratorExponents();
 
 // Systematic encoding: out = the k data codewords followed by n-k error correction codewords.
-QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec spec);
+QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec blockSpec);
 // S_i = r(alpha^i) for i = 0..2t-1 of a block in power order; 1 if any is non-zero.
-int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec spec);
+int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec);
 // Corrects a received block (transmission order). Returns the number of
 // corrected codewords, or QR_ERR_CODED_DATA / QR_ERR_MEMORY.
-QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, RsBlockSpec spec);
+QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, RsBlockSpec blockSpec);

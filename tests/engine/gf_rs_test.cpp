@@ -115,11 +115,11 @@ TEST(ReedSolomon, CleanBlockIsCopied) {
   EXPECT_EQ(out, block);
 }
 
-Bytes RandomCodeword(std::mt19937& rng, RsBlockSpec spec) {
-  Bytes data(spec.k);
+Bytes RandomCodeword(std::mt19937& rng, RsBlockSpec blockSpec) {
+  Bytes data(blockSpec.k);
   for (auto& d : data) d = static_cast<std::uint8_t>(rng());
-  Bytes block(spec.n);
-  EXPECT_EQ(RsEncodeBlock(data, block, spec), QR_OK);
+  Bytes block(blockSpec.n);
+  EXPECT_EQ(RsEncodeBlock(data, block, blockSpec), QR_OK);
   return block;
 }
 
@@ -134,14 +134,14 @@ Bytes Corrupt(std::mt19937& rng, Bytes block, int count) {
 
 TEST(ReedSolomon, CorrectsUpToTErrorsInEveryBlockType) {
   std::mt19937 rng(1234);
-  for (const RsBlockSpec& spec : QrBlockSpecs) {
-    for (int errors = 1; errors <= spec.t; ++errors) {
+  for (const RsBlockSpec& blockSpec : QrBlockSpecs) {
+    for (int errors = 1; errors <= blockSpec.t; ++errors) {
       for (int trial = 0; trial < 3; ++trial) {
-        const Bytes sent = RandomCodeword(rng, spec);
+        const Bytes sent = RandomCodeword(rng, blockSpec);
         const Bytes received = Corrupt(rng, sent, errors);
-        Bytes out(spec.n, 0);
-        ASSERT_EQ(RsDecodeBlock(received, out, spec), errors)
-            << "(" << int(spec.n) << "," << int(spec.k) << ") with " << errors << " errors";
+        Bytes out(blockSpec.n, 0);
+        ASSERT_EQ(RsDecodeBlock(received, out, blockSpec), errors)
+            << "(" << int(blockSpec.n) << "," << int(blockSpec.k) << ") with " << errors << " errors";
         ASSERT_EQ(out, sent);
       }
     }
@@ -150,19 +150,19 @@ TEST(ReedSolomon, CorrectsUpToTErrorsInEveryBlockType) {
 
 TEST(ReedSolomon, BeyondTErrorsIsNeverASuccessWithWrongData) {
   std::mt19937 rng(99);
-  for (const RsBlockSpec& spec : QrBlockSpecs) {
+  for (const RsBlockSpec& blockSpec : QrBlockSpecs) {
     for (int trial = 0; trial < 20; ++trial) {
-      const Bytes sent = RandomCodeword(rng, spec);
-      const Bytes received = Corrupt(rng, sent, spec.t + 1);
-      Bytes out(spec.n, 0);
-      const QrResult r = RsDecodeBlock(received, out, spec);
+      const Bytes sent = RandomCodeword(rng, blockSpec);
+      const Bytes received = Corrupt(rng, sent, blockSpec.t + 1);
+      Bytes out(blockSpec.n, 0);
+      const QrResult r = RsDecodeBlock(received, out, blockSpec);
       if (r >= 0) {
         // Only acceptable when the received word is within t of another codeword
         // (a genuine nearest-codeword decision), which the syndrome check confirms.
-        Bytes power(spec.n), syn(2 * spec.t);
-        GfReverseCopy(out, power, spec.n - 1);
-        EXPECT_EQ(RsSyndromes(power, syn, spec), 0);
-        EXPECT_LE(r, spec.t);
+        Bytes power(blockSpec.n), syn(2 * blockSpec.t);
+        GfReverseCopy(out, power, blockSpec.n - 1);
+        EXPECT_EQ(RsSyndromes(power, syn, blockSpec), 0);
+        EXPECT_LE(r, blockSpec.t);
         EXPECT_NE(out, sent);
       } else {
         EXPECT_EQ(r, QR_ERR_CODED_DATA);
@@ -173,9 +173,9 @@ TEST(ReedSolomon, BeyondTErrorsIsNeverASuccessWithWrongData) {
 
 TEST(ReedSolomon, CorruptionSeenOnlyByUncheckedSyndromesGoesUnnoticed) {
   // (26,19,2) checks S0..S3 only; adding (x-1)(x-a)(x-a^2)(x-a^3) keeps them zero.
-  const RsBlockSpec spec{26, 19, 2};
+  const RsBlockSpec blockSpec{26, 19, 2};
   std::mt19937 rng(5);
-  const Bytes sent = RandomCodeword(rng, spec);
+  const Bytes sent = RandomCodeword(rng, blockSpec);
   Bytes g = {1};
   for (int r = 0; r < 4; ++r) {  // multiply by (x + a^r), coefficients by power
     Bytes next(g.size() + 1, 0);
@@ -186,9 +186,9 @@ TEST(ReedSolomon, CorruptionSeenOnlyByUncheckedSyndromesGoesUnnoticed) {
     g = next;
   }
   Bytes received = sent;
-  for (std::size_t i = 0; i < g.size(); ++i) received[spec.n - 1 - i] ^= g[i];
-  Bytes out(spec.n);
-  EXPECT_EQ(RsDecodeBlock(received, out, spec), 0);
+  for (std::size_t i = 0; i < g.size(); ++i) received[blockSpec.n - 1 - i] ^= g[i];
+  Bytes out(blockSpec.n);
+  EXPECT_EQ(RsDecodeBlock(received, out, blockSpec), 0);
   EXPECT_EQ(out, received);
 }
 

@@ -98,14 +98,14 @@ TEST(ReadBmpFile, TwentyFourBitRowsLoseTheirPadding) {
 
 TEST(ReadBmpFile, EightBitIndicesGoThroughTheColourTable) {
   ScratchDir dir;
-  const BmpSpec spec = Spec8(7, 4, 256);
-  const auto path = dir.Write("p.bmp", MakeBmp(spec));
+  const BmpSpec shape = Spec8(7, 4, 256);
+  const auto path = dir.Write("p.bmp", MakeBmp(shape));
   DibImage image;
   int bitCount = 0;
   ASSERT_EQ(ReadBmpFile(path, image, bitCount), BmpReadStatus::BmpOk);
   EXPECT_EQ(bitCount, 8);
   EXPECT_EQ(image.BitCount(), 24);
-  ExpectPaletteExpanded(image, 7, 4, spec.colourTable);
+  ExpectPaletteExpanded(image, 7, 4, shape.colourTable);
   ExpectPlainHeader(image);
 }
 
@@ -114,7 +114,7 @@ TEST(ReadBmpFile, EightBitIndicesGoThroughTheColourTable) {
 TEST(ReadBmpFile, HonoursHeaderLengthTableLengthAndPixelOffset) {
   struct Case {
     const char* what;
-    BmpSpec spec;
+    BmpSpec shape;
     std::uint32_t offsetField = 0;  // written over the file's pixel offset when not 0
   };
   std::vector<Case> cases;
@@ -154,16 +154,16 @@ TEST(ReadBmpFile, HonoursHeaderLengthTableLengthAndPixelOffset) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes file = MakeBmp(c.spec);
+    Bytes file = MakeBmp(c.shape);
     if (c.offsetField != 0) Put32(file, 10, c.offsetField);
     DibImage image;
     int bitCount = 0;
     ASSERT_EQ(ReadBmpBytes(file, image, bitCount), BmpReadStatus::BmpOk);
-    EXPECT_EQ(bitCount, c.spec.bitCount);
-    if (c.spec.bitCount == 24)
-      ExpectPattern(image, c.spec.width, c.spec.height);
+    EXPECT_EQ(bitCount, c.shape.bitCount);
+    if (c.shape.bitCount == 24)
+      ExpectPattern(image, c.shape.width, c.shape.height);
     else
-      ExpectPaletteExpanded(image, c.spec.width, c.spec.height, c.spec.colourTable);
+      ExpectPaletteExpanded(image, c.shape.width, c.shape.height, c.shape.colourTable);
     ExpectPlainHeader(image);
   }
 }

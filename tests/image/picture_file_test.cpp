@@ -18,20 +18,20 @@ Bytes SmallJpeg() {
 }
 
 Bytes SmallPng() {
-  PngSpec spec;
-  spec.width = 3;
-  spec.height = 2;
-  spec.colourType = PNG_COLOR_TYPE_GRAY;
-  spec.rows = {0, 128, 255, 10, 20, 30};
-  return EncodePng(spec);
+  PngSpec shape;
+  shape.width = 3;
+  shape.height = 2;
+  shape.colourType = PNG_COLOR_TYPE_GRAY;
+  shape.rows = {0, 128, 255, 10, 20, 30};
+  return EncodePng(shape);
 }
 
 Bytes SmallBmp() {
-  BmpSpec spec;
-  spec.width = 3;
-  spec.height = 2;
-  spec.pixels = Make24BitRows(3, 2);
-  return MakeBmp(spec);
+  BmpSpec shape;
+  shape.width = 3;
+  shape.height = 2;
+  shape.pixels = Make24BitRows(3, 2);
+  return MakeBmp(shape);
 }
 
 // The reader is chosen by the first bytes for PNG, else by the ".bmp" ending.

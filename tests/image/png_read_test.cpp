@@ -54,32 +54,32 @@ int OverWhite(int colour, int alpha) { return (colour * alpha + 255 * (255 - alp
 constexpr int kTransparentGreyTruth = 17;
 
 struct Fixture {
-  PngSpec spec;
+  PngSpec shape;
   DibImage expected;  // bottom-up blue-green-red, composited onto white
 };
 
 Fixture Make(const Variant& v, int width, int height) {
   Fixture f;
-  f.spec.width = width;
-  f.spec.height = height;
-  f.spec.colourType = v.colourType;
-  f.spec.bitDepth = v.bitDepth;
-  f.spec.interlaced = v.interlaced;
+  f.shape.width = width;
+  f.shape.height = height;
+  f.shape.colourType = v.colourType;
+  f.shape.bitDepth = v.bitDepth;
+  f.shape.interlaced = v.interlaced;
   const int channels = Channels(v.colourType);
   const int bitsPerPixel = channels * v.bitDepth;
   const std::size_t rowBytes = (static_cast<std::size_t>(width) * bitsPerPixel + 7) / 8;
-  f.spec.rows.assign(rowBytes * height, 0);
+  f.shape.rows.assign(rowBytes * height, 0);
   EXPECT_TRUE(CreateDibImage(f.expected, width, height));
 
   if (v.colourType == PNG_COLOR_TYPE_PALETTE) {
     for (int i = 0; i < kPaletteEntries; ++i) {
       const auto c = PaletteColour(i);
-      f.spec.palette.insert(f.spec.palette.end(), c.begin(), c.end());
-      if (v.transparency) f.spec.transparency.push_back(PaletteAlpha(i));
+      f.shape.palette.insert(f.shape.palette.end(), c.begin(), c.end());
+      if (v.transparency) f.shape.transparency.push_back(PaletteAlpha(i));
     }
   } else if (v.transparency) {
     const int stored = Stored(kTransparentGreyTruth, v.bitDepth);
-    f.spec.transparency = {static_cast<std::uint8_t>(stored >> 8), static_cast<std::uint8_t>(stored)};
+    f.shape.transparency = {static_cast<std::uint8_t>(stored >> 8), static_cast<std::uint8_t>(stored)};
   }
 
   for (int y = 0; y < height; ++y) {
@@ -110,7 +110,7 @@ Fixture Make(const Variant& v, int width, int height) {
       // Pack the stored samples, most significant bits first.
       for (int c = 0; c < channels; ++c) {
         const std::size_t bit = static_cast<std::size_t>(x * channels + c) * v.bitDepth;
-        std::uint8_t* row = f.spec.rows.data() + rowBytes * y;
+        std::uint8_t* row = f.shape.rows.data() + rowBytes * y;
         if (v.bitDepth == 16) {
           row[bit / 8] = static_cast<std::uint8_t>(stored[c] >> 8);
           row[bit / 8 + 1] = static_cast<std::uint8_t>(stored[c]);
@@ -149,7 +149,7 @@ TEST(ReadPngFile, EveryKindOfPngBecomesBlueGreenRedOverWhite) {
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
     const Fixture f = Make(v, 11, 9);
-    const Bytes png = EncodePng(f.spec);
+    const Bytes png = EncodePng(f.shape);
     DibImage image;
     int bitCount = 0;
     ASSERT_TRUE(ReadPngBytes(png, image, bitCount));
@@ -176,7 +176,7 @@ Bytes WithSize(Bytes png, std::uint32_t width, std::uint32_t height) {
 }
 
 TEST(ReadPngFile, DamagedOrOversizedFilesFailWithAMessage) {
-  const Bytes good = EncodePng(Make({"rgb", PNG_COLOR_TYPE_RGB, 8}, 40, 40).spec);
+  const Bytes good = EncodePng(Make({"rgb", PNG_COLOR_TYPE_RGB, 8}, 40, 40).shape);
   Bytes badCrc = good;
   badCrc[kIhdrData + 12] ^= 0x01;  // the interlace byte, CRC left as it was
   struct Case {
@@ -217,7 +217,7 @@ TEST(ReadPngFile, MissingFileFails) {
 }
 
 TEST(IsPngSignature, NeedsAllEightBytes) {
-  const Bytes png = EncodePng(Make({"grey", PNG_COLOR_TYPE_GRAY, 8}, 1, 1).spec);
+  const Bytes png = EncodePng(Make({"grey", PNG_COLOR_TYPE_GRAY, 8}, 1, 1).shape);
   EXPECT_TRUE(IsPngSignature(png));
   EXPECT_FALSE(IsPngSignature(Bytes(png.begin(), png.begin() + 7)));
   EXPECT_FALSE(IsPngSignature(Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0}));

@@ -25,7 +25,7 @@ struct BmpSpec {
   std::uint32_t pixelOffset = 0;
   Bytes pixels;                 // the pixel array exactly as it goes into the file
 };
-Bytes MakeBmp(const BmpSpec& spec);
+Bytes MakeBmp(const BmpSpec& shape);
 
 // Padded bottom-up file rows of a 24-bit picture whose pixel (x, y) is
 // PixelAt(x, y) (x from the left, y from the bottom, blue-green-red).
@@ -50,7 +50,7 @@ struct PngSpec {
   Bytes palette;         // RGB triples for colour type 3
   Bytes transparency;    // tRNS chunk contents, if any
 };
-Bytes EncodePng(const PngSpec& spec);
+Bytes EncodePng(const PngSpec& shape);
 
 // Replaces the CRC of the chunk whose data begins at `dataAt` (length n).
 void FixPngChunkCrc(Bytes& png, std::size_t dataAt, std::size_t n);
