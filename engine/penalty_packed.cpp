@@ -1,5 +1,6 @@
 #include "engine/penalty_packed.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -163,7 +164,14 @@ int PenaltyBalance(const QrPackedSymbol& s) {
 QrModuleLine QrPackRow(int size, std::span<const std::uint8_t> modules, int r) {
   Line line;
   const std::uint8_t* row = modules.data() + static_cast<std::size_t>(r) * size;
-  for (int c = 0; c < size; ++c) line.words[c >> 6] |= std::uint64_t{row[c] == 1} << (c & 63);
+  // Each word gathered in a local: or-ing into memory bit by bit would chain
+  // every bit on the previous store.
+  for (int w = 0; w < 3 && 64 * w < size; ++w) {
+    const int end = std::min(size - 64 * w, 64);
+    std::uint64_t bits = 0;
+    for (int k = 0; k < end; ++k) bits |= std::uint64_t{row[64 * w + k] == 1} << k;
+    line.words[w] = bits;
+  }
   return line;
 }
 

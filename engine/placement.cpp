@@ -45,12 +45,16 @@ using MaskPattern = std::array<QrModuleLine, kMaskRowPeriod>;
 
 // Bit c of line k: the mask flips module (k, c).
 MaskPattern MaskRows(int mask, int size) {
+  std::array<std::uint8_t, kMaskRowPeriod * kMaskColumnPeriod> tile{};
+  for (int k = 0; k < kMaskRowPeriod; ++k)
+    for (int c = 0; c < kMaskColumnPeriod; ++c) tile[k * kMaskColumnPeriod + c] = QrMaskModule(mask, k, c, 0);
+  // One row of the symbol's width repeating the tile row, packed.
   MaskPattern pattern{};
+  std::array<std::uint8_t, kQrMaxSide> row{};
   for (int k = 0; k < kMaskRowPeriod; ++k) {
-    bool tile[kMaskColumnPeriod];
-    for (int c = 0; c < kMaskColumnPeriod; ++c) tile[c] = QrMaskModule(mask, k, c, 0) != 0;
-    for (int c = 0; c < size; ++c)
-      if (tile[c % kMaskColumnPeriod]) pattern[k].Set(c);
+    for (int c = 0, t = 0; c < size; ++c, t = t + 1 == kMaskColumnPeriod ? 0 : t + 1)
+      row[c] = tile[k * kMaskColumnPeriod + t];
+    pattern[k] = QrPackRow(size, row, 0);
   }
   return pattern;
 }
