@@ -1,6 +1,7 @@
 #include "engine/encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <vector>
 
@@ -57,14 +58,11 @@ void PadDataCodewords(std::span<std::uint8_t> data, std::size_t byteCount, std::
 QrResult EncodeBlockGroup(const QrLevelLayout& layout, RsBlockSpec blockSpec, int count, int firstBlock,
                           std::span<const std::uint8_t> data, std::size_t firstData,
                           std::span<std::uint8_t> sequence) {
-  Bytes blockData;
-  Bytes block;
-  if (!Allocate(blockData, blockSpec.k) || !Allocate(block, blockSpec.n)) return QR_ERR_MEMORY;
+  std::array<std::uint8_t, 255> block{};  // a block length is one byte: no heap per group
   for (int i = 0; i < count; ++i) {
     const int b = firstBlock + i;
     const auto source = data.subspan(firstData + static_cast<std::size_t>(i) * blockSpec.k, blockSpec.k);
-    std::copy(source.begin(), source.end(), blockData.begin());
-    const QrResult rc = RsEncodeBlock(blockData, block, blockSpec);
+    const QrResult rc = RsEncodeBlock(source, std::span(block).first(blockSpec.n), blockSpec);
     if (rc != QR_OK) return rc;
     for (int j = 0; j < blockSpec.k; ++j) sequence[QrDataCodewordPosition(layout, b, j)] = block[j];
     for (int j = 0; j < blockSpec.n - blockSpec.k; ++j) sequence[QrEcCodewordPosition(layout, b, j)] = block[blockSpec.k + j];

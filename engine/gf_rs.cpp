@@ -1,6 +1,7 @@
 #include "engine/gf_rs.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <vector>
 
@@ -125,26 +126,42 @@ void GfSolveLinear(std::span<std::uint8_t> A, std::span<std::uint8_t> b, std::sp
   }
 }
 
+namespace {
+
+// Remainder of data(x) * x^e by the generator, as a shift register over the
+// data in transmission order: one multiply-add row per codeword and no
+// polynomial buffers, the same arithmetic as the long division.
+void DivideByGenerator(std::span<const std::uint8_t> data, std::span<const std::uint8_t> generatorLogs,
+                       std::span<std::uint8_t> remainder) {
+  const int e = static_cast<int>(remainder.size());
+  const auto& exp = GfTables256.exp;
+  const auto& log = GfTables256.log;
+  std::fill(remainder.begin(), remainder.end(), std::uint8_t{0});
+  for (const std::uint8_t d : data) {
+    const std::uint8_t lead = static_cast<std::uint8_t>(d ^ remainder[0]);
+    std::copy(remainder.begin() + 1, remainder.end(), remainder.begin());
+    remainder[e - 1] = 0;
+    if (lead == 0) continue;
+    const int leadLog = log[lead];
+    // remainder[i] holds the coefficient of x^(e-1-i).
+    for (int i = 0; i < e; ++i) remainder[i] ^= exp[(leadLog + generatorLogs[e - 1 - i]) % 255];
+  }
+}
+
+}  // namespace
+
 QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec blockSpec) {
   const int n = blockSpec.n;
   const int k = blockSpec.k;
   const int e = n - k;
   if (e < 0 || e >= static_cast<int>(RsGeneratorIndex.size()) || RsGeneratorIndex[e] < 0)
     return QR_ERR_UNDEFINED;
-  const int off = RsGeneratorIndex[e];
-  try {
-    Bytes g(e + 1);
-    for (int i = 0; i <= e; ++i) g[i] = GfExp(RsGeneratorExponents[off + i]);
-    Bytes dividend(n, 0);
-    for (int i = 0; i < k; ++i) dividend[e + i] = data[k - 1 - i];  // data times x^e
-    Bytes remainder(e, 0);
-    const QrResult rc = GfPolyMod(dividend, n - 1, g, e, {}, remainder);
-    if (rc < 0) return rc;
-    std::copy(data.begin(), data.begin() + k, out.begin());
-    for (int i = 0; i < e; ++i) out[k + i] = remainder[e - 1 - i];
-  } catch (const std::bad_alloc&) {
-    return QR_ERR_MEMORY;
-  }
+  const auto generatorLogs = std::span(RsGeneratorExponents).subspan(static_cast<std::size_t>(RsGeneratorIndex[e]), e + 1);
+  std::array<std::uint8_t, 68> remainder{};  // the largest generator degree
+  const auto ec = std::span(remainder).first(static_cast<std::size_t>(e));
+  DivideByGenerator(data.first(static_cast<std::size_t>(k)), generatorLogs, ec);
+  std::copy(data.begin(), data.begin() + k, out.begin());
+  std::copy(ec.begin(), ec.end(), out.begin() + k);
   return QR_OK;
 }
 

@@ -32,9 +32,20 @@ Line Up1(const Line& l) {
   return {{l.words[0] << 1, (l.words[1] << 1) | (l.words[0] >> 63), (l.words[2] << 1) | (l.words[1] >> 63)}};
 }
 
-int Count(const Line& l) {
-  return std::popcount(l.words[0]) + std::popcount(l.words[1]) + std::popcount(l.words[2]);
+// Without a popcount instruction in the target, std::popcount is a library
+// call per word; the mask trials count millions of words, so stay inline.
+constexpr int CountOnes(std::uint64_t x) {
+#if defined(__POPCNT__)
+  return std::popcount(x);
+#else
+  x = x - ((x >> 1) & 0x5555555555555555u);
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((x * 0x0101010101010101u) >> 56);
+#endif
 }
+
+int Count(const Line& l) { return CountOnes(l.words[0]) + CountOnes(l.words[1]) + CountOnes(l.words[2]); }
 
 // Calls visit(length) for the runs of one line in order: the run ends are
 // the bits where a module differs from the next one.
@@ -105,7 +116,7 @@ int RectangleSum(const BlockMarks& m, int r, int c, int h, int w) {
   int sum = 0;
   for (int i = r; i < r + h; ++i)
     for (int k = first; k <= last; ++k)
-      sum += std::popcount(m.one[i].words[k] & window.words[k]) + 2 * std::popcount(m.two[i].words[k] & window.words[k]);
+      sum += CountOnes(m.one[i].words[k] & window.words[k]) + 2 * CountOnes(m.two[i].words[k] & window.words[k]);
   return sum;
 }
 

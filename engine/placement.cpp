@@ -43,18 +43,27 @@ constexpr int kMaskRowPeriod = 12;
 constexpr int kMaskColumnPeriod = 6;
 using MaskPattern = std::array<QrModuleLine, kMaskRowPeriod>;
 
-// Bit c of line k: the mask flips module (k, c).
+// The 64 columns from c0 on of a row repeating the 6-column tile row `tile`
+// (bit t = column t): the tile rotated to c0's phase, doubled out to a word.
+std::uint64_t RepeatTileRow(std::uint64_t tile, int c0) {
+  const int phase = c0 % kMaskColumnPeriod;
+  std::uint64_t bits = ((tile >> phase) | (tile << (kMaskColumnPeriod - phase))) & 0x3Fu;
+  for (int span = kMaskColumnPeriod; span < 64; span *= 2) bits |= bits << span;
+  return bits;
+}
+
+// Bit c of line k: the mask flips module (k, c). Whole words from the tile,
+// not a module at a time: the eight trials pay this for every symbol.
 MaskPattern MaskRows(int mask, int size) {
-  std::array<std::uint8_t, kMaskRowPeriod * kMaskColumnPeriod> tile{};
-  for (int k = 0; k < kMaskRowPeriod; ++k)
-    for (int c = 0; c < kMaskColumnPeriod; ++c) tile[k * kMaskColumnPeriod + c] = QrMaskModule(mask, k, c, 0);
-  // One row of the symbol's width repeating the tile row, packed.
   MaskPattern pattern{};
-  std::array<std::uint8_t, kQrMaxSide> row{};
   for (int k = 0; k < kMaskRowPeriod; ++k) {
-    for (int c = 0, t = 0; c < size; ++c, t = t + 1 == kMaskColumnPeriod ? 0 : t + 1)
-      row[c] = tile[k * kMaskColumnPeriod + t];
-    pattern[k] = QrPackRow(size, row, 0);
+    std::uint64_t tile = 0;
+    for (int c = 0; c < kMaskColumnPeriod; ++c) tile |= std::uint64_t{QrMaskModule(mask, k, c, 0) == 1} << c;
+    for (int w = 0; w < 3; ++w) {
+      const int n = size - 64 * w;  // columns of the symbol in this word
+      const std::uint64_t inside = n >= 64 ? ~std::uint64_t{0} : n <= 0 ? 0 : (std::uint64_t{1} << n) - 1;
+      pattern[k].words[w] = RepeatTileRow(tile, 64 * w) & inside;
+    }
   }
   return pattern;
 }
