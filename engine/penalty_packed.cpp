@@ -85,6 +85,75 @@ RunScores ScoreRuns(const Line& line, int size) {
   return scores;
 }
 
+// Bit i of the result is bit i + k of l, 0 <= k < 64.
+Line DownBy(const Line& l, int k) {
+  if (k == 0) return l;
+  return {{(l.words[0] >> k) | (l.words[1] << (64 - k)), (l.words[1] >> k) | (l.words[2] << (64 - k)),
+           l.words[2] >> k}};
+}
+
+// The word rules below are written once for a whole line and for a single
+// word: a line of at most 64 modules (versions 1 to 11) takes a third of the
+// operations.
+Line operator&(const Line& a, const Line& b) { return And(a, b); }
+Line operator|(const Line& a, const Line& b) { return Or(a, b); }
+Line operator^(const Line& a, const Line& b) { return Xor(a, b); }
+Line operator~(const Line& a) { return Not(a); }
+Line operator>>(const Line& l, int k) { return DownBy(l, k); }
+std::uint64_t Up1(std::uint64_t x) { return x << 1; }
+int CountOf(const Line& l) { return Count(l); }
+int CountOf(std::uint64_t x) { return CountOnes(x); }
+bool AnyOf(const Line& l) { return (l.words[0] | l.words[1] | l.words[2]) != 0; }
+bool AnyOf(std::uint64_t x) { return x != 0; }
+Line BitOf(int i, Line) { Line l; l.Set(i); return l; }
+std::uint64_t BitOf(int i, std::uint64_t) { return std::uint64_t{1} << i; }
+
+// Finder-like runs of unit 1 .. kWordFinderUnits are found by word
+// operations; only a line with a run long enough for a larger unit's middle
+// run is walked run by run. In most lines no run is that long.
+constexpr int kWordFinderUnits = 3;
+constexpr int kWalkedRun = 3 * (kWordFinderUnits + 1);
+
+// Rules 1 and 3 over one line (bits, the modules of packed) with word
+// operations: the same scores as ScoreRuns, without a step per run.
+template <typename Bits>
+RunScores ScoreRunsByWords(Bits bits, Bits inLine, Bits exceptLast, const Line& packed, int size) {
+  const Bits change = (bits ^ (bits >> 1)) & exceptLast;
+  const Bits same = ~change & exceptLast;            // module i equals module i + 1
+  const Bits end = change | BitOf(size - 1, bits);   // a run ends at module i
+  const Bits start = (Up1(end) & inLine) | BitOf(0, bits);  // a run starts at module i
+  // equal[L], bit p: modules p .. p + L - 1 have one colour.
+  std::array<Bits, kWalkedRun + 1> equal;
+  equal[1] = inLine;
+  for (int L = 2; L <= kWalkedRun; ++L) equal[L] = equal[L - 1] & (same >> (L - 2));
+
+  RunScores scores;
+  // A run of L >= 6 holds L - 5 windows of six and one start: L - 2 points.
+  scores.runPenalty = CountOf(equal[6]) + 3 * CountOf(equal[6] & start);
+  if (AnyOf(equal[kWalkedRun])) {
+    scores.finderLike = ScoreRuns(packed, size).finderLike;
+    return scores;
+  }
+  // exact(L), bit q: modules q .. q + L - 1 have one colour and a run ends at the last.
+  const auto exact = [&](int L) { return equal[L] & (end >> (L - 1)); };
+  // The pattern's first run has the colour of the line's first module.
+  const Bits colour = packed.Test(0) ? bits : ~bits & inLine;
+  for (int a = 1; a <= kWordFinderUnits; ++a) {
+    const Bits unit = exact(a);
+    const Bits found = start & colour & unit & (unit >> a) & (exact(3 * a) >> (2 * a)) & (unit >> (5 * a)) &
+                       (unit >> (6 * a));
+    scores.finderLike += CountOf(found);
+  }
+  return scores;
+}
+
+RunScores ScoreLine(const Line& line, int size) {
+  if (size <= 64)
+    return ScoreRunsByWords<std::uint64_t>(line.words[0], LowBits(size).words[0], LowBits(size - 1).words[0],
+                                           line, size);
+  return ScoreRunsByWords<Line>(line, LowBits(size), LowBits(size - 1), line, size);
+}
+
 // Rule 2's marks as two bit planes: modules of an all-light 2 x 2 block
 // (mark 1) and of an all-dark one (mark 2); a module is never in both.
 struct BlockMarks {
@@ -198,7 +267,7 @@ int QrPackedPenaltyTotal(const QrPackedSymbol& packed) {
   int runs = 0, finderLike = 0;
   for (int i = 0; i < packed.size; ++i)
     for (const Line* line : {&packed.rows[i], &packed.columns[i]}) {
-      const RunScores scores = ScoreRuns(*line, packed.size);
+      const RunScores scores = ScoreLine(*line, packed.size);
       runs += scores.runPenalty, finderLike += scores.finderLike;
     }
   // The three finder patterns account for 18 matches in every symbol.

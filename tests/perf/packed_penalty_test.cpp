@@ -50,3 +50,29 @@ TEST(PackedPenalty, FinderLikeRunsAndStripesAtTheWordEdges) {
       EXPECT_EQ(PackedTotal(size, finders), QrPenaltyTotal(size, finders)) << size << " " << k;
     }
 }
+
+TEST(PackedPenalty, FinderLikeCountsOnBothSidesOfTheThreshold) {
+  // On a checkerboard, n rows each hold one a:a:3a:a:a sequence at a
+  // different offset, so the count of finder-like sequences crosses the
+  // rule's threshold as n grows. Short runs elsewhere keep units up to three
+  // on the word path; larger units have middle runs long enough to be walked.
+  for (const int size : {65, 177})
+    for (int a = 1; a <= 5; ++a)
+      for (int n = 15; n <= 22; ++n) {
+        std::vector<std::uint8_t> m(static_cast<std::size_t>(size) * size);
+        for (int r = 0; r < size; ++r)
+          for (int c = 0; c < size; ++c) m[static_cast<std::size_t>(r) * size + c] = static_cast<std::uint8_t>((r + c) % 2);
+        for (int i = 0; i < n; ++i) {
+          const int r = 2 + 2 * i;  // even rows start light: the sequence's first run is light
+          std::uint8_t* row = m.data() + static_cast<std::size_t>(r) * size;
+          const int offset = 2 + (r * 13) % (size - 7 * a - 3);
+          const int runs[5] = {a, a, 3 * a, a, a};
+          row[offset - 1] = 1;
+          int c = offset;
+          for (int j = 0; j < 5; ++j)
+            for (int k = 0; k < runs[j]; ++k) row[c++] = j % 2 == 0 ? 0 : 1;
+          row[c] = 1;
+        }
+        EXPECT_EQ(PackedTotal(size, m), QrPenaltyTotal(size, m)) << size << " " << a << " " << n;
+      }
+}
