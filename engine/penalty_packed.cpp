@@ -177,16 +177,36 @@ void MarkBlocks(const QrPackedSymbol& s, BlockMarks& marks) {
 // Bits c .. c + w - 1 set.
 Line Window(int c, int w) { return And(LowBits(c + w), Not(LowBits(c))); }
 
+// Bits c .. c + w - 1 of the line, in word k.
+std::uint64_t WindowWord(int c, int w, int k) {
+  const int lo = std::max(c - 64 * k, 0), hi = std::min(c + w - 64 * k, 64);
+  if (hi <= lo) return 0;
+  const std::uint64_t below = hi == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << hi) - 1;
+  return below & ~((std::uint64_t{1} << lo) - 1);
+}
+
 // The mark sum of the rectangle h x w at (r, c): a 1 counts 1, a 2 counts 2.
-// Only the words the window reaches are counted.
+// Only the words the window reaches are counted, each window word made once.
 int RectangleSum(const BlockMarks& m, int r, int c, int h, int w) {
-  const Line window = Window(c, w);
   const int first = c >> 6, last = (c + w - 1) >> 6;
   int sum = 0;
-  for (int i = r; i < r + h; ++i)
-    for (int k = first; k <= last; ++k)
-      sum += CountOnes(m.one[i].words[k] & window.words[k]) + 2 * CountOnes(m.two[i].words[k] & window.words[k]);
+  for (int k = first; k <= last; ++k) {
+    const std::uint64_t window = WindowWord(c, w, k);
+    for (int i = r; i < r + h; ++i)
+      sum += CountOnes(m.one[i].words[k] & window) + 2 * CountOnes(m.two[i].words[k] & window);
+  }
   return sum;
+}
+
+// The number of set bits of l from bit c on before the first clear one.
+int OnesFrom(const Line& l, int c) {
+  int n = 0;
+  for (int k = c >> 6, shift = c & 63; k < 3; ++k, shift = 0) {
+    const int ones = std::countr_one(l.words[k] >> shift);
+    n += ones;
+    if (ones < 64 - shift) break;
+  }
+  return n;
 }
 
 // Rule 2, step 2 at one marked cell: the largest rectangle (tallest first,
@@ -194,8 +214,7 @@ int RectangleSum(const BlockMarks& m, int r, int c, int h, int w) {
 // rectangle; its marks are cleared.
 int ScoreRectangleAt(int size, BlockMarks& m, int r, int c) {
   const auto& plane = m.one[r].Test(c) ? m.one : m.two;
-  int w = 0;
-  while (c + w < size && plane[r].Test(c + w)) ++w;
+  const int w = OnesFrom(plane[r], c);  // marks lie inside the symbol
   int h = 0;
   while (r + h < size && plane[r + h].Test(c)) ++h;
   if (h < 2 || w < 2) return 0;
@@ -210,11 +229,14 @@ int ScoreRectangleAt(int size, BlockMarks& m, int r, int c) {
   return 0;
 }
 
-// The first marked cell of row r at or after column c, or size.
+// The first marked cell of row r at or after column c, or size; the words
+// before c's are not looked at.
 int NextMarked(const BlockMarks& m, int size, int r, int c) {
-  const Line marked = And(Or(m.one[r], m.two[r]), Not(LowBits(c)));
-  for (int w = 0; w < 3; ++w)
-    if (marked.words[w] != 0) return std::min(size, 64 * w + std::countr_zero(marked.words[w]));
+  for (int w = c >> 6; w < 3; ++w) {
+    std::uint64_t marked = m.one[r].words[w] | m.two[r].words[w];
+    if (w == c >> 6) marked &= ~std::uint64_t{0} << (c & 63);
+    if (marked != 0) return std::min(size, 64 * w + std::countr_zero(marked));
+  }
   return size;
 }
 
