@@ -154,11 +154,7 @@ RunScores ScoreLine(const Line& line, int size) {
   return ScoreRunsByWords<Line>(line, LowBits(size), LowBits(size - 1), line, size);
 }
 
-// Rule 2's marks as two bit planes: modules of an all-light 2 x 2 block
-// (mark 1) and of an all-dark one (mark 2); a module is never in both.
-struct BlockMarks {
-  std::array<Line, kQrMaxSide> one, two;  // rows 0 .. size - 1 in use
-};
+using BlockMarks = QrBlockMarks;
 
 void MarkBlocks(const QrPackedSymbol& s, BlockMarks& marks) {
   for (int r = 0; r < s.size; ++r) marks.one[r] = {}, marks.two[r] = {};
@@ -240,8 +236,7 @@ int NextMarked(const BlockMarks& m, int size, int r, int c) {
   return size;
 }
 
-int PenaltyBlocks(const QrPackedSymbol& s) {
-  BlockMarks marks;
+int PenaltyBlocks(const QrPackedSymbol& s, BlockMarks& marks) {
   MarkBlocks(s, marks);
   int penalty = 0;
   // Raster order; a scored rectangle clears marks further on, so each row is
@@ -286,6 +281,11 @@ void QrPackColumns(QrPackedSymbol& packed) {
 }
 
 int QrPackedPenaltyTotal(const QrPackedSymbol& packed) {
+  QrBlockMarks marks;
+  return QrPackedPenaltyTotal(packed, marks);
+}
+
+int QrPackedPenaltyTotal(const QrPackedSymbol& packed, QrBlockMarks& marks) {
   int runs = 0, finderLike = 0;
   for (int i = 0; i < packed.size; ++i)
     for (const Line* line : {&packed.rows[i], &packed.columns[i]}) {
@@ -294,5 +294,5 @@ int QrPackedPenaltyTotal(const QrPackedSymbol& packed) {
     }
   // The three finder patterns account for 18 matches in every symbol.
   const int finderPenalty = finderLike >= 19 ? 40 : 0;
-  return runs + PenaltyBlocks(packed) + finderPenalty + PenaltyBalance(packed);
+  return runs + PenaltyBlocks(packed, marks) + finderPenalty + PenaltyBalance(packed);
 }

@@ -31,5 +31,14 @@ QrModuleLine QrPackRow(int size, std::span<const std::uint8_t> modules, int r);
 // Fills packed.columns from packed.rows.
 void QrPackColumns(QrPackedSymbol& packed);
 
+// Rule 2's marks as two bit planes: modules of an all-light 2 x 2 block
+// (mark 1) and of an all-dark one (mark 2); a module is never in both. Rows
+// 0 .. size - 1 are cleared before use, so a caller can keep one across the
+// mask trials instead of clearing the whole width for each.
+struct QrBlockMarks {
+  std::array<QrModuleLine, kQrMaxSide> one, two;
+};
+
 // The sum of the four rules.
 int QrPackedPenaltyTotal(const QrPackedSymbol& packed);
+int QrPackedPenaltyTotal(const QrPackedSymbol& packed, QrBlockMarks& marks);

@@ -92,6 +92,7 @@ QrModuleLine WithFormat(const QrModuleLine& base, int size, std::span<const std:
 struct MaskTrial {
   std::array<QrModuleLine, kQrMaxSide> base{}, data{};
   QrPackedSymbol masked;
+  QrBlockMarks marks;  // rule 2's scratch, shared by the eight trials
 };
 
 // trial.masked = the symbol with format information `withFormat` under mask
@@ -209,7 +210,7 @@ QrResult QrSelectMask(QrSymbolInfo& info, std::span<const std::uint8_t> modules,
     if (rc < 0) return rc;
     QrPlaceFormatInfo(size, copy, format);
     PackMasked(*trial, size, copy, m);
-    const int penalty = QrPackedPenaltyTotal(trial->masked);
+    const int penalty = QrPackedPenaltyTotal(trial->masked, trial->marks);
     if (penalty < best) {  // ties keep the lower mask
       best = penalty;
       choice = m;
