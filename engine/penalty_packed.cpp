@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -18,51 +19,81 @@ Line LowBits(int count) {
   return l;
 }
 
-Line And(const Line& a, const Line& b) { return {{a.words[0] & b.words[0], a.words[1] & b.words[1], a.words[2] & b.words[2]}}; }
-Line Or(const Line& a, const Line& b) { return {{a.words[0] | b.words[0], a.words[1] | b.words[1], a.words[2] | b.words[2]}}; }
-Line Xor(const Line& a, const Line& b) { return {{a.words[0] ^ b.words[0], a.words[1] ^ b.words[1], a.words[2] ^ b.words[2]}}; }
-Line Not(const Line& a) { return {{~a.words[0], ~a.words[1], ~a.words[2]}}; }
+Line operator&(const Line& a, const Line& b) { return {{a.words[0] & b.words[0], a.words[1] & b.words[1], a.words[2] & b.words[2]}}; }
+Line operator|(const Line& a, const Line& b) { return {{a.words[0] | b.words[0], a.words[1] | b.words[1], a.words[2] | b.words[2]}}; }
+Line operator^(const Line& a, const Line& b) { return {{a.words[0] ^ b.words[0], a.words[1] ^ b.words[1], a.words[2] ^ b.words[2]}}; }
+Line operator~(const Line& a) { return {{~a.words[0], ~a.words[1], ~a.words[2]}}; }
 
-// Bit i of the result is bit i + 1 of l.
-Line Down1(const Line& l) {
-  return {{(l.words[0] >> 1) | (l.words[1] << 63), (l.words[1] >> 1) | (l.words[2] << 63), l.words[2] >> 1}};
+// Bit i of the result is bit i + k of l, 0 <= k < 64.
+Line operator>>(const Line& l, int k) {
+  if (k == 0) return l;
+  return {{(l.words[0] >> k) | (l.words[1] << (64 - k)), (l.words[1] >> k) | (l.words[2] << (64 - k)),
+           l.words[2] >> k}};
 }
+
 // Bit i + 1 of the result is bit i of l.
 Line Up1(const Line& l) {
   return {{l.words[0] << 1, (l.words[1] << 1) | (l.words[0] >> 63), (l.words[2] << 1) | (l.words[1] >> 63)}};
 }
+std::uint64_t Up1(std::uint64_t x) { return x << 1; }
 
-// Without a popcount instruction in the target, std::popcount is a library
-// call per word; the mask trials count millions of words, so stay inline.
-constexpr int CountOnes(std::uint64_t x) {
-#if defined(__POPCNT__)
-  return std::popcount(x);
-#else
-  x = x - ((x >> 1) & 0x5555555555555555u);
-  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return static_cast<int>((x * 0x0101010101010101u) >> 56);
-#endif
+// The rules are written once for a whole line and for a single word: a
+// symbol of at most 64 modules a side (versions 1 to 11) takes a third of
+// the operations. Bits is std::uint64_t or Line.
+template <typename Bits>
+Bits LowBitsOf(int count) {
+  if constexpr (std::is_same_v<Bits, Line>) {
+    return LowBits(count);
+  } else {
+    return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  }
 }
-
-int Count(const Line& l) { return CountOnes(l.words[0]) + CountOnes(l.words[1]) + CountOnes(l.words[2]); }
-
-// Calls visit(length) for the runs of one line in order: the run ends are
-// the bits where a module differs from the next one.
-template <typename Visit>
-void ForEachRunOf(const Line& line, int size, Visit&& visit) {
-  const Line ends = And(Xor(line, Down1(line)), LowBits(size - 1));
-  int start = 0;
-  for (int w = 0; w < 3; ++w)
-    for (std::uint64_t bits = ends.words[w]; bits != 0; bits &= bits - 1) {
-      const int end = 64 * w + std::countr_zero(bits);
-      visit(end + 1 - start);
-      start = end + 1;
-    }
-  visit(size - start);
+template <typename Bits>
+Bits BitOf(int i) {
+  if constexpr (std::is_same_v<Bits, Line>) {
+    Line l;
+    l.Set(i);
+    return l;
+  } else {
+    return std::uint64_t{1} << i;
+  }
 }
+template <typename Bits>
+Bits Load(const Line& l) {
+  if constexpr (std::is_same_v<Bits, Line>) return l;
+  else return l.words[0];
+}
+template <typename Bits>
+void Store(Line& l, const Bits& b) {
+  if constexpr (std::is_same_v<Bits, Line>) l = b;
+  else l.words[0] = b;
+}
+bool AnyOf(const Line& l) { return (l.words[0] | l.words[1] | l.words[2]) != 0; }
+bool AnyOf(std::uint64_t x) { return x != 0; }
 
-// Rules 1 and 3 over one line, in one walk over its runs.
+// Set bits counted in software: without a popcount instruction in the
+// target, std::popcount is a library call per word.
+struct SoftCount {
+  static int Of(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((x * 0x0101010101010101u) >> 56);
+  }
+};
+// The builtin, one instruction where the code it is inlined into targets
+// a processor that has it.
+struct HardCount {
+  static int Of(std::uint64_t x) { return std::popcount(x); }
+};
+
+template <typename Count>
+int CountOf(std::uint64_t x) { return Count::Of(x); }
+template <typename Count>
+int CountOf(const Line& l) { return Count::Of(l.words[0]) + Count::Of(l.words[1]) + Count::Of(l.words[2]); }
+
+// Rules 1 and 3 over one line, walked run by run: the reference for lines
+// whose runs are too long for the word method's finder-like units.
 struct RunScores {
   int runPenalty = 0;
   int finderLike = 0;
@@ -74,104 +105,81 @@ RunScores ScoreRuns(const Line& line, int size) {
   // so they stay in registers; no branches on the lengths, which are data.
   int l0 = 0, l1 = 0, l2 = 0, l3 = 0, l4 = 0;
   int number = 0;
-  ForEachRunOf(line, size, [&](int length) {
+  const auto visit = [&](int length) {
     ++number;
     scores.runPenalty += length >= 6 ? length - 2 : 0;
     l0 = l1, l1 = l2, l2 = l3, l3 = l4, l4 = length;
     // Odd run numbers have the colour of the line's first module.
     scores.finderLike += static_cast<int>((number >= 5) & (number % 2 == 1) & (l0 == l4) & (l1 == l4) &
                                           (l3 == l4) & (l2 == 3 * l4));
-  });
+  };
+  // The run ends are the bits where a module differs from the next one.
+  const Line ends = (line ^ (line >> 1)) & LowBits(size - 1);
+  int start = 0;
+  for (int w = 0; w < 3; ++w)
+    for (std::uint64_t bits = ends.words[w]; bits != 0; bits &= bits - 1) {
+      const int end = 64 * w + std::countr_zero(bits);
+      visit(end + 1 - start);
+      start = end + 1;
+    }
+  visit(size - start);
   return scores;
 }
 
-// Bit i of the result is bit i + k of l, 0 <= k < 64.
-Line DownBy(const Line& l, int k) {
-  if (k == 0) return l;
-  return {{(l.words[0] >> k) | (l.words[1] << (64 - k)), (l.words[1] >> k) | (l.words[2] << (64 - k)),
-           l.words[2] >> k}};
-}
-
-// The word rules below are written once for a whole line and for a single
-// word: a line of at most 64 modules (versions 1 to 11) takes a third of the
-// operations.
-Line operator&(const Line& a, const Line& b) { return And(a, b); }
-Line operator|(const Line& a, const Line& b) { return Or(a, b); }
-Line operator^(const Line& a, const Line& b) { return Xor(a, b); }
-Line operator~(const Line& a) { return Not(a); }
-Line operator>>(const Line& l, int k) { return DownBy(l, k); }
-std::uint64_t Up1(std::uint64_t x) { return x << 1; }
-int CountOf(const Line& l) { return Count(l); }
-int CountOf(std::uint64_t x) { return CountOnes(x); }
-bool AnyOf(const Line& l) { return (l.words[0] | l.words[1] | l.words[2]) != 0; }
-bool AnyOf(std::uint64_t x) { return x != 0; }
-Line BitOf(int i, Line) { Line l; l.Set(i); return l; }
-std::uint64_t BitOf(int i, std::uint64_t) { return std::uint64_t{1} << i; }
-
-// Finder-like runs of unit 1 .. kWordFinderUnits are found by word
-// operations; only a line with a run long enough for a larger unit's middle
-// run is walked run by run. In most lines no run is that long.
-constexpr int kWordFinderUnits = 3;
-constexpr int kWalkedRun = 3 * (kWordFinderUnits + 1);
-
-// Rules 1 and 3 over one line (bits, the modules of packed) with word
-// operations: the same scores as ScoreRuns, without a step per run.
-template <typename Bits>
-RunScores ScoreRunsByWords(Bits bits, Bits inLine, Bits exceptLast, const Line& packed, int size) {
+// Finder-like runs of unit 1 .. 3 are found by word operations; only a line
+// with a run of twelve or more, long enough for a larger unit's middle run,
+// is walked run by run. In most lines no run is that long.
+template <typename Bits, typename Count>
+RunScores ScoreRunsByWords(const Bits& bits, const Bits& inLine, const Bits& exceptLast, const Line& packed,
+                           int size) {
   const Bits change = (bits ^ (bits >> 1)) & exceptLast;
-  const Bits same = ~change & exceptLast;            // module i equals module i + 1
-  const Bits end = change | BitOf(size - 1, bits);   // a run ends at module i
-  const Bits start = (Up1(end) & inLine) | BitOf(0, bits);  // a run starts at module i
-  // equal[L], bit p: modules p .. p + L - 1 have one colour.
-  std::array<Bits, kWalkedRun + 1> equal;
-  equal[1] = inLine;
-  for (int L = 2; L <= kWalkedRun; ++L) equal[L] = equal[L - 1] & (same >> (L - 2));
+  const Bits same = ~change & exceptLast;                    // module i equals module i + 1
+  const Bits end = change | BitOf<Bits>(size - 1);           // a run ends at module i
+  const Bits start = (Up1(end) & inLine) | BitOf<Bits>(0);  // a run starts at module i
+  // eL, bit p: modules p .. p + L - 1 have one colour; each from shorter ones
+  // that overlap by a module.
+  const Bits e2 = same;
+  const Bits e3 = e2 & (same >> 1);
+  const Bits e4 = e3 & (same >> 2);
+  const Bits e6 = e4 & (e3 >> 3);
+  const Bits e9 = e6 & (e4 >> 5);
+  const Bits e12 = e9 & (e4 >> 8);
 
   RunScores scores;
   // A run of L >= 6 holds L - 5 windows of six and one start: L - 2 points.
-  scores.runPenalty = CountOf(equal[6]) + 3 * CountOf(equal[6] & start);
-  if (AnyOf(equal[kWalkedRun])) {
+  scores.runPenalty = CountOf<Count>(e6) + 3 * CountOf<Count>(e6 & start);
+  if (AnyOf(e12)) {
     scores.finderLike = ScoreRuns(packed, size).finderLike;
     return scores;
   }
-  // exact(L), bit q: modules q .. q + L - 1 have one colour and a run ends at the last.
-  const auto exact = [&](int L) { return equal[L] & (end >> (L - 1)); };
+  // xL, bit q: modules q .. q + L - 1 have one colour and a run ends at the last.
+  const Bits x1 = inLine & end, x2 = e2 & (end >> 1), x3 = e3 & (end >> 2), x6 = e6 & (end >> 5),
+             x9 = e9 & (end >> 8);
   // The pattern's first run has the colour of the line's first module.
-  const Bits colour = packed.Test(0) ? bits : ~bits & inLine;
-  for (int a = 1; a <= kWordFinderUnits; ++a) {
-    const Bits unit = exact(a);
-    const Bits found = start & colour & unit & (unit >> a) & (exact(3 * a) >> (2 * a)) & (unit >> (5 * a)) &
-                       (unit >> (6 * a));
-    scores.finderLike += CountOf(found);
-  }
+  const Bits first = packed.Test(0) ? bits : ~bits & inLine;
+  // A start begins one run only, so the three units never share a bit.
+  const Bits found = (x1 & (x1 >> 1) & (x3 >> 2) & (x1 >> 5) & (x1 >> 6)) |
+                     (x2 & (x2 >> 2) & (x6 >> 4) & (x2 >> 10) & (x2 >> 12)) |
+                     (x3 & (x3 >> 3) & (x9 >> 6) & (x3 >> 15) & (x3 >> 18));
+  scores.finderLike = CountOf<Count>(start & first & found);
   return scores;
 }
 
-RunScores ScoreLine(const Line& line, int size) {
-  if (size <= 64)
-    return ScoreRunsByWords<std::uint64_t>(line.words[0], LowBits(size).words[0], LowBits(size - 1).words[0],
-                                           line, size);
-  return ScoreRunsByWords<Line>(line, LowBits(size), LowBits(size - 1), line, size);
-}
+// Rule 2's search at one marked cell over windows of up to 64 columns: the
+// rows of both planes from the cell's column on, one word each.
+struct Window64 {
+  std::array<std::uint64_t, kQrMaxSide> one, two;
+};
 
-using BlockMarks = QrBlockMarks;
-
-void MarkBlocks(const QrPackedSymbol& s, BlockMarks& marks) {
-  for (int r = 0; r < s.size; ++r) marks.one[r] = {}, marks.two[r] = {};
-  const Line inside = LowBits(s.size - 1);  // top-left corners of 2 x 2 blocks
-  for (int r = 0; r + 1 < s.size; ++r) {
-    const Line dark = And(And(s.rows[r], Down1(s.rows[r])), And(s.rows[r + 1], Down1(s.rows[r + 1])));
-    const Line lightRow = Not(s.rows[r]), lightNext = Not(s.rows[r + 1]);
-    const Line light = And(And(lightRow, Down1(lightRow)), And(lightNext, Down1(lightNext)));
-    const Line darkCells = Or(And(dark, inside), Up1(And(dark, inside)));
-    const Line lightCells = Or(And(light, inside), Up1(And(light, inside)));
-    marks.two[r] = Or(marks.two[r], darkCells), marks.two[r + 1] = Or(marks.two[r + 1], darkCells);
-    marks.one[r] = Or(marks.one[r], lightCells), marks.one[r + 1] = Or(marks.one[r + 1], lightCells);
-  }
+// Bits c .. c + 63 of the line (bits past its end clear).
+std::uint64_t WordFrom(const Line& l, int c) {
+  const int k = c >> 6, s = c & 63;
+  const std::uint64_t lo = l.words[k] >> s;
+  return s != 0 && k < 2 ? lo | (l.words[k + 1] << (64 - s)) : lo;
 }
 
 // Bits c .. c + w - 1 set.
-Line Window(int c, int w) { return And(LowBits(c + w), Not(LowBits(c))); }
+Line Window(int c, int w) { return LowBits(c + w) & ~LowBits(c); }
 
 // Bits c .. c + w - 1 of the line, in word k.
 std::uint64_t WindowWord(int c, int w, int k) {
@@ -182,14 +190,14 @@ std::uint64_t WindowWord(int c, int w, int k) {
 }
 
 // The mark sum of the rectangle h x w at (r, c): a 1 counts 1, a 2 counts 2.
-// Only the words the window reaches are counted, each window word made once.
-int RectangleSum(const BlockMarks& m, int r, int c, int h, int w) {
+template <typename Count>
+int RectangleSum(const QrBlockMarks& m, int r, int c, int h, int w) {
   const int first = c >> 6, last = (c + w - 1) >> 6;
   int sum = 0;
   for (int k = first; k <= last; ++k) {
     const std::uint64_t window = WindowWord(c, w, k);
     for (int i = r; i < r + h; ++i)
-      sum += CountOnes(m.one[i].words[k] & window) + 2 * CountOnes(m.two[i].words[k] & window);
+      sum += Count::Of(m.one[i].words[k] & window) + 2 * Count::Of(m.two[i].words[k] & window);
   }
   return sum;
 }
@@ -208,26 +216,41 @@ int OnesFrom(const Line& l, int c) {
 // Rule 2, step 2 at one marked cell: the largest rectangle (tallest first,
 // then widest) from (r, c) whose mark sum is that of a one-coloured
 // rectangle; its marks are cleared.
-int ScoreRectangleAt(int size, BlockMarks& m, int r, int c) {
+template <typename Bits, typename Count>
+int ScoreRectangleAt(int size, QrBlockMarks& m, Window64& rows, int r, int c) {
   const auto& plane = m.one[r].Test(c) ? m.one : m.two;
   const int w = OnesFrom(plane[r], c);  // marks lie inside the symbol
-  int h = 0;
+  int h = 1;
   while (r + h < size && plane[r + h].Test(c)) ++h;
   if (h < 2 || w < 2) return 0;
+  const auto clear = [&](int hh, int ww) {
+    const Bits keep = ~(Load<Bits>(Window(c, ww)));
+    for (int i = r; i < r + hh; ++i)
+      Store(m.one[i], Load<Bits>(m.one[i]) & keep), Store(m.two[i], Load<Bits>(m.two[i]) & keep);
+    return 3 * (hh - 1) * (ww - 1);
+  };
+  if (w > 64) {  // wider than a word: count across the words
+    for (int hh = h; hh >= 2; --hh)
+      for (int ww = w; ww >= 2; --ww) {
+        const int sum = RectangleSum<Count>(m, r, c, hh, ww);
+        if (sum == hh * ww || sum == 2 * hh * ww) return clear(hh, ww);
+      }
+    return 0;
+  }
+  for (int i = 0; i < h; ++i) rows.one[i] = WordFrom(m.one[r + i], c), rows.two[i] = WordFrom(m.two[r + i], c);
   for (int hh = h; hh >= 2; --hh)
     for (int ww = w; ww >= 2; --ww) {
-      const int sum = RectangleSum(m, r, c, hh, ww);
-      if (sum != hh * ww && sum != 2 * hh * ww) continue;
-      const Line keep = Not(Window(c, ww));
-      for (int i = r; i < r + hh; ++i) m.one[i] = And(m.one[i], keep), m.two[i] = And(m.two[i], keep);
-      return 3 * (hh - 1) * (ww - 1);
+      const std::uint64_t cols = ww == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << ww) - 1;
+      int sum = 0;
+      for (int i = 0; i < hh; ++i) sum += Count::Of(rows.one[i] & cols) + 2 * Count::Of(rows.two[i] & cols);
+      if (sum == hh * ww || sum == 2 * hh * ww) return clear(hh, ww);
     }
   return 0;
 }
 
 // The first marked cell of row r at or after column c, or size; the words
 // before c's are not looked at.
-int NextMarked(const BlockMarks& m, int size, int r, int c) {
+int NextMarked(const QrBlockMarks& m, int size, int r, int c) {
   for (int w = c >> 6; w < 3; ++w) {
     std::uint64_t marked = m.one[r].words[w] | m.two[r].words[w];
     if (w == c >> 6) marked &= ~std::uint64_t{0} << (c & 63);
@@ -236,25 +259,69 @@ int NextMarked(const BlockMarks& m, int size, int r, int c) {
   return size;
 }
 
-int PenaltyBlocks(const QrPackedSymbol& s, BlockMarks& marks) {
-  MarkBlocks(s, marks);
+template <typename Bits, typename Count>
+int PenaltyBlocks(const QrPackedSymbol& s, QrBlockMarks& marks) {
+  const int size = s.size;
+  // Step 1: the modules of all-light 2 x 2 blocks (plane one) and of all-dark
+  // ones (plane two), from the top-left corners of the blocks.
+  const Bits inside = LowBitsOf<Bits>(size - 1), inLine = LowBitsOf<Bits>(size);
+  Bits belowOne{}, belowTwo{};  // cells the blocks of the row above marked
+  for (int r = 0; r + 1 < size; ++r) {
+    const Bits top = Load<Bits>(s.rows[r]), next = Load<Bits>(s.rows[r + 1]);
+    const Bits bothDark = top & next, bothLight = ~(top | next) & inLine;
+    const Bits dark = bothDark & (bothDark >> 1) & inside, light = bothLight & (bothLight >> 1) & inside;
+    const Bits darkCells = dark | Up1(dark), lightCells = light | Up1(light);
+    Store(marks.one[r], belowOne | lightCells), Store(marks.two[r], belowTwo | darkCells);
+    belowOne = lightCells, belowTwo = darkCells;
+  }
+  Store(marks.one[size - 1], belowOne), Store(marks.two[size - 1], belowTwo);
+  if constexpr (!std::is_same_v<Bits, Line>)
+    for (int r = 0; r < size; ++r) marks.one[r].words[1] = marks.one[r].words[2] = 0,
+                                   marks.two[r].words[1] = marks.two[r].words[2] = 0;
+
+  // Step 2 in raster order; a scored rectangle clears marks further on, so
+  // each row is searched afresh after every cell.
+  Window64 rows;
   int penalty = 0;
-  // Raster order; a scored rectangle clears marks further on, so each row is
-  // searched afresh after every cell.
-  for (int r = 0; r < s.size; ++r)
-    for (int c = NextMarked(marks, s.size, r, 0); c < s.size; c = NextMarked(marks, s.size, r, c + 1))
-      penalty += ScoreRectangleAt(s.size, marks, r, c);
+  for (int r = 0; r < size; ++r)
+    for (int c = NextMarked(marks, size, r, 0); c < size; c = NextMarked(marks, size, r, c + 1))
+      penalty += ScoreRectangleAt<Bits, Count>(size, marks, rows, r, c);
   return penalty;
 }
 
-int PenaltyBalance(const QrPackedSymbol& s) {
-  int dark = 0;
-  for (int r = 0; r < s.size; ++r) dark += Count(s.rows[r]);
-  const double q = static_cast<double>(dark) / (s.size * s.size);
-  const double x = std::fabs(q - 0.5);
-  const double y = x * 20;
-  return 10 * static_cast<int>(y);
+template <typename Bits, typename Count>
+int Total(const QrPackedSymbol& packed, QrBlockMarks& marks) {
+  const int size = packed.size;
+  const Bits inLine = LowBitsOf<Bits>(size), exceptLast = LowBitsOf<Bits>(size - 1);
+  int runs = 0, finderLike = 0, dark = 0;
+  for (int i = 0; i < size; ++i) {
+    const Bits row = Load<Bits>(packed.rows[i]), column = Load<Bits>(packed.columns[i]);
+    const RunScores across = ScoreRunsByWords<Bits, Count>(row, inLine, exceptLast, packed.rows[i], size);
+    const RunScores down = ScoreRunsByWords<Bits, Count>(column, inLine, exceptLast, packed.columns[i], size);
+    runs += across.runPenalty + down.runPenalty, finderLike += across.finderLike + down.finderLike;
+    dark += CountOf<Count>(row);
+  }
+  // The three finder patterns account for 18 matches in every symbol.
+  const int finderPenalty = finderLike >= 19 ? 40 : 0;
+  // Rule 4: 10 for every full 5 % by which the dark share departs from one half.
+  const double q = static_cast<double>(dark) / (size * size);
+  const int balance = 10 * static_cast<int>(std::fabs(q - 0.5) * 20);
+  return runs + PenaltyBlocks<Bits, Count>(packed, marks) + finderPenalty + balance;
 }
+
+template <typename Count>
+int TotalOfWidth(const QrPackedSymbol& packed, QrBlockMarks& marks) {
+  return packed.size <= 64 ? Total<std::uint64_t, Count>(packed, marks) : Total<Line, Count>(packed, marks);
+}
+
+#if defined(__x86_64__) && !defined(__POPCNT__) && (defined(__GNUC__) || defined(__clang__))
+#define QR_POPCOUNT_DISPATCH 1
+// Everything inlined into a copy compiled for processors with a popcount
+// instruction, chosen at run time.
+__attribute__((target("popcnt"), flatten)) int TotalWithPopcount(const QrPackedSymbol& packed, QrBlockMarks& marks) {
+  return TotalOfWidth<HardCount>(packed, marks);
+}
+#endif
 
 }  // namespace
 
@@ -286,13 +353,12 @@ int QrPackedPenaltyTotal(const QrPackedSymbol& packed) {
 }
 
 int QrPackedPenaltyTotal(const QrPackedSymbol& packed, QrBlockMarks& marks) {
-  int runs = 0, finderLike = 0;
-  for (int i = 0; i < packed.size; ++i)
-    for (const Line* line : {&packed.rows[i], &packed.columns[i]}) {
-      const RunScores scores = ScoreLine(*line, packed.size);
-      runs += scores.runPenalty, finderLike += scores.finderLike;
-    }
-  // The three finder patterns account for 18 matches in every symbol.
-  const int finderPenalty = finderLike >= 19 ? 40 : 0;
-  return runs + PenaltyBlocks(packed, marks) + finderPenalty + PenaltyBalance(packed);
+#if defined(__POPCNT__)
+  return TotalOfWidth<HardCount>(packed, marks);
+#else
+#if defined(QR_POPCOUNT_DISPATCH)
+  if (__builtin_cpu_supports("popcnt")) return TotalWithPopcount(packed, marks);
+#endif
+  return TotalOfWidth<SoftCount>(packed, marks);
+#endif
 }

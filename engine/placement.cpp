@@ -37,34 +37,72 @@ void PlaceAlignment(int size, std::span<std::uint8_t> modules, int row, int col)
 }
 
 // Every mask repeats after 12 rows and after 6 columns (its periods are 2,
-// 3, 4 and 6 rows, 2, 3 and 6 columns), so the mask routine is asked about
-// one 12 x 6 tile and the symbol repeats it.
+// 3, 4 and 6 rows, 2, 3 and 6 columns): a 12 x 6 tile, bit c of row k set
+// where the mask flips module (k, c), repeats over the symbol.
 constexpr int kMaskRowPeriod = 12;
 constexpr int kMaskColumnPeriod = 6;
 using MaskPattern = std::array<QrModuleLine, kMaskRowPeriod>;
 
-// The 64 columns from c0 on of a row repeating the 6-column tile row `tile`
-// (bit t = column t): the tile rotated to c0's phase, doubled out to a word.
-std::uint64_t RepeatTileRow(std::uint64_t tile, int c0) {
-  const int phase = c0 % kMaskColumnPeriod;
-  std::uint64_t bits = ((tile >> phase) | (tile << (kMaskColumnPeriod - phase))) & 0x3Fu;
-  for (int span = kMaskColumnPeriod; span < 64; span *= 2) bits |= bits << span;
+// The mask conditions of engine/layout.cpp as compile-time data; a test
+// holds the two to the same modules.
+constexpr bool MaskFlips(int mask, int i, int j) {
+  switch (mask) {
+    case 0: return (i + j) % 2 == 0;
+    case 1: return i % 2 == 0;
+    case 2: return j % 3 == 0;
+    case 3: return (i + j) % 3 == 0;
+    case 4: return (i / 2 + j / 3) % 2 == 0;
+    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    default: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+  }
+}
+
+// The 64 bits from index `first` on of a sequence repeating `tile` (period
+// bits, bit t = index t), as one word.
+constexpr std::uint64_t RepeatTile(std::uint64_t tile, int period, int first) {
+  std::uint64_t bits = 0;
+  for (int t = 0; t < 64; ++t) bits |= ((tile >> ((first + t) % period)) & 1u) << t;
   return bits;
 }
 
-// Bit c of line k: the mask flips module (k, c). Whole words from the tile,
-// not a module at a time: the eight trials pay this for every symbol.
-MaskPattern MaskRows(int mask, int size) {
-  MaskPattern pattern{};
-  for (int k = 0; k < kMaskRowPeriod; ++k) {
-    std::uint64_t tile = 0;
-    for (int c = 0; c < kMaskColumnPeriod; ++c) tile |= std::uint64_t{QrMaskModule(mask, k, c, 0) == 1} << c;
-    for (int w = 0; w < 3; ++w) {
-      const int n = size - 64 * w;  // columns of the symbol in this word
-      const std::uint64_t inside = n >= 64 ? ~std::uint64_t{0} : n <= 0 ? 0 : (std::uint64_t{1} << n) - 1;
-      pattern[k].words[w] = RepeatTileRow(tile, 64 * w) & inside;
+// Words w = 0..2 of every mask's row k (bits over columns) and column c
+// (bits over rows), unlimited by the symbol's size.
+struct MaskWords {
+  std::array<std::array<std::array<std::uint64_t, 3>, kMaskRowPeriod>, 8> rows{};
+  std::array<std::array<std::array<std::uint64_t, 3>, kMaskColumnPeriod>, 8> columns{};
+};
+
+constexpr MaskWords BuildMaskWords() {
+  MaskWords words;
+  for (int m = 0; m < 8; ++m) {
+    for (int k = 0; k < kMaskRowPeriod; ++k) {
+      std::uint64_t tile = 0;
+      for (int c = 0; c < kMaskColumnPeriod; ++c) tile |= std::uint64_t{MaskFlips(m, k, c)} << c;
+      for (int w = 0; w < 3; ++w) words.rows[m][k][w] = RepeatTile(tile, kMaskColumnPeriod, 64 * w);
+    }
+    for (int c = 0; c < kMaskColumnPeriod; ++c) {
+      std::uint64_t tile = 0;
+      for (int k = 0; k < kMaskRowPeriod; ++k) tile |= std::uint64_t{MaskFlips(m, k, c)} << k;
+      for (int w = 0; w < 3; ++w) words.columns[m][c][w] = RepeatTile(tile, kMaskRowPeriod, 64 * w);
     }
   }
+  return words;
+}
+
+constexpr MaskWords kMaskWords = BuildMaskWords();
+
+// Bits 0 .. n - 1 of word w of a line.
+std::uint64_t InsideWord(int n, int w) {
+  const int left = n - 64 * w;
+  return left >= 64 ? ~std::uint64_t{0} : left <= 0 ? 0 : (std::uint64_t{1} << left) - 1;
+}
+
+// Bit c of line k: the mask flips module (k, c).
+MaskPattern MaskRows(int mask, int size) {
+  MaskPattern pattern{};
+  for (int k = 0; k < kMaskRowPeriod; ++k)
+    for (int w = 0; w < 3; ++w) pattern[k].words[w] = kMaskWords.rows[mask][k][w] & InsideWord(size, w);
   return pattern;
 }
 
@@ -78,35 +116,60 @@ void ApplyMask(int size, std::span<std::uint8_t> modules, std::span<const std::u
   }
 }
 
-// QrPlaceFormatInfo writes to row 8 and column 8 only: row 8 is packed
-// afresh, the other rows take their column-8 module from withFormat.
-QrModuleLine WithFormat(const QrModuleLine& base, int size, std::span<const std::uint8_t> withFormat, int r) {
-  if (r == 8) return QrPackRow(size, withFormat, r);
-  QrModuleLine row = base;
-  row.words[0] = (row.words[0] & ~(std::uint64_t{1} << 8)) | (std::uint64_t{withFormat[r * size + 8] == 1} << 8);
-  return row;
+// The 30 modules of both copies of the format information and the bit each
+// carries (0 the most significant).
+struct FormatCell {
+  int row, col, bit;
+};
+using FormatCells = std::array<FormatCell, 30>;
+
+FormatCells FormatCellsOf(int size) {
+  FormatCells cells{};
+  int n = 0;
+  // Round the top-left finder, skipping the timing row and column.
+  for (int i = 0; i <= 5; ++i) cells[n++] = {i, 8, 14 - i};
+  cells[n++] = {7, 8, 8};
+  cells[n++] = {8, 8, 7};
+  cells[n++] = {8, 7, 6};
+  for (int j = 0; j <= 5; ++j) cells[n++] = {8, j, j};
+  // Split between the top-right and bottom-left finders.
+  for (int t = 0; t <= 7; ++t) cells[n++] = {8, size - 1 - t, 14 - t};
+  for (int i = 0; i <= 6; ++i) cells[n++] = {size - 7 + i, 8, 6 - i};
+  return cells;
 }
 
-// The mask trials' packed rows: the unmasked symbol, its data modules, and
-// the masked symbol under trial.
+// The mask trials' packed lines: the unmasked symbol with its format modules
+// light and its data modules, by rows and by columns, and the masked symbol
+// under trial. Each trial's lines are the base lines with the trial's mask
+// flipping data modules and its format bits set: no matrix is copied or
+// transposed per trial.
 struct MaskTrial {
-  std::array<QrModuleLine, kQrMaxSide> base{}, data{};
-  QrPackedSymbol masked;
+  QrPackedSymbol base, data, masked;
   QrBlockMarks marks;  // rule 2's scratch, shared by the eight trials
 };
 
-// trial.masked = the symbol with format information `withFormat` under mask
-// m, packed by rows and by columns.
-void PackMasked(MaskTrial& trial, int size, std::span<const std::uint8_t> withFormat, int m) {
-  const MaskPattern pattern = MaskRows(m, size);
+// trial.masked = the symbol under mask m with the format bits `format`.
+void PackMasked(MaskTrial& trial, int size, const FormatCells& cells, std::span<const std::uint8_t, 15> format,
+                int m) {
   trial.masked.size = size;
-  for (int r = 0; r < size; ++r) {
-    const QrModuleLine row = WithFormat(trial.base[r], size, withFormat, r);
-    const QrModuleLine& flips = pattern[r % kMaskRowPeriod];
-    for (int w = 0; w < 3; ++w)
-      trial.masked.rows[r].words[w] = row.words[w] ^ (flips.words[w] & trial.data[r].words[w]);
+  const auto& rowFlips = kMaskWords.rows[m];
+  const auto& columnFlips = kMaskWords.columns[m];
+  for (int i = 0; i < size; ++i) {
+    const auto& across = rowFlips[i % kMaskRowPeriod];
+    const auto& down = columnFlips[i % kMaskColumnPeriod];
+    for (int w = 0; w < 3; ++w) {
+      trial.masked.rows[i].words[w] = trial.base.rows[i].words[w] ^ (across[w] & trial.data.rows[i].words[w]);
+      trial.masked.columns[i].words[w] =
+          trial.base.columns[i].words[w] ^ (down[w] & trial.data.columns[i].words[w]);
+    }
   }
-  QrPackColumns(trial.masked);
+  // The base has the format modules light: a dark bit is flipped in, after
+  // the mask as if it had been placed before.
+  for (const FormatCell& cell : cells) {
+    const std::uint64_t dark = format[cell.bit] == 1;
+    trial.masked.rows[cell.row].words[cell.col >> 6] ^= dark << (cell.col & 63);
+    trial.masked.columns[cell.col].words[cell.row >> 6] ^= dark << (cell.row & 63);
+  }
 }
 
 // Version information of versions 7 and above.
@@ -167,15 +230,7 @@ void QrPlaceVersionInfo(int size, std::span<std::uint8_t> modules, std::span<con
 }
 
 void QrPlaceFormatInfo(int size, std::span<std::uint8_t> modules, std::span<const std::uint8_t, 15> bits) {
-  // Round the top-left finder, skipping the timing row and column.
-  for (int i = 0; i <= 5; ++i) modules[i * size + 8] = bits[14 - i];
-  modules[7 * size + 8] = bits[8];
-  modules[8 * size + 8] = bits[7];
-  modules[8 * size + 7] = bits[6];
-  for (int j = 0; j <= 5; ++j) modules[8 * size + j] = bits[j];
-  // Split between the top-right and bottom-left finders.
-  for (int t = 0; t <= 7; ++t) modules[8 * size + size - 1 - t] = bits[14 - t];
-  for (int i = 0; i <= 6; ++i) modules[(size - 7 + i) * size + 8] = bits[6 - i];
+  for (const FormatCell& cell : FormatCellsOf(size)) modules[cell.row * size + cell.col] = bits[cell.bit];
 }
 
 QrResult QrFormatBits(int ecLevel, int mask, std::span<std::uint8_t, 15> bits) {
@@ -192,24 +247,29 @@ QrResult QrFormatBits(int ecLevel, int mask, std::span<std::uint8_t, 15> bits) {
 
 QrResult QrSelectMask(QrSymbolInfo& info, std::span<const std::uint8_t> modules, std::span<const std::uint8_t> map) {
   const int size = QrSymbolSize(info.version);
-  const std::size_t count = static_cast<std::size_t>(size) * size;
-  std::vector<std::uint8_t> copy;  // takes each mask's format information in turn
   std::unique_ptr<MaskTrial> trial;
   try {
-    copy.assign(modules.begin(), modules.begin() + static_cast<std::ptrdiff_t>(count));
     trial = std::make_unique<MaskTrial>();
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
-  for (int r = 0; r < size; ++r) trial->base[r] = QrPackRow(size, modules, r), trial->data[r] = QrPackRow(size, map, r);
+  // Each trial sets the format modules afresh: the base has them light.
+  const FormatCells cells = FormatCellsOf(size);
+  QrPackedSymbol& base = trial->base;
+  QrPackedSymbol& data = trial->data;
+  base.size = data.size = size;
+  for (int r = 0; r < size; ++r) base.rows[r] = QrPackRow(size, modules, r), data.rows[r] = QrPackRow(size, map, r);
+  for (const FormatCell& cell : cells)
+    base.rows[cell.row].words[cell.col >> 6] &= ~(std::uint64_t{1} << (cell.col & 63));
+  QrPackColumns(base);
+  QrPackColumns(data);
   int best = 2147483647;
   int choice = 0;
   for (int m = 0; m < 8; ++m) {
     std::array<std::uint8_t, 15> format{};
     const QrResult rc = QrFormatBits(info.ecLevel, m, format);
     if (rc < 0) return rc;
-    QrPlaceFormatInfo(size, copy, format);
-    PackMasked(*trial, size, copy, m);
+    PackMasked(*trial, size, cells, format, m);
     const int penalty = QrPackedPenaltyTotal(trial->masked, trial->marks);
     if (penalty < best) {  // ties keep the lower mask
       best = penalty;
