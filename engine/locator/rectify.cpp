@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/locator/binarize.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QR_RECTIFY_AVX2 1
+#endif
 
 std::int64_t QrFixedPoint(float a) {
   // Coefficients this large map every canvas pixel far outside any picture;
@@ -50,28 +56,137 @@ PixelRange Inside(std::int64_t a, std::int64_t q, std::int64_t limit, std::int64
   return r;
 }
 
+// The map in fixed point; row v starts at (x0 + v q1, y0 + v q3) and steps
+// by (q0, q2) per canvas pixel.
+struct FixedMap {
+  std::int64_t q0, q1, q2, q3, x0, y0;
+};
+
+// One canvas row's pixels inside the picture, their first source position
+// and the bounding box of the source pixels they read.
+struct RowSamples {
+  std::int64_t first = 0, last = 0;
+  std::int64_t xq = 0, yq = 0;
+  std::int64_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+};
+
+RowSamples RowOf(const FixedMap& f, std::int64_t v, std::int64_t w, std::int64_t h, std::int64_t m) {
+  const std::int64_t rowX = f.x0 + v * f.q1, rowY = f.y0 + v * f.q3;
+  const PixelRange inX = Inside(rowX, f.q0, w, m), inY = Inside(rowY, f.q2, h, m);
+  RowSamples r;
+  r.first = std::max(inX.first, inY.first);
+  r.last = std::max(r.first, std::min(inX.last, inY.last));
+  r.xq = rowX + r.first * f.q0, r.yq = rowY + r.first * f.q2;
+  if (r.last > r.first) {
+    // Positions are linear along the row: the extremes are at its ends.
+    const std::int64_t steps = r.last - 1 - r.first;
+    const std::int64_t xa = r.xq >> 15, xb = (r.xq + steps * f.q0) >> 15;
+    const std::int64_t ya = r.yq >> 15, yb = (r.yq + steps * f.q2) >> 15;
+    r.xMin = std::min(xa, xb), r.xMax = std::max(xa, xb);
+    r.yMin = std::min(ya, yb), r.yMax = std::max(ya, yb);
+  }
+  return r;
+}
+
+// Canvas row v overwrites picture row v, and rows are written in order, so
+// a row reading only picture rows below its own may read the picture itself;
+// the others read the copy.
+bool ReadsCopy(const RowSamples& r, std::int64_t v) { return r.last > r.first && r.yMin <= v; }
+
+std::uint8_t Tone(std::uint8_t p) { return p > 200 ? kQrLight : kQrDark; }
+
+void SampleRowPortable(const std::uint8_t* src, std::uint8_t* out, std::int64_t count, std::int64_t xq,
+                       std::int64_t yq, std::int64_t q0, std::int64_t q2, std::int64_t w) {
+  for (std::int64_t u = 0; u < count; ++u, xq += q0, yq += q2) out[u] = Tone(src[(yq >> 15) * w + (xq >> 15)]);
+}
+
+#if QR_RECTIFY_AVX2
+__attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std::uint8_t* out, std::int64_t count,
+                                                   std::int64_t xq, std::int64_t yq, std::int64_t q0,
+                                                   std::int64_t q2, std::int64_t w) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i stepX = _mm256_set1_epi32(static_cast<std::int32_t>(8 * q0));
+  const __m256i stepY = _mm256_set1_epi32(static_cast<std::int32_t>(8 * q2));
+  const __m256i width = _mm256_set1_epi32(static_cast<std::int32_t>(w));
+  __m256i x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(xq)),
+                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<std::int32_t>(q0))));
+  __m256i y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(yq)),
+                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<std::int32_t>(q2))));
+  alignas(32) std::int32_t idx[8];
+  std::int64_t u = 0;
+  for (; u + 8 <= count; u += 8) {
+    const __m256i row = _mm256_mullo_epi32(_mm256_srai_epi32(y, 15), width);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi32(row, _mm256_srai_epi32(x, 15)));
+    const __m128i a = _mm_setr_epi8(src[idx[0]], src[idx[1]], src[idx[2]], src[idx[3]], src[idx[4]], src[idx[5]], src[idx[6]], src[idx[7]], 0,0,0,0,0,0,0,0);
+    const __m128i light = _mm_cmpgt_epi8(_mm_xor_si128(a, _mm_set1_epi8(-128)), _mm_set1_epi8(200 - 128));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + u), light);
+    x = _mm256_add_epi32(x, stepX), y = _mm256_add_epi32(y, stepY);
+  }
+  SampleRowPortable(src, out + u, count - u, xq + u * q0, yq + u * q2, q0, q2, w);
+}
+
+bool UseAvx2(std::int64_t w, std::int64_t h, const FixedMap& f) {
+  // Positions inside the picture fit 31 bits, eight steps 30.
+  if (w >= 32768 || h >= 32768 || w < 2) return false;
+  if (f.q0 <= -(1 << 27) || f.q0 >= (1 << 27) || f.q2 <= -(1 << 27) || f.q2 >= (1 << 27)) return false;
+#if defined(__AVX2__)
+  return true;
+#else
+  return __builtin_cpu_supports("avx2");
+#endif
+}
+#endif
+
+void Rectify(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std::int32_t width,
+             std::int32_t height, const AffineMap& map, bool vector) {
+  const std::int64_t w = width, h = height, m = std::min(w, h);
+  const FixedMap f{QrFixedPoint(map.a[0]), QrFixedPoint(map.a[1]), QrFixedPoint(map.a[2]),
+                   QrFixedPoint(map.a[3]),
+                   // One whole pixel is carried in the start values.
+                   QrFixedPoint(map.a[4]) + 32768, QrFixedPoint(map.a[5]) + 32768};
+  std::uint8_t* const pic = picture.data();
+
+  // The source pixels that rows reading the copy need, copied once.
+  std::int64_t xMin = w, xMax = -1, yMin = h, yMax = -1;
+  for (std::int64_t v = 0; v < m; ++v) {
+    const RowSamples r = RowOf(f, v, w, h, m);
+    if (!ReadsCopy(r, v)) continue;
+    xMin = std::min(xMin, r.xMin), xMax = std::max(xMax, r.xMax);
+    yMin = std::min(yMin, r.yMin), yMax = std::max(yMax, r.yMax);
+  }
+  for (std::int64_t y = yMin; y <= yMax; ++y)
+    std::memcpy(copy.data() + y * w + xMin, pic + y * w + xMin, static_cast<std::size_t>(xMax - xMin + 1));
+
+#if QR_RECTIFY_AVX2
+  const bool avx2 = vector && UseAvx2(w, h, f);
+#else
+  (void)vector;
+#endif
+  for (std::int64_t v = 0; v < m; ++v) {
+    const RowSamples r = RowOf(f, v, w, h, m);
+    const std::uint8_t* src = ReadsCopy(r, v) ? copy.data() : pic;
+    std::uint8_t* out = pic + v * w;
+    std::memset(out, kQrLight, static_cast<std::size_t>(r.first));
+#if QR_RECTIFY_AVX2
+    if (avx2)
+      SampleRowAvx2(src, out + r.first, r.last - r.first, r.xq, r.yq, f.q0, f.q2, w);
+    else
+#endif
+      SampleRowPortable(src, out + r.first, r.last - r.first, r.xq, r.yq, f.q0, f.q2, w);
+    std::memset(out + r.last, kQrLight, static_cast<std::size_t>(w - r.last));
+  }
+  // Rows below the canvas last: rows above may have read them.
+  std::memset(pic + m * w, kQrLight, static_cast<std::size_t>((h - m) * w));
+}
+
 }  // namespace
 
 void QrRectifyPicture(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std::int32_t w,
                       std::int32_t h, const AffineMap& map) {
-  const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  std::copy_n(picture.begin(), n, copy.begin());
-  std::fill_n(picture.begin(), n, kQrLight);
+  Rectify(picture, copy, w, h, map, true);
+}
 
-  const std::int64_t q0 = QrFixedPoint(map.a[0]), q1 = QrFixedPoint(map.a[1]);
-  const std::int64_t q2 = QrFixedPoint(map.a[2]), q3 = QrFixedPoint(map.a[3]);
-  // One whole pixel is carried in the start values.
-  std::int64_t rowX = QrFixedPoint(map.a[4]) + 32768;
-  std::int64_t rowY = QrFixedPoint(map.a[5]) + 32768;
-  const std::int64_t m = std::min(w, h);
-  for (std::int64_t v = 0; v < m; ++v, rowX += q1, rowY += q3) {
-    std::uint8_t* out = picture.data() + v * w;
-    const PixelRange inX = Inside(rowX, q0, w, m), inY = Inside(rowY, q2, h, m);
-    const std::int64_t first = std::max(inX.first, inY.first), last = std::min(inX.last, inY.last);
-    std::int64_t xq = rowX + first * q0, yq = rowY + first * q2;
-    for (std::int64_t u = first; u < last; ++u, xq += q0, yq += q2) {
-      const std::int64_t x = xq >> 15, y = yq >> 15;  // rounds down
-      out[u] = copy[y * w + x] > 200 ? kQrLight : kQrDark;
-    }
-  }
+void QrRectifyPicturePortable(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std::int32_t w,
+                              std::int32_t h, const AffineMap& map) {
+  Rectify(picture, copy, w, h, map, false);
 }

@@ -11,10 +11,15 @@
 // 32767 (the largest positive value of a 16-bit fraction in the original).
 std::int64_t QrFixedPoint(float a);
 
-// Copies picture into copy, then fills picture with light and writes the
-// min(w, h) square canvas into it (row length w): canvas pixel (u, v) takes
-// the copy's pixel at the mapped position plus one in x and y, rounded down,
-// dark when it is 200 or below. Positions outside the picture, and picture
-// column 0 and row 0, leave the canvas light.
+// Replaces picture by the min(w, h) square canvas (row length w; everything
+// beyond it light): canvas pixel (u, v) takes the picture's pixel at the
+// mapped position plus one in x and y, rounded down, dark when it is 200 or
+// below. Positions outside the picture, and picture column 0 and row 0,
+// leave the canvas light. copy (w * h bytes) is work storage: it receives
+// the source pixels the canvas would overwrite before reading them; its
+// contents before and after mean nothing.
 void QrRectifyPicture(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std::int32_t w,
                       std::int32_t h, const AffineMap& map);
+// The same with the portable inner loop only, whatever the processor.
+void QrRectifyPicturePortable(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std::int32_t w,
+                              std::int32_t h, const AffineMap& map);

@@ -36,10 +36,9 @@ TEST(Rectify, IdentityMapSamplesOnePixelOnAndNeverColumnOrRowZero) {
   // from u = 1 on. Columns beyond the square canvas stay light.
   const int w = 12, h = 9;
   std::vector<std::uint8_t> picture = Picture(w, h, [](int x, int) { return x % 2 == 1; });
-  std::vector<std::uint8_t> copy(w * h);
-  const std::vector<std::uint8_t> original = picture;
+  // Stale work storage must not show through.
+  std::vector<std::uint8_t> copy(w * h, kQrDark);
   QrRectifyPicture(picture, copy, w, h, AffineMap{{1, 0, 0, 1, 0, 0}});
-  EXPECT_EQ(copy, original);
   for (int v = 0; v < h; ++v)
     for (int u = 0; u < w; ++u) {
       const bool dark = u < h && (u == 0 || u % 2 == 1);

@@ -1,7 +1,9 @@
-// The rectification solves each canvas row's in-picture pixel range once;
-// here against the per-pixel bounds check it replaces, over random maps that
+// The rectification solves each canvas row's in-picture pixel range once,
+// reads the picture in place where the canvas has not yet overwritten it and
+// samples eight pixels at a time where the processor allows; here against a
+// plain per-pixel reference over a separate source, over random maps that
 // reach past every edge (negative, zero and steep coefficients, offsets that
-// land exactly on the borders).
+// land exactly on the borders) and maps whose canvas lies over its own source.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,22 +33,69 @@ std::vector<std::uint8_t> Reference(const std::vector<std::uint8_t>& source, std
   return out;
 }
 
+// Both entry points on the same source, with stale work storage.
+void ExpectBothEqualReference(const std::vector<std::uint8_t>& source, std::int32_t w, std::int32_t h,
+                              const AffineMap& map, std::mt19937& rng, const char* what) {
+  const std::vector<std::uint8_t> expected = Reference(source, w, h, map);
+  for (const bool portable : {false, true}) {
+    std::vector<std::uint8_t> picture = source, copy(source.size());
+    for (auto& c : copy) c = static_cast<std::uint8_t>(rng());
+    if (portable)
+      QrRectifyPicturePortable(picture, copy, w, h, map);
+    else
+      QrRectifyPicture(picture, copy, w, h, map);
+    ASSERT_EQ(picture, expected) << what << (portable ? " (portable)" : "");
+  }
+}
+
+std::vector<std::uint8_t> Grey(std::size_t n, std::mt19937& rng) {
+  std::uniform_int_distribution<int> grey(0, 255);
+  std::vector<std::uint8_t> source(n);
+  for (auto& p : source) p = static_cast<std::uint8_t>(grey(rng));
+  return source;
+}
+
 }  // namespace
 
 TEST(RectifyRanges, EqualThePerPixelBoundsCheck) {
   std::mt19937 rng(23);
   std::uniform_real_distribution<float> coefficient(-2.5f, 2.5f), offset(-60.0f, 120.0f);
-  std::uniform_int_distribution<int> pick(0, 5), grey(0, 255);
+  std::uniform_int_distribution<int> pick(0, 5);
   const float special[] = {0.0f, 1.0f, -1.0f, 1e-8f, 0.5f, 40.0f};
   for (int trial = 0; trial < 400; ++trial) {
     const std::int32_t w = 37 + trial % 23, h = 29 + trial % 31;
-    std::vector<std::uint8_t> source(static_cast<std::size_t>(w) * h);
-    for (auto& p : source) p = static_cast<std::uint8_t>(grey(rng));
+    const std::vector<std::uint8_t> source = Grey(static_cast<std::size_t>(w) * h, rng);
     AffineMap map;
     for (int i = 0; i < 4; ++i) map.a[i] = trial % 3 == 0 ? special[pick(rng)] : coefficient(rng);
     for (int i = 4; i < 6; ++i) map.a[i] = trial % 5 == 0 ? static_cast<float>(pick(rng) * 7 - 7) : offset(rng);
-    std::vector<std::uint8_t> picture = source, copy(source.size());
-    QrRectifyPicture(picture, copy, w, h, map);
-    ASSERT_EQ(picture, Reference(source, w, h, map)) << "trial " << trial;
+    ExpectBothEqualReference(source, w, h, map, rng, "random map");
+  }
+}
+
+TEST(RectifyRanges, CanvasOverItsOwnSourceReadsTheOriginalPixels) {
+  // Each map makes some canvas rows read picture rows that earlier canvas
+  // rows have already replaced (or rows they replace themselves).
+  struct Case {
+    const char* what;
+    std::int32_t w, h;
+    AffineMap map;
+  };
+  const Case cases[] = {
+      {"flipped upside down", 64, 48, {{1, 0, 0, -1, 0, 46}}},
+      {"flipped, scaled down", 80, 60, {{0.4f, 0, 0, -0.4f, 20, 45}}},
+      {"one row up", 50, 50, {{1, 0, 0, 1, 0, -2}}},
+      {"one row down", 50, 50, {{1, 0, 0, 1, 0, 0.5f}}},
+      {"transposed", 45, 45, {{0, 1, 1, 0, 0, 0}}},
+      {"quarter turn", 70, 52, {{0, -1, 1, 0, 50, 0}}},
+      {"rotated and flipped, like a camera frame", 96, 72, {{0.38f, 0.07f, 0.05f, -0.39f, 21, 58}}},
+      {"steep shear across rows", 64, 64, {{0.1f, 0, 1.7f, 0.2f, 5, -30}}},
+      {"wide picture, short canvas", 300, 12, {{0.9f, 0.3f, 0.2f, -0.8f, 100, 10}}},
+      {"tall picture, narrow canvas", 12, 300, {{0.8f, -0.2f, 3.1f, 0.9f, 2, 40}}},
+      {"rows too long for the vector lanes", 33000, 3, {{-400, 0, 0, 1, 32000, 0}}},
+  };
+  std::mt19937 rng(5);
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> source = Grey(static_cast<std::size_t>(c.w) * c.h, rng);
+    ExpectBothEqualReference(source, c.w, c.h, c.map, rng, c.what);
   }
 }
