@@ -2,31 +2,12 @@
 
 #include <cstddef>
 
+#include "engine/locator/binarize_bit_rows.h"
+#include "engine/locator/binarize_grey.h"
+
 namespace {
 
-// Step 1: grey levels into out, counted in the histogram. The levels are
-// computed in a loop of their own so that it vectorises; four partial
-// histograms keep runs of equal levels from stalling on one counter.
-void GreyLevels(std::span<const std::uint8_t> pixels, std::span<std::uint8_t> out,
-                std::array<std::int64_t, 256>& histogram) {
-  const std::size_t n = out.size();
-  const std::uint8_t* bgr = pixels.data();
-  std::uint8_t* grey = out.data();
-  for (std::size_t i = 0; i < n; ++i)
-    grey[i] = static_cast<std::uint8_t>(QrGreyLevel(bgr[3 * i], bgr[3 * i + 1], bgr[3 * i + 2]));
-  std::array<std::array<std::int64_t, 256>, 4> partial{};
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    ++partial[0][grey[i]];
-    ++partial[1][grey[i + 1]];
-    ++partial[2][grey[i + 2]];
-    ++partial[3][grey[i + 3]];
-  }
-  for (; i < n; ++i) ++partial[0][grey[i]];
-  for (int g = 0; g < 256; ++g) histogram[g] = partial[0][g] + partial[1][g] + partial[2][g] + partial[3][g];
-}
-
-// Step 3: above the threshold is light.
+// Above the threshold is light.
 void ApplyThreshold(std::span<std::uint8_t> grey, int threshold) {
   for (std::uint8_t& p : grey) p = p > threshold ? kQrLight : kQrDark;
 }
@@ -91,12 +72,11 @@ std::uint8_t DespeckledPixel(const std::uint8_t* row, std::ptrdiff_t x, std::ptr
   return static_cast<std::uint8_t>(p ^ (0u - (vertical | horizontal)));
 }
 
-}  // namespace
-
-// Step 4. Neighbours are read from the buffer being changed, so an inverted
-// pixel counts with its new value further on. Blocks that cannot change are
-// passed over whole: most of a picture is plain dark or light.
-void QrDespeckle(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height) {
+// Step 4, byte by byte for rows too wide for the packed ones. Neighbours are
+// read from the buffer being changed, so an inverted pixel counts with its
+// new value further on. Blocks that cannot change are passed over whole:
+// most of a picture is plain dark or light.
+void DespeckleBytes(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height) {
   const std::ptrdiff_t w = width;
   for (std::ptrdiff_t y = 1; y + 1 < height; ++y) {
     std::uint8_t* row = binary.data() + y * w;
@@ -113,14 +93,29 @@ void QrDespeckle(std::span<std::uint8_t> binary, std::int32_t width, std::int32_
   }
 }
 
+}  // namespace
+
+void QrDespeckle(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height) {
+  if (width <= kQrBitRowMaxWidth)
+    QrDespeckleBitRows(binary, width, height);
+  else
+    DespeckleBytes(binary, width, height);
+}
+
+// Steps 1, 3 and 4 share the buffer: the grey levels are replaced by the
+// binary picture row by row.
 int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
                       std::span<std::uint8_t> binaryOut) {
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::span<std::uint8_t> binary = binaryOut.first(n);
   std::array<std::int64_t, 256> histogram;
-  GreyLevels(pixels, binary, histogram);
+  QrGreyLevelsAndHistogram(pixels.first(3 * n), binary, histogram);
   const int threshold = QrIterateThreshold(histogram);
-  ApplyThreshold(binary, threshold);
-  QrDespeckle(binary, width, height);
+  if (width <= kQrBitRowMaxWidth) {
+    QrThresholdAndDespeckleBitRows(binary, width, height, threshold);
+  } else {
+    ApplyThreshold(binary, threshold);
+    DespeckleBytes(binary, width, height);
+  }
   return threshold;
 }

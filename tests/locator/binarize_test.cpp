@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "engine/locator/binarize_grey.h"
 
 namespace {
 
@@ -119,5 +123,177 @@ TEST(Despeckle, ThinLinesAndSpecklesInvertButNotTheBorder) {
     const int w = static_cast<int>(c.in[0].size()), h = static_cast<int>(c.in.size());
     QrDespeckle(b, w, h);
     EXPECT_EQ(Text(b, w), c.out) << c.what;
+  }
+}
+
+namespace {
+
+// Plain references written from the definitions, pixel by pixel.
+void ReferenceDespeckle(std::vector<std::uint8_t>& b, int w, int h) {
+  for (int y = 1; y + 1 < h; ++y)
+    for (int x = 1; x + 1 < w; ++x) {
+      std::uint8_t& p = b[y * w + x];
+      const bool vertical = b[(y - 1) * w + x] != p && b[(y + 1) * w + x] != p;
+      const bool horizontal = b[y * w + x - 1] != p && b[y * w + x + 1] != p;
+      if (vertical || horizontal) p = p == kQrDark ? kQrLight : kQrDark;
+    }
+}
+
+std::vector<std::uint8_t> ReferenceGrey(const std::vector<std::uint8_t>& pixels) {
+  std::vector<std::uint8_t> grey(pixels.size() / 3);
+  for (std::size_t i = 0; i < grey.size(); ++i)
+    grey[i] = static_cast<std::uint8_t>(QrGreyLevel(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]));
+  return grey;
+}
+
+struct Reference {
+  std::vector<std::uint8_t> binary;
+  int threshold;
+};
+
+Reference ReferenceBinarize(const std::vector<std::uint8_t>& pixels, int w, int h) {
+  std::vector<std::uint8_t> grey = ReferenceGrey(pixels);
+  std::array<std::int64_t, 256> histogram{};
+  for (std::uint8_t g : grey) ++histogram[g];
+  const int t = QrIterateThreshold(histogram);
+  for (std::uint8_t& g : grey) g = g > t ? kQrLight : kQrDark;
+  ReferenceDespeckle(grey, w, h);
+  return {grey, t};
+}
+
+}  // namespace
+
+namespace {
+
+enum class Noise { kDense, kSparseDark, kSparseLight, kRuns };
+
+// Random binary pictures. kRuns draws rows of runs (down to alternating
+// pixels) that often repeat the row above, so that flips chain along a row
+// and across word boundaries.
+std::vector<std::uint8_t> RandomBinary(std::mt19937& rng, int w, int h, Noise noise) {
+  std::vector<std::uint8_t> b(static_cast<std::size_t>(w) * h);
+  std::uniform_real_distribution<double> u(0, 1);
+  const double dark = noise == Noise::kDense ? 0.5 : noise == Noise::kSparseDark ? 0.03 : 0.97;
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = &b[static_cast<std::size_t>(y) * w];
+    if (noise != Noise::kRuns) {
+      for (int x = 0; x < w; ++x) row[x] = u(rng) < dark ? kQrDark : kQrLight;
+      continue;
+    }
+    if (y > 0 && u(rng) < 0.5) {  // the row above with a few changes
+      for (int x = 0; x < w; ++x) row[x] = u(rng) < 0.02 ? 255 - row[x - w] : row[x - w];
+      continue;
+    }
+    static constexpr double kKeep[] = {0.0, 0.1, 0.5, 0.9};
+    const double keep = kKeep[rng() % 4];
+    row[0] = u(rng) < 0.5 ? kQrDark : kQrLight;
+    for (int x = 1; x < w; ++x) row[x] = u(rng) < keep ? row[x - 1] : 255 - row[x - 1];
+  }
+  return b;
+}
+
+void ExpectDespeckleMatchesReference(std::mt19937& rng, int w, int h, Noise noise) {
+  const std::vector<std::uint8_t> in = RandomBinary(rng, w, h, noise);
+  std::vector<std::uint8_t> expected = in, actual = in;
+  ReferenceDespeckle(expected, w, h);
+  QrDespeckle(actual, w, h);
+  ASSERT_EQ(actual, expected) << w << " x " << h << ", noise " << static_cast<int>(noise);
+}
+
+constexpr Noise kNoises[] = {Noise::kDense, Noise::kSparseDark, Noise::kSparseLight, Noise::kRuns};
+
+}  // namespace
+
+TEST(Despeckle, EqualsPixelByPixelPassOnRandomPictures) {
+  std::mt19937 rng(1234);
+  for (Noise noise : kNoises) {
+    for (int w = 1; w <= 130; ++w)
+      for (int h = 1; h <= 5; ++h) ExpectDespeckleMatchesReference(rng, w, h, noise);
+    for (int w : {1, 2, 3, 63, 64, 65, 127, 128, 129, 191, 200, 640})
+      for (int h : {8, 17, 60}) ExpectDespeckleMatchesReference(rng, w, h, noise);
+  }
+}
+
+TEST(Despeckle, EqualsPixelByPixelPassOnWideRows) {
+  // Either side of the widest packed row, where the byte-wise pass takes over.
+  std::mt19937 rng(99);
+  for (Noise noise : kNoises)
+    for (int w : {16383, 16384, 16385, 20001}) ExpectDespeckleMatchesReference(rng, w, 4, noise);
+}
+
+TEST(Despeckle, FlipsChainAlongAnAlternatingRow) {
+  // Between two equal rows, each flip of an alternating row undoes the
+  // difference to the next pixel: every other pixel flips, across words.
+  for (int w : {5, 64, 65, 66, 130, 200}) {
+    std::string alternating;
+    for (int x = 0; x < w; ++x) alternating += x % 2 ? '#' : '.';
+    std::vector<std::uint8_t> expected = Binary({alternating, alternating, alternating});
+    ReferenceDespeckle(expected, w, 3);
+    std::vector<std::uint8_t> b = Binary({alternating, alternating, alternating});
+    QrDespeckle(b, w, 3);
+    EXPECT_EQ(Text(b, w), Text(expected, w)) << w;
+    EXPECT_NE(Text(b, w)[1], alternating) << w;
+  }
+}
+
+namespace {
+
+// Random 24-bit pictures: bimodal levels with noise, so that the threshold
+// falls between them, or uniformly random bytes.
+std::vector<std::uint8_t> RandomPixels(std::mt19937& rng, std::size_t count, bool uniform) {
+  std::vector<std::uint8_t> pixels(3 * count);
+  std::uniform_int_distribution<int> byte(0, 255), noise(-30, 30);
+  for (std::size_t i = 0; i < count; ++i) {
+    const int level = rng() % 2 ? 50 : 190;
+    for (int k = 0; k < 3; ++k)
+      pixels[3 * i + k] = static_cast<std::uint8_t>(uniform ? byte(rng) : std::clamp(level + noise(rng), 0, 255));
+  }
+  return pixels;
+}
+
+}  // namespace
+
+TEST(Binarize, EqualsReferenceOnRandomPictures) {
+  std::mt19937 rng(7);
+  struct Size {
+    int w, h;
+  };
+  std::vector<Size> sizes;
+  for (int w = 1; w <= 130; ++w)
+    for (int h : {1, 2, 3, 4, 5}) sizes.push_back({w, h});
+  for (Size s : {Size{640, 48}, Size{333, 21}, Size{16384, 3}, Size{16385, 3}, Size{20001, 4}}) sizes.push_back(s);
+  for (bool uniform : {false, true})
+    for (Size s : sizes) {
+      // Exactly 3 * w * h bytes, so that a read past the end shows under
+      // the address sanitizer.
+      const std::vector<std::uint8_t> pixels = RandomPixels(rng, static_cast<std::size_t>(s.w) * s.h, uniform);
+      const Reference expected = ReferenceBinarize(pixels, s.w, s.h);
+      std::vector<std::uint8_t> out(static_cast<std::size_t>(s.w) * s.h, 77);
+      ASSERT_EQ(QrBinarizePicture(pixels, s.w, s.h, out), expected.threshold) << s.w << " x " << s.h;
+      ASSERT_EQ(out, expected.binary) << s.w << " x " << s.h << (uniform ? " uniform" : " bimodal");
+    }
+}
+
+TEST(GreyLevels, EveryPathEqualsTheFormulaAndCountsEveryPixel) {
+  std::mt19937 rng(5);
+  std::vector<std::size_t> counts;
+  for (std::size_t n = 0; n <= 100; ++n) counts.push_back(n);
+  for (std::size_t n : {2046, 2047, 2048, 2049, 2050, 4096 + 33, 3 * 2048 + 1}) counts.push_back(n);
+  for (QrGreyPath path : {QrGreyPath::kScalar, QrGreyPath::kSsse3, QrGreyPath::kAvx2}) {
+    if (!QrGreyPathSupported(path)) continue;
+    for (std::size_t n : counts)
+      for (int fill : {-1, 0, 255}) {  // random, all zero, all 255 (the largest sum)
+        std::vector<std::uint8_t> pixels = RandomPixels(rng, n, true);
+        if (fill >= 0) pixels.assign(3 * n, static_cast<std::uint8_t>(fill));
+        const std::vector<std::uint8_t> expected = ReferenceGrey(pixels);
+        std::array<std::int64_t, 256> expectedHistogram{};
+        for (std::uint8_t g : expected) ++expectedHistogram[g];
+        std::vector<std::uint8_t> grey(n, 77);
+        std::array<std::int64_t, 256> histogram;
+        histogram.fill(-1);
+        QrGreyLevelsAndHistogramBy(path, pixels, grey, histogram);
+        ASSERT_EQ(grey, expected) << "path " << static_cast<int>(path) << ", " << n << " pixels";
+        ASSERT_EQ(histogram, expectedHistogram) << "path " << static_cast<int>(path) << ", " << n << " pixels";
+      }
   }
 }

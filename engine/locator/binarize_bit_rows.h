@@ -1,0 +1,19 @@
+// Threshold and despeckle over rows packed one bit per pixel, three rows at
+// a time on the stack: word operations instead of a visit per pixel. The
+// results equal those of the byte-wise pass they replace.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// Widest picture the packed rows hold.
+inline constexpr std::int32_t kQrBitRowMaxWidth = 16384;
+
+// Replaces the grey levels of picture (width * height bytes, width at most
+// kQrBitRowMaxWidth) by 0 (at or below threshold) or 255, then despeckles it
+// as QrDespeckle does.
+void QrThresholdAndDespeckleBitRows(std::span<std::uint8_t> picture, std::int32_t width, std::int32_t height,
+                                    int threshold);
+
+// QrDespeckle of 0/255 bytes, width at most kQrBitRowMaxWidth.
+void QrDespeckleBitRows(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height);
