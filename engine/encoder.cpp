@@ -47,6 +47,15 @@ SegmentChoice ChooseSegmentEncoder(std::int32_t codingType) {
   }
 }
 
+// The most data codewords of any version and level.
+constexpr std::size_t LargestDataCapacity() {
+  int most = 0;
+  for (int v = kQrMinVersion; v <= kQrMaxVersion; ++v)
+    for (int level = 0; level < 4; ++level) most = std::max(most, QrDataCodewords(v, level));
+  return static_cast<std::size_t>(most);
+}
+constexpr std::size_t kLargestDataCapacity = LargestDataCapacity();
+
 // Fills the data codewords after the stream alternately with EC and 11.
 void PadDataCodewords(std::span<std::uint8_t> data, std::size_t byteCount, std::size_t capacity) {
   static constexpr std::uint8_t kPad[2] = {0xEC, 0x11};
@@ -109,20 +118,14 @@ QrResult QrInterleaveCodewords(const QrSymbolInfo& info, std::span<std::uint8_t>
 
 QrResult QrEncoding(QrSymbolInfo& info, std::span<const std::uint8_t> data,
                     std::span<std::uint8_t> matrix, int& size) {
-  Bytes pmodbuf;
-  if (!Allocate(pmodbuf, kQrMaxModules)) {
-    QrReportError(QR_ERR_MEMORY, "QrEncoding >> pmodbuf");
-    return QR_ERR_MEMORY;
-  }
-  Bytes codewords;
-  if (!Allocate(codewords, kQrDataBufferSize)) return QR_ERR_MEMORY;
-
   const SegmentChoice segment = ChooseSegmentEncoder(info.codingType);
   if (segment.encoder == nullptr) return segment.refusal;
   // The level indexes every table below; refuse it before anything reads one.
   if (info.ecLevel < 0 || info.ecLevel > 3) return QR_ERR_UNDEFINED;
 
-  // A segment encoder that fails leaves the record as it was.
+  // A segment encoder that fails leaves the record as it was. Its stream and
+  // the padding stay within the chosen version's data capacity.
+  std::array<std::uint8_t, kLargestDataCapacity> codewords{};
   std::size_t byteCount = 0;
   QrResult rc = segment.encoder(info, data, codewords, byteCount);
   if (rc != QR_OK) return rc;
@@ -132,6 +135,12 @@ QrResult QrEncoding(QrSymbolInfo& info, std::span<const std::uint8_t> data,
   if (matrix.size() < modules) {
     QrReportError(QR_ERR_UNDEFINED, "QrEncoding >> matrix");
     return QR_ERR_UNDEFINED;
+  }
+  // Buffers of the symbol's size: the matrix is written only on success.
+  Bytes pmodbuf;
+  if (!Allocate(pmodbuf, modules)) {
+    QrReportError(QR_ERR_MEMORY, "QrEncoding >> pmodbuf");
+    return QR_ERR_MEMORY;
   }
   Bytes map;
   if (!Allocate(map, modules)) return QR_ERR_MEMORY;

@@ -165,17 +165,44 @@ RunScores ScoreRunsByWords(const Bits& bits, const Bits& inLine, const Bits& exc
   return scores;
 }
 
+// The lines the rules read and rule 2's mark planes, size of each.
+struct Lines {
+  int size;
+  std::span<const Line> rows, columns;
+};
+struct Marks {
+  std::span<Line> one, two;
+};
+
 // Rule 2's search at one marked cell over windows of up to 64 columns: the
 // rows of both planes from the cell's column on, one word each.
 struct Window64 {
   std::array<std::uint64_t, kQrMaxSide> one, two;
 };
 
-// Bits c .. c + 63 of the line (bits past its end clear).
+// Step 2 reads and writes the first W words of each mark line only: the
+// others are not cleared for symbols of one word a side.
+template <int W>
+bool TestBit(const Line& l, int i) { return ((l.words[i >> 6] >> (i & 63)) & 1u) != 0; }
+
+// Bits c .. c + 63 of the line (bits past word W - 1 clear).
+template <int W>
 std::uint64_t WordFrom(const Line& l, int c) {
   const int k = c >> 6, s = c & 63;
   const std::uint64_t lo = l.words[k] >> s;
-  return s != 0 && k < 2 ? lo | (l.words[k + 1] << (64 - s)) : lo;
+  return s != 0 && k + 1 < W ? lo | (l.words[k + 1] << (64 - s)) : lo;
+}
+
+// The number of set bits from bit c on before the first clear one.
+template <int W>
+int OnesFrom(const Line& l, int c) {
+  int n = 0;
+  for (int k = c >> 6, shift = c & 63; k < W; ++k, shift = 0) {
+    const int ones = std::countr_one(l.words[k] >> shift);
+    n += ones;
+    if (ones < 64 - shift) break;
+  }
+  return n;
 }
 
 // Bits c .. c + w - 1 set.
@@ -191,7 +218,7 @@ std::uint64_t WindowWord(int c, int w, int k) {
 
 // The mark sum of the rectangle h x w at (r, c): a 1 counts 1, a 2 counts 2.
 template <typename Count>
-int RectangleSum(const QrBlockMarks& m, int r, int c, int h, int w) {
+int RectangleSum(const Marks& m, int r, int c, int h, int w) {
   const int first = c >> 6, last = (c + w - 1) >> 6;
   int sum = 0;
   for (int k = first; k <= last; ++k) {
@@ -202,65 +229,47 @@ int RectangleSum(const QrBlockMarks& m, int r, int c, int h, int w) {
   return sum;
 }
 
-// The number of set bits of l from bit c on before the first clear one.
-int OnesFrom(const Line& l, int c) {
-  int n = 0;
-  for (int k = c >> 6, shift = c & 63; k < 3; ++k, shift = 0) {
-    const int ones = std::countr_one(l.words[k] >> shift);
-    n += ones;
-    if (ones < 64 - shift) break;
-  }
-  return n;
-}
-
-// Rule 2, step 2 at one marked cell: the largest rectangle (tallest first,
-// then widest) from (r, c) whose mark sum is that of a one-coloured
-// rectangle; its marks are cleared.
-template <typename Bits, typename Count>
-int ScoreRectangleAt(int size, QrBlockMarks& m, Window64& rows, int r, int c) {
-  const auto& plane = m.one[r].Test(c) ? m.one : m.two;
-  const int w = OnesFrom(plane[r], c);  // marks lie inside the symbol
-  int h = 1;
-  while (r + h < size && plane[r + h].Test(c)) ++h;
-  if (h < 2 || w < 2) return 0;
-  const auto clear = [&](int hh, int ww) {
-    const Bits keep = ~(Load<Bits>(Window(c, ww)));
-    for (int i = r; i < r + hh; ++i)
-      Store(m.one[i], Load<Bits>(m.one[i]) & keep), Store(m.two[i], Load<Bits>(m.two[i]) & keep);
-    return 3 * (hh - 1) * (ww - 1);
-  };
+// Rule 2, step 2 at a marked cell whose plane has marks right of it and
+// below it: the largest rectangle (tallest first, then widest) from (r, c)
+// whose mark sum is that of a one-coloured rectangle; its marks are cleared.
+template <int W, typename Count>
+int ScoreRectangleAt(int size, const Marks& m, Window64& rows, int r, int c) {
+  const std::span<Line> plane = TestBit<W>(m.one[r], c) ? m.one : m.two;
+  const int w = OnesFrom<W>(plane[r], c);  // marks lie inside the symbol
+  int h = 2;
+  while (r + h < size && TestBit<W>(plane[r + h], c)) ++h;
   if (w > 64) {  // wider than a word: count across the words
     for (int hh = h; hh >= 2; --hh)
       for (int ww = w; ww >= 2; --ww) {
         const int sum = RectangleSum<Count>(m, r, c, hh, ww);
-        if (sum == hh * ww || sum == 2 * hh * ww) return clear(hh, ww);
+        if (sum != hh * ww && sum != 2 * hh * ww) continue;
+        const Line keep = ~Window(c, ww);
+        for (int i = r; i < r + hh; ++i) m.one[i] = m.one[i] & keep, m.two[i] = m.two[i] & keep;
+        return 3 * (hh - 1) * (ww - 1);
       }
     return 0;
   }
-  for (int i = 0; i < h; ++i) rows.one[i] = WordFrom(m.one[r + i], c), rows.two[i] = WordFrom(m.two[r + i], c);
+  for (int i = 0; i < h; ++i) rows.one[i] = WordFrom<W>(m.one[r + i], c), rows.two[i] = WordFrom<W>(m.two[r + i], c);
   for (int hh = h; hh >= 2; --hh)
     for (int ww = w; ww >= 2; --ww) {
-      const std::uint64_t cols = ww == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << ww) - 1;
+      const std::uint64_t cols = LowBitsOf<std::uint64_t>(ww);
       int sum = 0;
       for (int i = 0; i < hh; ++i) sum += Count::Of(rows.one[i] & cols) + 2 * Count::Of(rows.two[i] & cols);
-      if (sum == hh * ww || sum == 2 * hh * ww) return clear(hh, ww);
+      if (sum != hh * ww && sum != 2 * hh * ww) continue;
+      // The window covers word k from bit s on and, past its end, the next word.
+      const int k = c >> 6, s = c & 63;
+      const std::uint64_t here = ~(cols << s), past = s != 0 ? ~(cols >> (64 - s)) : ~std::uint64_t{0};
+      for (int i = r; i < r + hh; ++i) {
+        m.one[i].words[k] &= here, m.two[i].words[k] &= here;
+        if (k + 1 < W) m.one[i].words[k + 1] &= past, m.two[i].words[k + 1] &= past;
+      }
+      return 3 * (hh - 1) * (ww - 1);
     }
   return 0;
 }
 
-// The first marked cell of row r at or after column c, or size; the words
-// before c's are not looked at.
-int NextMarked(const QrBlockMarks& m, int size, int r, int c) {
-  for (int w = c >> 6; w < 3; ++w) {
-    std::uint64_t marked = m.one[r].words[w] | m.two[r].words[w];
-    if (w == c >> 6) marked &= ~std::uint64_t{0} << (c & 63);
-    if (marked != 0) return std::min(size, 64 * w + std::countr_zero(marked));
-  }
-  return size;
-}
-
 template <typename Bits, typename Count>
-int PenaltyBlocks(const QrPackedSymbol& s, QrBlockMarks& marks) {
+int PenaltyBlocks(const Lines& s, const Marks& marks) {
   const int size = s.size;
   // Step 1: the modules of all-light 2 x 2 blocks (plane one) and of all-dark
   // ones (plane two), from the top-left corners of the blocks.
@@ -275,22 +284,36 @@ int PenaltyBlocks(const QrPackedSymbol& s, QrBlockMarks& marks) {
     belowOne = lightCells, belowTwo = darkCells;
   }
   Store(marks.one[size - 1], belowOne), Store(marks.two[size - 1], belowTwo);
-  if constexpr (!std::is_same_v<Bits, Line>)
-    for (int r = 0; r < size; ++r) marks.one[r].words[1] = marks.one[r].words[2] = 0,
-                                   marks.two[r].words[1] = marks.two[r].words[2] = 0;
 
-  // Step 2 in raster order; a scored rectangle clears marks further on, so
-  // each row is searched afresh after every cell.
+  // Step 2 in raster order over the marked cells. A cell without a mark of
+  // its own plane to its right and below scores nothing and changes nothing,
+  // so only the others are visited; a scored rectangle clears marks further
+  // on, so the word is searched afresh after every cell.
+  constexpr int W = std::is_same_v<Bits, Line> ? 3 : 1;
   Window64 rows;
   int penalty = 0;
-  for (int r = 0; r < size; ++r)
-    for (int c = NextMarked(marks, size, r, 0); c < size; c = NextMarked(marks, size, r, c + 1))
-      penalty += ScoreRectangleAt<Bits, Count>(size, marks, rows, r, c);
+  for (int r = 0; r + 1 < size; ++r) {
+    const auto& one = marks.one[r].words;
+    const auto& two = marks.two[r].words;
+    const auto& oneBelow = marks.one[r + 1].words;
+    const auto& twoBelow = marks.two[r + 1].words;
+    for (int k = 0; k < W; ++k)
+      for (int from = 0; from < 64;) {
+        const std::uint64_t oneRight = (one[k] >> 1) | (k + 1 < W ? one[k + 1] << 63 : 0);
+        const std::uint64_t twoRight = (two[k] >> 1) | (k + 1 < W ? two[k + 1] << 63 : 0);
+        const std::uint64_t heads =
+            ((one[k] & oneRight & oneBelow[k]) | (two[k] & twoRight & twoBelow[k])) & (~std::uint64_t{0} << from);
+        if (heads == 0) break;
+        const int b = std::countr_zero(heads);
+        penalty += ScoreRectangleAt<W, Count>(size, marks, rows, r, 64 * k + b);
+        from = b + 1;
+      }
+  }
   return penalty;
 }
 
 template <typename Bits, typename Count>
-int Total(const QrPackedSymbol& packed, QrBlockMarks& marks) {
+int Total(const Lines& packed, const Marks& marks) {
   const int size = packed.size;
   const Bits inLine = LowBitsOf<Bits>(size), exceptLast = LowBitsOf<Bits>(size - 1);
   int runs = 0, finderLike = 0, dark = 0;
@@ -310,7 +333,7 @@ int Total(const QrPackedSymbol& packed, QrBlockMarks& marks) {
 }
 
 template <typename Count>
-int TotalOfWidth(const QrPackedSymbol& packed, QrBlockMarks& marks) {
+int TotalOfWidth(const Lines& packed, const Marks& marks) {
   return packed.size <= 64 ? Total<std::uint64_t, Count>(packed, marks) : Total<Line, Count>(packed, marks);
 }
 
@@ -318,7 +341,7 @@ int TotalOfWidth(const QrPackedSymbol& packed, QrBlockMarks& marks) {
 #define QR_POPCOUNT_DISPATCH 1
 // Everything inlined into a copy compiled for processors with a popcount
 // instruction, chosen at run time.
-__attribute__((target("popcnt"), flatten)) int TotalWithPopcount(const QrPackedSymbol& packed, QrBlockMarks& marks) {
+__attribute__((target("popcnt"), flatten)) int TotalWithPopcount(const Lines& packed, const Marks& marks) {
   return TotalOfWidth<HardCount>(packed, marks);
 }
 #endif
@@ -340,11 +363,15 @@ QrModuleLine QrPackRow(int size, std::span<const std::uint8_t> modules, int r) {
 }
 
 void QrPackColumns(QrPackedSymbol& packed) {
-  for (int c = 0; c < packed.size; ++c) packed.columns[c] = {};
-  for (int r = 0; r < packed.size; ++r)
+  QrPackColumns(packed.size, std::span(packed.rows).first(packed.size), packed.columns);
+}
+
+void QrPackColumns(int size, std::span<const QrModuleLine> rows, std::span<QrModuleLine> columns) {
+  for (int c = 0; c < size; ++c) columns[c] = {};
+  for (int r = 0; r < size; ++r)
     for (int w = 0; w < 3; ++w)
-      for (std::uint64_t bits = packed.rows[r].words[w]; bits != 0; bits &= bits - 1)
-        packed.columns[64 * w + std::countr_zero(bits)].Set(r);
+      for (std::uint64_t bits = rows[r].words[w]; bits != 0; bits &= bits - 1)
+        columns[64 * w + std::countr_zero(bits)].Set(r);
 }
 
 int QrPackedPenaltyTotal(const QrPackedSymbol& packed) {
@@ -353,6 +380,13 @@ int QrPackedPenaltyTotal(const QrPackedSymbol& packed) {
 }
 
 int QrPackedPenaltyTotal(const QrPackedSymbol& packed, QrBlockMarks& marks) {
+  return QrPackedPenaltyTotal(packed.size, packed.rows, packed.columns, marks.one, marks.two);
+}
+
+int QrPackedPenaltyTotal(int size, std::span<const QrModuleLine> rows, std::span<const QrModuleLine> columns,
+                         std::span<QrModuleLine> marksOne, std::span<QrModuleLine> marksTwo) {
+  const Lines packed{size, rows, columns};
+  const Marks marks{marksOne, marksTwo};
 #if defined(__POPCNT__)
   return TotalOfWidth<HardCount>(packed, marks);
 #else

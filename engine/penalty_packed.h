@@ -30,6 +30,8 @@ struct QrPackedSymbol {
 QrModuleLine QrPackRow(int size, std::span<const std::uint8_t> modules, int r);
 // Fills packed.columns from packed.rows.
 void QrPackColumns(QrPackedSymbol& packed);
+// The size columns of the size rows (bits past size clear in both).
+void QrPackColumns(int size, std::span<const QrModuleLine> rows, std::span<QrModuleLine> columns);
 
 // Rule 2's marks as two bit planes: modules of an all-light 2 x 2 block
 // (mark 1) and of an all-dark one (mark 2); a module is never in both. Rows
@@ -42,3 +44,8 @@ struct QrBlockMarks {
 // The sum of the four rules.
 int QrPackedPenaltyTotal(const QrPackedSymbol& packed);
 int QrPackedPenaltyTotal(const QrPackedSymbol& packed, QrBlockMarks& marks);
+// The same over lines held by the caller, sized for the symbol: size rows
+// and columns (bits past size clear), and rule 2's two mark planes of size
+// lines each, overwritten.
+int QrPackedPenaltyTotal(int size, std::span<const QrModuleLine> rows, std::span<const QrModuleLine> columns,
+                         std::span<QrModuleLine> marksOne, std::span<QrModuleLine> marksTwo);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -138,37 +137,44 @@ FormatCells FormatCellsOf(int size) {
   return cells;
 }
 
-// The mask trials' packed lines: the unmasked symbol with its format modules
-// light and its data modules, by rows and by columns, and the masked symbol
-// under trial. Each trial's lines are the base lines with the trial's mask
-// flipping data modules and its format bits set: no matrix is copied or
-// transposed per trial.
+// The mask trials' packed lines, size of each: the unmasked symbol with its
+// format modules light and its data modules, by rows and by columns, the
+// masked symbol under trial and rule 2's mark planes. Each trial's lines are
+// the base lines with the trial's mask flipping data modules and its format
+// bits set: no matrix is copied or transposed per trial.
 struct MaskTrial {
-  QrPackedSymbol base, data, masked;
-  QrBlockMarks marks;  // rule 2's scratch, shared by the eight trials
+  enum Part { kBaseRows, kBaseColumns, kDataRows, kDataColumns, kRows, kColumns, kMarksOne, kMarksTwo, kParts };
+  int size = 0;
+  std::vector<QrModuleLine> lines;  // part p at p * size
+
+  std::span<QrModuleLine> operator[](Part p) {
+    return std::span(lines).subspan(static_cast<std::size_t>(p) * size, static_cast<std::size_t>(size));
+  }
 };
 
-// trial.masked = the symbol under mask m with the format bits `format`.
-void PackMasked(MaskTrial& trial, int size, const FormatCells& cells, std::span<const std::uint8_t, 15> format,
-                int m) {
-  trial.masked.size = size;
+// The trial's rows and columns: the symbol under mask m with the format
+// bits `format`.
+void PackMasked(MaskTrial& trial, const FormatCells& cells, std::span<const std::uint8_t, 15> format, int m) {
+  const int size = trial.size;
+  const auto baseRows = trial[MaskTrial::kBaseRows], baseColumns = trial[MaskTrial::kBaseColumns];
+  const auto dataRows = trial[MaskTrial::kDataRows], dataColumns = trial[MaskTrial::kDataColumns];
+  const auto rows = trial[MaskTrial::kRows], columns = trial[MaskTrial::kColumns];
   const auto& rowFlips = kMaskWords.rows[m];
   const auto& columnFlips = kMaskWords.columns[m];
   for (int i = 0; i < size; ++i) {
     const auto& across = rowFlips[i % kMaskRowPeriod];
     const auto& down = columnFlips[i % kMaskColumnPeriod];
     for (int w = 0; w < 3; ++w) {
-      trial.masked.rows[i].words[w] = trial.base.rows[i].words[w] ^ (across[w] & trial.data.rows[i].words[w]);
-      trial.masked.columns[i].words[w] =
-          trial.base.columns[i].words[w] ^ (down[w] & trial.data.columns[i].words[w]);
+      rows[i].words[w] = baseRows[i].words[w] ^ (across[w] & dataRows[i].words[w]);
+      columns[i].words[w] = baseColumns[i].words[w] ^ (down[w] & dataColumns[i].words[w]);
     }
   }
   // The base has the format modules light: a dark bit is flipped in, after
   // the mask as if it had been placed before.
   for (const FormatCell& cell : cells) {
     const std::uint64_t dark = format[cell.bit] == 1;
-    trial.masked.rows[cell.row].words[cell.col >> 6] ^= dark << (cell.col & 63);
-    trial.masked.columns[cell.col].words[cell.row >> 6] ^= dark << (cell.row & 63);
+    rows[cell.row].words[cell.col >> 6] ^= dark << (cell.col & 63);
+    columns[cell.col].words[cell.row >> 6] ^= dark << (cell.row & 63);
   }
 }
 
@@ -247,30 +253,29 @@ QrResult QrFormatBits(int ecLevel, int mask, std::span<std::uint8_t, 15> bits) {
 
 QrResult QrSelectMask(QrSymbolInfo& info, std::span<const std::uint8_t> modules, std::span<const std::uint8_t> map) {
   const int size = QrSymbolSize(info.version);
-  std::unique_ptr<MaskTrial> trial;
+  MaskTrial trial;
+  trial.size = size;
   try {
-    trial = std::make_unique<MaskTrial>();
+    trial.lines.resize(static_cast<std::size_t>(MaskTrial::kParts) * size);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
   // Each trial sets the format modules afresh: the base has them light.
   const FormatCells cells = FormatCellsOf(size);
-  QrPackedSymbol& base = trial->base;
-  QrPackedSymbol& data = trial->data;
-  base.size = data.size = size;
-  for (int r = 0; r < size; ++r) base.rows[r] = QrPackRow(size, modules, r), data.rows[r] = QrPackRow(size, map, r);
-  for (const FormatCell& cell : cells)
-    base.rows[cell.row].words[cell.col >> 6] &= ~(std::uint64_t{1} << (cell.col & 63));
-  QrPackColumns(base);
-  QrPackColumns(data);
+  const auto baseRows = trial[MaskTrial::kBaseRows], dataRows = trial[MaskTrial::kDataRows];
+  for (int r = 0; r < size; ++r) baseRows[r] = QrPackRow(size, modules, r), dataRows[r] = QrPackRow(size, map, r);
+  for (const FormatCell& cell : cells) baseRows[cell.row].words[cell.col >> 6] &= ~(std::uint64_t{1} << (cell.col & 63));
+  QrPackColumns(size, baseRows, trial[MaskTrial::kBaseColumns]);
+  QrPackColumns(size, dataRows, trial[MaskTrial::kDataColumns]);
   int best = 2147483647;
   int choice = 0;
   for (int m = 0; m < 8; ++m) {
     std::array<std::uint8_t, 15> format{};
     const QrResult rc = QrFormatBits(info.ecLevel, m, format);
     if (rc < 0) return rc;
-    PackMasked(*trial, size, cells, format, m);
-    const int penalty = QrPackedPenaltyTotal(trial->masked, trial->marks);
+    PackMasked(trial, cells, format, m);
+    const int penalty = QrPackedPenaltyTotal(size, trial[MaskTrial::kRows], trial[MaskTrial::kColumns],
+                                             trial[MaskTrial::kMarksOne], trial[MaskTrial::kMarksTwo]);
     if (penalty < best) {  // ties keep the lower mask
       best = penalty;
       choice = m;
