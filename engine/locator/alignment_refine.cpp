@@ -1,9 +1,14 @@
 // Template search for an alignment pattern's centre over a summed-area table
 // of light pixels.
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 
 #include "engine/locator/alignment.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -12,66 +17,121 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// Light-pixel counts of a window of the canvas: entry (r, c) counts the light
-// pixels of window rows 0..r and columns 0..c. Pixels beyond the canvas are
-// light.
-struct LightTable {
-  std::span<std::int32_t> counts;
-  std::int64_t side;
-  std::int64_t col0, row0;  // canvas position of window (0, 0)
-
-  void Build(const QrCanvasView& canvas) {
-    for (std::int64_t r = 0; r < side; ++r) {
-      const std::int64_t y = row0 + r;
-      const bool rowInside = y >= 0 && y < canvas.height;
-      std::int32_t rowSum = 0;
-      for (std::int64_t c = 0; c < side; ++c) {
-        const std::int64_t x = col0 + c;
-        const bool inside = rowInside && x >= 0 && x < canvas.width;
-        rowSum += (!inside || canvas.pixels[static_cast<std::size_t>(y * canvas.width + x)] != 0) ? 1 : 0;
-        counts[r * side + c] = rowSum + (r > 0 ? counts[(r - 1) * side + c] : 0);
+// One window row of the table: entry c is the row's light pixels in columns
+// 0..c plus the entry above (when there is a row above). canvasRow is the canvas
+// row (nullptr for a row beyond the canvas), window column c lying at its
+// column col0 + c; the window is over the canvas in columns [inFirst, inLast).
+template <bool kAbove>
+void TableRow(std::int32_t* row, const std::int32_t* above, const std::uint8_t* canvasRow, std::int64_t col0,
+              std::int64_t inFirst, std::int64_t inLast, std::int64_t side) {
+  auto plus = [&](std::int64_t c) { return kAbove ? above[c] : 0; };
+  std::int32_t sum = 0;
+  std::int64_t c = 0;
+  if (canvasRow != nullptr) {
+    for (; c < inFirst; ++c) row[c] = ++sum + plus(c);
+#if defined(__SSE2__)
+    // Sixteen pixels at a time: their light flags summed up in bytes by
+    // doubling shifts, then widened and added to the running count.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    for (; c + 16 <= inLast; c += 16) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(canvasRow + (col0 + c)));
+      __m128i p = _mm_andnot_si128(_mm_cmpeq_epi8(pixels, zero), one);
+      p = _mm_add_epi8(p, _mm_slli_si128(p, 1));
+      p = _mm_add_epi8(p, _mm_slli_si128(p, 2));
+      p = _mm_add_epi8(p, _mm_slli_si128(p, 4));
+      p = _mm_add_epi8(p, _mm_slli_si128(p, 8));
+      const __m128i base = _mm_set1_epi32(sum);
+      const __m128i low = _mm_unpacklo_epi8(p, zero), high = _mm_unpackhi_epi8(p, zero);
+      const __m128i quarter[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                                  _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+      for (int k = 0; k < 4; ++k) {
+        __m128i q = _mm_add_epi32(quarter[k], base);
+        if (kAbove) q = _mm_add_epi32(q, _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + c + 4 * k)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c + 4 * k), q);
       }
+      sum += _mm_extract_epi16(high, 7);
     }
+#endif
+    for (; c < inLast; ++c) row[c] = (sum += canvasRow[col0 + c] != 0 ? 1 : 0) + plus(c);
   }
+  for (; c < side; ++c) row[c] = ++sum + plus(c);
+}
 
-  std::int64_t At(std::int64_t r, std::int64_t c) const { return counts[r * side + c]; }
-
-  // Light pixels in canvas rows top..bottom and columns left..right
-  // (inclusive; empty when bottom < top). The window holds one spare row and
-  // column before every box, so the corner lookups stay inside.
-  std::int64_t Box(std::int64_t left, std::int64_t right, std::int64_t top, std::int64_t bottom) const {
-    const std::int64_t c0 = left - col0 - 1, c1 = right - col0;
-    const std::int64_t r0 = top - row0 - 1, r1 = bottom - row0;
-    return At(r1, c1) - At(r0, c1) - At(r1, c0) + At(r0, c0);
+// Entry (r, c) of counts counts the light pixels of window rows 0..r and
+// columns 0..c, the window's (0, 0) lying at canvas (col0, row0). Pixels
+// beyond the canvas are light.
+void BuildLightTable(const QrCanvasView& canvas, std::int32_t* counts, std::int64_t side, std::int64_t col0,
+                     std::int64_t row0) {
+  // The window columns over the canvas: [inFirst, inLast).
+  const std::int64_t inFirst = std::clamp<std::int64_t>(-col0, 0, side);
+  const std::int64_t inLast = std::clamp<std::int64_t>(canvas.width - col0, inFirst, side);
+  for (std::int64_t r = 0; r < side; ++r) {
+    const std::int64_t y = row0 + r;
+    const std::uint8_t* line = y >= 0 && y < canvas.height ? canvas.pixels.data() + y * canvas.width : nullptr;
+    std::int32_t* row = counts + r * side;
+    if (r == 0)
+      TableRow<false>(row, nullptr, line, col0, inFirst, inLast, side);
+    else
+      TableRow<true>(row, row - side, line, col0, inFirst, inLast, side);
   }
+}
 
-  // Light(r) around candidate (X, Y): rows Y - r .. Y + r - 1, columns X - r + 1 .. X + r.
-  std::int64_t Light(std::int64_t X, std::int64_t Y, std::int64_t r) const {
-    return Box(X - r + 1, X + r, Y - r, Y + r - 1);
-  }
-};
+// Candidates are scored a stretch of a row at a time.
+constexpr std::int64_t kStretch = 64;
 
 }  // namespace
 
 // Score 2 Light(3/2 s) - 2 Light(s/2) - Light(5/2 s): the light ring between the
 // 1- and 3-module boxes against the light centre and the light outer ring;
-// the new centre is the mean of all best candidates, rounded down.
+// the new centre is the mean of all best candidates, rounded down. Light(r)
+// around candidate (X, Y) covers rows Y - r .. Y + r - 1 and columns
+// X - r + 1 .. X + r. For a candidate row the box counts are differences of
+// two table rows (the band of the box's rows), taken at the box's two edges.
 void QrRefineAlignmentCentre(const QrCanvasView& canvas, std::span<std::int32_t> counts,
                              std::int32_t& x, std::int32_t& y, std::int32_t s) {
   if (s <= 0) return;
   const std::int64_t e = 3 * s / 2, f = s / 2, r5 = 5 * s / 2;
-  LightTable table{counts, QrAlignmentWindowSide(s), x - 3 * s - r5, y - 3 * s - r5};
-  table.Build(canvas);
+  const std::int64_t side = QrAlignmentWindowSide(s);
+  const std::int64_t col0 = x - 3 * s - r5, row0 = y - 3 * s - r5;
+  std::int32_t* const table = counts.data();
+  BuildLightTable(canvas, table, side, col0, row0);
+
+  const std::int64_t firstX = x - 3 * s, candidates = 6 * std::int64_t{s};
   std::int64_t best = std::numeric_limits<std::int64_t>::min();
   std::int64_t sumX = 0, sumY = 0, ties = 0;
+  std::int32_t score[kStretch];
   for (std::int64_t Y = y - 3 * s + 1; Y <= y + 3 * s; ++Y) {
-    for (std::int64_t X = x - 3 * s; X <= x + 3 * s - 1; ++X) {
-      const std::int64_t score = 2 * table.Light(X, Y, e) - 2 * table.Light(X, Y, f) - table.Light(X, Y, r5);
-      if (score > best) {
-        best = score, sumX = X, sumY = Y, ties = 1;
-      } else if (score == best) {
-        sumX += X, sumY += Y, ++ties;
+    // The window holds one spare row and column before every box.
+    auto band = [&](std::int64_t r, std::int64_t& top, std::int64_t& bottom) {
+      top = (Y - r - 1 - row0) * side, bottom = (Y + r - 1 - row0) * side;
+    };
+    std::int64_t eTop, eBottom, fTop, fBottom, gTop, gBottom;
+    band(e, eTop, eBottom), band(f, fTop, fBottom), band(r5, gTop, gBottom);
+    for (std::int64_t begin = 0; begin < candidates; begin += kStretch) {
+      const std::int64_t n = std::min(kStretch, candidates - begin);
+      const std::int64_t c = firstX + begin - col0;  // window column of the stretch's first candidate
+      const std::int32_t* eR = table + c + e;
+      const std::int32_t* eL = table + c - e;
+      const std::int32_t* fR = table + c + f;
+      const std::int32_t* fL = table + c - f;
+      const std::int32_t* gR = table + c + r5;
+      const std::int32_t* gL = table + c - r5;
+      std::int32_t top = std::numeric_limits<std::int32_t>::min();
+      for (std::int64_t i = 0; i < n; ++i) {
+        const std::int32_t le = (eR[eBottom + i] - eR[eTop + i]) - (eL[eBottom + i] - eL[eTop + i]);
+        const std::int32_t lf = (fR[fBottom + i] - fR[fTop + i]) - (fL[fBottom + i] - fL[fTop + i]);
+        const std::int32_t lg = (gR[gBottom + i] - gR[gTop + i]) - (gL[gBottom + i] - gL[gTop + i]);
+        score[i] = 2 * le - 2 * lf - lg;
+        top = std::max(top, score[i]);
       }
+      if (top < best) continue;
+      if (top > best) best = top, sumX = 0, sumY = 0, ties = 0;
+      std::int64_t count = 0, columns = 0;
+      for (std::int64_t i = 0; i < n; ++i) {
+        const bool tie = score[i] == top;
+        count += tie, columns += tie ? i : 0;
+      }
+      sumX += count * (firstX + begin) + columns, sumY += count * Y, ties += count;
     }
   }
   x = static_cast<std::int32_t>(FloorDiv(sumX, ties));

@@ -113,9 +113,13 @@ TEST(AlignmentPatterns, EveryVersionFindsItsPatterns) {
     QrAlignmentCentres a;
     ASSERT_EQ(c.Locate(a, version), QR_OK) << version;
     ASSERT_EQ(a.x.size(), static_cast<std::size_t>(QrAlignmentTable[version][0])) << version;
-    for (std::size_t k = 0; k < a.x.size(); ++k)
-      ExpectNear({a.x[k], a.y[k]}, c.Centre(a.row[k], a.column[k]), 1,
-                 "v" + std::to_string(version) + " pattern " + std::to_string(k));
+    for (std::size_t k = 0; k < a.x.size(); ++k) {
+      std::string what = "v";  // built up in steps: g++ 12 warns falsely on "v" + std::string
+      what += std::to_string(version);
+      what += " pattern ";
+      what += std::to_string(k);
+      ExpectNear({a.x[k], a.y[k]}, c.Centre(a.row[k], a.column[k]), 1, what);
+    }
   }
 }
 
@@ -198,4 +202,46 @@ TEST(RefineAlignment, ModuleSizeZeroLeavesTheEstimate) {
   QrRefineAlignmentCentre(c.View(), {}, x, y, 0);
   EXPECT_EQ(x, 7);
   EXPECT_EQ(y, 9);
+}
+
+TEST(RefineAlignment, AgreesWithTheDirectCountOnRandomAndUniformCanvases) {
+  // Any nonzero pixel is light; uniform canvases make every candidate tie;
+  // modules of 11 and more give candidate rows longer than one scoring
+  // stretch; windows hang over every edge, or lie wholly off the canvas.
+  enum class Fill { kRandom, kSparse, kLight, kDark, kStripes };
+  struct Case {
+    int w, h, x, y, s;
+    Fill fill;
+  };
+  const Case cases[] = {
+      {90, 70, 45, 35, 8, Fill::kRandom},  {90, 70, 45, 35, 11, Fill::kSparse}, {100, 90, 50, 45, 12, Fill::kRandom},
+      {40, 40, 20, 20, 4, Fill::kLight},   {40, 40, 20, 20, 5, Fill::kDark},    {40, 40, 3, 37, 6, Fill::kLight},
+      {64, 48, 10, 10, 7, Fill::kStripes}, {17, 100, 8, 50, 3, Fill::kRandom},  {1, 30, 0, 15, 2, Fill::kRandom},
+      {120, 2, 60, 1, 4, Fill::kSparse},   {50, 50, -40, 25, 3, Fill::kDark},   {50, 50, 25, 95, 4, Fill::kRandom},
+      {33, 29, 32, 0, 9, Fill::kStripes},  {70, 70, 69, 69, 11, Fill::kDark},
+  };
+  std::mt19937 rng(11);
+  const std::uint8_t tones[] = {0, 1, 200, 255};
+  std::vector<std::int32_t> counts;
+  for (const Case& k : cases) {
+    BinaryPicture c(k.w, k.h);
+    for (int y = 0; y < k.h; ++y)
+      for (int x = 0; x < k.w; ++x) {
+        std::uint8_t& p = c.At(x, y);
+        switch (k.fill) {
+          case Fill::kRandom: p = tones[rng() % 4]; break;
+          case Fill::kSparse: p = rng() % 9 == 0 ? 0 : tones[1 + rng() % 3]; break;
+          case Fill::kLight: p = 255; break;
+          case Fill::kDark: p = 0; break;
+          case Fill::kStripes: p = (x / 3 + y / 5) % 2 == 0 ? 0 : 1; break;
+        }
+      }
+    const auto side = QrAlignmentWindowSide(k.s);
+    counts.assign(static_cast<std::size_t>(side * side), -1);  // stale counts must not show through
+    std::int32_t x = k.x, y = k.y;
+    QrRefineAlignmentCentre(c.View(), counts, x, y, k.s);
+    const QrPoint want = NaiveRefine(c, k.x, k.y, k.s);
+    EXPECT_EQ(x, want.x) << k.w << "x" << k.h << " at " << k.x << "," << k.y << " s " << k.s;
+    EXPECT_EQ(y, want.y) << k.w << "x" << k.h << " at " << k.x << "," << k.y << " s " << k.s;
+  }
 }
