@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -128,10 +133,11 @@ RunScores ScoreRuns(const Line& line, int size) {
 
 // Finder-like runs of unit 1 .. 3 are found by word operations; only a line
 // with a run of twelve or more, long enough for a larger unit's middle run,
-// is walked run by run. In most lines no run is that long.
+// is walked run by run. In most lines no run is that long. Without finder,
+// rule 3 is left out (its count is already past the threshold).
 template <typename Bits, typename Count>
 RunScores ScoreRunsByWords(const Bits& bits, const Bits& inLine, const Bits& exceptLast, const Line& packed,
-                           int size) {
+                           int size, bool finder) {
   const Bits change = (bits ^ (bits >> 1)) & exceptLast;
   const Bits same = ~change & exceptLast;                    // module i equals module i + 1
   const Bits end = change | BitOf<Bits>(size - 1);           // a run ends at module i
@@ -148,6 +154,7 @@ RunScores ScoreRunsByWords(const Bits& bits, const Bits& inLine, const Bits& exc
   RunScores scores;
   // A run of L >= 6 holds L - 5 windows of six and one start: L - 2 points.
   scores.runPenalty = CountOf<Count>(e6) + 3 * CountOf<Count>(e6 & start);
+  if (!finder) return scores;
   if (AnyOf(e12)) {
     scores.finderLike = ScoreRuns(packed, size).finderLike;
     return scores;
@@ -268,8 +275,9 @@ int ScoreRectangleAt(int size, const Marks& m, Window64& rows, int r, int c) {
   return 0;
 }
 
+// Stops after the row where the penalty reaches budget.
 template <typename Bits, typename Count>
-int PenaltyBlocks(const Lines& s, const Marks& marks) {
+int PenaltyBlocks(const Lines& s, const Marks& marks, int budget) {
   const int size = s.size;
   // Step 1: the modules of all-light 2 x 2 blocks (plane one) and of all-dark
   // ones (plane two), from the top-left corners of the blocks.
@@ -308,41 +316,50 @@ int PenaltyBlocks(const Lines& s, const Marks& marks) {
         penalty += ScoreRectangleAt<W, Count>(size, marks, rows, r, 64 * k + b);
         from = b + 1;
       }
+    if (penalty >= budget) break;
   }
   return penalty;
 }
 
+// The sum of the four rules, or once it is known to reach bound, a value
+// not below bound: every rule adds a non-negative amount.
 template <typename Bits, typename Count>
-int Total(const Lines& packed, const Marks& marks) {
+int Total(const Lines& packed, const Marks& marks, int bound) {
   const int size = packed.size;
   const Bits inLine = LowBitsOf<Bits>(size), exceptLast = LowBitsOf<Bits>(size - 1);
   int runs = 0, finderLike = 0, dark = 0;
   for (int i = 0; i < size; ++i) {
+    // The three finder patterns account for 18 matches in every symbol: the
+    // rule adds 40 from the 19th on, and further matches change nothing.
+    const bool finder = finderLike < 19;
     const Bits row = Load<Bits>(packed.rows[i]), column = Load<Bits>(packed.columns[i]);
-    const RunScores across = ScoreRunsByWords<Bits, Count>(row, inLine, exceptLast, packed.rows[i], size);
-    const RunScores down = ScoreRunsByWords<Bits, Count>(column, inLine, exceptLast, packed.columns[i], size);
+    const RunScores across = ScoreRunsByWords<Bits, Count>(row, inLine, exceptLast, packed.rows[i], size, finder);
+    const RunScores down = ScoreRunsByWords<Bits, Count>(column, inLine, exceptLast, packed.columns[i], size, finder);
     runs += across.runPenalty + down.runPenalty, finderLike += across.finderLike + down.finderLike;
     dark += CountOf<Count>(row);
   }
-  // The three finder patterns account for 18 matches in every symbol.
   const int finderPenalty = finderLike >= 19 ? 40 : 0;
   // Rule 4: 10 for every full 5 % by which the dark share departs from one half.
   const double q = static_cast<double>(dark) / (size * size);
   const int balance = 10 * static_cast<int>(std::fabs(q - 0.5) * 20);
-  return runs + PenaltyBlocks<Bits, Count>(packed, marks) + finderPenalty + balance;
+  const int others = runs + finderPenalty + balance;
+  if (others >= bound) return others;
+  return others + PenaltyBlocks<Bits, Count>(packed, marks, bound - others);
 }
 
 template <typename Count>
-int TotalOfWidth(const Lines& packed, const Marks& marks) {
-  return packed.size <= 64 ? Total<std::uint64_t, Count>(packed, marks) : Total<Line, Count>(packed, marks);
+int TotalOfWidth(const Lines& packed, const Marks& marks, int bound) {
+  return packed.size <= 64 ? Total<std::uint64_t, Count>(packed, marks, bound)
+                           : Total<Line, Count>(packed, marks, bound);
 }
 
 #if defined(__x86_64__) && !defined(__POPCNT__) && (defined(__GNUC__) || defined(__clang__))
 #define QR_POPCOUNT_DISPATCH 1
 // Everything inlined into a copy compiled for processors with a popcount
 // instruction, chosen at run time.
-__attribute__((target("popcnt"), flatten)) int TotalWithPopcount(const Lines& packed, const Marks& marks) {
-  return TotalOfWidth<HardCount>(packed, marks);
+__attribute__((target("popcnt"), flatten)) int TotalWithPopcount(const Lines& packed, const Marks& marks,
+                                                                  int bound) {
+  return TotalOfWidth<HardCount>(packed, marks, bound);
 }
 #endif
 
@@ -355,8 +372,19 @@ QrModuleLine QrPackRow(int size, std::span<const std::uint8_t> modules, int r) {
   // every bit on the previous store.
   for (int w = 0; w < 3 && 64 * w < size; ++w) {
     const int end = std::min(size - 64 * w, 64);
+    const std::uint8_t* from = row + 64 * w;
     std::uint64_t bits = 0;
-    for (int k = 0; k < end; ++k) bits |= std::uint64_t{row[64 * w + k] == 1} << k;
+    int k = 0;
+#if defined(__SSE2__)
+    // Sixteen modules a step: a byte compare and its mask of top bits.
+    const __m128i dark = _mm_set1_epi8(1);
+    for (; k + 16 <= end; k += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+      const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, dark)));
+      bits |= std::uint64_t{mask} << k;
+    }
+#endif
+    for (; k < end; ++k) bits |= std::uint64_t{from[k] == 1} << k;
     line.words[w] = bits;
   }
   return line;
@@ -380,19 +408,20 @@ int QrPackedPenaltyTotal(const QrPackedSymbol& packed) {
 }
 
 int QrPackedPenaltyTotal(const QrPackedSymbol& packed, QrBlockMarks& marks) {
-  return QrPackedPenaltyTotal(packed.size, packed.rows, packed.columns, marks.one, marks.two);
+  return QrPackedPenaltyTotal(packed.size, packed.rows, packed.columns, marks.one, marks.two,
+                              std::numeric_limits<int>::max());
 }
 
 int QrPackedPenaltyTotal(int size, std::span<const QrModuleLine> rows, std::span<const QrModuleLine> columns,
-                         std::span<QrModuleLine> marksOne, std::span<QrModuleLine> marksTwo) {
+                         std::span<QrModuleLine> marksOne, std::span<QrModuleLine> marksTwo, int bound) {
   const Lines packed{size, rows, columns};
   const Marks marks{marksOne, marksTwo};
 #if defined(__POPCNT__)
-  return TotalOfWidth<HardCount>(packed, marks);
+  return TotalOfWidth<HardCount>(packed, marks, bound);
 #else
 #if defined(QR_POPCOUNT_DISPATCH)
-  if (__builtin_cpu_supports("popcnt")) return TotalWithPopcount(packed, marks);
+  if (__builtin_cpu_supports("popcnt")) return TotalWithPopcount(packed, marks, bound);
 #endif
-  return TotalOfWidth<SoftCount>(packed, marks);
+  return TotalOfWidth<SoftCount>(packed, marks, bound);
 #endif
 }

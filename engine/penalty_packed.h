@@ -46,6 +46,8 @@ int QrPackedPenaltyTotal(const QrPackedSymbol& packed);
 int QrPackedPenaltyTotal(const QrPackedSymbol& packed, QrBlockMarks& marks);
 // The same over lines held by the caller, sized for the symbol: size rows
 // and columns (bits past size clear), and rule 2's two mark planes of size
-// lines each, overwritten.
+// lines each, overwritten. Once the sum is known to reach bound, the rest is
+// left out and the value returned is bound or more: a mask that cannot beat
+// the best so far is not scored to the end.
 int QrPackedPenaltyTotal(int size, std::span<const QrModuleLine> rows, std::span<const QrModuleLine> columns,
-                         std::span<QrModuleLine> marksOne, std::span<QrModuleLine> marksTwo);
+                         std::span<QrModuleLine> marksOne, std::span<QrModuleLine> marksTwo, int bound);

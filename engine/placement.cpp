@@ -161,10 +161,11 @@ void PackMasked(MaskTrial& trial, const FormatCells& cells, std::span<const std:
   const auto rows = trial[MaskTrial::kRows], columns = trial[MaskTrial::kColumns];
   const auto& rowFlips = kMaskWords.rows[m];
   const auto& columnFlips = kMaskWords.columns[m];
+  const int words = size <= 64 ? 1 : 3;  // the words past a line's end stay clear
   for (int i = 0; i < size; ++i) {
     const auto& across = rowFlips[i % kMaskRowPeriod];
     const auto& down = columnFlips[i % kMaskColumnPeriod];
-    for (int w = 0; w < 3; ++w) {
+    for (int w = 0; w < words; ++w) {
       rows[i].words[w] = baseRows[i].words[w] ^ (across[w] & dataRows[i].words[w]);
       columns[i].words[w] = baseColumns[i].words[w] ^ (down[w] & dataColumns[i].words[w]);
     }
@@ -275,7 +276,7 @@ QrResult QrSelectMask(QrSymbolInfo& info, std::span<const std::uint8_t> modules,
     if (rc < 0) return rc;
     PackMasked(trial, cells, format, m);
     const int penalty = QrPackedPenaltyTotal(size, trial[MaskTrial::kRows], trial[MaskTrial::kColumns],
-                                             trial[MaskTrial::kMarksOne], trial[MaskTrial::kMarksTwo]);
+                                             trial[MaskTrial::kMarksOne], trial[MaskTrial::kMarksTwo], best);
     if (penalty < best) {  // ties keep the lower mask
       best = penalty;
       choice = m;
