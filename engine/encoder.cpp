@@ -92,10 +92,16 @@ QrResult QrChooseVersion(QrSymbolInfo& info, std::size_t needed) {
 }
 
 void QrPutBits(BitCursor& cursor, std::uint32_t value, int n) {
-  for (int i = n - 1; i >= 0; --i) {
+  // As many bits a step as the current byte has room for.
+  while (n > 0) {
     if (cursor.byte >= cursor.buffer.size()) return;
-    if ((value >> i) & 1u) cursor.buffer[cursor.byte] |= static_cast<std::uint8_t>(0x80u >> cursor.bit);
-    if (++cursor.bit == 8) {
+    const int room = 8 - cursor.bit;
+    const int take = n < room ? n : room;
+    const std::uint32_t chunk = (value >> (n - take)) & ((1u << take) - 1u);
+    cursor.buffer[cursor.byte] |= static_cast<std::uint8_t>(chunk << (room - take));
+    n -= take;
+    cursor.bit += take;
+    if (cursor.bit == 8) {
       cursor.bit = 0;
       ++cursor.byte;
     }

@@ -128,23 +128,40 @@ void GfSolveLinear(std::span<std::uint8_t> A, std::span<std::uint8_t> b, std::sp
 
 namespace {
 
+// alpha^k for k = 0 .. 509: two periods, so a sum of two logarithms indexes
+// it without a remainder by 255.
+constexpr std::array<std::uint8_t, 510> BuildDoubledExp() {
+  std::array<std::uint8_t, 510> exp{};
+  for (int k = 0; k < 510; ++k) exp[k] = GfTables256.exp[k % 255];
+  return exp;
+}
+constexpr std::array<std::uint8_t, 510> kDoubledExp = BuildDoubledExp();
+
 // Remainder of data(x) * x^e by the generator, as a shift register over the
 // data in transmission order: one multiply-add row per codeword and no
 // polynomial buffers, the same arithmetic as the long division.
 void DivideByGenerator(std::span<const std::uint8_t> data, std::span<const std::uint8_t> generatorLogs,
                        std::span<std::uint8_t> remainder) {
   const int e = static_cast<int>(remainder.size());
-  const auto& exp = GfTables256.exp;
   const auto& log = GfTables256.log;
   std::fill(remainder.begin(), remainder.end(), std::uint8_t{0});
+  // The register's taps in register order: tap i multiplies by the
+  // coefficient of x^(e-1-i).
+  std::array<std::uint8_t, 68> taps{};
+  for (int i = 0; i < e; ++i) taps[i] = generatorLogs[e - 1 - i];
+  std::uint8_t* const reg = remainder.data();
   for (const std::uint8_t d : data) {
-    const std::uint8_t lead = static_cast<std::uint8_t>(d ^ remainder[0]);
-    std::copy(remainder.begin() + 1, remainder.end(), remainder.begin());
-    remainder[e - 1] = 0;
-    if (lead == 0) continue;
-    const int leadLog = log[lead];
-    // remainder[i] holds the coefficient of x^(e-1-i).
-    for (int i = 0; i < e; ++i) remainder[i] ^= exp[(leadLog + generatorLogs[e - 1 - i]) % 255];
+    const std::uint8_t lead = static_cast<std::uint8_t>(d ^ reg[0]);
+    if (lead == 0) {
+      std::copy(reg + 1, reg + e, reg);
+      reg[e - 1] = 0;
+      continue;
+    }
+    // Shift by one place and add lead times the generator in the same step;
+    // reg[i] holds the coefficient of x^(e-1-i).
+    const std::uint8_t* const product = kDoubledExp.data() + log[lead];
+    for (int i = 0; i + 1 < e; ++i) reg[i] = static_cast<std::uint8_t>(reg[i + 1] ^ product[taps[i]]);
+    reg[e - 1] = product[taps[e - 1]];
   }
 }
 

@@ -245,6 +245,22 @@ int ScoreRectangleAt(int size, const Marks& m, Window64& rows, int r, int c) {
   const int w = OnesFrom<W>(plane[r], c);  // marks lie inside the symbol
   int h = 2;
   while (r + h < size && TestBit<W>(plane[r + h], c)) ++h;
+  const auto clear = [&](int hh, std::uint64_t cols) {
+    // The window covers word k from bit s on and, past its end, the next word.
+    const int k = c >> 6, s = c & 63;
+    const std::uint64_t here = ~(cols << s), past = s != 0 ? ~(cols >> (64 - s)) : ~std::uint64_t{0};
+    for (int i = r; i < r + hh; ++i) {
+      m.one[i].words[k] &= here, m.two[i].words[k] &= here;
+      if (k + 1 < W) m.one[i].words[k + 1] &= past, m.two[i].words[k + 1] &= past;
+    }
+  };
+  if (h == 2 && w == 2) {
+    // Most rectangles are a lone block. Three of its marks are the cell's
+    // plane; the sum is 4 or 8 exactly when the fourth is too.
+    if (!TestBit<W>(plane[r + 1], c + 1)) return 0;
+    clear(2, 3);
+    return 3;
+  }
   if (w > 64) {  // wider than a word: count across the words
     for (int hh = h; hh >= 2; --hh)
       for (int ww = w; ww >= 2; --ww) {
@@ -263,13 +279,7 @@ int ScoreRectangleAt(int size, const Marks& m, Window64& rows, int r, int c) {
       int sum = 0;
       for (int i = 0; i < hh; ++i) sum += Count::Of(rows.one[i] & cols) + 2 * Count::Of(rows.two[i] & cols);
       if (sum != hh * ww && sum != 2 * hh * ww) continue;
-      // The window covers word k from bit s on and, past its end, the next word.
-      const int k = c >> 6, s = c & 63;
-      const std::uint64_t here = ~(cols << s), past = s != 0 ? ~(cols >> (64 - s)) : ~std::uint64_t{0};
-      for (int i = r; i < r + hh; ++i) {
-        m.one[i].words[k] &= here, m.two[i].words[k] &= here;
-        if (k + 1 < W) m.one[i].words[k + 1] &= past, m.two[i].words[k + 1] &= past;
-      }
+      clear(hh, cols);
       return 3 * (hh - 1) * (ww - 1);
     }
   return 0;
