@@ -13,11 +13,6 @@
 constexpr bool QrIsDarkRun(std::uint8_t p) { return p < 6; }
 constexpr bool QrIsLightRun(std::uint8_t p) { return p >= 249; }
 
-// Marks left by the search: 1 on horizontal centre runs (picture buffer),
-// 170 on crossing pixels (transposed copy).
-inline constexpr std::uint8_t kQrHorizontalMark = 1;
-inline constexpr std::uint8_t kQrCrossingMark = 170;
-
 // The three patterns in picture coordinates: q1 the corner (top-left as
 // displayed), q2 top-right, q3 bottom-left, and the pattern size.
 struct QrFinderResult {
@@ -25,9 +20,11 @@ struct QrFinderResult {
   std::int64_t size = 0;
 };
 
-// Searches ws.picture (width x height binary picture; receives marks 1) using
-// ws.copy for the transposed picture. QR_OK, -1 when fewer than three patterns
-// are found, or QR_ERR_MEMORY.
+// Searches ws.picture (width x height, 0/255 pixels; left as it is) in a
+// workspace prepared for that size, through the bit planes ws.darkRows and
+// ws.darkColumns; leaves the crossing pixels in ws.crossings and their
+// clusters in ws.clusters. QR_OK, -1 when fewer than three patterns are
+// found, or QR_ERR_MEMORY.
 QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
                               QrFinderResult& result);
 

@@ -7,148 +7,191 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "engine/locator/finder.h"
+#include "engine/locator/finder_bits.h"
 
 namespace {
 
-// State of one run scan (see the table of events in OnLightToDark and
-// OnDarkToLight).
-struct RunScan {
-  int state = 0;  // 0 idle, 1 centre run, 2 light run after the centre, 3 last dark run
-  std::int64_t dark = 0;   // D
-  std::int64_t light = 0;  // L
-  std::int64_t unit = 0;   // U
-  std::int64_t start = 0;  // first pixel of the centre run
-  std::int64_t mark = 0;   // first pixel after it
-};
+// A 1:1:3:1:1 match along a line: the scan's run state machine, fed the run
+// lengths of a line, accepts at most one candidate per dark run j, the
+// pattern's first; the runs j .. j + 4 alternate dark, light, dark (the
+// centre), light, dark. A candidate opens at the light-to-dark edge after
+// run j + 1 when its two runs are within a factor of two, passes the centre
+// at the next edge, reaches the last dark run at the edge after that (Opens),
+// and is accepted at the end of run j + 4 (Closes). Only a candidate that
+// reaches its last dark run holds the machine past the next light-to-dark
+// edge, so the machine starts over at every other candidate; it needs
+// stepping only where Opens holds, which is rare outside symbols.
+// Products are cast back to T: the caller picks a T that holds them, and
+// narrow lanes let the compiler test more runs per instruction.
+template <typename T>
+bool WithinTwo(T a, T b) {
+  return (a < T(2 * b)) & (T(2 * a) > b);
+}
 
-// Two runs within a factor of two of each other, as the scan compares them.
-bool WithinTwo(std::int64_t a, std::int64_t b) { return a < 2 * b && 2 * a > b; }
+// The first four runs of a candidate: the pair (d1, l1) opens it, the centre
+// d3 is 1.5 to 4.5 times l1, and l2 is within a factor of two of the unit
+// (d1 + l1) / 2 with d3 1.5 to 4.5 times l2.
+template <typename T>
+bool Opens(T d1, T l1, T d3, T l2) {
+  const T unit = T(d1 + l1) >> 1;  // runs are positive
+  const T d3x2 = T(2 * d3);
+  return WithinTwo(l1, d1) & (T(3 * l1) < d3x2) & (d3x2 < T(9 * l1)) & (T(9 * l2) > d3x2) &
+         (T(3 * l2) < d3x2) & WithinTwo(l2, unit);
+}
 
-// The light run L has just ended at pixel i.
-void OnLightToDark(RunScan& s, std::int64_t i) {
-  const std::int64_t L = s.light, D = s.dark;
-  switch (s.state) {
-    case 0:
-      if (D == 0) {
-        s.dark = 1;
-      } else if (WithinTwo(L, D)) {  // first dark and first light run
-        s.unit = (L + D) / 2, s.start = i, s.state = 1, s.dark = 1;
-      } else {
-        s.light = 0, s.unit = 0, s.dark = 1;
+// Its last dark run d4 within a factor of two of l2.
+template <typename T>
+bool Closes(T l2, T d4) {
+  return WithinTwo(d4, l2);
+}
+
+// Runs tested together: whole blocks, so that short lines need no
+// one-at-a-time remainder.
+constexpr int kOpeningsBlock = 16;
+
+// opens[j] = Opens for the runs from edge j on, for j < limit rounded up to
+// whole blocks, both colours; edge needs 4 readable entries beyond that.
+template <typename T>
+void MarkOpenings(const T* edge, int limit, std::uint8_t* opens) {
+  for (int j0 = 0; j0 < limit; j0 += kOpeningsBlock) {
+    for (int i = 0; i < kOpeningsBlock; ++i) {
+      const int j = j0 + i;
+      const T d1 = T(edge[j + 1] - edge[j]), l1 = T(edge[j + 2] - edge[j + 1]);
+      const T d3 = T(edge[j + 3] - edge[j + 2]), l2 = T(edge[j + 4] - edge[j + 3]);
+      opens[j] = Opens(d1, l1, d3, l2) ? 1 : 0;
+    }
+  }
+}
+
+// Number of set bits, without a library call where the target has no
+// instruction for it.
+inline int CountBits(std::uint64_t x) {
+#if defined(__POPCNT__)
+  return std::popcount(x);
+#else
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+#endif
+}
+
+// Appends the positions k + b of the set bits b of `edges` to out and
+// returns their number. Four at a time whatever their number, so the branch
+// goes the same way for most words; out needs room for 64 more.
+template <typename T>
+int AppendEdges(std::uint64_t edges, std::int64_t k, T* out) {
+  const int count = CountBits(edges);
+  for (int done = 0; done < count; done += 4) {
+    for (int i = 0; i < 4; ++i) {
+      out[done + i] = static_cast<T>(k + std::countr_zero(edges));
+      edges &= edges - 1;
+    }
+  }
+  return count;
+}
+
+// Run edges kept for one piece of a line: positions where a run starts.
+constexpr int kEdgeChunk = 1024;
+
+// Scans one line of n pixels (bits `at` .. at + n - 1 of the plane) and calls
+// accept(start, end) with the centre run of every match, in order.
+// zeroAfterAccept: a match's last dark run may not open the next candidate
+// (the horizontal scan). T holds 9 n.
+template <typename T, bool zeroAfterAccept, typename Accept>
+void ScanLineAs(const std::uint64_t* plane, std::int64_t at, std::int64_t n, Accept& accept) {
+  // edge[k] is the first pixel of the line's run base + k; edge[0] of the
+  // line is 0 and a final edge n closes the last run.
+  // Room for a word's edges beyond the chunk and for the last block's reads.
+  T edge[kEdgeChunk + 64 + kOpeningsBlock + 8];
+  std::uint8_t opens[kEdgeChunk + 64 + kOpeningsBlock + 8];
+  std::int64_t base = 0;  // line index of edge[0]
+  int count = 0;
+  edge[count++] = 0;
+  const std::uint64_t first = (plane[at >> 6] >> (at & 63)) & 1;
+  const std::int64_t darkParity = first ? 0 : 1;  // run j is dark when j + darkParity is even
+  std::int64_t lastHeld = -8, lastAccepted = -8;  // line indices of candidates
+
+  // Candidates j < limit (piece indices) have all their edges in the piece.
+  auto process = [&](int limit) {
+    // Runs of length 0 beyond the held edges open nothing.
+    std::fill(edge + count, edge + limit + kOpeningsBlock + 4, edge[count - 1]);
+    MarkOpenings<T>(edge, limit, opens);
+    std::memset(opens + limit, 0, 8);
+    for (int j0 = 0; j0 < limit; j0 += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, opens + j0, 8);
+      while (eight != 0) {
+        const int j = j0 + std::countr_zero(eight) / 8;
+        eight &= eight - 1;
+        const std::int64_t line = base + j;
+        if (((line + darkParity) & 1) != 0) continue;  // run j is light
+        if (line == lastHeld + 2) continue;  // the machine is on candidate lastHeld
+        if (zeroAfterAccept && line == lastAccepted + 4) continue;  // its last dark run counts as 0
+        lastHeld = line;
+        if (Closes(T(edge[j + 4] - edge[j + 3]), T(edge[j + 5] - edge[j + 4]))) {
+          lastAccepted = line;
+          accept(std::int64_t{edge[j + 2]}, std::int64_t{edge[j + 3]});
+        }
       }
-      break;
-    case 2:
-      // Centre run 1.5 to 4.5 times the light run after it, which is within
-      // a factor of two of the unit.
-      if (9 * L > 2 * D && 3 * L < 2 * D && WithinTwo(L, s.unit)) {
-        s.state = 3, s.dark = 1;
-      } else if (WithinTwo(L, D)) {  // restart with this pair
-        s.unit = (L + D) / 2, s.start = i, s.state = 1, s.dark = 1;
-      } else {
-        s.state = 0, s.light = 0, s.unit = 0, s.dark = 1;
-      }
-      break;
-    default:
-      s.dark = 1;
-      break;
+    }
+  };
+
+  std::uint64_t carry = first;  // no edge before pixel 0
+  for (std::int64_t k = 0; k < n; k += 64) {
+    const std::uint64_t word = QrReadBits(plane, at + k);
+    std::uint64_t edges = word ^ ((word << 1) | carry);
+    carry = word >> 63;
+    if (n - k < 64) edges &= (std::uint64_t{1} << (n - k)) - 1;
+    count += AppendEdges(edges, k, edge + count);
+    if (count >= kEdgeChunk) {
+      // Every edge held is an edge of the line: candidates up to the sixth
+      // last can be decided; the last five edges start the next piece.
+      process(count - 5);
+      std::memmove(edge, edge + count - 5, 5 * sizeof edge[0]);
+      base += count - 5;
+      count = 5;
+    }
+  }
+  edge[count++] = static_cast<T>(n);
+  // The final edge n is no edge of the line: a candidate needs its edge
+  // j + 5 inside it.
+  if (count >= 7) process(count - 6);
+}
+
+template <bool zeroAfterAccept, typename Accept>
+void ScanLine(const std::uint64_t* plane, std::int64_t at, std::int64_t n, Accept& accept) {
+  // The narrowest arithmetic that holds 9 n.
+  if (n <= 3640)
+    ScanLineAs<std::int16_t, zeroAfterAccept>(plane, at, n, accept);
+  else if (n < (std::int64_t{1} << 27))
+    ScanLineAs<std::int32_t, zeroAfterAccept>(plane, at, n, accept);
+  else
+    ScanLineAs<std::int64_t, zeroAfterAccept>(plane, at, n, accept);
+}
+
+// Sets the bits begin .. end - 1 of the plane.
+void SetBits(std::uint64_t* plane, std::int64_t begin, std::int64_t end) {
+  for (std::int64_t i = begin; i < end;) {
+    const unsigned r = static_cast<unsigned>(i & 63);
+    const std::int64_t take = std::min<std::int64_t>(64 - r, end - i);
+    const std::uint64_t ones = take == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << take) - 1);
+    plane[i >> 6] |= ones << r;
+    i += take;
   }
 }
 
-// The dark run D has just ended at pixel i; accept(scan, i) is called for a
-// complete 1:1:3:1:1 match.
-template <typename Accept>
-void OnDarkToLight(RunScan& s, std::int64_t i, Accept& accept) {
-  const std::int64_t L = s.light, D = s.dark;
-  if (s.state == 1) {
-    // Centre run 1.5 to 4.5 times the light run before it.
-    if (3 * L < 2 * D && 2 * D < 9 * L)
-      s.state = 2, s.mark = i;
-    else
-      s.state = 0, s.unit = 0;
-  } else if (s.state == 3) {
-    // Last dark run within a factor of two of the light run before it.
-    if (WithinTwo(D, L)) {
-      accept(s, i);
-      s.state = 0;
-    } else {
-      s.state = 0, s.unit = 0;
-    }
-  }
-  s.light = 1;
-}
-
-// The first index from i on whose pixel differs from row[i - 1], or n.
-// Eight pixels are compared at a time: most of a line is long plain runs.
-std::int64_t EqualRunEnd(const std::uint8_t* row, std::int64_t i, std::int64_t n) {
-  const std::uint8_t v = row[i - 1];
-  if constexpr (std::endian::native == std::endian::little) {
-    const std::uint64_t spread = v * std::uint64_t{0x0101010101010101};
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, row + i, 8);
-      if (const std::uint64_t differs = word ^ spread; differs != 0) return i + std::countr_zero(differs) / 8;
-    }
-  }
-  while (i < n && row[i] == v) ++i;
-  return i;
-}
-
-// Runs the state machine along one row of n pixels; the state is cleared at
-// the row's first pixel, so a pattern touching the edge is still seen.
-// Pixels equal to their predecessor only lengthen the current run, so such a
-// stretch is counted whole. Matches write only behind the scan.
-template <typename Accept>
-void ScanRow(const std::uint8_t* row, std::int64_t n, Accept& accept) {
-  RunScan s;
-  s.dark = QrIsDarkRun(row[0]) ? 1 : 0;
-  for (std::int64_t i = 1; i < n; ++i) {
-    const std::uint8_t cur = row[i], prev = row[i - 1];
-    if (cur == prev) {
-      const std::int64_t end = EqualRunEnd(row, i, n);
-      (cur < 6 ? s.dark : s.light) += end - i;
-      i = end - 1;
-      continue;
-    }
-    if (cur < 6) {
-      if (prev > 249)
-        OnLightToDark(s, i);
-      else
-        ++s.dark;
-    } else {
-      if (prev < 6)
-        OnDarkToLight(s, i, accept);
-      else
-        ++s.light;
-    }
-  }
-}
-
-// B. Horizontal scan: centre runs of matches get the mark 1, and the match's
-// last dark run may not open the next candidate.
-void ScanHorizontal(std::uint8_t* picture, std::int64_t w, std::int64_t h) {
-  for (std::int64_t y = 0; y < h; ++y) {
-    std::uint8_t* row = picture + y * w;
-    auto accept = [row](RunScan& s, std::int64_t) {
-      std::fill(row + s.start, row + s.mark, kQrHorizontalMark);
-      s.unit = 0, s.dark = 0;
-    };
-    ScanRow(row, w, accept);
-  }
-}
-
-// C. Transposition: byte x * h + y of the copy is pixel (x, y), in tiles so
-// that both buffers are walked in cache-sized pieces.
-void Transpose(const std::uint8_t* picture, std::uint8_t* copy, std::int64_t w, std::int64_t h) {
-  constexpr std::int64_t kTile = 64;
-  for (std::int64_t y0 = 0; y0 < h; y0 += kTile) {
-    const std::int64_t y1 = std::min(h, y0 + kTile);
-    for (std::int64_t x0 = 0; x0 < w; x0 += kTile) {
-      const std::int64_t x1 = std::min(w, x0 + kTile);
-      for (std::int64_t y = y0; y < y1; ++y)
-        for (std::int64_t x = x0; x < x1; ++x) copy[x * h + y] = picture[y * w + x];
-    }
+// Clears the bits begin .. end - 1 of the plane.
+void ClearBits(std::uint64_t* plane, std::int64_t begin, std::int64_t end) {
+  for (std::int64_t i = begin; i < end;) {
+    const unsigned r = static_cast<unsigned>(i & 63);
+    const std::int64_t take = std::min<std::int64_t>(64 - r, end - i);
+    const std::uint64_t ones = take == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << take) - 1);
+    plane[i >> 6] &= ~(ones << r);
+    i += take;
   }
 }
 
@@ -157,50 +200,72 @@ struct VerticalMatches {
   std::int64_t count = 0;
 };
 
-// D. Vertical scan over the transposed copy: pixels of a match's centre run
-// that carry the horizontal mark become crossing pixels (170), listed in
-// crossings as picture points.
-VerticalMatches ScanVertical(std::uint8_t* copy, std::int64_t w, std::int64_t h,
-                             std::vector<QrPoint>& crossings) {
+// Vertical scan over the column plane; each column's pixels, once read, are
+// replaced by the centre runs of its matches.
+VerticalMatches ScanVertical(std::uint64_t* columns, std::int64_t w, std::int64_t h) {
   VerticalMatches m;
   for (std::int64_t x = 0; x < w; ++x) {
-    std::uint8_t* column = copy + x * h;
-    auto accept = [&, column, x](RunScan& s, std::int64_t i) {
-      const std::int64_t end = i - s.light - s.dark;  // one past the centre run
-      m.sizeSum += (end - s.start) + 1;
+    const std::int64_t at = x * h;
+    std::int64_t done = 0;  // pixels of the column already rewritten
+    auto accept = [&](std::int64_t start, std::int64_t end) {
+      m.sizeSum += (end - start) + 1;
       ++m.count;
-      for (std::int64_t y = s.start; y < end; ++y) {
-        if (column[y] == kQrHorizontalMark) {
-          column[y] = kQrCrossingMark;
-          crossings.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
-        }
-      }
+      // Matches are reported behind the scan, so only read pixels change.
+      ClearBits(columns, at + done, at + start);
+      SetBits(columns, at + start, at + end);
+      done = end;
     };
-    ScanRow(column, h, accept);
+    ScanLine<false>(columns, at, h, accept);
+    ClearBits(columns, at + done, at + h);
   }
   return m;
 }
 
-// E. Clustering of the crossing pixels in picture order (stored row, then
-// column): each joins the first cluster whose box, widened by s0 + 1, holds
-// it. The table ends at kQrMaxFinderClusters; clustering then stops.
-void ClusterCrossings(std::vector<QrPoint>& crossings, std::int64_t s0,
-                      std::vector<FinderCluster>& clusters) {
-  std::sort(crossings.begin(), crossings.end(),
-            [](const QrPoint& a, const QrPoint& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-  clusters.clear();
-  for (const QrPoint& p : crossings) {
-    auto near = [&](const FinderCluster& c) {
-      return c.minX - s0 - 1 < p.x && p.x < c.maxX + s0 + 1 && c.minY - s0 - 1 < p.y &&
-             p.y < c.maxY + s0 + 1;
+bool TestBit(const std::uint64_t* plane, std::int64_t i) { return (plane[i >> 6] >> (i & 63)) & 1; }
+
+// Horizontal scan over the row plane: the pixels of a match's centre run
+// that lie on a vertical centre run are the crossing pixels, listed in
+// picture order (stored row, then column).
+void ScanHorizontal(const std::uint64_t* rows, const std::uint64_t* verticalCentres, std::int64_t w,
+                    std::int64_t h, std::vector<QrPoint>& crossings) {
+  for (std::int64_t y = 0; y < h; ++y) {
+    auto accept = [&](std::int64_t start, std::int64_t end) {
+      for (std::int64_t x = start; x < end; ++x)
+        if (TestBit(verticalCentres, x * h + y))
+          crossings.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
     };
-    auto it = std::find_if(clusters.begin(), clusters.end(), near);
-    if (it != clusters.end()) {
-      ++it->count;
-      it->sumX += p.x, it->sumY += p.y;
-      it->minX = std::min(it->minX, p.x), it->maxX = std::max(it->maxX, p.x);
-      it->minY = std::min(it->minY, p.y), it->maxY = std::max(it->maxY, p.y);
+    ScanLine<true>(rows, y * w, w, accept);
+  }
+}
+
+// Clustering of the crossing pixels in picture order: each joins the first
+// cluster whose box, widened by s0 + 1, holds it. The table ends at
+// kQrMaxFinderClusters; clustering then stops. Points come row by row, so a
+// cluster whose last row lies s0 + 1 or more rows behind can take no more;
+// only the others are tried, still in the order they were made.
+void ClusterCrossings(const std::vector<QrPoint>& crossings, std::int64_t s0,
+                      std::vector<FinderCluster>& clusters) {
+  clusters.clear();
+  std::array<std::uint16_t, kQrMaxFinderClusters> live;
+  std::size_t liveCount = 0;
+  for (const QrPoint& p : crossings) {
+    std::size_t kept = 0;
+    FinderCluster* found = nullptr;
+    for (std::size_t i = 0; i < liveCount; ++i) {
+      FinderCluster& c = clusters[live[i]];
+      if (p.y >= c.maxY + s0 + 1) continue;
+      live[kept++] = live[i];
+      if (found == nullptr && c.minX - s0 - 1 < p.x && p.x < c.maxX + s0 + 1) found = &c;
+    }
+    liveCount = kept;
+    if (found != nullptr) {
+      FinderCluster& c = *found;
+      ++c.count;
+      c.sumX += p.x, c.sumY += p.y;
+      c.minX = std::min(c.minX, p.x), c.maxX = std::max(c.maxX, p.x);
+      c.minY = std::min(c.minY, p.y), c.maxY = std::max(c.maxY, p.y);
     } else if (clusters.size() < kQrMaxFinderClusters) {
+      live[liveCount++] = static_cast<std::uint16_t>(clusters.size());
       clusters.push_back({p.x, p.x, p.y, p.y, p.x, p.y, 1});
     } else {
       return;
@@ -298,18 +363,23 @@ void Orient(const QrPoint& p1, const QrPoint& p2, const QrPoint& p3, QrFinderRes
 
 QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
                               QrFinderResult& result) {
-  const std::int64_t w = width, h = height;
-  std::uint8_t* picture = ws.picture.data();
-  ScanHorizontal(picture, w, h);
-  Transpose(picture, ws.copy.data(), w, h);
+  const std::int64_t w = width, h = height, n = w * h;
+  const std::size_t words = QrBitPlaneWords(n);
+  if (width < 1 || height < 1 || ws.picture.size() < static_cast<std::size_t>(n) || ws.darkRows.size() < words ||
+      ws.darkColumns.size() < words)
+    return QR_ERR_MEMORY;  // a workspace not prepared for this picture
+  const std::uint8_t* picture = ws.picture.data();
+  const std::span<std::uint64_t> rows(ws.darkRows.data(), words), columns(ws.darkColumns.data(), words);
+  QrPackDarkPixels({picture, static_cast<std::size_t>(n)}, rows);
+  QrTransposeBitPlane(rows, width, height, columns);
+  const VerticalMatches matches = ScanVertical(columns.data(), w, h);
+  if (matches.count < 3) return -1;
   ws.crossings.clear();
-  VerticalMatches matches;
   try {
-    matches = ScanVertical(ws.copy.data(), w, h, ws.crossings);
+    ScanHorizontal(rows.data(), columns.data(), w, h, ws.crossings);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
-  if (matches.count < 3) return -1;
   const std::int64_t s0 = matches.sizeSum / (3 * matches.count);
 
   ClusterCrossings(ws.crossings, s0, ws.clusters);

@@ -1,5 +1,7 @@
 #include "engine/locator/workspace.h"
 
+#include "engine/locator/finder_bits.h"
+
 #include <new>
 #include <stdexcept>
 
@@ -10,6 +12,9 @@ QrResult QrPrepareWorkspace(QrLocatorWorkspace& ws, std::int32_t width, std::int
     const auto n = static_cast<std::size_t>(pixels);
     if (ws.picture.size() < n) ws.picture.resize(n);
     if (ws.copy.size() < n) ws.copy.resize(n);
+    const std::size_t words = QrBitPlaneWords(pixels);
+    if (ws.darkRows.size() < words) ws.darkRows.resize(words);
+    if (ws.darkColumns.size() < words) ws.darkColumns.resize(words);
     ws.clusters.reserve(kQrMaxFinderClusters);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;

@@ -30,14 +30,17 @@ struct QrLocatorWorkspace {
   std::vector<std::uint8_t> picture;     // binary picture, after rectification the canvas
   std::vector<std::uint8_t> copy;        // transposed picture, then the rectification source
   std::vector<std::int32_t> counts;      // summed-area table of one alignment window
-  std::vector<QrPoint> crossings;        // crossing pixels in the order the vertical scan marks them
+  std::vector<std::uint64_t> darkRows;     // the binary picture one bit per pixel (1 dark), row after row
+  std::vector<std::uint64_t> darkColumns;  // the same column after column, then the vertical centre runs
+  std::vector<QrPoint> crossings;        // crossing pixels of the finder search, in picture order
   std::vector<FinderCluster> clusters;   // at most kQrMaxFinderClusters
   std::vector<PointPair> pairs;          // point pairs of the projective fit
   QrTimingPositions timing;              // timing-module centres on the canvas
   QrAlignmentCentres centres;            // alignment-pattern centres on the canvas
 };
 
-// Grows the picture and copy buffers to width * height bytes (never shrinks).
+// Grows the picture and copy buffers to width * height bytes and the bit
+// planes to match (never shrinks).
 // QR_ERR_MEMORY when they cannot be had or the picture is beyond
 // kQrMaxPicturePixels; the workspace stays usable either way.
 QrResult QrPrepareWorkspace(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height);

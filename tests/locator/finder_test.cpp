@@ -1,10 +1,15 @@
 // The finder search on binary pictures and the finder measurement on a canvas.
 #include "engine/locator/finder.h"
 #include "engine/locator/binarize.h"
+#include "engine/locator/finder_bits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <random>
 
 #include "support/binary_picture.h"
 #include "support/symbols.h"
@@ -103,22 +108,30 @@ TEST(FinderSearch, CentreRunsToTheLeftEdgeCountToPixelZero) {
   EXPECT_EQ(r.size, 108);
 }
 
-TEST(FinderSearch, LeavesCentreMarksAndCrossingMarks) {
+TEST(FinderSearch, LeavesThePictureAndListsDarkCrossingsInPictureOrder) {
   const TestSymbol s = EncodeVersion(1, 1);
   const BinaryPicture p = SymbolPicture(s.matrix, s.size);
   QrLocatorWorkspace ws = WorkspaceWith(p);
   QrFinderResult r;
   ASSERT_EQ(QrFindFinderPatterns(ws, p.width, p.height, r), QR_OK);
-  for (const QrPoint& q : {r.q1, r.q2, r.q3}) {
-    EXPECT_EQ(ws.picture[static_cast<std::size_t>(q.y) * p.width + q.x], kQrHorizontalMark);
-    EXPECT_EQ(ws.copy[static_cast<std::size_t>(q.x) * p.height + q.y], kQrCrossingMark);
-  }
-  // Marks only ever replace dark pixels.
-  for (std::size_t i = 0; i < p.pixels.size(); ++i) {
-    if (p.pixels[i] == kQrLight) {
-      ASSERT_EQ(ws.picture[i], kQrLight);
+  // The centres that follow read the picture: it stays 0/255 as it was.
+  EXPECT_TRUE(std::equal(p.pixels.begin(), p.pixels.end(), ws.picture.begin()));
+  ASSERT_FALSE(ws.crossings.empty());
+  for (std::size_t i = 0; i < ws.crossings.size(); ++i) {
+    const QrPoint& q = ws.crossings[i];
+    EXPECT_EQ(p.pixels[static_cast<std::size_t>(q.y) * p.width + q.x], kQrDark) << q.x << "," << q.y;
+    if (i > 0) {
+      const QrPoint& b = ws.crossings[i - 1];
+      EXPECT_TRUE(b.y < q.y || (b.y == q.y && b.x < q.x)) << i;
     }
+    // Clustering ran to the end: every crossing lies in some cluster's box.
+    EXPECT_TRUE(std::any_of(ws.clusters.begin(), ws.clusters.end(), [&](const FinderCluster& c) {
+      return c.minX <= q.x && q.x <= c.maxX && c.minY <= q.y && q.y <= c.maxY;
+    })) << q.x << "," << q.y;
   }
+  std::int64_t members = 0;
+  for (const FinderCluster& c : ws.clusters) members += c.count;
+  EXPECT_EQ(members, static_cast<std::int64_t>(ws.crossings.size()));
 }
 
 TEST(FinderSearch, FindsAPatternTouchingTheLeftEdge) {
@@ -223,6 +236,395 @@ TEST(FinderMeasure, FailsNearTheEdgeOrWithoutTheOuterLightLine) {
     EXPECT_EQ(QrMeasureFinderOnCanvas(canvas.pixels, 100, 100, u, v), c.width) << c.u << "," << c.v;
     if (c.width < 0) {
       EXPECT_TRUE(u == c.u && v == c.v);
+    }
+  }
+}
+
+// The finder search as first written: per-pixel run scans over bytes with
+// marks in the picture and in a transposed copy, crossings sorted into
+// picture order, clusters tried from the first made. The search under test
+// must give the same return code, result, crossings and cluster table.
+namespace reference {
+
+constexpr std::uint8_t kCentreMark = 1, kCrossingMark = 170;
+
+struct RunScan {
+  int state = 0;
+  std::int64_t dark = 0, light = 0, unit = 0, start = 0, mark = 0;
+};
+
+bool WithinTwo(std::int64_t a, std::int64_t b) { return a < 2 * b && 2 * a > b; }
+
+void OnLightToDark(RunScan& s, std::int64_t i) {
+  const std::int64_t L = s.light, D = s.dark;
+  switch (s.state) {
+    case 0:
+      if (D == 0) {
+        s.dark = 1;
+      } else if (WithinTwo(L, D)) {
+        s.unit = (L + D) / 2, s.start = i, s.state = 1, s.dark = 1;
+      } else {
+        s.light = 0, s.unit = 0, s.dark = 1;
+      }
+      break;
+    case 2:
+      if (9 * L > 2 * D && 3 * L < 2 * D && WithinTwo(L, s.unit)) {
+        s.state = 3, s.dark = 1;
+      } else if (WithinTwo(L, D)) {
+        s.unit = (L + D) / 2, s.start = i, s.state = 1, s.dark = 1;
+      } else {
+        s.state = 0, s.light = 0, s.unit = 0, s.dark = 1;
+      }
+      break;
+    default:
+      s.dark = 1;
+      break;
+  }
+}
+
+template <typename Accept>
+void OnDarkToLight(RunScan& s, std::int64_t i, Accept& accept) {
+  const std::int64_t L = s.light, D = s.dark;
+  if (s.state == 1) {
+    if (3 * L < 2 * D && 2 * D < 9 * L)
+      s.state = 2, s.mark = i;
+    else
+      s.state = 0, s.unit = 0;
+  } else if (s.state == 3) {
+    if (WithinTwo(D, L)) {
+      accept(s, i);
+      s.state = 0;
+    } else {
+      s.state = 0, s.unit = 0;
+    }
+  }
+  s.light = 1;
+}
+
+template <typename Accept>
+void ScanLine(const std::uint8_t* line, std::int64_t n, Accept& accept) {
+  RunScan s;
+  s.dark = line[0] < 6 ? 1 : 0;
+  for (std::int64_t i = 1; i < n; ++i) {
+    const std::uint8_t cur = line[i], prev = line[i - 1];
+    if (cur < 6) {
+      if (prev > 249)
+        OnLightToDark(s, i);
+      else
+        ++s.dark;
+    } else {
+      if (prev < 6)
+        OnDarkToLight(s, i, accept);
+      else
+        ++s.light;
+    }
+  }
+}
+
+struct Outcome {
+  QrResult code = 0;
+  QrFinderResult result;
+  bool clustered = false;  // the crossings and clusters were made
+  std::vector<QrPoint> crossings;
+  std::vector<FinderCluster> clusters;
+};
+
+std::int64_t FloorHalf(std::int64_t d) { return d >= 0 ? d / 2 : -((1 - d) / 2); }
+
+std::int64_t OffsetToLight(const Bytes& pic, std::int64_t w, std::int64_t h, std::int64_t x, std::int64_t y,
+                           int dx, int dy) {
+  for (std::int64_t k = 1;; ++k) {
+    const std::int64_t px = x + k * dx, py = y + k * dy;
+    if (px < 0 || py < 0) return k - 1;
+    if (px >= w || py >= h) return k;
+    if (pic[py * w + px] >= 249) return k;
+  }
+}
+
+QrPoint Centre(const Bytes& pic, std::int64_t w, std::int64_t h, const FinderCluster& c, std::int64_t& maxWidth) {
+  std::int64_t cx = c.sumX / c.count, cy = c.sumY / c.count;
+  std::int64_t right = 0, left = 0;
+  if (pic[cy * w + cx] < 249) {
+    right = OffsetToLight(pic, w, h, cx, cy, 1, 0);
+    left = OffsetToLight(pic, w, h, cx, cy, -1, 0);
+  }
+  cx += FloorHalf(right - left);
+  maxWidth = std::max(maxWidth, right + left - 1);
+  std::int64_t up = 0, down = 0;
+  if (pic[cy * w + cx] < 249) {
+    up = OffsetToLight(pic, w, h, cx, cy, 0, 1);
+    down = OffsetToLight(pic, w, h, cx, cy, 0, -1);
+  }
+  cy += FloorHalf(up - down);
+  maxWidth = std::max(maxWidth, up + down - 1);
+  return {static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)};
+}
+
+std::int64_t Length(std::int64_t dx, std::int64_t dy) {
+  return static_cast<std::int64_t>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+}
+std::int64_t Distance(const QrPoint& a, const QrPoint& b) {
+  return Length(std::int64_t{b.x} - a.x, std::int64_t{b.y} - a.y);
+}
+
+Outcome Find(const Bytes& original, std::int64_t w, std::int64_t h) {
+  Outcome out;
+  Bytes pic = original;
+  for (std::int64_t y = 0; y < h; ++y) {
+    std::uint8_t* row = pic.data() + y * w;
+    auto accept = [row](RunScan& s, std::int64_t) {
+      std::fill(row + s.start, row + s.mark, kCentreMark);
+      s.unit = 0, s.dark = 0;
+    };
+    ScanLine(row, w, accept);
+  }
+  Bytes copy(pic.size());
+  for (std::int64_t y = 0; y < h; ++y)
+    for (std::int64_t x = 0; x < w; ++x) copy[x * h + y] = pic[y * w + x];
+  std::int64_t sizeSum = 0, count = 0;
+  for (std::int64_t x = 0; x < w; ++x) {
+    std::uint8_t* column = copy.data() + x * h;
+    auto accept = [&](RunScan& s, std::int64_t i) {
+      const std::int64_t end = i - s.light - s.dark;
+      sizeSum += (end - s.start) + 1;
+      ++count;
+      for (std::int64_t y = s.start; y < end; ++y) {
+        if (column[y] == kCentreMark) {
+          column[y] = kCrossingMark;
+          out.crossings.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+        }
+      }
+    };
+    ScanLine(column, h, accept);
+  }
+  out.code = -1;
+  if (count < 3) return out;
+  const std::int64_t s0 = sizeSum / (3 * count);
+  std::sort(out.crossings.begin(), out.crossings.end(),
+            [](const QrPoint& a, const QrPoint& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  out.clustered = true;
+  for (const QrPoint& p : out.crossings) {
+    auto near = [&](const FinderCluster& c) {
+      return c.minX - s0 - 1 < p.x && p.x < c.maxX + s0 + 1 && c.minY - s0 - 1 < p.y && p.y < c.maxY + s0 + 1;
+    };
+    auto it = std::find_if(out.clusters.begin(), out.clusters.end(), near);
+    if (it != out.clusters.end()) {
+      ++it->count;
+      it->sumX += p.x, it->sumY += p.y;
+      it->minX = std::min(it->minX, p.x), it->maxX = std::max(it->maxX, p.x);
+      it->minY = std::min(it->minY, p.y), it->maxY = std::max(it->maxY, p.y);
+    } else if (out.clusters.size() < kQrMaxFinderClusters) {
+      out.clusters.push_back({p.x, p.x, p.y, p.y, p.x, p.y, 1});
+    } else {
+      break;
+    }
+  }
+  if (out.clusters.size() < 3) return out;
+  // The three largest, the later-made first among equals.
+  std::vector<std::size_t> order(out.clusters.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return out.clusters[a].count > out.clusters[b].count; });
+  std::int64_t width = -1;
+  QrPoint p1 = Centre(pic, w, h, out.clusters[order[0]], width);
+  QrPoint p2 = Centre(pic, w, h, out.clusters[order[1]], width);
+  QrPoint p3 = Centre(pic, w, h, out.clusters[order[2]], width);
+  const std::int64_t d12 = Distance(p1, p2), d13 = Distance(p1, p3), d23 = Distance(p2, p3);
+  if (d23 < std::max(d12, d13)) {
+    if (d12 > d13)
+      std::swap(p1, p3);
+    else
+      std::swap(p1, p2);
+  }
+  const std::int64_t d = Distance(p1, p2);
+  if (d == 0) return out;
+  const float size = static_cast<float>(std::min(w, h)) / static_cast<float>(d) * static_cast<float>(width);
+  const std::int64_t dx = std::int64_t{p2.x} - p1.x, dy = std::int64_t{p2.y} - p1.y;
+  const std::int64_t e = Length(p3.x - (p1.x - dy), p3.y - (p1.y + dx));
+  const std::int64_t limit = (Distance(p1, p3) + Distance(p2, p3)) / 4;
+  out.result.q1 = p1;
+  if (e < limit)
+    out.result.q2 = p3, out.result.q3 = p2;
+  else
+    out.result.q2 = p2, out.result.q3 = p3;
+  out.result.size = static_cast<std::int64_t>(size);
+  out.code = QR_OK;
+  return out;
+}
+
+}  // namespace reference
+
+namespace {
+
+// Runs the search under test and the reference on one picture.
+void ExpectSameAsReference(const Bytes& pixels, std::int32_t w, std::int32_t h, const std::string& what) {
+  SCOPED_TRACE(what + " " + std::to_string(w) + "x" + std::to_string(h));
+  const reference::Outcome want = reference::Find(pixels, w, h);
+  QrLocatorWorkspace ws;
+  ASSERT_EQ(QrPrepareWorkspace(ws, w, h), QR_OK);
+  std::copy(pixels.begin(), pixels.end(), ws.picture.begin());
+  QrFinderResult got;
+  ASSERT_EQ(QrFindFinderPatterns(ws, w, h, got), want.code);
+  if (want.code == QR_OK) {
+    EXPECT_EQ(got.q1, want.result.q1);
+    EXPECT_EQ(got.q2, want.result.q2);
+    EXPECT_EQ(got.q3, want.result.q3);
+    EXPECT_EQ(got.size, want.result.size);
+  }
+  if (!want.clustered) return;
+  ASSERT_EQ(ws.crossings.size(), want.crossings.size());
+  for (std::size_t i = 0; i < want.crossings.size(); ++i) ASSERT_EQ(ws.crossings[i], want.crossings[i]) << i;
+  ASSERT_EQ(ws.clusters.size(), want.clusters.size());
+  for (std::size_t i = 0; i < want.clusters.size(); ++i) {
+    const FinderCluster &a = ws.clusters[i], &b = want.clusters[i];
+    ASSERT_TRUE(a.minX == b.minX && a.maxX == b.maxX && a.minY == b.minY && a.maxY == b.maxY && a.sumX == b.sumX &&
+                a.sumY == b.sumY && a.count == b.count)
+        << "cluster " << i;
+  }
+}
+
+// Random pictures of the kinds that stress the scans: noise of a given
+// density, blocks of random sizes, and finder patterns at random scales.
+Bytes NoisePicture(std::mt19937& rng, int w, int h, double darkShare) {
+  Bytes p(static_cast<std::size_t>(w) * h);
+  std::bernoulli_distribution dark(darkShare);
+  for (auto& v : p) v = dark(rng) ? kQrDark : kQrLight;
+  return p;
+}
+
+Bytes BlockPicture(std::mt19937& rng, int w, int h, int maxBlock) {
+  Bytes p(static_cast<std::size_t>(w) * h, kQrLight);
+  std::uniform_int_distribution<int> size(1, maxBlock), colour(0, 1);
+  const int blocks = std::max(1, w * h / (maxBlock * maxBlock / 2 + 1));
+  for (int b = 0; b < blocks; ++b) {
+    const int bw = size(rng), bh = size(rng);
+    const int x0 = std::uniform_int_distribution<int>(-bw + 1, w - 1)(rng);
+    const int y0 = std::uniform_int_distribution<int>(-bh + 1, h - 1)(rng);
+    const std::uint8_t v = colour(rng) ? kQrDark : kQrLight;
+    for (int y = std::max(0, y0); y < std::min(h, y0 + bh); ++y)
+      for (int x = std::max(0, x0); x < std::min(w, x0 + bw); ++x) p[static_cast<std::size_t>(y) * w + x] = v;
+  }
+  return p;
+}
+
+Bytes FinderScatter(std::mt19937& rng, int w, int h, int patterns, int maxModule) {
+  BinaryPicture p(w, h);
+  const Bytes f = FinderMatrix();
+  std::uniform_int_distribution<int> module(1, maxModule);
+  for (int i = 0; i < patterns; ++i) {
+    const int m = module(rng);
+    p.Draw(f, 7, m, std::uniform_int_distribution<int>(-3 * m, w)(rng), std::uniform_int_distribution<int>(-3 * m, h)(rng));
+  }
+  return p.pixels;
+}
+
+}  // namespace
+
+TEST(FinderSearchReference, AgreesOnRandomPictures) {
+  std::mt19937 rng(20260);
+  struct Shape {
+    int w, h;
+  };
+  // Sides on and off the 64-pixel words, lines of one pixel, tall and wide.
+  const Shape shapes[] = {{1, 1},   {1, 40},  {40, 1},  {7, 9},    {63, 64},  {64, 63}, {65, 65},
+                          {100, 37}, {37, 100}, {127, 129}, {128, 128}, {200, 150}, {150, 200}};
+  for (const Shape& s : shapes) {
+    for (int trial = 0; trial < 6; ++trial) {
+      ExpectSameAsReference(NoisePicture(rng, s.w, s.h, 0.2 + 0.12 * trial), s.w, s.h, "noise");
+      ExpectSameAsReference(BlockPicture(rng, s.w, s.h, 2 + 4 * trial), s.w, s.h, "blocks");
+      ExpectSameAsReference(FinderScatter(rng, s.w, s.h, 1 + 3 * trial, 1 + trial), s.w, s.h, "finders");
+    }
+  }
+}
+
+TEST(FinderSearchReference, AgreesOnRenderedSymbols) {
+  // Camera-like pictures binarised as the locator does: rotation, blur and
+  // noise make near misses of the 1:1:3:1:1 ratio.
+  struct Case {
+    int version;
+    double module, rotation, perspective, noise;
+    int blur;
+  };
+  const Case cases[] = {{1, 3, 0, 0, 0, 0},     {1, 4, 17, 0, 10, 1},   {2, 2.5, 33, 0.1, 20, 1},
+                        {3, 5, 45, 0, 0, 0},    {5, 3.3, 280, 0.15, 30, 1}, {7, 2.2, 8, 0.05, 25, 1},
+                        {10, 1.7, 71, 0, 15, 0}, {20, 1.3, 3, 0.1, 12, 1}};
+  for (const Case& c : cases) {
+    const TestSymbol s = EncodeVersion(c.version, 1);
+    render::Options o;
+    o.moduleSize = c.module, o.rotation = c.rotation, o.perspective = c.perspective;
+    o.noise = c.noise, o.blur = c.blur, o.border = 13;
+    const render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
+    Bytes binary(static_cast<std::size_t>(pic.width) * pic.height);
+    QrBinarizePicture(pic.pixels, pic.width, pic.height, binary);
+    ExpectSameAsReference(binary, pic.width, pic.height, "version " + std::to_string(c.version));
+  }
+}
+
+TEST(FinderSearchReference, AgreesOnLinesWithMoreRunsThanOnePiece) {
+  // Rows and columns thousands of pixels long with a run every pixel or
+  // two, finder patterns along them, so that matches straddle the pieces
+  // the scans keep their run edges in; past 3640 pixels the scans change
+  // their arithmetic too.
+  std::mt19937 rng(7);
+  struct Case {
+    int w, h;
+  };
+  const Case cases[] = {{2500, 9}, {9, 2500}, {4000, 24}, {24, 4000}};
+  for (const Case& c : cases) {
+    BinaryPicture p(c.w, c.h);
+    const Bytes f = FinderMatrix();
+    const int along = std::max(c.w, c.h);
+    for (int i = 0; i + 9 < along; i += 9) {
+      const int m = 1 + (i / 9) % 2;
+      if (m * 7 + 1 > std::min(c.w, c.h)) continue;
+      if (c.w > c.h)
+        p.Draw(f, 7, m, i, 0);
+      else
+        p.Draw(f, 7, m, 0, i);
+    }
+    ExpectSameAsReference(p.pixels, c.w, c.h, "patterns");
+    ExpectSameAsReference(NoisePicture(rng, c.w, c.h, 0.5), c.w, c.h, "noise");
+  }
+}
+
+// Bit planes: the packing and transposition against their definitions.
+TEST(FinderBits, TransposesBlocksAndPlanesOfAnyShape) {
+  std::mt19937_64 rng(11);
+  std::uint64_t block[64], original[64];
+  for (auto& v : original) v = rng();
+  std::copy(std::begin(original), std::end(original), block);
+  QrTranspose64(block);
+  for (int r = 0; r < 64; ++r)
+    for (int c = 0; c < 64; ++c) ASSERT_EQ((block[c] >> r) & 1, (original[r] >> c) & 1) << r << "," << c;
+
+  const int sides[] = {1, 2, 5, 63, 64, 65, 70, 127, 128, 130, 200};
+  for (int w : sides) {
+    for (int h : sides) {
+      Bytes pixels(static_cast<std::size_t>(w) * h);
+      for (auto& v : pixels) v = (rng() & 1) ? kQrDark : kQrLight;
+      const std::size_t words = QrBitPlaneWords(std::int64_t{w} * h);
+      std::vector<std::uint64_t> rows(words, ~std::uint64_t{0}), columns(words, ~std::uint64_t{0});
+      QrPackDarkPixels(pixels, rows);
+      QrTransposeBitPlane(rows, w, h, columns);
+      auto bit = [](const std::vector<std::uint64_t>& plane, std::size_t i) { return (plane[i / 64] >> (i % 64)) & 1; };
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * w + x;
+          const std::uint64_t dark = pixels[i] == kQrDark;
+          ASSERT_EQ(bit(rows, i), dark) << w << "x" << h << " at " << x << "," << y;
+          ASSERT_EQ(bit(columns, static_cast<std::size_t>(x) * h + y), dark) << w << "x" << h << " at " << x << "," << y;
+        }
+      // Nothing beyond the last pixel: pieces read past a line's end see no edges there.
+      for (std::size_t i = pixels.size(); i < 64 * words; ++i) {
+        ASSERT_EQ(bit(rows, i), 0u) << i;
+        ASSERT_EQ(bit(columns, i), 0u) << i;
+      }
+      // Any 64-bit piece, at any alignment.
+      for (std::size_t at = 0; at < pixels.size(); at += 1 + rng() % 61) {
+        const std::uint64_t piece = QrReadBits(rows.data(), static_cast<std::int64_t>(at));
+        for (std::size_t b = 0; b < 64 && at + b < pixels.size(); ++b)
+          ASSERT_EQ((piece >> b) & 1, bit(rows, at + b)) << at << "+" << b;
+      }
     }
   }
 }

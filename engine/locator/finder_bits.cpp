@@ -1,0 +1,85 @@
+#include "engine/locator/finder_bits.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Dark bits of 64 pixels: light pixels have the top bit set.
+std::uint64_t PackWord(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  std::uint64_t light = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    light |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v))) << (16 * k);
+  }
+  return ~light;
+#else
+  std::uint64_t dark = 0;
+  for (int b = 0; b < 64; ++b) dark |= static_cast<std::uint64_t>(p[b] < 128) << b;
+  return dark;
+#endif
+}
+
+// ORs 64 bits into the plane from bit position `at` on.
+void OrBits(std::uint64_t* plane, std::int64_t at, std::uint64_t v) {
+  std::uint64_t* p = plane + (at >> 6);
+  const unsigned r = static_cast<unsigned>(at & 63);
+  p[0] |= v << r;
+  p[1] |= (v >> 1) >> (63 - r);
+}
+
+}  // namespace
+
+void QrPackDarkPixels(std::span<const std::uint8_t> pixels, std::span<std::uint64_t> dark) {
+  const std::size_t n = pixels.size(), full = n / 64;
+  const std::uint8_t* p = pixels.data();
+  for (std::size_t k = 0; k < full; ++k) dark[k] = PackWord(p + 64 * k);
+  std::uint64_t last = 0;
+  for (std::size_t i = 64 * full; i < n; ++i) last |= static_cast<std::uint64_t>(p[i] < 128) << (i - 64 * full);
+  dark[full] = last;
+  std::fill(dark.begin() + static_cast<std::ptrdiff_t>(full) + 1, dark.end(), 0);
+}
+
+void QrTranspose64(std::uint64_t (&a)[64]) {
+  // Swap the off-diagonal halves of ever smaller square blocks: in each
+  // 2j x 2j block, the top-right j x j part (rows k, high columns) trades
+  // places with the bottom-left one (rows k + j, low columns).
+  constexpr std::uint64_t kMasks[6] = {0x00000000FFFFFFFFull, 0x0000FFFF0000FFFFull, 0x00FF00FF00FF00FFull,
+                                       0x0F0F0F0F0F0F0F0Full, 0x3333333333333333ull, 0x5555555555555555ull};
+  for (int stage = 0, j = 32; j != 0; ++stage, j >>= 1) {
+    const std::uint64_t m = kMasks[stage];
+    for (int k0 = 0; k0 < 64; k0 += 2 * j) {
+      for (int k = k0; k < k0 + j; ++k) {
+        const std::uint64_t t = ((a[k] >> j) ^ a[k + j]) & m;
+        a[k] ^= t << j;
+        a[k + j] ^= t;
+      }
+    }
+  }
+}
+
+void QrTransposeBitPlane(std::span<const std::uint64_t> rows, std::int32_t width, std::int32_t height,
+                         std::span<std::uint64_t> columns) {
+  const std::int64_t w = width, h = height;
+  std::fill(columns.begin(), columns.end(), 0);
+  std::uint64_t block[64];
+  for (std::int64_t y0 = 0; y0 < h; y0 += 64) {
+    const int nRows = static_cast<int>(std::min<std::int64_t>(64, h - y0));
+    for (std::int64_t x0 = 0; x0 < w; x0 += 64) {
+      const int nCols = static_cast<int>(std::min<std::int64_t>(64, w - x0));
+      // Pieces of short rows run into the next row: those bits land in
+      // columns beyond nCols, which are not written.
+      for (int r = 0; r < nRows; ++r) block[r] = QrReadBits(rows.data(), (y0 + r) * w + x0);
+      std::fill(block + nRows, block + 64, 0);
+      QrTranspose64(block);
+      // Bits beyond nRows are clear, so ORing a whole word into a column
+      // that ends inside it leaves the next column as it is.
+      for (int c = 0; c < nCols; ++c) OrBits(columns.data(), (x0 + c) * h + y0, block[c]);
+    }
+  }
+}
