@@ -373,15 +373,12 @@ __attribute__((target("popcnt"), flatten)) int TotalWithPopcount(const Lines& pa
 }
 #endif
 
-}  // namespace
-
-QrModuleLine QrPackRow(int size, std::span<const std::uint8_t> modules, int r) {
-  Line line;
-  const std::uint8_t* row = modules.data() + static_cast<std::size_t>(r) * size;
+// The modules row[0 .. size - 1] (1 dark, anything else light) into line.
+void PackRowInto(Line& line, const std::uint8_t* row, int size) {
   // Each word gathered in a local: or-ing into memory bit by bit would chain
   // every bit on the previous store.
-  for (int w = 0; w < 3 && 64 * w < size; ++w) {
-    const int end = std::min(size - 64 * w, 64);
+  for (int w = 0; w < 3; ++w) {
+    const int end = std::clamp(size - 64 * w, 0, 64);
     const std::uint8_t* from = row + 64 * w;
     std::uint64_t bits = 0;
     int k = 0;
@@ -397,7 +394,30 @@ QrModuleLine QrPackRow(int size, std::span<const std::uint8_t> modules, int r) {
     for (; k < end; ++k) bits |= std::uint64_t{from[k] == 1} << k;
     line.words[w] = bits;
   }
+}
+
+// Bit j of word i to bit i of word j: blocks of half the width swapped
+// across the diagonal, then quarters within them, down to single bits.
+void Transpose64(std::array<std::uint64_t, 64>& a) {
+  std::uint64_t m = 0x00000000FFFFFFFFu;
+  for (int j = 32; j != 0; j >>= 1, m ^= m << j)
+    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+      const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
+      a[k] ^= t << j;
+      a[k | j] ^= t;
+    }
+}
+
+}  // namespace
+
+QrModuleLine QrPackRow(int size, std::span<const std::uint8_t> modules, int r) {
+  Line line;
+  PackRowInto(line, modules.data() + static_cast<std::size_t>(r) * size, size);
   return line;
+}
+
+void QrPackRows(int size, std::span<const std::uint8_t> modules, std::span<QrModuleLine> rows) {
+  for (int r = 0; r < size; ++r) PackRowInto(rows[r], modules.data() + static_cast<std::size_t>(r) * size, size);
 }
 
 void QrPackColumns(QrPackedSymbol& packed) {
@@ -405,11 +425,17 @@ void QrPackColumns(QrPackedSymbol& packed) {
 }
 
 void QrPackColumns(int size, std::span<const QrModuleLine> rows, std::span<QrModuleLine> columns) {
+  // Block (i, j) of 64 x 64 modules of the rows is block (j, i) of the
+  // columns, transposed.
+  const int words = (size + 63) / 64;
   for (int c = 0; c < size; ++c) columns[c] = {};
-  for (int r = 0; r < size; ++r)
-    for (int w = 0; w < 3; ++w)
-      for (std::uint64_t bits = rows[r].words[w]; bits != 0; bits &= bits - 1)
-        columns[64 * w + std::countr_zero(bits)].Set(r);
+  std::array<std::uint64_t, 64> block;
+  for (int i = 0; i < words; ++i)
+    for (int j = 0; j < words; ++j) {
+      for (int k = 0; k < 64; ++k) block[k] = 64 * i + k < size ? rows[64 * i + k].words[j] : 0;
+      Transpose64(block);
+      for (int k = 0; k < 64 && 64 * j + k < size; ++k) columns[64 * j + k].words[i] = block[k];
+    }
 }
 
 int QrPackedPenaltyTotal(const QrPackedSymbol& packed) {

@@ -28,6 +28,8 @@ struct QrPackedSymbol {
 
 // Row r of a size x size matrix (1 dark, anything else light).
 QrModuleLine QrPackRow(int size, std::span<const std::uint8_t> modules, int r);
+// All size rows of it into rows.
+void QrPackRows(int size, std::span<const std::uint8_t> modules, std::span<QrModuleLine> rows);
 // Fills packed.columns from packed.rows.
 void QrPackColumns(QrPackedSymbol& packed);
 // The size columns of the size rows (bits past size clear in both).

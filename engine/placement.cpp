@@ -152,10 +152,32 @@ struct MaskTrial {
   }
 };
 
+// Where the format information lies, for each of its 15 bits: the modules
+// of row 8 (by column) and of column 8 (by row) that carry it.
+struct FormatLines {
+  std::array<QrModuleLine, 15> row8{}, column8{};
+};
+
+FormatLines FormatLinesOf(const FormatCells& cells) {
+  FormatLines lines;
+  for (const FormatCell& cell : cells) {
+    if (cell.row == 8) lines.row8[cell.bit].Set(cell.col);
+    if (cell.col == 8) lines.column8[cell.bit].Set(cell.row);
+  }
+  return lines;
+}
+
 // The trial's rows and columns: the symbol under mask m with the format
-// bits `format`.
-void PackMasked(MaskTrial& trial, const FormatCells& cells, std::span<const std::uint8_t, 15> format, int m) {
+// bits `format`. The base has the format modules light: the dark ones are
+// flipped in after the mask, as if they had been placed before.
+void PackMasked(MaskTrial& trial, const FormatLines& where, std::span<const std::uint8_t, 15> format, int m) {
   const int size = trial.size;
+  QrModuleLine row8{}, column8{};  // the dark format modules of row 8 and of column 8
+  for (int b = 0; b < 15; ++b) {
+    const std::uint64_t take = format[b] == 1 ? ~std::uint64_t{0} : 0;
+    for (int w = 0; w < 3; ++w)
+      row8.words[w] |= where.row8[b].words[w] & take, column8.words[w] |= where.column8[b].words[w] & take;
+  }
   const auto baseRows = trial[MaskTrial::kBaseRows], baseColumns = trial[MaskTrial::kBaseColumns];
   const auto dataRows = trial[MaskTrial::kDataRows], dataColumns = trial[MaskTrial::kDataColumns];
   const auto rows = trial[MaskTrial::kRows], columns = trial[MaskTrial::kColumns];
@@ -169,14 +191,14 @@ void PackMasked(MaskTrial& trial, const FormatCells& cells, std::span<const std:
       rows[i].words[w] = baseRows[i].words[w] ^ (across[w] & dataRows[i].words[w]);
       columns[i].words[w] = baseColumns[i].words[w] ^ (down[w] & dataColumns[i].words[w]);
     }
+    // Module (i, 8) of row i and module (8, i) of column i; row 8 and
+    // column 8 take theirs whole below.
+    if (i != 8) {
+      rows[i].words[0] ^= static_cast<std::uint64_t>(column8.Test(i)) << 8;
+      columns[i].words[0] ^= static_cast<std::uint64_t>(row8.Test(i)) << 8;
+    }
   }
-  // The base has the format modules light: a dark bit is flipped in, after
-  // the mask as if it had been placed before.
-  for (const FormatCell& cell : cells) {
-    const std::uint64_t dark = format[cell.bit] == 1;
-    rows[cell.row].words[cell.col >> 6] ^= dark << (cell.col & 63);
-    columns[cell.col].words[cell.row >> 6] ^= dark << (cell.row & 63);
-  }
+  for (int w = 0; w < words; ++w) rows[8].words[w] ^= row8.words[w], columns[8].words[w] ^= column8.words[w];
 }
 
 // Version information of versions 7 and above.
@@ -263,8 +285,10 @@ QrResult QrSelectMask(QrSymbolInfo& info, std::span<const std::uint8_t> modules,
   }
   // Each trial sets the format modules afresh: the base has them light.
   const FormatCells cells = FormatCellsOf(size);
+  const FormatLines where = FormatLinesOf(cells);
   const auto baseRows = trial[MaskTrial::kBaseRows], dataRows = trial[MaskTrial::kDataRows];
-  for (int r = 0; r < size; ++r) baseRows[r] = QrPackRow(size, modules, r), dataRows[r] = QrPackRow(size, map, r);
+  QrPackRows(size, modules, baseRows);
+  QrPackRows(size, map, dataRows);
   for (const FormatCell& cell : cells) baseRows[cell.row].words[cell.col >> 6] &= ~(std::uint64_t{1} << (cell.col & 63));
   QrPackColumns(size, baseRows, trial[MaskTrial::kBaseColumns]);
   QrPackColumns(size, dataRows, trial[MaskTrial::kDataColumns]);
@@ -274,7 +298,7 @@ QrResult QrSelectMask(QrSymbolInfo& info, std::span<const std::uint8_t> modules,
     std::array<std::uint8_t, 15> format{};
     const QrResult rc = QrFormatBits(info.ecLevel, m, format);
     if (rc < 0) return rc;
-    PackMasked(trial, cells, format, m);
+    PackMasked(trial, where, format, m);
     const int penalty = QrPackedPenaltyTotal(size, trial[MaskTrial::kRows], trial[MaskTrial::kColumns],
                                              trial[MaskTrial::kMarksOne], trial[MaskTrial::kMarksTwo], best);
     if (penalty < best) {  // ties keep the lower mask
