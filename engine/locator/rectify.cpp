@@ -101,34 +101,78 @@ void SampleRowPortable(const std::uint8_t* src, std::uint8_t* out, std::int64_t 
 }
 
 #if QR_RECTIFY_AVX2
+// Eight pixels: positions in vector lanes, the bytes loaded one by one.
+__attribute__((target("avx2"))) inline void SampleEightAvx2(const std::uint8_t* src, std::uint8_t* out, __m256i x,
+                                                            __m256i y, __m256i width) {
+  alignas(32) std::int32_t at[8];
+  const __m256i row = _mm256_mullo_epi32(_mm256_srai_epi32(y, 15), width);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(row, _mm256_srai_epi32(x, 15)));
+  const __m128i bytes = _mm_setr_epi8(static_cast<char>(src[at[0]]), static_cast<char>(src[at[1]]),
+                                      static_cast<char>(src[at[2]]), static_cast<char>(src[at[3]]),
+                                      static_cast<char>(src[at[4]]), static_cast<char>(src[at[5]]),
+                                      static_cast<char>(src[at[6]]), static_cast<char>(src[at[7]]), 0, 0, 0, 0, 0,
+                                      0, 0, 0);
+  const __m128i light = _mm_cmpgt_epi8(_mm_xor_si128(bytes, _mm_set1_epi8(-128)), _mm_set1_epi8(200 - 128));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), light);
+}
+
+// Sixteen pixels a time. Where their positions span at most sixteen columns
+// and two neighbouring rows (a magnified, mildly turned symbol: nearly every
+// stretch), they are picked by byte shuffles out of one sixteen-byte window
+// per row; a lane's index has its top bit set in the shuffle of the row it
+// does not read, which makes it zero there.
 __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std::uint8_t* out, std::int64_t count,
                                                    std::int64_t xq, std::int64_t yq, std::int64_t q0,
                                                    std::int64_t q2, std::int64_t w) {
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i stepX = _mm256_set1_epi32(static_cast<std::int32_t>(8 * q0));
-  const __m256i stepY = _mm256_set1_epi32(static_cast<std::int32_t>(8 * q2));
+  const __m256i lowLanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i highLanes = _mm256_add_epi32(lowLanes, _mm256_set1_epi32(8));
+  const __m256i stepX = _mm256_set1_epi32(static_cast<std::int32_t>(q0));
+  const __m256i stepY = _mm256_set1_epi32(static_cast<std::int32_t>(q2));
+  const __m256i xLow = _mm256_mullo_epi32(lowLanes, stepX), xHigh = _mm256_mullo_epi32(highLanes, stepX);
+  const __m256i yLow = _mm256_mullo_epi32(lowLanes, stepY), yHigh = _mm256_mullo_epi32(highLanes, stepY);
   const __m256i width = _mm256_set1_epi32(static_cast<std::int32_t>(w));
-  __m256i x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(xq)),
-                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<std::int32_t>(q0))));
-  __m256i y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(yq)),
-                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<std::int32_t>(q2))));
-  alignas(32) std::int32_t idx[8];
+  const __m256i otherRow = _mm256_set1_epi32(0x80);
+  const __m128i flip = _mm_set1_epi8(-128), threshold = _mm_set1_epi8(200 - 128);
   std::int64_t u = 0;
-  for (; u + 8 <= count; u += 8) {
-    const __m256i row = _mm256_mullo_epi32(_mm256_srai_epi32(y, 15), width);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi32(row, _mm256_srai_epi32(x, 15)));
-    const __m128i a = _mm_setr_epi8(src[idx[0]], src[idx[1]], src[idx[2]], src[idx[3]], src[idx[4]], src[idx[5]], src[idx[6]], src[idx[7]], 0,0,0,0,0,0,0,0);
-    const __m128i light = _mm_cmpgt_epi8(_mm_xor_si128(a, _mm_set1_epi8(-128)), _mm_set1_epi8(200 - 128));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + u), light);
-    x = _mm256_add_epi32(x, stepX), y = _mm256_add_epi32(y, stepY);
+  for (; u + 16 <= count; u += 16, xq += 16 * q0, yq += 16 * q2) {
+    const __m256i xs = _mm256_set1_epi32(static_cast<std::int32_t>(xq));
+    const __m256i ys = _mm256_set1_epi32(static_cast<std::int32_t>(yq));
+    const __m256i x0 = _mm256_add_epi32(xs, xLow), x1 = _mm256_add_epi32(xs, xHigh);
+    const __m256i y0 = _mm256_add_epi32(ys, yLow), y1 = _mm256_add_epi32(ys, yHigh);
+    const std::int64_t xa = xq >> 15, xb = (xq + 15 * q0) >> 15;
+    const std::int64_t ya = yq >> 15, yb = (yq + 15 * q2) >> 15;
+    if (w < 16 || xb - xa >= 16 || xa - xb >= 16 || yb - ya > 1 || ya - yb > 1) {
+      SampleEightAvx2(src, out + u, x0, y0, width);
+      SampleEightAvx2(src, out + u + 8, x1, y1, width);
+      continue;
+    }
+    // The window stays inside the row: every position lies within it.
+    const std::int64_t left = std::min(std::min(xa, xb), w - 16);
+    const __m256i shift = _mm256_set1_epi32(static_cast<std::int32_t>(left));
+    const __m256i rowA = _mm256_set1_epi32(static_cast<std::int32_t>(ya));
+    const __m256i code0 = _mm256_or_si256(_mm256_sub_epi32(_mm256_srai_epi32(x0, 15), shift),
+                                          _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srai_epi32(y0, 15), rowA), otherRow));
+    const __m256i code1 = _mm256_or_si256(_mm256_sub_epi32(_mm256_srai_epi32(x1, 15), shift),
+                                          _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srai_epi32(y1, 15), rowA), otherRow));
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(code0, code1), 0xD8);
+    const __m128i code = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    const __m128i windowA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + ya * w + left));
+    const __m128i windowB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + yb * w + left));
+    const __m128i bytes = _mm_or_si128(_mm_shuffle_epi8(windowA, code), _mm_shuffle_epi8(windowB, _mm_xor_si128(code, flip)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + u), _mm_cmpgt_epi8(_mm_xor_si128(bytes, flip), threshold));
   }
-  SampleRowPortable(src, out + u, count - u, xq + u * q0, yq + u * q2, q0, q2, w);
+  if (u + 8 <= count) {
+    SampleEightAvx2(src, out + u, _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(xq)), xLow),
+                    _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(yq)), yLow), width);
+    u += 8, xq += 8 * q0, yq += 8 * q2;
+  }
+  SampleRowPortable(src, out + u, count - u, xq, yq, q0, q2, w);
 }
 
 bool UseAvx2(std::int64_t w, std::int64_t h, const FixedMap& f) {
-  // Positions inside the picture fit 31 bits, eight steps 30.
+  // Positions inside the picture fit 30 bits, sixteen steps 30.
   if (w >= 32768 || h >= 32768 || w < 2) return false;
-  if (f.q0 <= -(1 << 27) || f.q0 >= (1 << 27) || f.q2 <= -(1 << 27) || f.q2 >= (1 << 27)) return false;
+  if (f.q0 <= -(1 << 26) || f.q0 >= (1 << 26) || f.q2 <= -(1 << 26) || f.q2 >= (1 << 26)) return false;
 #if defined(__AVX2__)
   return true;
 #else

@@ -99,3 +99,23 @@ TEST(RectifyRanges, CanvasOverItsOwnSourceReadsTheOriginalPixels) {
     ExpectBothEqualReference(source, c.w, c.h, c.map, rng, c.what);
   }
 }
+
+TEST(RectifyRanges, MagnifyingMapsTurnedSlightlyEitherWay) {
+  // Camera-like maps: under one source pixel per canvas pixel, turned a
+  // little, mirrored or not, so that runs of canvas pixels read a few
+  // neighbouring source rows; pictures from narrower than one vector of
+  // pixels up, with the symbol reaching to the right and bottom edges.
+  std::mt19937 rng(41);
+  std::uniform_real_distribution<float> scale(0.2f, 1.0f), turn(-0.15f, 0.15f), unit(0.0f, 1.0f);
+  const std::int32_t widths[] = {9, 16, 17, 31, 64, 90};
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::int32_t w = widths[trial % 6], h = 12 + trial % 47;
+    const std::vector<std::uint8_t> source = Grey(static_cast<std::size_t>(w) * h, rng);
+    AffineMap map;
+    map.a[0] = scale(rng) * (rng() % 2 ? 1.0f : -1.0f);
+    map.a[3] = scale(rng) * (rng() % 2 ? 1.0f : -1.0f);
+    map.a[1] = turn(rng), map.a[2] = turn(rng);
+    map.a[4] = unit(rng) * static_cast<float>(w), map.a[5] = unit(rng) * static_cast<float>(h);
+    ExpectBothEqualReference(source, w, h, map, rng, "magnifying map");
+  }
+}
