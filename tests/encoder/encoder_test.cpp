@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,32 @@ TEST(BitWriter, CombinesIntoTheCurrentByteAndAdvances) {
   EXPECT_EQ(buffer, (Bytes{0x40, 0x3A, 0xBC, 0xD0}));
   QrPutBits(cursor, 0xFFFF, 16);  // runs past the end: the rest is dropped
   EXPECT_EQ(buffer[3], 0xDF);
+}
+
+// Against a writer of one bit at a time: every field width from every
+// position in the byte, values with bits above the width set, and fields
+// that run past the buffer's end.
+TEST(BitWriter, EqualsOneBitAtATime) {
+  struct Field {
+    std::uint32_t value;
+    int n;
+  };
+  std::mt19937 rng(11);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<Field> fields;
+    for (int i = 0; i < 12; ++i) fields.push_back({static_cast<std::uint32_t>(rng()), static_cast<int>(rng() % 17)});
+    const std::size_t length = 1 + rng() % 24;
+    Bytes fast(length, 0), slow(length, 0);
+    BitCursor cursor{fast};
+    std::size_t at = 0;  // bits written one by one
+    for (const Field& f : fields) {
+      QrPutBits(cursor, f.value, f.n);
+      for (int i = f.n - 1; i >= 0 && at < 8 * length; --i, ++at)
+        if ((f.value >> i) & 1u) slow[at / 8] |= static_cast<std::uint8_t>(0x80u >> (at % 8));
+      ASSERT_EQ(fast, slow) << "round " << round;
+      ASSERT_EQ(QrBitsWritten(cursor), at) << "round " << round;
+    }
+  }
 }
 
 // Version 5-Q: 2 blocks of (33,15) and 2 of (34,16). The extra data codeword

@@ -178,7 +178,11 @@ TEST(FormatInformation, MaskedWords) {
 TEST(MaskSelection, LowestPenaltyFirstAmongEquals) {
   const std::vector<std::pair<Bytes, int>> inputs = {
       {Bytes{'a', 'b', 'c'}, 1}, {Bytes{}, 0}, {Bytes(40, 0), 2}, {Bytes(40, 0xFF), 3},
-      {PayloadFor(3, 1), 1},     {PayloadFor(7, 2), 2}, {PayloadFor(10, 0), 0}};
+      {PayloadFor(3, 1), 1},     {PayloadFor(7, 2), 2}, {PayloadFor(10, 0), 0},
+      // The widths where a line takes a second and a third word: 61, 65,
+      // 125 and 129 modules, and the largest symbol.
+      {PayloadFor(11, 3), 3},    {PayloadFor(12, 1), 1}, {PayloadFor(27, 2), 2},
+      {PayloadFor(28, 0), 0},    {PayloadFor(40, 1), 1}, {Bytes(1000, 0), 1}};
   for (const auto& [data, level] : inputs) {
     std::vector<int> scores;
     for (int m = 0; m < 8; ++m) {
@@ -190,6 +194,47 @@ TEST(MaskSelection, LowestPenaltyFirstAmongEquals) {
     EXPECT_EQ(automatic.info.mask, best) << data.size() << " bytes at level " << level;
     EXPECT_EQ(automatic.modules, Encode(data, level, best).modules);
   }
+}
+
+// The choice from the definition: each mask's format information placed on
+// a copy, the mask applied to the map's data modules, the copy scored whole.
+int ReferenceMask(const QrSymbolInfo& info, const Bytes& modules, const Bytes& map) {
+  const int size = QrSymbolSize(info.version);
+  int best = 0, bestScore = 2147483647;
+  for (int m = 0; m < 8; ++m) {
+    Bytes copy = modules;
+    std::array<std::uint8_t, 15> format{};
+    EXPECT_EQ(QrFormatBits(info.ecLevel, m, format), QR_OK);
+    QrPlaceFormatInfo(size, copy, format);
+    for (int i = 0; i < size; ++i)
+      for (int j = 0; j < size; ++j)
+        if (map[i * size + j] == 1) copy[i * size + j] = QrMaskModule(m, i, j, copy[i * size + j]);
+    const int score = QrPenaltyTotal(size, copy);
+    if (score < bestScore) bestScore = score, best = m;
+  }
+  return best;
+}
+
+// Random symbols, many of them small so that masks often score within a few
+// points of each other: any module the trials get wrong, the format modules
+// of row 8 and column 8 included, shows as another choice. A map of data
+// modules only masks the format modules as well.
+TEST(MaskSelection, EqualsTheChoiceFromTheDefinition) {
+  std::mt19937 rng(21);
+  for (const int version : {1, 2, 6, 7, 11, 12, 27, 28})
+    for (int round = 0; round < (version <= 2 ? 150 : 12); ++round) {
+      QrSymbolInfo info{};
+      info.version = version;
+      info.ecLevel = round % 4;
+      const int size = QrSymbolSize(version);
+      Bytes modules(size * size), map = DataMap(version);
+      if (round % 5 == 4) std::fill(map.begin(), map.end(), std::uint8_t{1});
+      const int darkPercent = 20 + static_cast<int>(rng() % 61);
+      for (auto& v : modules) v = static_cast<std::uint8_t>(static_cast<int>(rng() % 100) < darkPercent);
+      const int expected = ReferenceMask(info, modules, map);
+      ASSERT_EQ(QrSelectMask(info, modules, map), QR_OK);
+      EXPECT_EQ(info.mask, expected) << "version " << version << " round " << round;
+    }
 }
 
 }  // namespace
