@@ -117,10 +117,10 @@ __attribute__((target("avx2"))) inline void SampleEightAvx2(const std::uint8_t* 
 }
 
 // Sixteen pixels a time. Where their positions span at most sixteen columns
-// and two neighbouring rows (a magnified, mildly turned symbol: nearly every
-// stretch), they are picked by byte shuffles out of one sixteen-byte window
-// per row; a lane's index has its top bit set in the shuffle of the row it
-// does not read, which makes it zero there.
+// and three neighbouring rows (a magnified, mildly turned symbol: nearly
+// every stretch), they are picked by byte shuffles out of one sixteen-byte
+// window per row; a lane's index has its top bit set in the shuffles of the
+// rows it does not read, which makes it zero there.
 __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std::uint8_t* out, std::int64_t count,
                                                    std::int64_t xq, std::int64_t yq, std::int64_t q0,
                                                    std::int64_t q2, std::int64_t w) {
@@ -131,8 +131,11 @@ __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std:
   const __m256i xLow = _mm256_mullo_epi32(lowLanes, stepX), xHigh = _mm256_mullo_epi32(highLanes, stepX);
   const __m256i yLow = _mm256_mullo_epi32(lowLanes, stepY), yHigh = _mm256_mullo_epi32(highLanes, stepY);
   const __m256i width = _mm256_set1_epi32(static_cast<std::int32_t>(w));
-  const __m256i otherRow = _mm256_set1_epi32(0x80);
-  const __m128i flip = _mm_set1_epi8(-128), threshold = _mm_set1_epi8(200 - 128);
+  // Puts the column bytes, then the row bytes, of lanes 0..15 in order after
+  // the two packs' interleaving.
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const __m128i top = _mm_set1_epi8(-128), threshold = _mm_set1_epi8(200 - 128);
+  const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2);
   std::int64_t u = 0;
   for (; u + 16 <= count; u += 16, xq += 16 * q0, yq += 16 * q2) {
     const __m256i xs = _mm256_set1_epi32(static_cast<std::int32_t>(xq));
@@ -141,25 +144,35 @@ __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std:
     const __m256i y0 = _mm256_add_epi32(ys, yLow), y1 = _mm256_add_epi32(ys, yHigh);
     const std::int64_t xa = xq >> 15, xb = (xq + 15 * q0) >> 15;
     const std::int64_t ya = yq >> 15, yb = (yq + 15 * q2) >> 15;
-    if (w < 16 || xb - xa >= 16 || xa - xb >= 16 || yb - ya > 1 || ya - yb > 1) {
+    const std::int64_t low = std::min(ya, yb), span = ya + yb - 2 * low;
+    if (w < 16 || xb - xa >= 16 || xa - xb >= 16 || span > 2) {
       SampleEightAvx2(src, out + u, x0, y0, width);
       SampleEightAvx2(src, out + u + 8, x1, y1, width);
       continue;
     }
-    // The window stays inside the row: every position lies within it.
+    // The windows stay inside their rows: every position lies within them.
     const std::int64_t left = std::min(std::min(xa, xb), w - 16);
-    const __m256i shift = _mm256_set1_epi32(static_cast<std::int32_t>(left));
-    const __m256i rowA = _mm256_set1_epi32(static_cast<std::int32_t>(ya));
-    const __m256i code0 = _mm256_or_si256(_mm256_sub_epi32(_mm256_srai_epi32(x0, 15), shift),
-                                          _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srai_epi32(y0, 15), rowA), otherRow));
-    const __m256i code1 = _mm256_or_si256(_mm256_sub_epi32(_mm256_srai_epi32(x1, 15), shift),
-                                          _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srai_epi32(y1, 15), rowA), otherRow));
-    const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(code0, code1), 0xD8);
-    const __m128i code = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-    const __m128i windowA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + ya * w + left));
-    const __m128i windowB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + yb * w + left));
-    const __m128i bytes = _mm_or_si128(_mm_shuffle_epi8(windowA, code), _mm_shuffle_epi8(windowB, _mm_xor_si128(code, flip)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + u), _mm_cmpgt_epi8(_mm_xor_si128(bytes, flip), threshold));
+    const __m256i columns = _mm256_set1_epi32(static_cast<std::int32_t>(left));
+    const __m256i first = _mm256_set1_epi32(static_cast<std::int32_t>(low));
+    const __m256i c0 = _mm256_sub_epi32(_mm256_srai_epi32(x0, 15), columns);
+    const __m256i c1 = _mm256_sub_epi32(_mm256_srai_epi32(x1, 15), columns);
+    const __m256i r0 = _mm256_sub_epi32(_mm256_srai_epi32(y0, 15), first);
+    const __m256i r1 = _mm256_sub_epi32(_mm256_srai_epi32(y1, 15), first);
+    const __m256i packed = _mm256_permutevar8x32_epi32(
+        _mm256_packs_epi16(_mm256_packs_epi32(c0, c1), _mm256_packs_epi32(r0, r1)), order);
+    const __m128i column = _mm256_castsi256_si128(packed), row = _mm256_extracti128_si256(packed, 1);
+    // A span of fewer rows repeats its last one, which no lane then reads.
+    const std::uint8_t* line0 = src + low * w + left;
+    const std::uint8_t* line1 = line0 + (span > 0 ? w : 0);
+    const std::uint8_t* line2 = line0 + span * w;
+    const __m128i pick0 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, _mm_setzero_si128()), top));
+    const __m128i pick1 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, one), top));
+    const __m128i pick2 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, two), top));
+    const __m128i bytes = _mm_or_si128(
+        _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line0)), pick0),
+                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line1)), pick1)),
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line2)), pick2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + u), _mm_cmpgt_epi8(_mm_xor_si128(bytes, top), threshold));
   }
   if (u + 8 <= count) {
     SampleEightAvx2(src, out + u, _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(xq)), xLow),
