@@ -105,13 +105,18 @@ MaskPattern MaskRows(int mask, int size) {
   return pattern;
 }
 
-// Applies mask to every data module.
+// Applies mask to every data module: the twelve rows of flips spelt out a
+// byte per module once, then every row of the symbol without a branch.
 void ApplyMask(int size, std::span<std::uint8_t> modules, std::span<const std::uint8_t> map, int mask) {
   const MaskPattern pattern = MaskRows(mask, size);
+  std::array<std::array<std::uint8_t, kQrMaxSide>, kMaskRowPeriod> flips;
+  for (int k = 0; k < kMaskRowPeriod; ++k)
+    for (int j = 0; j < size; ++j) flips[k][j] = pattern[k].Test(j) ? 1 : 0;
   for (int i = 0; i < size; ++i) {
-    const QrModuleLine& flips = pattern[i % kMaskRowPeriod];
-    for (int j = 0; j < size; ++j)
-      if (map[i * size + j] == 1 && flips.Test(j)) modules[i * size + j] ^= 1u;
+    const std::uint8_t* const flip = flips[i % kMaskRowPeriod].data();
+    const std::uint8_t* const data = map.data() + static_cast<std::size_t>(i) * size;
+    std::uint8_t* const row = modules.data() + static_cast<std::size_t>(i) * size;
+    for (int j = 0; j < size; ++j) row[j] ^= static_cast<std::uint8_t>(flip[j] & (data[j] == 1 ? 1 : 0));
   }
 }
 
