@@ -4,6 +4,8 @@
 
 #include "engine/locator/binarize_bit_rows.h"
 #include "engine/locator/binarize_grey.h"
+#include "engine/locator/binarize_grey_sums.h"
+#include "engine/locator/binarize_paths.h"
 
 namespace {
 
@@ -12,23 +14,24 @@ void ApplyThreshold(std::span<std::uint8_t> grey, int threshold) {
   for (std::uint8_t& p : grey) p = p > threshold ? kQrLight : kQrDark;
 }
 
-}  // namespace
+struct Below {
+  std::int64_t count;  // levels at or below the threshold
+  std::int64_t sum;
+};
 
-// Step 2. The class statistics accumulate over all iterations (they are never
-// cleared), which damps the iteration.
-int QrIterateThreshold(const std::array<std::int64_t, 256>& histogram) {
+// Step 2 over any source of the levels at or below a threshold, given the
+// count and sum of all levels. The class statistics accumulate over all
+// iterations (they are never cleared), which damps the iteration.
+template <typename BelowFn>
+int IterateThreshold(std::int64_t count, std::int64_t sum, BelowFn below) {
   std::int64_t nL = 0, sL = 0, nH = 0, sH = 0;
-  int t = 127;
+  int t = kQrFirstThreshold;
   for (;;) {
-    for (int i = 0; i < 256; ++i) {
-      if (i <= t) {
-        nL += histogram[i];
-        sL += i * histogram[i];
-      } else {
-        nH += histogram[i];
-        sH += i * histogram[i];
-      }
-    }
+    const Below b = below(t);
+    nL += b.count;
+    sL += b.sum;
+    nH += count - b.count;
+    sH += sum - b.sum;
     std::int64_t next;
     if (nL == 0 && nH == 0) return t;  // empty histogram: nothing to iterate on
     if (nL == 0)
@@ -40,6 +43,52 @@ int QrIterateThreshold(const std::array<std::int64_t, 256>& histogram) {
     if (next == t) return t;
     t = static_cast<int>(next);
   }
+}
+
+Below HistogramBelow(const std::array<std::int64_t, 256>& histogram, int t) {
+  Below b{0, 0};
+  for (int i = 0; i <= t && i < 256; ++i) {
+    b.count += histogram[i];
+    b.sum += i * histogram[i];
+  }
+  return b;
+}
+
+// Passes over the grey levels for the sums at a threshold before the
+// histogram answers the rest: it costs about as much as a dozen passes
+// with AVX2, half as many without.
+int MaxSumPasses(QrSimdPath path) { return path == QrSimdPath::kAvx2 ? 12 : 6; }
+
+// The threshold for the grey levels of a picture, from their sums at the
+// first threshold.
+int PictureThreshold(QrSimdPath path, std::span<const std::uint8_t> grey, const QrGreySums& first) {
+  const int maxPasses = MaxSumPasses(path);
+  int passes = 0;
+  bool counted = false;
+  std::array<std::int64_t, 256> histogram;
+  return IterateThreshold(first.count, first.sum, [&](int t) -> Below {
+    if (t == kQrFirstThreshold) return {first.countBelow, first.sumBelow};
+    if (t < 0) return {0, 0};
+    if (t >= 255) return {first.count, first.sum};
+    if (!counted && passes < maxPasses) {
+      ++passes;
+      QrGreySums sums;
+      QrAddGreySums(path, grey, t, sums);
+      return {sums.countBelow, sums.sumBelow};
+    }
+    if (!counted) {
+      QrGreyHistogram(grey, histogram);
+      counted = true;
+    }
+    return HistogramBelow(histogram, t);
+  });
+}
+
+}  // namespace
+
+int QrIterateThreshold(const std::array<std::int64_t, 256>& histogram) {
+  const Below all = HistogramBelow(histogram, 255);
+  return IterateThreshold(all.count, all.sum, [&](int t) { return HistogramBelow(histogram, t); });
 }
 
 namespace {
@@ -108,11 +157,11 @@ int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, 
                       std::span<std::uint8_t> binaryOut) {
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::span<std::uint8_t> binary = binaryOut.first(n);
-  std::array<std::int64_t, 256> histogram;
-  QrGreyLevelsAndHistogram(pixels.first(3 * n), binary, histogram);
-  const int threshold = QrIterateThreshold(histogram);
+  const QrSimdPath path = QrBestSimdPath();
+  const QrGreySums first = QrGreyLevels(path, pixels.first(3 * n), binary);
+  const int threshold = PictureThreshold(path, binary, first);
   if (width <= kQrBitRowMaxWidth) {
-    QrThresholdAndDespeckleBitRows(binary, width, height, threshold);
+    QrThresholdAndDespeckleBitRowsBy(path, binary, width, height, threshold);
   } else {
     ApplyThreshold(binary, threshold);
     DespeckleBytes(binary, width, height);

@@ -23,7 +23,6 @@ int QrIterateThreshold(const std::array<std::int64_t, 256>& histogram);
 int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
                       std::span<std::uint8_t> binaryOut);
 
-// Inverts, in place, every pixel of a binary picture (bytes 0 or 255) whose
-// two vertical or two horizontal neighbours both differ from it; the
-// outermost rows and columns stay.
+// Inverts, in place, every pixel whose two vertical or two horizontal
+// neighbours both differ from it; the outermost rows and columns stay.
 void QrDespeckle(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height);

@@ -8,15 +8,38 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QR_BIT_ROWS_AVX2 1
+#endif
 
 namespace {
 
 // Bit j of word k is pixel 64 k + j of the row; 1 is light.
 using Word = std::uint64_t;
 constexpr std::ptrdiff_t kMaxWords = (kQrBitRowMaxWidth + 63) / 64;
+// A row's words are preceded by one zero word and followed by zero words up
+// to a multiple of four and one more, so that the vector loop reads its
+// neighbours and runs over whole groups of four words.
+constexpr std::ptrdiff_t kGuard = 4;
+constexpr std::ptrdiff_t kStride = kMaxWords + 2 * kGuard;
 
-// Row of grey levels to bits: light above the threshold (0 .. 255).
-void ThresholdRow(const std::uint8_t* grey, std::ptrdiff_t w, int threshold, Word* bits) {
+// One row's work. grey/binary rows have w bytes; bit rows have (w + 63) / 64
+// words, the bits past w zero.
+struct RowKernels {
+  void (*threshold)(const std::uint8_t* grey, std::ptrdiff_t w, int threshold, Word* bits);
+  void (*pack)(const std::uint8_t* binary, std::ptrdiff_t w, Word* bits);
+  void (*unpack)(const Word* bits, std::ptrdiff_t w, std::uint8_t* binary);
+  // Writes, for each word, the flip chain's steps solved within the word:
+  // flips[k] as if no flip came in from the left, carries[k] the bits whose
+  // flip copies the incoming one.
+  void (*chain)(const Word* up, const Word* row, const Word* down, const Word* inside, std::ptrdiff_t words,
+                Word* flips, Word* carries);
+};
+
+// Portable kernels (SSE2 where the target has it, which x86-64 always does).
+
+void ThresholdRowPortable(const std::uint8_t* grey, std::ptrdiff_t w, int threshold, Word* bits) {
   std::ptrdiff_t x = 0;
 #if defined(__SSE2__)
   // Unsigned compare as a signed one, both sides offset by 128.
@@ -40,8 +63,7 @@ void ThresholdRow(const std::uint8_t* grey, std::ptrdiff_t w, int threshold, Wor
   }
 }
 
-// Row of 0/255 bytes to bits.
-void PackRow(const std::uint8_t* binary, std::ptrdiff_t w, Word* bits) {
+void PackRowPortable(const std::uint8_t* binary, std::ptrdiff_t w, Word* bits) {
   std::ptrdiff_t x = 0;
 #if defined(__SSE2__)
   for (; x + 64 <= w; x += 64) {
@@ -61,8 +83,11 @@ void PackRow(const std::uint8_t* binary, std::ptrdiff_t w, Word* bits) {
   }
 }
 
-// Bits back to 0/255 bytes.
-void UnpackRow(const Word* bits, std::ptrdiff_t w, std::uint8_t* binary) {
+void UnpackRowTail(const Word* bits, std::ptrdiff_t x, std::ptrdiff_t w, std::uint8_t* binary) {
+  for (; x < w; ++x) binary[x] = ((bits[x >> 6] >> (x & 63)) & 1u) != 0 ? kQrLight : kQrDark;
+}
+
+void UnpackRowPortable(const Word* bits, std::ptrdiff_t w, std::uint8_t* binary) {
   std::ptrdiff_t x = 0;
 #if defined(__SSE2__)
   // Each of 16 bytes picks its own bit of a 16-bit group spread over them.
@@ -77,7 +102,7 @@ void UnpackRow(const Word* bits, std::ptrdiff_t w, std::uint8_t* binary) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(binary + x), v);
   }
 #endif
-  for (; x < w; ++x) binary[x] = ((bits[x >> 6] >> (x & 63)) & 1u) != 0 ? kQrLight : kQrDark;
+  UnpackRowTail(bits, x, w, binary);
 }
 
 // The despeckle of row R between the final row above (U) and the original
@@ -86,58 +111,164 @@ void UnpackRow(const Word* bits, std::ptrdiff_t w, std::uint8_t* binary) {
 // has its final value, so the flip f[x] = v | (b & (a ^ f[x - 1])) with
 // a = R[x - 1] ^ R[x], b = R[x + 1] ^ R[x]. That is f[x] = c ^ (m & f[x - 1])
 // with m = b & ~v, c = v | (b & a): a chain of affine steps, composed over a
-// word by a prefix scan in six doubling steps. Columns 0 and width - 1 keep.
-void DespeckleRow(const Word* up, const Word* row, const Word* down, Word* out, std::ptrdiff_t words,
-                  std::ptrdiff_t w) {
-  const std::ptrdiff_t last = w - 1;  // the last column; w >= 3
-  Word before = 0;                     // the original word to the left
-  Word carry = 0;                      // flip of the pixel to the left
+// word by a prefix scan in six doubling steps. Positions before the word
+// are identity steps (m = 1, c = 0), so that m ends as the product from bit
+// 0 on and the flip coming in from the left applies afterwards.
+void ChainPortable(const Word* up, const Word* row, const Word* down, const Word* inside, std::ptrdiff_t words,
+                   Word* flips, Word* carries) {
   for (std::ptrdiff_t k = 0; k < words; ++k) {
     const Word r = row[k];
-    const Word after = k + 1 < words ? row[k + 1] : 0;
-    const Word left = (r << 1) | (before >> 63);
-    const Word right = (r >> 1) | (after << 63);
+    const Word left = (r << 1) | (row[k - 1] >> 63);
+    const Word right = (r >> 1) | (row[k + 1] << 63);
     const Word v = (up[k] ^ r) & (down[k] ^ r);
     const Word a = left ^ r;
     const Word b = right ^ r;
-    // Pixels that may flip: from column 1 to column w - 2.
-    const std::ptrdiff_t first = 64 * k;
-    Word inside = first + 64 <= last ? ~Word{0} : first >= last ? 0 : (Word{1} << (last - first)) - 1;
-    if (k == 0) inside &= ~Word{1};
-    Word m = b & ~v & inside;
-    Word c = (v | (b & a)) & inside;
-    // Positions before the word are identity steps (m = 1, c = 0), so that
-    // m ends as the product from bit 0 and the incoming flip applies after.
+    Word m = b & ~v & inside[k];
+    Word c = (v | (b & a)) & inside[k];
     for (int s = 1; s < 64; s <<= 1) {
       c ^= m & (c << s);
       m &= (m << s) | ((Word{1} << s) - 1);
     }
-    const Word f = c ^ (m & (Word{0} - carry));
-    carry = f >> 63;
-    out[k] = r ^ f;
-    before = r;
+    flips[k] = c;
+    carries[k] = m;
   }
 }
 
-// Rows 0 .. height - 1 read by load(y, bits), the despeckled ones written by
-// store(y, bits); the outermost rows go to edge(y, bits) unchanged. Only
-// three original rows and one result are held: row y is final once row
-// y + 1 is read, and its bytes are no longer needed by then.
-template <typename Load, typename Store, typename Edge>
-void DespeckleRows(std::ptrdiff_t w, std::ptrdiff_t h, Load load, Store store, Edge edge) {
+constexpr RowKernels kPortable{ThresholdRowPortable, PackRowPortable, UnpackRowPortable, ChainPortable};
+
+#ifdef QR_BIT_ROWS_AVX2
+
+__attribute__((target("avx2"))) void ThresholdRowAvx2(const std::uint8_t* grey, std::ptrdiff_t w, int threshold,
+                                                      Word* bits) {
+  const __m256i offset = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i limit = _mm256_set1_epi8(static_cast<char>(threshold ^ 0x80));
+  std::ptrdiff_t x = 0;
+  for (; x + 64 <= w; x += 64) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grey + x));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grey + x + 32));
+    const unsigned l = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_xor_si256(lo, offset), limit)));
+    const unsigned h = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_xor_si256(hi, offset), limit)));
+    bits[x >> 6] = (static_cast<Word>(h) << 32) | l;
+  }
+  if (x < w) ThresholdRowPortable(grey + x, w - x, threshold, bits + (x >> 6));
+}
+
+__attribute__((target("avx2"))) void PackRowAvx2(const std::uint8_t* binary, std::ptrdiff_t w, Word* bits) {
+  std::ptrdiff_t x = 0;
+  for (; x + 64 <= w; x += 64) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(binary + x));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(binary + x + 32));
+    const unsigned l = static_cast<unsigned>(_mm256_movemask_epi8(lo));
+    const unsigned h = static_cast<unsigned>(_mm256_movemask_epi8(hi));
+    bits[x >> 6] = (static_cast<Word>(h) << 32) | l;
+  }
+  if (x < w) PackRowPortable(binary + x, w - x, bits + (x >> 6));
+}
+
+__attribute__((target("avx2"))) void UnpackRowAvx2(const Word* bits, std::ptrdiff_t w, std::uint8_t* binary) {
+  // Byte i of a half takes byte i / 8 of the 32 bits, then its own bit of it.
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                          2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+  const __m256i select = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+  std::ptrdiff_t x = 0;
+  for (; x + 32 <= w; x += 32) {
+    const unsigned group = static_cast<unsigned>(bits[x >> 6] >> (x & 63));
+    const __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(group)), spread);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(binary + x),
+                        _mm256_cmpeq_epi8(_mm256_and_si256(v, select), select));
+  }
+  UnpackRowTail(bits, x, w, binary);
+}
+
+__attribute__((target("avx2"))) inline __m256i Load4(const Word* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) void ChainAvx2(const Word* up, const Word* row, const Word* down, const Word* inside,
+                                                std::ptrdiff_t words, Word* flips, Word* carries) {
+  // Runs over whole groups of four: the words past the row are zero and
+  // have no inside bits.
+  for (std::ptrdiff_t k = 0; k < words; k += 4) {
+    const __m256i r = Load4(row + k);
+    const __m256i left = _mm256_or_si256(_mm256_slli_epi64(r, 1), _mm256_srli_epi64(Load4(row + k - 1), 63));
+    const __m256i right = _mm256_or_si256(_mm256_srli_epi64(r, 1), _mm256_slli_epi64(Load4(row + k + 1), 63));
+    const __m256i v = _mm256_and_si256(_mm256_xor_si256(Load4(up + k), r), _mm256_xor_si256(Load4(down + k), r));
+    const __m256i a = _mm256_xor_si256(left, r);
+    const __m256i b = _mm256_xor_si256(right, r);
+    const __m256i in = Load4(inside + k);
+    __m256i m = _mm256_and_si256(_mm256_andnot_si256(v, b), in);
+    __m256i c = _mm256_and_si256(_mm256_or_si256(v, _mm256_and_si256(b, a)), in);
+#define QR_CHAIN_STEP(s)                                                             \
+  c = _mm256_xor_si256(c, _mm256_and_si256(m, _mm256_slli_epi64(c, s)));             \
+  m = _mm256_and_si256(m, _mm256_or_si256(_mm256_slli_epi64(m, s),                   \
+                                          _mm256_set1_epi64x((1ll << (s)) - 1)))
+    QR_CHAIN_STEP(1);
+    QR_CHAIN_STEP(2);
+    QR_CHAIN_STEP(4);
+    QR_CHAIN_STEP(8);
+    QR_CHAIN_STEP(16);
+    QR_CHAIN_STEP(32);
+#undef QR_CHAIN_STEP
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(flips + k), c);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(carries + k), m);
+  }
+}
+
+constexpr RowKernels kAvx2{ThresholdRowAvx2, PackRowAvx2, UnpackRowAvx2, ChainAvx2};
+
+#endif  // QR_BIT_ROWS_AVX2
+
+const RowKernels& KernelsFor(QrSimdPath path) {
+#ifdef QR_BIT_ROWS_AVX2
+  if (path == QrSimdPath::kAvx2) return kAvx2;
+#else
+  (void)path;
+#endif
+  return kPortable;
+}
+
+enum class Source { kGrey, kBinary };
+
+// Rows read from grey levels (then written back whole) or from 0/255 bytes
+// (the outermost rows then left as they are). Only three original rows and
+// one result are held: row y is final once row y + 1 is read, and its bytes
+// are no longer needed by then.
+void DespeckleRows(const RowKernels& kernels, Source source, std::uint8_t* picture, std::ptrdiff_t w,
+                   std::ptrdiff_t h, int threshold) {
   const std::ptrdiff_t words = (w + 63) / 64;
-  std::array<Word, 4 * kMaxWords> storage;
-  Word* above = storage.data();
-  Word* row = above + kMaxWords;
-  Word* below = row + kMaxWords;
-  Word* out = below + kMaxWords;
+  // Zeroed once: the guard and padding words must read as zero.
+  alignas(32) std::array<Word, 6 * kStride> storage{};
+  Word* above = storage.data() + kGuard;
+  Word* row = above + kStride;
+  Word* below = row + kStride;
+  Word* out = below + kStride;
+  Word* carries = out + kStride;
+  Word* inside = carries + kStride;
+  // Pixels that may flip: columns 1 to w - 2.
+  for (std::ptrdiff_t k = 0; k < words; ++k) inside[k] = ~Word{0};
+  inside[0] &= ~Word{1};
+  const std::ptrdiff_t last = w - 1;
+  inside[last >> 6] &= (Word{1} << (last & 63)) - 1;
+
+  const auto load = [&](std::ptrdiff_t y, Word* bits) {
+    if (source == Source::kGrey)
+      kernels.threshold(picture + y * w, w, threshold, bits);
+    else
+      kernels.pack(picture + y * w, w, bits);
+  };
   load(0, above);
-  edge(0, above);
+  if (source == Source::kGrey) kernels.unpack(above, w, picture);
   load(1, row);
   for (std::ptrdiff_t y = 1; y + 1 < h; ++y) {
     load(y + 1, below);
-    DespeckleRow(above, row, below, out, words, w);
-    store(y, out);
+    kernels.chain(above, row, below, inside, words, out, carries);
+    Word carry = 0;  // flip of the pixel to the left
+    for (std::ptrdiff_t k = 0; k < words; ++k) {
+      const Word f = out[k] ^ (carries[k] & (Word{0} - carry));
+      carry = f >> 63;
+      out[k] = row[k] ^ f;
+    }
+    kernels.unpack(out, w, picture + y * w);
     Word* const freed = above;
     above = out;
     out = freed;
@@ -145,29 +276,32 @@ void DespeckleRows(std::ptrdiff_t w, std::ptrdiff_t h, Load load, Store store, E
     row = below;
     below = next;
   }
-  edge(h - 1, row);
+  if (source == Source::kGrey) kernels.unpack(row, w, picture + (h - 1) * w);
 }
 
 }  // namespace
 
-void QrThresholdAndDespeckleBitRows(std::span<std::uint8_t> picture, std::int32_t width, std::int32_t height,
-                                    int threshold) {
+void QrThresholdAndDespeckleBitRowsBy(QrSimdPath path, std::span<std::uint8_t> picture, std::int32_t width,
+                                      std::int32_t height, int threshold) {
   const std::ptrdiff_t w = width, h = height;
   std::uint8_t* const base = picture.data();
   if (w < 3 || h < 3) {  // nothing to despeckle
     for (std::ptrdiff_t i = 0; i < w * h; ++i) base[i] = base[i] > threshold ? kQrLight : kQrDark;
     return;
   }
-  const auto load = [&](std::ptrdiff_t y, Word* bits) { ThresholdRow(base + y * w, w, threshold, bits); };
-  const auto store = [&](std::ptrdiff_t y, const Word* bits) { UnpackRow(bits, w, base + y * w); };
-  DespeckleRows(w, h, load, store, store);
+  DespeckleRows(KernelsFor(path), Source::kGrey, base, w, h, threshold);
+}
+
+void QrDespeckleBitRowsBy(QrSimdPath path, std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height) {
+  if (width < 3 || height < 3) return;
+  DespeckleRows(KernelsFor(path), Source::kBinary, binary.data(), width, height, 0);
+}
+
+void QrThresholdAndDespeckleBitRows(std::span<std::uint8_t> picture, std::int32_t width, std::int32_t height,
+                                    int threshold) {
+  QrThresholdAndDespeckleBitRowsBy(QrBestSimdPath(), picture, width, height, threshold);
 }
 
 void QrDespeckleBitRows(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height) {
-  const std::ptrdiff_t w = width, h = height;
-  if (w < 3 || h < 3) return;
-  std::uint8_t* const base = binary.data();
-  const auto load = [&](std::ptrdiff_t y, Word* bits) { PackRow(base + y * w, w, bits); };
-  const auto store = [&](std::ptrdiff_t y, const Word* bits) { UnpackRow(bits, w, base + y * w); };
-  DespeckleRows(w, h, load, store, [](std::ptrdiff_t, const Word*) {});
+  QrDespeckleBitRowsBy(QrBestSimdPath(), binary, width, height);
 }

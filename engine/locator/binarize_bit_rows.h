@@ -1,10 +1,12 @@
-// Threshold and despeckle over rows packed one bit per pixel, three rows at
+// Threshold and despeckle over rows packed one bit per pixel, four rows at
 // a time on the stack: word operations instead of a visit per pixel. The
 // results equal those of the byte-wise pass they replace.
 #pragma once
 
 #include <cstdint>
 #include <span>
+
+#include "engine/locator/binarize_paths.h"
 
 // Widest picture the packed rows hold.
 inline constexpr std::int32_t kQrBitRowMaxWidth = 16384;
@@ -17,3 +19,8 @@ void QrThresholdAndDespeckleBitRows(std::span<std::uint8_t> picture, std::int32_
 
 // QrDespeckle of 0/255 bytes, width at most kQrBitRowMaxWidth.
 void QrDespeckleBitRows(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height);
+
+// The same by a given supported path (for tests comparing the paths).
+void QrThresholdAndDespeckleBitRowsBy(QrSimdPath path, std::span<std::uint8_t> picture, std::int32_t width,
+                                      std::int32_t height, int threshold);
+void QrDespeckleBitRowsBy(QrSimdPath path, std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height);

@@ -1,7 +1,6 @@
 #include "engine/locator/binarize_grey.h"
 
 #include <cstddef>
-#include <cstring>
 
 #include "engine/locator/binarize.h"
 
@@ -12,8 +11,8 @@
 
 namespace {
 
-// Pixels converted before they are counted: the grey bytes are still in the
-// first-level cache when the histogram reads them.
+// Pixels converted before they are summed: the grey bytes are still in the
+// first-level cache when the sums read them.
 constexpr std::size_t kChunk = 2048;
 
 void GreyScalar(const std::uint8_t* bgr, std::uint8_t* grey, std::size_t n) {
@@ -60,28 +59,33 @@ __attribute__((target("ssse3"))) std::size_t GreySsse3(const std::uint8_t* bgr, 
   return i;
 }
 
-// Eight pixels: four from each half of the register, the same shuffles in
-// both halves.
+// Eight pixels from one load that starts 4 bytes before them: four from
+// the end of the lower half, four from the start of the upper one.
 __attribute__((target("avx2"))) inline __m256i Grey8(const std::uint8_t* p, __m256i pairs, __m256i thirds,
                                                      __m256i pairWeights, __m256i thirdWeights) {
-  const __m256i v = _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 4));
   const __m256i s = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, pairs), pairWeights),
                                      _mm256_madd_epi16(_mm256_shuffle_epi8(v, thirds), thirdWeights));
   return _mm256_srli_epi32(s, 15);
 }
 
+// The first two pixels go by the scalar loop when nothing can be read
+// before bgr.
 __attribute__((target("avx2"))) std::size_t GreyAvx2(const std::uint8_t* bgr, std::uint8_t* grey,
-                                                     std::size_t n, std::size_t readable) {
-  QR_GREY_SHUFFLES;
-  const __m256i pairs2 = _mm256_broadcastsi128_si256(pairs);
-  const __m256i thirds2 = _mm256_broadcastsi128_si256(thirds);
-  const __m256i pairWeights2 = _mm256_broadcastsi128_si256(pairWeights);
-  const __m256i thirdWeights2 = _mm256_broadcastsi128_si256(thirdWeights);
+                                                     std::size_t n, std::size_t readable, bool readableBefore) {
+  const __m256i pairs2 = _mm256_setr_epi8(4, -1, 5, -1, 7, -1, 8, -1, 10, -1, 11, -1, 13, -1, 14, -1,  //
+                                          0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1);
+  const __m256i thirds2 = _mm256_setr_epi8(6, -1, -1, -1, 9, -1, -1, -1, 12, -1, -1, -1, 15, -1, -1, -1,  //
+                                           2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
+  const __m256i pairWeights2 = _mm256_set1_epi32(9798 | (19235 << 16));
+  const __m256i thirdWeights2 = _mm256_set1_epi32(3735);
   // The packs work within halves; this puts the four-pixel groups back in order.
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   std::size_t i = 0;
+  if (!readableBefore) {
+    i = n < 2 ? n : 2;
+    GreyScalar(bgr, grey, i);
+  }
   for (; i + 32 <= n && i + 34 <= readable; i += 32) {
     const std::uint8_t* p = bgr + 3 * i;
     const __m256i a = Grey8(p, pairs2, thirds2, pairWeights2, thirdWeights2);
@@ -98,89 +102,24 @@ __attribute__((target("avx2"))) std::size_t GreyAvx2(const std::uint8_t* bgr, st
 
 #endif  // QR_GREY_X86
 
-// Four partial tables keep runs of equal levels from waiting on one counter;
-// 32-bit counts halve the tables' cache footprint.
-struct PartialHistograms {
-  std::array<std::array<std::uint32_t, 256>, 4> t{};
-
-  void Count(const std::uint8_t* grey, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t v;
-      std::memcpy(&v, grey + i, 8);
-      ++t[0][v & 255];
-      ++t[1][(v >> 8) & 255];
-      ++t[2][(v >> 16) & 255];
-      ++t[3][(v >> 24) & 255];
-      ++t[0][(v >> 32) & 255];
-      ++t[1][(v >> 40) & 255];
-      ++t[2][(v >> 48) & 255];
-      ++t[3][v >> 56];
-    }
-    for (; i < n; ++i) ++t[0][grey[i]];
-  }
-
-  void AddTo(std::array<std::int64_t, 256>& histogram) {
-    for (int g = 0; g < 256; ++g) {
-      histogram[g] += std::int64_t{t[0][g]} + t[1][g] + t[2][g] + t[3][g];
-      t[0][g] = t[1][g] = t[2][g] = t[3][g] = 0;
-    }
-  }
-};
-
 }  // namespace
 
-bool QrGreyPathSupported(QrGreyPath path) {
-  switch (path) {
-    case QrGreyPath::kScalar:
-      return true;
-#ifdef QR_GREY_X86
-    case QrGreyPath::kSsse3:
-      return __builtin_cpu_supports("ssse3");
-    case QrGreyPath::kAvx2:
-      return __builtin_cpu_supports("avx2");
-#endif
-    default:
-      return false;
-  }
-}
-
-void QrGreyLevelsAndHistogram(std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey,
-                              std::array<std::int64_t, 256>& histogram) {
-  const QrGreyPath path = QrGreyPathSupported(QrGreyPath::kAvx2)    ? QrGreyPath::kAvx2
-                          : QrGreyPathSupported(QrGreyPath::kSsse3) ? QrGreyPath::kSsse3
-                                                                    : QrGreyPath::kScalar;
-  QrGreyLevelsAndHistogramBy(path, bgr, grey, histogram);
-}
-
-void QrGreyLevelsAndHistogramBy(QrGreyPath path, std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey,
-                                std::array<std::int64_t, 256>& histogram) {
+QrGreySums QrGreyLevels(QrSimdPath path, std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey) {
   const std::size_t n = grey.size();
-  histogram.fill(0);
-  PartialHistograms partial;
-  // Each 32-bit table counts at most half of the pixels between flushes.
-  constexpr std::size_t kFlush = std::size_t{1} << 31;
-  std::size_t sinceFlush = 0;
+  QrGreySums sums;
   for (std::size_t start = 0; start < n; start += kChunk) {
     const std::size_t count = n - start < kChunk ? n - start : kChunk;
     const std::uint8_t* p = bgr.data() + 3 * start;
     std::uint8_t* g = grey.data() + start;
     std::size_t done = 0;
 #ifdef QR_GREY_X86
-    if (path == QrGreyPath::kAvx2)
-      done = GreyAvx2(p, g, count, n - start);
-    else if (path == QrGreyPath::kSsse3)
+    if (path == QrSimdPath::kAvx2)
+      done = GreyAvx2(p, g, count, n - start, start > 0);
+    else if (path == QrSimdPath::kSsse3)
       done = GreySsse3(p, g, count, n - start);
-#else
-    (void)path;
 #endif
     GreyScalar(p + 3 * done, g + done, count - done);
-    partial.Count(g, count);
-    sinceFlush += count;
-    if (sinceFlush >= kFlush) {
-      partial.AddTo(histogram);
-      sinceFlush = 0;
-    }
+    QrAddGreySums(path, {g, count}, kQrFirstThreshold, sums);
   }
-  partial.AddTo(histogram);
+  return sums;
 }

@@ -1,21 +1,17 @@
-// Grey levels of a 24-bit picture and their histogram, in one pass.
+// Grey levels of a 24-bit picture, with the sums the threshold iteration
+// starts from.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 
-// The ways the levels can be computed; all give the same bytes.
-enum class QrGreyPath { kScalar, kSsse3, kAvx2 };
+#include "engine/locator/binarize_grey_sums.h"
+#include "engine/locator/binarize_paths.h"
 
-// Whether this processor runs the path.
-bool QrGreyPathSupported(QrGreyPath path);
+// The threshold the iteration starts from.
+inline constexpr int kQrFirstThreshold = 127;
 
-// Writes QrGreyLevel of each pixel of bgr (3 bytes a pixel) into grey and
-// sets histogram to the count of each level. bgr holds 3 * grey.size() bytes.
-void QrGreyLevelsAndHistogram(std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey,
-                              std::array<std::int64_t, 256>& histogram);
-
-// The same by a given supported path (for tests comparing the paths).
-void QrGreyLevelsAndHistogramBy(QrGreyPath path, std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey,
-                                std::array<std::int64_t, 256>& histogram);
+// Writes QrGreyLevel of each pixel of bgr (3 bytes a pixel, 3 * grey.size()
+// bytes) into grey by a supported path and returns the levels' sums at
+// kQrFirstThreshold, taken while the levels are still in the cache.
+QrGreySums QrGreyLevels(QrSimdPath path, std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/locator/binarize_bit_rows.h"
 #include "engine/locator/binarize_grey.h"
+#include "engine/locator/binarize_grey_sums.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ TEST(Threshold, UniformAndMixedHistograms) {
       // The class sums are never cleared between iterations: clearing them
       // would stop at 20 here.
       {Histogram({{33, 4}, {37, 1}, {79, 1}}), 41},
+      {Histogram({{7, 4}, {126, 45}}), 87},  // 21 iterations
   };
   for (const Case& c : cases) EXPECT_EQ(QrIterateThreshold(c.histogram), c.threshold);
 }
@@ -192,15 +195,25 @@ std::vector<std::uint8_t> RandomBinary(std::mt19937& rng, int w, int h, Noise no
   return b;
 }
 
+constexpr Noise kNoises[] = {Noise::kDense, Noise::kSparseDark, Noise::kSparseLight, Noise::kRuns};
+constexpr QrSimdPath kPaths[] = {QrSimdPath::kPortable, QrSimdPath::kSsse3, QrSimdPath::kAvx2};
+
+// QrDespeckle, and the packed rows by every path this processor has.
 void ExpectDespeckleMatchesReference(std::mt19937& rng, int w, int h, Noise noise) {
   const std::vector<std::uint8_t> in = RandomBinary(rng, w, h, noise);
   std::vector<std::uint8_t> expected = in, actual = in;
   ReferenceDespeckle(expected, w, h);
   QrDespeckle(actual, w, h);
   ASSERT_EQ(actual, expected) << w << " x " << h << ", noise " << static_cast<int>(noise);
+  if (w > kQrBitRowMaxWidth) return;
+  for (QrSimdPath path : kPaths) {
+    if (!QrSimdPathSupported(path)) continue;
+    actual = in;
+    QrDespeckleBitRowsBy(path, actual, w, h);
+    ASSERT_EQ(actual, expected) << w << " x " << h << ", noise " << static_cast<int>(noise) << ", path "
+                                << static_cast<int>(path);
+  }
 }
-
-constexpr Noise kNoises[] = {Noise::kDense, Noise::kSparseDark, Noise::kSparseLight, Noise::kRuns};
 
 }  // namespace
 
@@ -274,26 +287,116 @@ TEST(Binarize, EqualsReferenceOnRandomPictures) {
     }
 }
 
-TEST(GreyLevels, EveryPathEqualsTheFormulaAndCountsEveryPixel) {
-  std::mt19937 rng(5);
+namespace {
+
+QrGreySums ReferenceSums(const std::vector<std::uint8_t>& grey, int t) {
+  QrGreySums s;
+  for (std::uint8_t g : grey) {
+    ++s.count;
+    s.sum += g;
+    if (g <= t) ++s.countBelow, s.sumBelow += g;
+  }
+  return s;
+}
+
+void ExpectSums(const QrGreySums& actual, const QrGreySums& expected, const std::string& what) {
+  EXPECT_EQ(actual.count, expected.count) << what;
+  EXPECT_EQ(actual.sum, expected.sum) << what;
+  EXPECT_EQ(actual.countBelow, expected.countBelow) << what;
+  EXPECT_EQ(actual.sumBelow, expected.sumBelow) << what;
+}
+
+std::vector<std::size_t> Lengths() {
   std::vector<std::size_t> counts;
   for (std::size_t n = 0; n <= 100; ++n) counts.push_back(n);
-  for (std::size_t n : {2046, 2047, 2048, 2049, 2050, 4096 + 33, 3 * 2048 + 1}) counts.push_back(n);
-  for (QrGreyPath path : {QrGreyPath::kScalar, QrGreyPath::kSsse3, QrGreyPath::kAvx2}) {
-    if (!QrGreyPathSupported(path)) continue;
-    for (std::size_t n : counts)
+  // Either side of the grey pass's chunks and of the sums' byte-lane limits.
+  for (std::size_t n : {2046, 2047, 2048, 2049, 2050, 4096 + 33, 3 * 2048 + 1, 255 * 16 + 15, 255 * 16 + 16,
+                        255 * 32 - 1, 255 * 32, 255 * 32 + 31, 255 * 32 + 32, 3 * 255 * 32 + 17})
+    counts.push_back(n);
+  return counts;
+}
+
+}  // namespace
+
+TEST(GreyLevels, EveryPathEqualsTheFormulaWithTheFirstSums) {
+  std::mt19937 rng(5);
+  for (QrSimdPath path : kPaths) {
+    if (!QrSimdPathSupported(path)) continue;
+    for (std::size_t n : Lengths())
       for (int fill : {-1, 0, 255}) {  // random, all zero, all 255 (the largest sum)
         std::vector<std::uint8_t> pixels = RandomPixels(rng, n, true);
         if (fill >= 0) pixels.assign(3 * n, static_cast<std::uint8_t>(fill));
         const std::vector<std::uint8_t> expected = ReferenceGrey(pixels);
-        std::array<std::int64_t, 256> expectedHistogram{};
-        for (std::uint8_t g : expected) ++expectedHistogram[g];
         std::vector<std::uint8_t> grey(n, 77);
-        std::array<std::int64_t, 256> histogram;
-        histogram.fill(-1);
-        QrGreyLevelsAndHistogramBy(path, pixels, grey, histogram);
-        ASSERT_EQ(grey, expected) << "path " << static_cast<int>(path) << ", " << n << " pixels";
-        ASSERT_EQ(histogram, expectedHistogram) << "path " << static_cast<int>(path) << ", " << n << " pixels";
+        const QrGreySums sums = QrGreyLevels(path, pixels, grey);
+        const std::string what = "path " + std::to_string(static_cast<int>(path)) + ", " + std::to_string(n);
+        ASSERT_EQ(grey, expected) << what;
+        ExpectSums(sums, ReferenceSums(expected, kQrFirstThreshold), what);
       }
+  }
+}
+
+TEST(GreyLevels, SumsAtEveryThresholdByEveryPath) {
+  std::mt19937 rng(8);
+  for (QrSimdPath path : kPaths) {
+    if (!QrSimdPathSupported(path)) continue;
+    for (std::size_t n : Lengths())
+      for (int t : {0, 1, 50, 126, 127, 128, 200, 254, 255}) {
+        std::vector<std::uint8_t> grey(n);
+        for (std::uint8_t& g : grey) g = static_cast<std::uint8_t>(rng() % 2 ? rng() : t + rng() % 3 - 1);
+        QrGreySums sums;
+        sums.count = 1, sums.sum = 2, sums.countBelow = 3, sums.sumBelow = 4;  // added to, not replaced
+        QrAddGreySums(path, grey, t, sums);
+        QrGreySums expected = ReferenceSums(grey, t);
+        expected.count += 1, expected.sum += 2, expected.countBelow += 3, expected.sumBelow += 4;
+        ExpectSums(sums, expected, "path " + std::to_string(static_cast<int>(path)) + ", " + std::to_string(n) +
+                                       ", threshold " + std::to_string(t));
+      }
+  }
+}
+
+TEST(GreyLevels, HistogramCountsEveryLevel) {
+  std::mt19937 rng(9);
+  for (std::size_t n : Lengths()) {
+    std::vector<std::uint8_t> grey(n);
+    for (std::uint8_t& g : grey) g = static_cast<std::uint8_t>(rng() % 4 ? 200 + rng() % 5 : rng());
+    std::array<std::int64_t, 256> expected{}, histogram;
+    histogram.fill(-1);
+    for (std::uint8_t g : grey) ++expected[g];
+    QrGreyHistogram(grey, histogram);
+    ASSERT_EQ(histogram, expected) << n;
+  }
+}
+
+TEST(Binarize, LongIterationsGiveTheHistogramsThreshold) {
+  // 7 x 7 pixels of levels 7 (four) and 126 (the rest) iterate 21 times:
+  // past the passes over the levels, the histogram answers.
+  const int w = 7, h = 7;
+  std::vector<std::uint8_t> pixels(3 * w * h, 126);
+  for (int i : {3, 10, 24, 40}) pixels[3 * i] = pixels[3 * i + 1] = pixels[3 * i + 2] = 7;
+  const Reference expected = ReferenceBinarize(pixels, w, h);
+  ASSERT_EQ(expected.threshold, 87);
+  std::vector<std::uint8_t> out(w * h);
+  EXPECT_EQ(QrBinarizePicture(pixels, w, h, out), 87);
+  EXPECT_EQ(out, expected.binary);
+}
+
+TEST(Binarize, ThresholdAndDespeckleByEveryPathEqualsReference) {
+  // Any grey levels and thresholds at the ends of the range: 255 makes all
+  // dark, 0 all but level 0 light.
+  std::mt19937 rng(11);
+  for (QrSimdPath path : kPaths) {
+    if (!QrSimdPathSupported(path)) continue;
+    for (int w : {1, 2, 3, 4, 31, 32, 33, 63, 64, 65, 100, 127, 128, 129, 255, 256, 257, 1000, 16384})
+      for (int h : {1, 2, 3, 4, 7})
+        for (int t : {0, 1, 127, 128, 200, 254, 255}) {
+          std::vector<std::uint8_t> grey(static_cast<std::size_t>(w) * h);
+          for (std::uint8_t& g : grey) g = static_cast<std::uint8_t>(rng() % 3 == 0 ? rng() : t + rng() % 3 - 1);
+          std::vector<std::uint8_t> expected = grey;
+          for (std::uint8_t& g : expected) g = g > t ? kQrLight : kQrDark;
+          ReferenceDespeckle(expected, w, h);
+          QrThresholdAndDespeckleBitRowsBy(path, grey, w, h, t);
+          ASSERT_EQ(grey, expected) << w << " x " << h << ", threshold " << t << ", path " << static_cast<int>(path);
+        }
   }
 }

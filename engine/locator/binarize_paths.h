@@ -1,0 +1,11 @@
+// The instruction sets the binarisation can use, chosen by processor at run
+// time; every path gives the same bytes.
+#pragma once
+
+enum class QrSimdPath { kPortable, kSsse3, kAvx2 };
+
+// Whether this processor runs the path.
+bool QrSimdPathSupported(QrSimdPath path);
+
+// The fastest supported path.
+QrSimdPath QrBestSimdPath();
