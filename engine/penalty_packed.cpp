@@ -46,23 +46,23 @@ std::uint64_t Up1(std::uint64_t x) { return x << 1; }
 // symbol of at most 64 modules a side (versions 1 to 11) takes a third of
 // the operations. Bits is std::uint64_t or Line.
 template <typename Bits>
-Bits LowBitsOf(int count) {
-  if constexpr (std::is_same_v<Bits, Line>) {
-    return LowBits(count);
-  } else {
-    return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-  }
+Bits LowBitsOf(int count);
+template <>
+Line LowBitsOf<Line>(int count) { return LowBits(count); }
+template <>
+std::uint64_t LowBitsOf<std::uint64_t>(int count) {
+  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 template <typename Bits>
-Bits BitOf(int i) {
-  if constexpr (std::is_same_v<Bits, Line>) {
-    Line l;
-    l.Set(i);
-    return l;
-  } else {
-    return std::uint64_t{1} << i;
-  }
+Bits BitOf(int i);
+template <>
+Line BitOf<Line>(int i) {
+  Line l;
+  l.Set(i);
+  return l;
 }
+template <>
+std::uint64_t BitOf<std::uint64_t>(int i) { return std::uint64_t{1} << i; }
 template <typename Bits>
 Bits Load(const Line& l) {
   if constexpr (std::is_same_v<Bits, Line>) return l;
@@ -75,6 +75,35 @@ void Store(Line& l, const Bits& b) {
 }
 bool AnyOf(const Line& l) { return (l.words[0] | l.words[1] | l.words[2]) != 0; }
 bool AnyOf(std::uint64_t x) { return x != 0; }
+
+// The colour of each module's line start: the line where its first module
+// is dark, else its complement within the line.
+Line FirstColour(const Line& bits, const Line& inLine) { return bits.Test(0) ? bits : ~bits & inLine; }
+std::uint64_t FirstColour(std::uint64_t bits, std::uint64_t inLine) {
+  return ~(bits ^ (0 - (bits & 1u))) & inLine;
+}
+
+#if defined(__SSE2__)
+// Two lines of one word side by side in a vector register: the rules of a
+// row and of a column in one pass.
+struct Pair {
+  __m128i v;
+};
+Pair operator&(Pair a, Pair b) { return {_mm_and_si128(a.v, b.v)}; }
+Pair operator|(Pair a, Pair b) { return {_mm_or_si128(a.v, b.v)}; }
+Pair operator^(Pair a, Pair b) { return {_mm_xor_si128(a.v, b.v)}; }
+Pair operator~(Pair a) { return {_mm_xor_si128(a.v, _mm_set1_epi32(-1))}; }
+Pair operator>>(Pair a, int k) { return {_mm_srl_epi64(a.v, _mm_cvtsi32_si128(k))}; }
+Pair Up1(Pair a) { return {_mm_slli_epi64(a.v, 1)}; }
+bool AnyOf(Pair a) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a.v, _mm_setzero_si128())) != 0xFFFF; }
+Pair Both(std::uint64_t x) { return {_mm_set1_epi64x(static_cast<long long>(x))}; }
+std::uint64_t Low(Pair a) { return static_cast<std::uint64_t>(_mm_cvtsi128_si64(a.v)); }
+std::uint64_t High(Pair a) { return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(a.v, a.v))); }
+Pair FirstColour(Pair bits, Pair inLine) {
+  const __m128i dark = _mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(bits.v, _mm_set1_epi64x(1)));
+  return ~(bits ^ Pair{dark}) & inLine;
+}
+#endif
 
 // Set bits counted in software: without a popcount instruction in the
 // target, std::popcount is a library call per word.
@@ -96,6 +125,14 @@ template <typename Count>
 int CountOf(std::uint64_t x) { return Count::Of(x); }
 template <typename Count>
 int CountOf(const Line& l) { return Count::Of(l.words[0]) + Count::Of(l.words[1]) + Count::Of(l.words[2]); }
+#if defined(__SSE2__)
+template <>
+Pair LowBitsOf<Pair>(int count) { return Both(LowBitsOf<std::uint64_t>(count)); }
+template <>
+Pair BitOf<Pair>(int i) { return Both(std::uint64_t{1} << i); }
+template <typename Count>
+int CountOf(Pair p) { return Count::Of(Low(p)) + Count::Of(High(p)); }
+#endif
 
 // Rules 1 and 3 over one line, walked run by run: the reference for lines
 // whose runs are too long for the word method's finder-like units.
@@ -133,11 +170,12 @@ RunScores ScoreRuns(const Line& line, int size) {
 
 // Finder-like runs of unit 1 .. 3 are found by word operations; only a line
 // with a run of twelve or more, long enough for a larger unit's middle run,
-// is walked run by run. In most lines no run is that long. Without finder,
-// rule 3 is left out (its count is already past the threshold).
-template <typename Bits, typename Count>
-RunScores ScoreRunsByWords(const Bits& bits, const Bits& inLine, const Bits& exceptLast, const Line& packed,
-                           int size, bool finder) {
+// is walked run by run (walk gives the count). In most lines no run is that
+// long. Without finder, rule 3 is left out (its count is already past the
+// threshold).
+template <typename Bits, typename Count, typename Walk>
+RunScores ScoreRunsByWords(const Bits& bits, const Bits& inLine, const Bits& exceptLast, int size, bool finder,
+                           Walk&& walk) {
   const Bits change = (bits ^ (bits >> 1)) & exceptLast;
   const Bits same = ~change & exceptLast;                    // module i equals module i + 1
   const Bits end = change | BitOf<Bits>(size - 1);           // a run ends at module i
@@ -156,14 +194,14 @@ RunScores ScoreRunsByWords(const Bits& bits, const Bits& inLine, const Bits& exc
   scores.runPenalty = CountOf<Count>(e6) + 3 * CountOf<Count>(e6 & start);
   if (!finder) return scores;
   if (AnyOf(e12)) {
-    scores.finderLike = ScoreRuns(packed, size).finderLike;
+    scores.finderLike = walk();
     return scores;
   }
   // xL, bit q: modules q .. q + L - 1 have one colour and a run ends at the last.
   const Bits x1 = inLine & end, x2 = e2 & (end >> 1), x3 = e3 & (end >> 2), x6 = e6 & (end >> 5),
              x9 = e9 & (end >> 8);
   // The pattern's first run has the colour of the line's first module.
-  const Bits first = packed.Test(0) ? bits : ~bits & inLine;
+  const Bits first = FirstColour(bits, inLine);
   // A start begins one run only, so the three units never share a bit.
   const Bits found = (x1 & (x1 >> 1) & (x3 >> 2) & (x1 >> 5) & (x1 >> 6)) |
                      (x2 & (x2 >> 2) & (x6 >> 4) & (x2 >> 10) & (x2 >> 12)) |
@@ -342,9 +380,23 @@ int Total(const Lines& packed, const Marks& marks, int bound) {
     // The three finder patterns account for 18 matches in every symbol: the
     // rule adds 40 from the 19th on, and further matches change nothing.
     const bool finder = finderLike < 19;
-    const Bits row = Load<Bits>(packed.rows[i]), column = Load<Bits>(packed.columns[i]);
-    const RunScores across = ScoreRunsByWords<Bits, Count>(row, inLine, exceptLast, packed.rows[i], size, finder);
-    const RunScores down = ScoreRunsByWords<Bits, Count>(column, inLine, exceptLast, packed.columns[i], size, finder);
+    const Line& rowLine = packed.rows[i];
+    const Line& columnLine = packed.columns[i];
+    const Bits row = Load<Bits>(rowLine), column = Load<Bits>(columnLine);
+    const auto walkRow = [&] { return ScoreRuns(rowLine, size).finderLike; };
+    const auto walkColumn = [&] { return ScoreRuns(columnLine, size).finderLike; };
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<Bits, std::uint64_t>) {
+      const Pair both{_mm_set_epi64x(static_cast<long long>(column), static_cast<long long>(row))};
+      const RunScores scores = ScoreRunsByWords<Pair, Count>(both, LowBitsOf<Pair>(size), LowBitsOf<Pair>(size - 1),
+                                                             size, finder, [&] { return walkRow() + walkColumn(); });
+      runs += scores.runPenalty, finderLike += scores.finderLike;
+      dark += CountOf<Count>(row);
+      continue;
+    }
+#endif
+    const RunScores across = ScoreRunsByWords<Bits, Count>(row, inLine, exceptLast, size, finder, walkRow);
+    const RunScores down = ScoreRunsByWords<Bits, Count>(column, inLine, exceptLast, size, finder, walkColumn);
     runs += across.runPenalty + down.runPenalty, finderLike += across.finderLike + down.finderLike;
     dark += CountOf<Count>(row);
   }
