@@ -27,6 +27,9 @@ struct QrFinderResult {
 // found, or QR_ERR_MEMORY.
 QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
                               QrFinderResult& result);
+// The same with the portable scans only, whatever the processor.
+QrResult QrFindFinderPatternsPortable(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
+                                      QrFinderResult& result);
 
 // Re-centres the pattern near (u, v) on the canvas (row length width, height
 // rows) and returns its outer width, or -1 (point unchanged) when it cannot be

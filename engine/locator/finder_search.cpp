@@ -27,25 +27,25 @@ namespace {
 // Products are cast back to T: the caller picks a T that holds them, and
 // narrow lanes let the compiler test more runs per instruction.
 template <typename T>
-bool WithinTwo(T a, T b) {
-  return (a < T(2 * b)) & (T(2 * a) > b);
+int WithinTwo(T a, T b) {
+  return int(a < T(2 * b)) & int(T(2 * a) > b);
 }
 
 // The first four runs of a candidate: the pair (d1, l1) opens it, the centre
 // d3 is 1.5 to 4.5 times l1, and l2 is within a factor of two of the unit
 // (d1 + l1) / 2 with d3 1.5 to 4.5 times l2.
 template <typename T>
-bool Opens(T d1, T l1, T d3, T l2) {
+int Opens(T d1, T l1, T d3, T l2) {
   const T unit = T(d1 + l1) >> 1;  // runs are positive
   const T d3x2 = T(2 * d3);
-  return WithinTwo(l1, d1) & (T(3 * l1) < d3x2) & (d3x2 < T(9 * l1)) & (T(9 * l2) > d3x2) &
-         (T(3 * l2) < d3x2) & WithinTwo(l2, unit);
+  return WithinTwo(l1, d1) & int(T(3 * l1) < d3x2) & int(d3x2 < T(9 * l1)) & int(T(9 * l2) > d3x2) &
+         int(T(3 * l2) < d3x2) & WithinTwo(l2, unit);
 }
 
 // Its last dark run d4 within a factor of two of l2.
 template <typename T>
 bool Closes(T l2, T d4) {
-  return WithinTwo(d4, l2);
+  return WithinTwo(d4, l2) != 0;
 }
 
 // Runs tested together: whole blocks, so that short lines need no
@@ -55,41 +55,71 @@ constexpr int kOpeningsBlock = 16;
 // opens[j] = Opens for the runs from edge j on, for j < limit rounded up to
 // whole blocks, both colours; edge needs 4 readable entries beyond that.
 template <typename T>
-void MarkOpenings(const T* edge, int limit, std::uint8_t* opens) {
+void MarkOpenings(const T* __restrict edge, int limit, std::uint8_t* __restrict opens) {
   for (int j0 = 0; j0 < limit; j0 += kOpeningsBlock) {
     for (int i = 0; i < kOpeningsBlock; ++i) {
       const int j = j0 + i;
       const T d1 = T(edge[j + 1] - edge[j]), l1 = T(edge[j + 2] - edge[j + 1]);
       const T d3 = T(edge[j + 3] - edge[j + 2]), l2 = T(edge[j + 4] - edge[j + 3]);
-      opens[j] = Opens(d1, l1, d3, l2) ? 1 : 0;
+      opens[j] = static_cast<std::uint8_t>(Opens(d1, l1, d3, l2));
     }
   }
 }
 
-// Number of set bits, without a library call where the target has no
-// instruction for it.
-inline int CountBits(std::uint64_t x) {
+// Counts of set bits: by word arithmetic, without a library call where the
+// target has no instruction for it, or by the instruction in the copy of the
+// scans compiled for processors that have it.
+struct SoftCount {
+  static int Of(std::uint64_t x) {
 #if defined(__POPCNT__)
-  return std::popcount(x);
+    return std::popcount(x);
 #else
-  x = x - ((x >> 1) & 0x5555555555555555ull);
-  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
 #endif
-}
+  }
+};
+struct HardCount {
+  static int Of(std::uint64_t x) { return __builtin_popcountll(x); }
+};
 
 // Appends the positions k + b of the set bits b of `edges` to out and
 // returns their number. Four at a time whatever their number, so the branch
 // goes the same way for most words; out needs room for 64 more.
-template <typename T>
+template <typename Count, typename T>
 int AppendEdges(std::uint64_t edges, std::int64_t k, T* out) {
-  const int count = CountBits(edges);
+  const int count = Count::Of(edges);
   for (int done = 0; done < count; done += 4) {
     for (int i = 0; i < 4; ++i) {
-      out[done + i] = static_cast<T>(k + std::countr_zero(edges));
+      // The top bit only keeps the count defined once edges runs out: it
+      // cannot be lower than a set bit.
+      out[done + i] = static_cast<T>(k + std::countr_zero(edges | (std::uint64_t{1} << 63)));
       edges &= edges - 1;
     }
+  }
+  return count;
+}
+
+// Edges of the line's pixels k .. end - 1 (k a multiple of 64; end a
+// multiple of 64 or the line's end) into out; carry is the pixel before k.
+template <typename Count, typename T>
+int ExtractEdges(const std::uint64_t* plane, std::int64_t at, std::int64_t k, std::int64_t end,
+                 std::uint64_t& carry, T* out) {
+  int count = 0;
+  std::uint64_t before = carry;  // a local, not through the reference, in the loop
+  for (; k + 64 <= end; k += 64) {
+    const std::uint64_t word = QrReadBits(plane, at + k);
+    const std::uint64_t edges = word ^ ((word << 1) | before);
+    before = word >> 63;
+    if (edges != 0) count += AppendEdges<Count>(edges, k, out + count);  // most words of a picture hold no edge
+  }
+  carry = before;
+  if (k < end) {
+    const std::uint64_t word = QrReadBits(plane, at + k);
+    const std::uint64_t edges = (word ^ ((word << 1) | carry)) & ((std::uint64_t{1} << (end - k)) - 1);
+    count += AppendEdges<Count>(edges, k, out + count);
   }
   return count;
 }
@@ -101,7 +131,7 @@ constexpr int kEdgeChunk = 1024;
 // accept(start, end) with the centre run of every match, in order.
 // zeroAfterAccept: a match's last dark run may not open the next candidate
 // (the horizontal scan). T holds 9 n.
-template <typename T, bool zeroAfterAccept, typename Accept>
+template <typename Count, typename T, bool zeroAfterAccept, typename Accept>
 void ScanLineAs(const std::uint64_t* plane, std::int64_t at, std::int64_t n, Accept& accept) {
   // edge[k] is the first pixel of the line's run base + k; edge[0] of the
   // line is 0 and a final edge n closes the last run.
@@ -141,12 +171,11 @@ void ScanLineAs(const std::uint64_t* plane, std::int64_t at, std::int64_t n, Acc
   };
 
   std::uint64_t carry = first;  // no edge before pixel 0
-  for (std::int64_t k = 0; k < n; k += 64) {
-    const std::uint64_t word = QrReadBits(plane, at + k);
-    std::uint64_t edges = word ^ ((word << 1) | carry);
-    carry = word >> 63;
-    if (n - k < 64) edges &= (std::uint64_t{1} << (n - k)) - 1;
-    count += AppendEdges(edges, k, edge + count);
+  for (std::int64_t k = 0; k < n;) {
+    // As many words as surely fit.
+    const std::int64_t end = std::min(n, k + 64 * ((kEdgeChunk + 64 - count) / 64));
+    count += ExtractEdges<Count>(plane, at, k, end, carry, edge + count);
+    k = end;
     if (count >= kEdgeChunk) {
       // Every edge held is an edge of the line: candidates up to the sixth
       // last can be decided; the last five edges start the next piece.
@@ -162,15 +191,15 @@ void ScanLineAs(const std::uint64_t* plane, std::int64_t at, std::int64_t n, Acc
   if (count >= 7) process(count - 6);
 }
 
-template <bool zeroAfterAccept, typename Accept>
+template <typename Count, bool zeroAfterAccept, typename Accept>
 void ScanLine(const std::uint64_t* plane, std::int64_t at, std::int64_t n, Accept& accept) {
   // The narrowest arithmetic that holds 9 n.
   if (n <= 3640)
-    ScanLineAs<std::int16_t, zeroAfterAccept>(plane, at, n, accept);
+    ScanLineAs<Count, std::int16_t, zeroAfterAccept>(plane, at, n, accept);
   else if (n < (std::int64_t{1} << 27))
-    ScanLineAs<std::int32_t, zeroAfterAccept>(plane, at, n, accept);
+    ScanLineAs<Count, std::int32_t, zeroAfterAccept>(plane, at, n, accept);
   else
-    ScanLineAs<std::int64_t, zeroAfterAccept>(plane, at, n, accept);
+    ScanLineAs<Count, std::int64_t, zeroAfterAccept>(plane, at, n, accept);
 }
 
 // Sets the bits begin .. end - 1 of the plane.
@@ -202,6 +231,7 @@ struct VerticalMatches {
 
 // Vertical scan over the column plane; each column's pixels, once read, are
 // replaced by the centre runs of its matches.
+template <typename Count>
 VerticalMatches ScanVertical(std::uint64_t* columns, std::int64_t w, std::int64_t h) {
   VerticalMatches m;
   for (std::int64_t x = 0; x < w; ++x) {
@@ -215,7 +245,7 @@ VerticalMatches ScanVertical(std::uint64_t* columns, std::int64_t w, std::int64_
       SetBits(columns, at + start, at + end);
       done = end;
     };
-    ScanLine<false>(columns, at, h, accept);
+    ScanLine<Count, false>(columns, at, h, accept);
     ClearBits(columns, at + done, at + h);
   }
   return m;
@@ -226,6 +256,7 @@ bool TestBit(const std::uint64_t* plane, std::int64_t i) { return (plane[i >> 6]
 // Horizontal scan over the row plane: the pixels of a match's centre run
 // that lie on a vertical centre run are the crossing pixels, listed in
 // picture order (stored row, then column).
+template <typename Count>
 void ScanHorizontal(const std::uint64_t* rows, const std::uint64_t* verticalCentres, std::int64_t w,
                     std::int64_t h, std::vector<QrPoint>& crossings) {
   for (std::int64_t y = 0; y < h; ++y) {
@@ -234,8 +265,47 @@ void ScanHorizontal(const std::uint64_t* rows, const std::uint64_t* verticalCent
         if (TestBit(verticalCentres, x * h + y))
           crossings.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
     };
-    ScanLine<true>(rows, y * w, w, accept);
+    ScanLine<Count, true>(rows, y * w, w, accept);
   }
+}
+
+// Both scans; the crossings only when there are three vertical matches or
+// more (the search ends otherwise).
+template <typename Count>
+VerticalMatches ScanBoth(const std::uint64_t* rows, std::uint64_t* columns, std::int64_t w, std::int64_t h,
+                         std::vector<QrPoint>& crossings) {
+  const VerticalMatches matches = ScanVertical<Count>(columns, w, h);
+  if (matches.count >= 3) ScanHorizontal<Count>(rows, columns, w, h, crossings);
+  return matches;
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define QR_FINDER_DISPATCH 1
+// Copies with everything inlined, compiled for processors with a popcount
+// instruction, and with AVX2 as well for the run tests; chosen at run time.
+__attribute__((target("popcnt"), flatten)) VerticalMatches ScanBothPopcount(
+    const std::uint64_t* rows, std::uint64_t* columns, std::int64_t w, std::int64_t h,
+    std::vector<QrPoint>& crossings) {
+  return ScanBoth<HardCount>(rows, columns, w, h, crossings);
+}
+__attribute__((target("popcnt,avx2"), flatten)) VerticalMatches ScanBothAvx2(
+    const std::uint64_t* rows, std::uint64_t* columns, std::int64_t w, std::int64_t h,
+    std::vector<QrPoint>& crossings) {
+  return ScanBoth<HardCount>(rows, columns, w, h, crossings);
+}
+#endif
+
+VerticalMatches ScanPlanes(const std::uint64_t* rows, std::uint64_t* columns, std::int64_t w, std::int64_t h,
+                           std::vector<QrPoint>& crossings, bool portable) {
+#if defined(QR_FINDER_DISPATCH)
+  if (portable) return ScanBoth<SoftCount>(rows, columns, w, h, crossings);
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+    return ScanBothAvx2(rows, columns, w, h, crossings);
+  if (__builtin_cpu_supports("popcnt")) return ScanBothPopcount(rows, columns, w, h, crossings);
+#else
+  (void)portable;
+#endif
+  return ScanBoth<SoftCount>(rows, columns, w, h, crossings);
 }
 
 // Clustering of the crossing pixels in picture order: each joins the first
@@ -361,8 +431,10 @@ void Orient(const QrPoint& p1, const QrPoint& p2, const QrPoint& p3, QrFinderRes
 
 }  // namespace
 
-QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
-                              QrFinderResult& result) {
+namespace {
+
+QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
+                            QrFinderResult& result, bool portable) {
   const std::int64_t w = width, h = height, n = w * h;
   const std::size_t words = QrBitPlaneWords(n);
   if (width < 1 || height < 1 || ws.picture.size() < static_cast<std::size_t>(n) || ws.darkRows.size() < words ||
@@ -372,14 +444,14 @@ QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::i
   const std::span<std::uint64_t> rows(ws.darkRows.data(), words), columns(ws.darkColumns.data(), words);
   QrPackDarkPixels({picture, static_cast<std::size_t>(n)}, rows);
   QrTransposeBitPlane(rows, width, height, columns);
-  const VerticalMatches matches = ScanVertical(columns.data(), w, h);
-  if (matches.count < 3) return -1;
   ws.crossings.clear();
+  VerticalMatches matches;
   try {
-    ScanHorizontal(rows.data(), columns.data(), w, h, ws.crossings);
+    matches = ScanPlanes(rows.data(), columns.data(), w, h, ws.crossings, portable);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
+  if (matches.count < 3) return -1;
   const std::int64_t s0 = matches.sizeSum / (3 * matches.count);
 
   ClusterCrossings(ws.crossings, s0, ws.clusters);
@@ -401,4 +473,16 @@ QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::i
   Orient(p1, p2, p3, result);
   result.size = static_cast<std::int64_t>(size);
   return QR_OK;
+}
+
+}  // namespace
+
+QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
+                              QrFinderResult& result) {
+  return FindFinderPatterns(ws, width, height, result, false);
+}
+
+QrResult QrFindFinderPatternsPortable(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
+                                      QrFinderResult& result) {
+  return FindFinderPatterns(ws, width, height, result, true);
 }

@@ -456,15 +456,27 @@ Outcome Find(const Bytes& original, std::int64_t w, std::int64_t h) {
 
 namespace {
 
+void ExpectSameOutcome(const reference::Outcome& want, const Bytes& pixels, std::int32_t w, std::int32_t h,
+                       QrResult (*find)(QrLocatorWorkspace&, std::int32_t, std::int32_t, QrFinderResult&));
+
 // Runs the search under test and the reference on one picture.
 void ExpectSameAsReference(const Bytes& pixels, std::int32_t w, std::int32_t h, const std::string& what) {
   SCOPED_TRACE(what + " " + std::to_string(w) + "x" + std::to_string(h));
   const reference::Outcome want = reference::Find(pixels, w, h);
+  // The copy for this processor and the portable one.
+  for (auto* find : {&QrFindFinderPatterns, &QrFindFinderPatternsPortable}) {
+    SCOPED_TRACE(find == &QrFindFinderPatterns ? "dispatched" : "portable");
+    ExpectSameOutcome(want, pixels, w, h, find);
+  }
+}
+
+void ExpectSameOutcome(const reference::Outcome& want, const Bytes& pixels, std::int32_t w, std::int32_t h,
+                       QrResult (*find)(QrLocatorWorkspace&, std::int32_t, std::int32_t, QrFinderResult&)) {
   QrLocatorWorkspace ws;
   ASSERT_EQ(QrPrepareWorkspace(ws, w, h), QR_OK);
   std::copy(pixels.begin(), pixels.end(), ws.picture.begin());
   QrFinderResult got;
-  ASSERT_EQ(QrFindFinderPatterns(ws, w, h, got), want.code);
+  ASSERT_EQ(find(ws, w, h, got), want.code);
   if (want.code == QR_OK) {
     EXPECT_EQ(got.q1, want.result.q1);
     EXPECT_EQ(got.q2, want.result.q2);
