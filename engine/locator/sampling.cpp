@@ -2,6 +2,10 @@
 
 #include "engine/locator/sampling.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 std::uint8_t ModuleOf(const QrCanvasView& canvas, std::int64_t x, std::int64_t y) {
@@ -35,7 +39,30 @@ void QrSampleModules(const QrCanvasView& canvas, std::int32_t size, std::span<st
   std::fill_n(matrix.begin(), static_cast<std::size_t>(size) * size, std::uint8_t{0});
   for (std::int32_t r = 0; r < size; ++r) {
     const auto v = static_cast<float>(QrGridV(canvas.height, r) - 1);
-    for (std::int32_t c = 0; c < size; ++c) {
+    std::int32_t c = 0;
+#if defined(__SSE2__)
+    // Four modules at a time, with the same operations in the same order
+    // lane by lane; at the first group with a position the row loop below
+    // would stop at, that loop takes over from the group's first module.
+    const __m128 dv = _mm_set1_ps(k[7] * v), xv = _mm_set1_ps(k[1] * v), yv = _mm_set1_ps(k[4] * v);
+    const __m128 width = _mm_set1_ps(static_cast<float>(canvas.width));
+    const __m128 height = _mm_set1_ps(static_cast<float>(canvas.height));
+    const __m128 minusOne = _mm_set1_ps(-1.0f), one = _mm_set1_ps(1.0f);
+    for (; c + 4 <= size; c += 4) {
+      const __m128 u = _mm_cvtepi32_ps(_mm_setr_epi32(QrGridU(c), QrGridU(c + 1), QrGridU(c + 2), QrGridU(c + 3)));
+      const __m128 d = _mm_add_ps(_mm_add_ps(dv, _mm_mul_ps(_mm_set1_ps(k[6]), u)), one);
+      const __m128 x = _mm_div_ps(_mm_add_ps(_mm_add_ps(xv, _mm_mul_ps(_mm_set1_ps(k[0]), u)), _mm_set1_ps(k[2])), d);
+      const __m128 y = _mm_div_ps(_mm_add_ps(_mm_add_ps(yv, _mm_mul_ps(_mm_set1_ps(k[3]), u)), _mm_set1_ps(k[5])), d);
+      const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(x, minusOne), _mm_cmplt_ps(x, width)),
+                                       _mm_and_ps(_mm_cmpgt_ps(y, minusOne), _mm_cmplt_ps(y, height)));
+      if (_mm_movemask_ps(_mm_and_ps(inside, _mm_cmpneq_ps(d, _mm_setzero_ps()))) != 0xF) break;
+      alignas(16) std::int32_t xs[4], ys[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(xs), _mm_cvttps_epi32(x));
+      _mm_store_si128(reinterpret_cast<__m128i*>(ys), _mm_cvttps_epi32(y));
+      for (int i = 0; i < 4; ++i) matrix[r * size + c + i] = ModuleOf(canvas, xs[i], ys[i]);
+    }
+#endif
+    for (; c < size; ++c) {
       const auto u = static_cast<float>(QrGridU(c));
       const float d = k[7] * v + k[6] * u + 1.0f;
       if (d == 0.0f) break;

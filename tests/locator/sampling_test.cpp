@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+
 #include "support/binary_picture.h"
 #include "support/symbols.h"
 
@@ -67,6 +70,55 @@ TEST(SampleProjective, RowsCutShortLeaveTheirLastModulesLight) {
     for (int r = 0; r < n; ++r)
       for (int col = 0; col < n; ++col)
         EXPECT_EQ(matrix[r * n + col], r >= k.firstRow && col <= k.lastColumn ? 1 : 0) << r << "," << col;
+  }
+}
+
+namespace {
+
+// Sampling through the projective map written out module by module.
+Bytes PlainProjectiveSample(const BinaryPicture& c, int n, const ProjectiveMap& map) {
+  const auto& k = map.c;
+  Bytes matrix(static_cast<std::size_t>(n) * n, 0);
+  for (int r = 0; r < n; ++r) {
+    const auto v = static_cast<float>(c.height - 9 * r - 29 - 1);
+    for (int col = 0; col < n; ++col) {
+      const auto u = static_cast<float>(9 * col + 29);
+      const float d = k[7] * v + k[6] * u + 1.0f;
+      if (d == 0.0f) break;
+      const float x = (k[1] * v + k[0] * u + k[2]) / d;
+      const float y = (k[4] * v + k[3] * u + k[5]) / d;
+      if (!(x > -1.0f && x < static_cast<float>(c.width)) || !(y > -1.0f && y < static_cast<float>(c.height))) break;
+      matrix[r * n + col] = c.pixels[static_cast<int>(y) * c.width + static_cast<int>(x)] <= 200 ? 1 : 0;
+    }
+  }
+  return matrix;
+}
+
+}  // namespace
+
+TEST(SampleProjective, AgreesWithTheModuleByModuleDefinitionOnRandomMaps) {
+  // Turned, skewed and perspective maps whose rows leave the canvas at any
+  // column (or at once, or never), on canvases of tones either side of 200;
+  // and maps whose denominator or coefficients are not finite numbers.
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> linear(-1.3f, 1.3f), offset(-80.0f, 320.0f), perspective(-0.003f, 0.003f);
+  const int sizes[] = {21, 22, 25, 45, 97, 177};
+  const std::uint8_t tones[] = {0, 199, 200, 201, 255};
+  const float odd[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e-30f};
+  for (int trial = 0; trial < 300; ++trial) {
+    const int n = sizes[trial % 6];
+    BinaryPicture c(40 + static_cast<int>(rng() % 360), 40 + static_cast<int>(rng() % 360));
+    for (auto& p : c.pixels) p = tones[rng() % 5];
+    ProjectiveMap map;
+    for (int i : {0, 1, 3, 4}) map.c[i] = linear(rng);
+    map.c[2] = offset(rng), map.c[5] = offset(rng);
+    map.c[6] = trial % 4 == 0 ? 0.0f : perspective(rng);
+    map.c[7] = trial % 4 == 0 ? 0.0f : perspective(rng);
+    if (trial % 25 == 24) map.c[rng() % 8] = odd[rng() % 5];
+    Bytes matrix(static_cast<std::size_t>(n) * n, 7);
+    QrSampleModules(c.View(), n, matrix, map);
+    ASSERT_EQ(matrix, PlainProjectiveSample(c, n, map)) << "trial " << trial;
   }
 }
 
