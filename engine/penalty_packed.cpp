@@ -83,7 +83,8 @@ std::uint64_t FirstColour(std::uint64_t bits, std::uint64_t inLine) {
   return ~(bits ^ (0 - (bits & 1u))) & inLine;
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
+#define QR_PAIR_LINES 1
 // Two lines of one word side by side in a vector register: the rules of a
 // row and of a column in one pass.
 struct Pair {
@@ -125,7 +126,7 @@ template <typename Count>
 int CountOf(std::uint64_t x) { return Count::Of(x); }
 template <typename Count>
 int CountOf(const Line& l) { return Count::Of(l.words[0]) + Count::Of(l.words[1]) + Count::Of(l.words[2]); }
-#if defined(__SSE2__)
+#if defined(QR_PAIR_LINES)
 template <>
 Pair LowBitsOf<Pair>(int count) { return Both(LowBitsOf<std::uint64_t>(count)); }
 template <>
@@ -385,7 +386,7 @@ int Total(const Lines& packed, const Marks& marks, int bound) {
     const Bits row = Load<Bits>(rowLine), column = Load<Bits>(columnLine);
     const auto walkRow = [&] { return ScoreRuns(rowLine, size).finderLike; };
     const auto walkColumn = [&] { return ScoreRuns(columnLine, size).finderLike; };
-#if defined(__SSE2__)
+#if defined(QR_PAIR_LINES)
     if constexpr (std::is_same_v<Bits, std::uint64_t>) {
       const Pair both{_mm_set_epi64x(static_cast<long long>(column), static_cast<long long>(row))};
       const RunScores scores = ScoreRunsByWords<Pair, Count>(both, LowBitsOf<Pair>(size), LowBitsOf<Pair>(size - 1),

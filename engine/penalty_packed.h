@@ -37,8 +37,9 @@ void QrPackColumns(int size, std::span<const QrModuleLine> rows, std::span<QrMod
 
 // Rule 2's marks as two bit planes: modules of an all-light 2 x 2 block
 // (mark 1) and of an all-dark one (mark 2); a module is never in both. Rows
-// 0 .. size - 1 are cleared before use, so a caller can keep one across the
-// mask trials instead of clearing the whole width for each.
+// 0 .. size - 1 are overwritten before use (for a symbol of up to 64 modules
+// a side, only their first word, the only one read), so a caller can keep
+// one across the mask trials instead of clearing it for each.
 struct QrBlockMarks {
   std::array<QrModuleLine, kQrMaxSide> one, two;
 };
