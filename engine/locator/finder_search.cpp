@@ -202,26 +202,20 @@ void ScanLine(const std::uint64_t* plane, std::int64_t at, std::int64_t n, Accep
     ScanLineAs<Count, std::int64_t, zeroAfterAccept>(plane, at, n, accept);
 }
 
-// Sets the bits begin .. end - 1 of the plane.
-void SetBits(std::uint64_t* plane, std::int64_t begin, std::int64_t end) {
-  for (std::int64_t i = begin; i < end;) {
-    const unsigned r = static_cast<unsigned>(i & 63);
-    const std::int64_t take = std::min<std::int64_t>(64 - r, end - i);
-    const std::uint64_t ones = take == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << take) - 1);
-    plane[i >> 6] |= ones << r;
-    i += take;
+// Sets (value true) or clears the bits begin .. end - 1 of the plane: the
+// end words under masks, whole words between them.
+void FillBits(std::uint64_t* plane, std::int64_t begin, std::int64_t end, bool value) {
+  if (begin >= end) return;
+  const std::int64_t first = begin >> 6, last = (end - 1) >> 6;
+  const std::uint64_t head = ~std::uint64_t{0} << (begin & 63), tail = ~std::uint64_t{0} >> (63 - ((end - 1) & 63));
+  auto apply = [&](std::int64_t q, std::uint64_t mask) { plane[q] = value ? plane[q] | mask : plane[q] & ~mask; };
+  if (first == last) {
+    apply(first, head & tail);
+    return;
   }
-}
-
-// Clears the bits begin .. end - 1 of the plane.
-void ClearBits(std::uint64_t* plane, std::int64_t begin, std::int64_t end) {
-  for (std::int64_t i = begin; i < end;) {
-    const unsigned r = static_cast<unsigned>(i & 63);
-    const std::int64_t take = std::min<std::int64_t>(64 - r, end - i);
-    const std::uint64_t ones = take == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << take) - 1);
-    plane[i >> 6] &= ~(ones << r);
-    i += take;
-  }
+  apply(first, head);
+  std::fill(plane + first + 1, plane + last, value ? ~std::uint64_t{0} : 0);
+  apply(last, tail);
 }
 
 struct VerticalMatches {
@@ -241,12 +235,12 @@ VerticalMatches ScanVertical(std::uint64_t* columns, std::int64_t w, std::int64_
       m.sizeSum += (end - start) + 1;
       ++m.count;
       // Matches are reported behind the scan, so only read pixels change.
-      ClearBits(columns, at + done, at + start);
-      SetBits(columns, at + start, at + end);
+      FillBits(columns, at + done, at + start, false);
+      FillBits(columns, at + start, at + end, true);
       done = end;
     };
     ScanLine<Count, false>(columns, at, h, accept);
-    ClearBits(columns, at + done, at + h);
+    FillBits(columns, at + done, at + h, false);
   }
   return m;
 }
@@ -282,13 +276,14 @@ VerticalMatches ScanBoth(const std::uint64_t* rows, std::uint64_t* columns, std:
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define QR_FINDER_DISPATCH 1
 // Copies with everything inlined, compiled for processors with a popcount
-// instruction, and with AVX2 as well for the run tests; chosen at run time.
+// instruction, and with AVX2 (run tests) and BMI (lowest bits) as well;
+// chosen at run time.
 __attribute__((target("popcnt"), flatten)) VerticalMatches ScanBothPopcount(
     const std::uint64_t* rows, std::uint64_t* columns, std::int64_t w, std::int64_t h,
     std::vector<QrPoint>& crossings) {
   return ScanBoth<HardCount>(rows, columns, w, h, crossings);
 }
-__attribute__((target("popcnt,avx2"), flatten)) VerticalMatches ScanBothAvx2(
+__attribute__((target("popcnt,avx2,bmi"), flatten)) VerticalMatches ScanBothAvx2(
     const std::uint64_t* rows, std::uint64_t* columns, std::int64_t w, std::int64_t h,
     std::vector<QrPoint>& crossings) {
   return ScanBoth<HardCount>(rows, columns, w, h, crossings);
@@ -299,7 +294,7 @@ VerticalMatches ScanPlanes(const std::uint64_t* rows, std::uint64_t* columns, st
                            std::vector<QrPoint>& crossings, bool portable) {
 #if defined(QR_FINDER_DISPATCH)
   if (portable) return ScanBoth<SoftCount>(rows, columns, w, h, crossings);
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi"))
     return ScanBothAvx2(rows, columns, w, h, crossings);
   if (__builtin_cpu_supports("popcnt")) return ScanBothPopcount(rows, columns, w, h, crossings);
 #else
