@@ -166,16 +166,25 @@ __attribute__((target("avx2"))) void PackRowAvx2(const std::uint8_t* binary, std
 }
 
 __attribute__((target("avx2"))) void UnpackRowAvx2(const Word* bits, std::ptrdiff_t w, std::uint8_t* binary) {
-  // Byte i of a half takes byte i / 8 of the 32 bits, then its own bit of it.
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
-                                          2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+  // Byte i of a 32-byte half takes byte i / 8 of its 32 bits, then its own
+  // bit of it; a word spread over all lanes serves both halves.
+  const __m256i lower = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                         2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+  const __m256i upper = _mm256_add_epi8(lower, _mm256_set1_epi8(4));
   const __m256i select = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
   std::ptrdiff_t x = 0;
-  for (; x + 32 <= w; x += 32) {
-    const unsigned group = static_cast<unsigned>(bits[x >> 6] >> (x & 63));
-    const __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(group)), spread);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(binary + x),
-                        _mm256_cmpeq_epi8(_mm256_and_si256(v, select), select));
+  for (; x + 64 <= w; x += 64) {
+    const __m256i word = _mm256_set1_epi64x(static_cast<long long>(bits[x >> 6]));
+    const __m256i lo = _mm256_and_si256(_mm256_shuffle_epi8(word, lower), select);
+    const __m256i hi = _mm256_and_si256(_mm256_shuffle_epi8(word, upper), select);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(binary + x), _mm256_cmpeq_epi8(lo, select));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(binary + x + 32), _mm256_cmpeq_epi8(hi, select));
+  }
+  if (x + 32 <= w) {
+    const __m256i word = _mm256_set1_epi64x(static_cast<long long>(bits[x >> 6]));
+    const __m256i lo = _mm256_and_si256(_mm256_shuffle_epi8(word, lower), select);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(binary + x), _mm256_cmpeq_epi8(lo, select));
+    x += 32;
   }
   UnpackRowTail(bits, x, w, binary);
 }

@@ -60,41 +60,68 @@ __attribute__((target("ssse3"))) std::size_t GreySsse3(const std::uint8_t* bgr, 
 }
 
 // Eight pixels from one load that starts 4 bytes before them: four from
-// the end of the lower half, four from the start of the upper one.
-__attribute__((target("avx2"))) inline __m256i Grey8(const std::uint8_t* p, __m256i pairs, __m256i thirds,
-                                                     __m256i pairWeights, __m256i thirdWeights) {
+// the end of the lower half, four from the start of the upper one. The
+// weights are doubled, b1's split over both pairs to stay within 16 bits,
+// so that each 32-bit lane holds the level in its upper half.
+__attribute__((target("avx2"))) inline __m256i DoubledSums8(const std::uint8_t* p, __m256i pairs, __m256i others,
+                                                            __m256i pairWeights, __m256i otherWeights) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 4));
-  const __m256i s = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, pairs), pairWeights),
-                                     _mm256_madd_epi16(_mm256_shuffle_epi8(v, thirds), thirdWeights));
-  return _mm256_srli_epi32(s, 15);
+  return _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, pairs), pairWeights),
+                          _mm256_madd_epi16(_mm256_shuffle_epi8(v, others), otherWeights));
 }
 
-// The first two pixels go by the scalar loop when nothing can be read
-// before bgr.
+__attribute__((target("avx2"))) std::int64_t Total(__m256i v) {
+  alignas(32) std::int64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+  return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+}
+
+// Also adds the converted levels to sums at kQrFirstThreshold, from the
+// registers. Needs 4 readable bytes before bgr; n at most 32 * 255, so that
+// a byte lane's count of levels above the threshold cannot overflow.
 __attribute__((target("avx2"))) std::size_t GreyAvx2(const std::uint8_t* bgr, std::uint8_t* grey,
-                                                     std::size_t n, std::size_t readable, bool readableBefore) {
-  const __m256i pairs2 = _mm256_setr_epi8(4, -1, 5, -1, 7, -1, 8, -1, 10, -1, 11, -1, 13, -1, 14, -1,  //
-                                          0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1);
-  const __m256i thirds2 = _mm256_setr_epi8(6, -1, -1, -1, 9, -1, -1, -1, 12, -1, -1, -1, 15, -1, -1, -1,  //
-                                           2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
-  const __m256i pairWeights2 = _mm256_set1_epi32(9798 | (19235 << 16));
-  const __m256i thirdWeights2 = _mm256_set1_epi32(3735);
-  // The packs work within halves; this puts the four-pixel groups back in order.
+                                                     std::size_t n, std::size_t readable, QrGreySums& sums) {
+  // (b0, b1) and (b2, b1) of each pixel as 16-bit pairs, weighted
+  // (2 * 9798, 19235) and (2 * 3735, 19235).
+  const __m256i pairs = _mm256_setr_epi8(4, -1, 5, -1, 7, -1, 8, -1, 10, -1, 11, -1, 13, -1, 14, -1,  //
+                                         0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1);
+  const __m256i others = _mm256_setr_epi8(6, -1, 5, -1, 9, -1, 8, -1, 12, -1, 11, -1, 15, -1, 14, -1,  //
+                                          2, -1, 1, -1, 5, -1, 4, -1, 8, -1, 7, -1, 11, -1, 10, -1);
+  const __m256i pairWeights = _mm256_set1_epi32(2 * 9798 | (19235 << 16));
+  const __m256i otherWeights = _mm256_set1_epi32(2 * 3735 | (19235 << 16));
+  // After the pack, a half's bytes come from a, b, a, b ... c, d, c, d ...;
+  // this gathers them by source, and the last step puts the four-pixel
+  // groups of both halves in order.
+  const __m256i bySource = _mm256_setr_epi8(0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15,  //
+                                            0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15);
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  // Unsigned compare as a signed one, both sides offset by 128.
+  const __m256i offset = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i limit = _mm256_set1_epi8(static_cast<char>(kQrFirstThreshold ^ 0x80));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i above = zero, sumBelow = zero, sum = zero;
   std::size_t i = 0;
-  if (!readableBefore) {
-    i = n < 2 ? n : 2;
-    GreyScalar(bgr, grey, i);
-  }
   for (; i + 32 <= n && i + 34 <= readable; i += 32) {
     const std::uint8_t* p = bgr + 3 * i;
-    const __m256i a = Grey8(p, pairs2, thirds2, pairWeights2, thirdWeights2);
-    const __m256i b = Grey8(p + 24, pairs2, thirds2, pairWeights2, thirdWeights2);
-    const __m256i c = Grey8(p + 48, pairs2, thirds2, pairWeights2, thirdWeights2);
-    const __m256i d = Grey8(p + 72, pairs2, thirds2, pairWeights2, thirdWeights2);
-    const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(grey + i), _mm256_permutevar8x32_epi32(packed, order));
+    const __m256i a = DoubledSums8(p, pairs, others, pairWeights, otherWeights);
+    const __m256i b = DoubledSums8(p + 24, pairs, others, pairWeights, otherWeights);
+    const __m256i c = DoubledSums8(p + 48, pairs, others, pairWeights, otherWeights);
+    const __m256i d = DoubledSums8(p + 72, pairs, others, pairWeights, otherWeights);
+    // Levels of a and c into the lower halves of the lanes beside those of b and d.
+    const __m256i ab = _mm256_blend_epi16(_mm256_srli_epi32(a, 16), b, 0xaa);
+    const __m256i cd = _mm256_blend_epi16(_mm256_srli_epi32(c, 16), d, 0xaa);
+    const __m256i packed = _mm256_shuffle_epi8(_mm256_packus_epi16(ab, cd), bySource);
+    const __m256i levels = _mm256_permutevar8x32_epi32(packed, order);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(grey + i), levels);
+    const __m256i high = _mm256_cmpgt_epi8(_mm256_xor_si256(levels, offset), limit);
+    above = _mm256_sub_epi8(above, high);
+    sumBelow = _mm256_add_epi64(sumBelow, _mm256_sad_epu8(_mm256_andnot_si256(high, levels), zero));
+    sum = _mm256_add_epi64(sum, _mm256_sad_epu8(levels, zero));
   }
+  sums.count += static_cast<std::int64_t>(i);
+  sums.countBelow += static_cast<std::int64_t>(i) - Total(_mm256_sad_epu8(above, zero));
+  sums.sumBelow += Total(sumBelow);
+  sums.sum += Total(sum);
   return i;
 }
 
@@ -105,18 +132,28 @@ __attribute__((target("avx2"))) std::size_t GreyAvx2(const std::uint8_t* bgr, st
 }  // namespace
 
 QrGreySums QrGreyLevels(QrSimdPath path, std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey) {
+  static_assert(kChunk <= 32 * 255);
   const std::size_t n = grey.size();
   QrGreySums sums;
   for (std::size_t start = 0; start < n; start += kChunk) {
     const std::size_t count = n - start < kChunk ? n - start : kChunk;
     const std::uint8_t* p = bgr.data() + 3 * start;
     std::uint8_t* g = grey.data() + start;
+#ifdef QR_GREY_X86
+    if (path == QrSimdPath::kAvx2) {
+      // The first two pixels alone, for the bytes the vector loads read before their pixels.
+      const std::size_t head = start > 0 ? 0 : count < 2 ? count : 2;
+      GreyScalar(p, g, head);
+      QrAddGreySums(path, {g, head}, kQrFirstThreshold, sums);
+      const std::size_t done = head + GreyAvx2(p + 3 * head, g + head, count - head, n - start - head, sums);
+      GreyScalar(p + 3 * done, g + done, count - done);
+      QrAddGreySums(path, {g + done, count - done}, kQrFirstThreshold, sums);
+      continue;
+    }
+#endif
     std::size_t done = 0;
 #ifdef QR_GREY_X86
-    if (path == QrSimdPath::kAvx2)
-      done = GreyAvx2(p, g, count, n - start, start > 0);
-    else if (path == QrSimdPath::kSsse3)
-      done = GreySsse3(p, g, count, n - start);
+    if (path == QrSimdPath::kSsse3) done = GreySsse3(p, g, count, n - start);
 #endif
     GreyScalar(p + 3 * done, g + done, count - done);
     QrAddGreySums(path, {g, count}, kQrFirstThreshold, sums);
