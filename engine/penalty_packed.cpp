@@ -94,7 +94,7 @@ Pair operator&(Pair a, Pair b) { return {_mm_and_si128(a.v, b.v)}; }
 Pair operator|(Pair a, Pair b) { return {_mm_or_si128(a.v, b.v)}; }
 Pair operator^(Pair a, Pair b) { return {_mm_xor_si128(a.v, b.v)}; }
 Pair operator~(Pair a) { return {_mm_xor_si128(a.v, _mm_set1_epi32(-1))}; }
-Pair operator>>(Pair a, int k) { return {_mm_srl_epi64(a.v, _mm_cvtsi32_si128(k))}; }
+Pair operator>>(Pair a, int k) { return {_mm_srli_epi64(a.v, k)}; }
 Pair Up1(Pair a) { return {_mm_slli_epi64(a.v, 1)}; }
 bool AnyOf(Pair a) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a.v, _mm_setzero_si128())) != 0xFFFF; }
 Pair Both(std::uint64_t x) { return {_mm_set1_epi64x(static_cast<long long>(x))}; }

@@ -189,9 +189,10 @@ void PackMasked(MaskTrial& trial, const FormatLines& where, std::span<const std:
   const auto& rowFlips = kMaskWords.rows[m];
   const auto& columnFlips = kMaskWords.columns[m];
   const int words = size <= 64 ? 1 : 3;  // the words past a line's end stay clear
-  for (int i = 0; i < size; ++i) {
-    const auto& across = rowFlips[i % kMaskRowPeriod];
-    const auto& down = columnFlips[i % kMaskColumnPeriod];
+  for (int i = 0, k = 0, c = 0; i < size; ++i, k = k + 1 == kMaskRowPeriod ? 0 : k + 1,
+           c = c + 1 == kMaskColumnPeriod ? 0 : c + 1) {
+    const auto& across = rowFlips[k];  // row i of the symbol, row i % 12 of the tile
+    const auto& down = columnFlips[c];  // column i, column i % 6
     for (int w = 0; w < words; ++w) {
       rows[i].words[w] = baseRows[i].words[w] ^ (across[w] & dataRows[i].words[w]);
       columns[i].words[w] = baseColumns[i].words[w] ^ (down[w] & dataColumns[i].words[w]);
