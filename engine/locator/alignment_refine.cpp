@@ -9,8 +9,52 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QR_REFINE_AVX2 1
+#endif
 
 namespace {
+
+#if QR_REFINE_AVX2
+bool HasAvx2() {
+#if defined(__AVX2__)
+  return true;
+#else
+  return __builtin_cpu_supports("avx2");
+#endif
+}
+
+// Thirty-two pixels of a table row at a time from window column c on, as in
+// TableRow; returns the first column left over.
+template <bool kAbove>
+__attribute__((target("avx2"))) std::int64_t TableRowAvx2(std::int32_t* row, const std::int32_t* above,
+                                                          const std::uint8_t* canvasRow, std::int64_t col0,
+                                                          std::int64_t c, std::int64_t inLast, std::int32_t& sum) {
+  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1), last = _mm256_set1_epi8(15);
+  for (; c + 32 <= inLast; c += 32) {
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(canvasRow + (col0 + c)));
+    __m256i p = _mm256_andnot_si256(_mm256_cmpeq_epi8(pixels, zero), one);
+    p = _mm256_add_epi8(p, _mm256_slli_si256(p, 1));  // the shifts stay within each half
+    p = _mm256_add_epi8(p, _mm256_slli_si256(p, 2));
+    p = _mm256_add_epi8(p, _mm256_slli_si256(p, 4));
+    p = _mm256_add_epi8(p, _mm256_slli_si256(p, 8));
+    // The upper half adds the lower half's total.
+    p = _mm256_add_epi8(p, _mm256_permute2x128_si256(_mm256_shuffle_epi8(p, last), p, 0x08));
+    const __m256i base = _mm256_set1_epi32(sum);
+    const __m128i low = _mm256_castsi256_si128(p), high = _mm256_extracti128_si256(p, 1);
+    const __m256i eighth[4] = {_mm256_cvtepu8_epi32(low), _mm256_cvtepu8_epi32(_mm_srli_si128(low, 8)),
+                               _mm256_cvtepu8_epi32(high), _mm256_cvtepu8_epi32(_mm_srli_si128(high, 8))};
+    for (int k = 0; k < 4; ++k) {
+      __m256i q = _mm256_add_epi32(eighth[k], base);
+      if (kAbove) q = _mm256_add_epi32(q, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + c + 8 * k)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + c + 8 * k), q);
+    }
+    sum += _mm_extract_epi8(high, 15);
+  }
+  return c;
+}
+#endif
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -23,12 +67,17 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 // column col0 + c; the window is over the canvas in columns [inFirst, inLast).
 template <bool kAbove>
 void TableRow(std::int32_t* row, const std::int32_t* above, const std::uint8_t* canvasRow, std::int64_t col0,
-              std::int64_t inFirst, std::int64_t inLast, std::int64_t side) {
+              std::int64_t inFirst, std::int64_t inLast, std::int64_t side, bool avx2) {
   auto plus = [&](std::int64_t c) { return kAbove ? above[c] : 0; };
   std::int32_t sum = 0;
   std::int64_t c = 0;
   if (canvasRow != nullptr) {
     for (; c < inFirst; ++c) row[c] = ++sum + plus(c);
+#if QR_REFINE_AVX2
+    if (avx2) c = TableRowAvx2<kAbove>(row, above, canvasRow, col0, c, inLast, sum);
+#else
+    (void)avx2;
+#endif
 #if defined(__SSE2__)
     // Sixteen pixels at a time: their light flags summed up in bytes by
     // doubling shifts, then widened and added to the running count.
@@ -61,7 +110,7 @@ void TableRow(std::int32_t* row, const std::int32_t* above, const std::uint8_t* 
 // columns 0..c, the window's (0, 0) lying at canvas (col0, row0). Pixels
 // beyond the canvas are light.
 void BuildLightTable(const QrCanvasView& canvas, std::int32_t* counts, std::int64_t side, std::int64_t col0,
-                     std::int64_t row0) {
+                     std::int64_t row0, bool avx2) {
   // The window columns over the canvas: [inFirst, inLast).
   const std::int64_t inFirst = std::clamp<std::int64_t>(-col0, 0, side);
   const std::int64_t inLast = std::clamp<std::int64_t>(canvas.width - col0, inFirst, side);
@@ -70,14 +119,51 @@ void BuildLightTable(const QrCanvasView& canvas, std::int32_t* counts, std::int6
     const std::uint8_t* line = y >= 0 && y < canvas.height ? canvas.pixels.data() + y * canvas.width : nullptr;
     std::int32_t* row = counts + r * side;
     if (r == 0)
-      TableRow<false>(row, nullptr, line, col0, inFirst, inLast, side);
+      TableRow<false>(row, nullptr, line, col0, inFirst, inLast, side, avx2);
     else
-      TableRow<true>(row, row - side, line, col0, inFirst, inLast, side);
+      TableRow<true>(row, row - side, line, col0, inFirst, inLast, side, avx2);
   }
 }
 
 // Candidates are scored a stretch of a row at a time.
 constexpr std::int64_t kStretch = 64;
+
+// Where in the table a stretch's scores come from, for the boxes of radius
+// 3/2 s, s/2 and 5/2 s in turn: each box's bottom and top rows (the spare
+// row above it) at its right and left columns (the spare column), as offsets
+// of the stretch's first candidate.
+struct StretchTaps {
+  std::int64_t at[12];
+};
+
+// Scores of the stretch's n candidates; returns the best of them.
+[[gnu::always_inline]] inline std::int32_t ScoreStretchOf(const std::int32_t* table, const StretchTaps& t,
+                                                          std::int64_t n, std::int32_t* __restrict score) {
+  const std::int32_t *a0 = table + t.at[0], *a1 = table + t.at[1], *a2 = table + t.at[2], *a3 = table + t.at[3];
+  const std::int32_t *b0 = table + t.at[4], *b1 = table + t.at[5], *b2 = table + t.at[6], *b3 = table + t.at[7];
+  const std::int32_t *c0 = table + t.at[8], *c1 = table + t.at[9], *c2 = table + t.at[10], *c3 = table + t.at[11];
+  std::int32_t top = std::numeric_limits<std::int32_t>::min();
+  for (std::int64_t i = 0; i < n; ++i) {
+    const std::int32_t le = (a0[i] - a1[i]) - (a2[i] - a3[i]);
+    const std::int32_t lf = (b0[i] - b1[i]) - (b2[i] - b3[i]);
+    const std::int32_t lg = (c0[i] - c1[i]) - (c2[i] - c3[i]);
+    score[i] = 2 * le - 2 * lf - lg;
+    top = std::max(top, score[i]);
+  }
+  return top;
+}
+
+std::int32_t ScoreStretch(const std::int32_t* table, const StretchTaps& t, std::int64_t n, std::int32_t* score) {
+  return ScoreStretchOf(table, t, n, score);
+}
+
+#if QR_REFINE_AVX2
+// The same loop in eight lanes.
+__attribute__((target("avx2"))) std::int32_t ScoreStretchAvx2(const std::int32_t* table, const StretchTaps& t,
+                                                              std::int64_t n, std::int32_t* score) {
+  return ScoreStretchOf(table, t, n, score);
+}
+#endif
 
 }  // namespace
 
@@ -94,7 +180,12 @@ void QrRefineAlignmentCentre(const QrCanvasView& canvas, std::span<std::int32_t>
   const std::int64_t side = QrAlignmentWindowSide(s);
   const std::int64_t col0 = x - 3 * s - r5, row0 = y - 3 * s - r5;
   std::int32_t* const table = counts.data();
-  BuildLightTable(canvas, table, side, col0, row0);
+#if QR_REFINE_AVX2
+  const bool avx2 = HasAvx2();
+#else
+  const bool avx2 = false;
+#endif
+  BuildLightTable(canvas, table, side, col0, row0, avx2);
 
   const std::int64_t firstX = x - 3 * s, candidates = 6 * std::int64_t{s};
   std::int64_t best = std::numeric_limits<std::int64_t>::min();
@@ -110,26 +201,22 @@ void QrRefineAlignmentCentre(const QrCanvasView& canvas, std::span<std::int32_t>
     for (std::int64_t begin = 0; begin < candidates; begin += kStretch) {
       const std::int64_t n = std::min(kStretch, candidates - begin);
       const std::int64_t c = firstX + begin - col0;  // window column of the stretch's first candidate
-      const std::int32_t* eR = table + c + e;
-      const std::int32_t* eL = table + c - e;
-      const std::int32_t* fR = table + c + f;
-      const std::int32_t* fL = table + c - f;
-      const std::int32_t* gR = table + c + r5;
-      const std::int32_t* gL = table + c - r5;
-      std::int32_t top = std::numeric_limits<std::int32_t>::min();
-      for (std::int64_t i = 0; i < n; ++i) {
-        const std::int32_t le = (eR[eBottom + i] - eR[eTop + i]) - (eL[eBottom + i] - eL[eTop + i]);
-        const std::int32_t lf = (fR[fBottom + i] - fR[fTop + i]) - (fL[fBottom + i] - fL[fTop + i]);
-        const std::int32_t lg = (gR[gBottom + i] - gR[gTop + i]) - (gL[gBottom + i] - gL[gTop + i]);
-        score[i] = 2 * le - 2 * lf - lg;
-        top = std::max(top, score[i]);
-      }
+      auto box = [&](std::int64_t r, std::int64_t topRow, std::int64_t bottomRow, std::int64_t* at) {
+        at[0] = bottomRow + c + r, at[1] = topRow + c + r, at[2] = bottomRow + c - r, at[3] = topRow + c - r;
+      };
+      StretchTaps taps;
+      box(e, eTop, eBottom, taps.at), box(f, fTop, fBottom, taps.at + 4), box(r5, gTop, gBottom, taps.at + 8);
+#if QR_REFINE_AVX2
+      const std::int32_t top = avx2 ? ScoreStretchAvx2(table, taps, n, score) : ScoreStretch(table, taps, n, score);
+#else
+      const std::int32_t top = ScoreStretch(table, taps, n, score);
+#endif
       if (top < best) continue;
       if (top > best) best = top, sumX = 0, sumY = 0, ties = 0;
-      std::int64_t count = 0, columns = 0;
-      for (std::int64_t i = 0; i < n; ++i) {
-        const bool tie = score[i] == top;
-        count += tie, columns += tie ? i : 0;
+      std::int32_t count = 0, columns = 0;  // at most kStretch ties, their offsets below kStretch^2
+      for (std::int32_t i = 0; i < static_cast<std::int32_t>(n); ++i) {
+        const std::int32_t tie = score[i] == top ? 1 : 0;
+        count += tie, columns += tie * i;
       }
       sumX += count * (firstX + begin) + columns, sumY += count * Y, ties += count;
     }
