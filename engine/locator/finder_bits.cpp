@@ -36,14 +36,32 @@ void OrBits(std::uint64_t* plane, std::int64_t at, std::uint64_t v) {
 
 }  // namespace
 
-void QrPackDarkPixels(std::span<const std::uint8_t> pixels, std::span<std::uint64_t> dark) {
-  const std::size_t n = pixels.size(), full = n / 64;
+void QrPackDarkPixels(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
+                      std::int64_t rowStride, std::span<std::uint64_t> dark) {
   const std::uint8_t* p = pixels.data();
-  for (std::size_t k = 0; k < full; ++k) dark[k] = PackWord(p + 64 * k);
-  std::uint64_t last = 0;
-  for (std::size_t i = 64 * full; i < n; ++i) last |= static_cast<std::uint64_t>(p[i] < 128) << (i - 64 * full);
-  dark[full] = last;
-  std::fill(dark.begin() + static_cast<std::ptrdiff_t>(full) + 1, dark.end(), 0);
+  auto packTail = [](const std::uint8_t* from, std::int64_t count) {
+    std::uint64_t bits = 0;
+    for (std::int64_t i = 0; i < count; ++i) bits |= static_cast<std::uint64_t>(from[i] < 128) << i;
+    return bits;
+  };
+  const std::int64_t w = width, h = height;
+  if (rowStride == w) {
+    // One stream: rows follow each other without a gap.
+    const std::int64_t n = w * h, full = n / 64;
+    for (std::int64_t k = 0; k < full; ++k) dark[k] = PackWord(p + 64 * k);
+    dark[full] = n > 64 * full ? packTail(p + 64 * full, n - 64 * full) : 0;
+    std::fill(dark.begin() + full + 1, dark.end(), 0);
+    return;
+  }
+  // Rows on whole words.
+  const std::int64_t full = w / 64, stride = rowStride / 64;
+  for (std::int64_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = p + y * w;
+    std::uint64_t* out = dark.data() + y * stride;
+    for (std::int64_t k = 0; k < full; ++k) out[k] = PackWord(row + 64 * k);
+    if (w > 64 * full) out[full] = packTail(row + 64 * full, w - 64 * full);
+  }
+  std::fill(dark.begin() + h * stride, dark.end(), 0);
 }
 
 void QrTranspose64(std::uint64_t (&a)[64]) {
@@ -96,23 +114,34 @@ void QrTranspose64(std::uint64_t (&a)[64]) {
 #endif
 }
 
-void QrTransposeBitPlane(std::span<const std::uint64_t> rows, std::int32_t width, std::int32_t height,
-                         std::span<std::uint64_t> columns) {
+void QrTransposeBitPlane(std::span<const std::uint64_t> rows, std::int64_t rowStride, std::int32_t width,
+                         std::int32_t height, std::span<std::uint64_t> columns, std::int64_t columnStride) {
   const std::int64_t w = width, h = height;
-  std::fill(columns.begin(), columns.end(), 0);
+  // Columns on whole words take whole-word stores; otherwise the columns run
+  // into each other and pieces are ORed into a cleared plane.
+  const bool wholeWords = columnStride % 64 == 0;
+  if (!wholeWords)
+    std::fill(columns.begin(), columns.end(), 0);
+  else
+    std::fill(columns.begin() + static_cast<std::ptrdiff_t>(w * columnStride / 64), columns.end(), 0);
   std::uint64_t block[64];
   for (std::int64_t y0 = 0; y0 < h; y0 += 64) {
     const int nRows = static_cast<int>(std::min<std::int64_t>(64, h - y0));
     for (std::int64_t x0 = 0; x0 < w; x0 += 64) {
       const int nCols = static_cast<int>(std::min<std::int64_t>(64, w - x0));
-      // Pieces of short rows run into the next row: those bits land in
-      // columns beyond nCols, which are not written.
-      for (int r = 0; r < nRows; ++r) block[r] = QrReadBits(rows.data(), (y0 + r) * w + x0);
+      // Pieces of short rows run into the next row or the padding: those
+      // bits land in columns beyond nCols, which are not written.
+      for (int r = 0; r < nRows; ++r) block[r] = QrReadBits(rows.data(), (y0 + r) * rowStride + x0);
       std::fill(block + nRows, block + 64, 0);
       QrTranspose64(block);
-      // Bits beyond nRows are clear, so ORing a whole word into a column
-      // that ends inside it leaves the next column as it is.
-      for (int c = 0; c < nCols; ++c) OrBits(columns.data(), (x0 + c) * h + y0, block[c]);
+      // Bits beyond nRows are clear: a whole word ends the column with
+      // clear padding, and ORing one into a column that ends inside it
+      // leaves the next column as it is.
+      if (wholeWords) {
+        for (int c = 0; c < nCols; ++c) columns[((x0 + c) * columnStride + y0) / 64] = block[c];
+      } else {
+        for (int c = 0; c < nCols; ++c) OrBits(columns.data(), (x0 + c) * columnStride + y0, block[c]);
+      }
     }
   }
 }

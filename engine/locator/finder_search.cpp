@@ -104,13 +104,14 @@ int AppendEdges(std::uint64_t edges, std::int64_t k, T* out) {
 
 // Edges of the line's pixels k .. end - 1 (k a multiple of 64; end a
 // multiple of 64 or the line's end) into out; carry is the pixel before k.
-template <typename Count, typename T>
+// onWords: the line starts on a word.
+template <typename Count, bool onWords, typename T>
 int ExtractEdges(const std::uint64_t* plane, std::int64_t at, std::int64_t k, std::int64_t end,
                  std::uint64_t& carry, T* out) {
   int count = 0;
   std::uint64_t before = carry;  // a local, not through the reference, in the loop
   for (; k + 64 <= end; k += 64) {
-    const std::uint64_t word = QrReadBits(plane, at + k);
+    const std::uint64_t word = onWords ? plane[(at + k) >> 6] : QrReadBits(plane, at + k);
     const std::uint64_t edges = word ^ ((word << 1) | before);
     before = word >> 63;
     if (edges != 0) count += AppendEdges<Count>(edges, k, out + count);  // most words of a picture hold no edge
@@ -174,7 +175,8 @@ void ScanLineAs(const std::uint64_t* plane, std::int64_t at, std::int64_t n, Acc
   for (std::int64_t k = 0; k < n;) {
     // As many words as surely fit.
     const std::int64_t end = std::min(n, k + 64 * ((kEdgeChunk + 64 - count) / 64));
-    count += ExtractEdges<Count>(plane, at, k, end, carry, edge + count);
+    count += (at & 63) == 0 ? ExtractEdges<Count, true>(plane, at, k, end, carry, edge + count)
+                            : ExtractEdges<Count, false>(plane, at, k, end, carry, edge + count);
     k = end;
     if (count >= kEdgeChunk) {
       // Every edge held is an edge of the line: candidates up to the sixth
@@ -226,10 +228,10 @@ struct VerticalMatches {
 // Vertical scan over the column plane; each column's pixels, once read, are
 // replaced by the centre runs of its matches.
 template <typename Count>
-VerticalMatches ScanVertical(std::uint64_t* columns, std::int64_t w, std::int64_t h) {
+VerticalMatches ScanVertical(std::uint64_t* columns, std::int64_t stride, std::int64_t w, std::int64_t h) {
   VerticalMatches m;
   for (std::int64_t x = 0; x < w; ++x) {
-    const std::int64_t at = x * h;
+    const std::int64_t at = x * stride;
     std::int64_t done = 0;  // pixels of the column already rewritten
     auto accept = [&](std::int64_t start, std::int64_t end) {
       m.sizeSum += (end - start) + 1;
@@ -251,25 +253,25 @@ bool TestBit(const std::uint64_t* plane, std::int64_t i) { return (plane[i >> 6]
 // that lie on a vertical centre run are the crossing pixels, listed in
 // picture order (stored row, then column).
 template <typename Count>
-void ScanHorizontal(const std::uint64_t* rows, const std::uint64_t* verticalCentres, std::int64_t w,
-                    std::int64_t h, std::vector<QrPoint>& crossings) {
+void ScanHorizontal(const std::uint64_t* rows, const std::uint64_t* verticalCentres, const QrBitPlaneLayout& l,
+                    std::int64_t w, std::int64_t h, std::vector<QrPoint>& crossings) {
   for (std::int64_t y = 0; y < h; ++y) {
     auto accept = [&](std::int64_t start, std::int64_t end) {
       for (std::int64_t x = start; x < end; ++x)
-        if (TestBit(verticalCentres, x * h + y))
+        if (TestBit(verticalCentres, x * l.columnStride + y))
           crossings.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
     };
-    ScanLine<Count, true>(rows, y * w, w, accept);
+    ScanLine<Count, true>(rows, y * l.rowStride, w, accept);
   }
 }
 
 // Both scans; the crossings only when there are three vertical matches or
 // more (the search ends otherwise).
 template <typename Count>
-VerticalMatches ScanBoth(const std::uint64_t* rows, std::uint64_t* columns, std::int64_t w, std::int64_t h,
-                         std::vector<QrPoint>& crossings) {
-  const VerticalMatches matches = ScanVertical<Count>(columns, w, h);
-  if (matches.count >= 3) ScanHorizontal<Count>(rows, columns, w, h, crossings);
+VerticalMatches ScanBoth(const std::uint64_t* rows, std::uint64_t* columns, const QrBitPlaneLayout& l,
+                         std::int64_t w, std::int64_t h, std::vector<QrPoint>& crossings) {
+  const VerticalMatches matches = ScanVertical<Count>(columns, l.columnStride, w, h);
+  if (matches.count >= 3) ScanHorizontal<Count>(rows, columns, l, w, h, crossings);
   return matches;
 }
 
@@ -279,28 +281,28 @@ VerticalMatches ScanBoth(const std::uint64_t* rows, std::uint64_t* columns, std:
 // instruction, and with AVX2 (run tests) and BMI (lowest bits) as well;
 // chosen at run time.
 __attribute__((target("popcnt"), flatten)) VerticalMatches ScanBothPopcount(
-    const std::uint64_t* rows, std::uint64_t* columns, std::int64_t w, std::int64_t h,
-    std::vector<QrPoint>& crossings) {
-  return ScanBoth<HardCount>(rows, columns, w, h, crossings);
+    const std::uint64_t* rows, std::uint64_t* columns, const QrBitPlaneLayout& l, std::int64_t w,
+    std::int64_t h, std::vector<QrPoint>& crossings) {
+  return ScanBoth<HardCount>(rows, columns, l, w, h, crossings);
 }
 __attribute__((target("popcnt,avx2,bmi"), flatten)) VerticalMatches ScanBothAvx2(
-    const std::uint64_t* rows, std::uint64_t* columns, std::int64_t w, std::int64_t h,
-    std::vector<QrPoint>& crossings) {
-  return ScanBoth<HardCount>(rows, columns, w, h, crossings);
+    const std::uint64_t* rows, std::uint64_t* columns, const QrBitPlaneLayout& l, std::int64_t w,
+    std::int64_t h, std::vector<QrPoint>& crossings) {
+  return ScanBoth<HardCount>(rows, columns, l, w, h, crossings);
 }
 #endif
 
-VerticalMatches ScanPlanes(const std::uint64_t* rows, std::uint64_t* columns, std::int64_t w, std::int64_t h,
-                           std::vector<QrPoint>& crossings, bool portable) {
+VerticalMatches ScanPlanes(const std::uint64_t* rows, std::uint64_t* columns, const QrBitPlaneLayout& l,
+                           std::int64_t w, std::int64_t h, std::vector<QrPoint>& crossings, bool portable) {
 #if defined(QR_FINDER_DISPATCH)
-  if (portable) return ScanBoth<SoftCount>(rows, columns, w, h, crossings);
+  if (portable) return ScanBoth<SoftCount>(rows, columns, l, w, h, crossings);
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi"))
-    return ScanBothAvx2(rows, columns, w, h, crossings);
-  if (__builtin_cpu_supports("popcnt")) return ScanBothPopcount(rows, columns, w, h, crossings);
+    return ScanBothAvx2(rows, columns, l, w, h, crossings);
+  if (__builtin_cpu_supports("popcnt")) return ScanBothPopcount(rows, columns, l, w, h, crossings);
 #else
   (void)portable;
 #endif
-  return ScanBoth<SoftCount>(rows, columns, w, h, crossings);
+  return ScanBoth<SoftCount>(rows, columns, l, w, h, crossings);
 }
 
 // Clustering of the crossing pixels in picture order: each joins the first
@@ -431,18 +433,19 @@ namespace {
 QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
                             QrFinderResult& result, bool portable) {
   const std::int64_t w = width, h = height, n = w * h;
-  const std::size_t words = QrBitPlaneWords(n);
+  const QrBitPlaneLayout layout = QrFinderPlaneLayout(w, h);
+  const std::size_t words = layout.words;
   if (width < 1 || height < 1 || ws.picture.size() < static_cast<std::size_t>(n) || ws.darkRows.size() < words ||
       ws.darkColumns.size() < words)
     return QR_ERR_MEMORY;  // a workspace not prepared for this picture
   const std::uint8_t* picture = ws.picture.data();
   const std::span<std::uint64_t> rows(ws.darkRows.data(), words), columns(ws.darkColumns.data(), words);
-  QrPackDarkPixels({picture, static_cast<std::size_t>(n)}, rows);
-  QrTransposeBitPlane(rows, width, height, columns);
+  QrPackDarkPixels({picture, static_cast<std::size_t>(n)}, width, height, layout.rowStride, rows);
+  QrTransposeBitPlane(rows, layout.rowStride, width, height, columns, layout.columnStride);
   ws.crossings.clear();
   VerticalMatches matches;
   try {
-    matches = ScanPlanes(rows.data(), columns.data(), w, h, ws.crossings, portable);
+    matches = ScanPlanes(rows.data(), columns.data(), layout, w, h, ws.crossings, portable);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }

@@ -537,9 +537,11 @@ TEST(FinderSearchReference, AgreesOnRandomPictures) {
   struct Shape {
     int w, h;
   };
-  // Sides on and off the 64-pixel words, lines of one pixel, tall and wide.
-  const Shape shapes[] = {{1, 1},   {1, 40},  {40, 1},  {7, 9},    {63, 64},  {64, 63}, {65, 65},
-                          {100, 37}, {37, 100}, {127, 129}, {128, 128}, {200, 150}, {150, 200}};
+  // Sides on and off the 64-pixel words, lines of one pixel, tall and wide;
+  // the long sides of the last three are padded to whole words in the planes.
+  const Shape shapes[] = {{1, 1},     {1, 40},    {40, 1},    {7, 9},     {63, 64},  {64, 63},
+                          {65, 65},   {100, 37},  {37, 100},  {127, 129}, {128, 128}, {200, 150},
+                          {150, 200}, {515, 70},  {70, 515},  {520, 300}};
   for (const Shape& s : shapes) {
     for (int trial = 0; trial < 6; ++trial) {
       ExpectSameAsReference(NoisePicture(rng, s.w, s.h, 0.2 + 0.12 * trial), s.w, s.h, "noise");
@@ -609,33 +611,53 @@ TEST(FinderBits, TransposesBlocksAndPlanesOfAnyShape) {
   for (int r = 0; r < 64; ++r)
     for (int c = 0; c < 64; ++c) ASSERT_EQ((block[c] >> r) & 1, (original[r] >> c) & 1) << r << "," << c;
 
-  const int sides[] = {1, 2, 5, 63, 64, 65, 70, 127, 128, 130, 200};
+  const int sides[] = {1, 2, 5, 63, 64, 65, 70, 127, 128, 130, 200, 509};
+  auto bit = [](const std::vector<std::uint64_t>& plane, std::int64_t i) { return (plane[i / 64] >> (i % 64)) & 1; };
+  auto padded = [](std::int64_t n) { return (n + 63) / 64 * 64; };
   for (int w : sides) {
     for (int h : sides) {
       Bytes pixels(static_cast<std::size_t>(w) * h);
       for (auto& v : pixels) v = (rng() & 1) ? kQrDark : kQrLight;
-      const std::size_t words = QrBitPlaneWords(std::int64_t{w} * h);
-      std::vector<std::uint64_t> rows(words, ~std::uint64_t{0}), columns(words, ~std::uint64_t{0});
-      QrPackDarkPixels(pixels, rows);
-      QrTransposeBitPlane(rows, w, h, columns);
-      auto bit = [](const std::vector<std::uint64_t>& plane, std::size_t i) { return (plane[i / 64] >> (i % 64)) & 1; };
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const std::size_t i = static_cast<std::size_t>(y) * w + x;
-          const std::uint64_t dark = pixels[i] == kQrDark;
-          ASSERT_EQ(bit(rows, i), dark) << w << "x" << h << " at " << x << "," << y;
-          ASSERT_EQ(bit(columns, static_cast<std::size_t>(x) * h + y), dark) << w << "x" << h << " at " << x << "," << y;
+      // The layout the search takes, and lines without gaps and on words.
+      const QrBitPlaneLayout chosen = QrFinderPlaneLayout(w, h);
+      const std::int64_t strides[3][2] = {
+          {chosen.rowStride, chosen.columnStride}, {w, h}, {padded(w), padded(h)}};
+      for (const auto& stride : strides) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " strides " + std::to_string(stride[0]) + ", " +
+                     std::to_string(stride[1]));
+        const std::int64_t rowStride = stride[0], columnStride = stride[1];
+        const std::size_t words =
+            static_cast<std::size_t>((std::max(h * rowStride, w * columnStride) + 63) / 64) + 2;
+        std::vector<std::uint64_t> rows(words, ~std::uint64_t{0}), columns(words, ~std::uint64_t{0});
+        QrPackDarkPixels(pixels, w, h, rowStride, rows);
+        QrTransposeBitPlane(rows, rowStride, w, h, columns, columnStride);
+        std::vector<bool> rowPixel(64 * words), columnPixel(64 * words);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const std::uint64_t dark = pixels[static_cast<std::size_t>(y) * w + x] == kQrDark;
+            ASSERT_EQ(bit(rows, y * rowStride + x), dark) << x << "," << y;
+            ASSERT_EQ(bit(columns, x * columnStride + y), dark) << x << "," << y;
+            rowPixel[y * rowStride + x] = columnPixel[x * columnStride + y] = true;
+          }
+        // Nothing in the padding or beyond the last pixel: pieces read past
+        // a line's end see no edges there.
+        for (std::size_t i = 0; i < 64 * words; ++i) {
+          if (!rowPixel[i]) {
+            ASSERT_EQ(bit(rows, i), 0u) << i;
+          }
+          if (!columnPixel[i]) {
+            ASSERT_EQ(bit(columns, i), 0u) << i;
+          }
         }
-      // Nothing beyond the last pixel: pieces read past a line's end see no edges there.
-      for (std::size_t i = pixels.size(); i < 64 * words; ++i) {
-        ASSERT_EQ(bit(rows, i), 0u) << i;
-        ASSERT_EQ(bit(columns, i), 0u) << i;
       }
+      const std::size_t words = chosen.words;
+      std::vector<std::uint64_t> rows(words);
+      QrPackDarkPixels(pixels, w, h, w, rows);
       // Any 64-bit piece, at any alignment.
       for (std::size_t at = 0; at < pixels.size(); at += 1 + rng() % 61) {
         const std::uint64_t piece = QrReadBits(rows.data(), static_cast<std::int64_t>(at));
         for (std::size_t b = 0; b < 64 && at + b < pixels.size(); ++b)
-          ASSERT_EQ((piece >> b) & 1, bit(rows, at + b)) << at << "+" << b;
+          ASSERT_EQ((piece >> b) & 1, bit(rows, static_cast<std::int64_t>(at + b))) << at << "+" << b;
       }
     }
   }
