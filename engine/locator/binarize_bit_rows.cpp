@@ -31,10 +31,10 @@ struct RowKernels {
   void (*pack)(const std::uint8_t* binary, std::ptrdiff_t w, Word* bits);
   void (*unpack)(const Word* bits, std::ptrdiff_t w, std::uint8_t* binary);
   // Writes, for each word, the flip chain's steps solved within the word:
-  // flips[k] as if no flip came in from the left, carries[k] the bits whose
-  // flip copies the incoming one.
+  // flips[k] as if no flip came in from the left, stops[k] the bits whose
+  // flip does not depend on the incoming one.
   void (*chain)(const Word* up, const Word* row, const Word* down, const Word* inside, std::ptrdiff_t words,
-                Word* flips, Word* carries);
+                Word* flips, Word* stops);
 };
 
 // Portable kernels (SSE2 where the target has it, which x86-64 always does).
@@ -111,11 +111,12 @@ void UnpackRowPortable(const Word* bits, std::ptrdiff_t w, std::uint8_t* binary)
 // has its final value, so the flip f[x] = v | (b & (a ^ f[x - 1])) with
 // a = R[x - 1] ^ R[x], b = R[x + 1] ^ R[x]. That is f[x] = c ^ (m & f[x - 1])
 // with m = b & ~v, c = v | (b & a): a chain of affine steps, composed over a
-// word by a prefix scan in six doubling steps. Positions before the word
-// are identity steps (m = 1, c = 0), so that m ends as the product from bit
-// 0 on and the flip coming in from the left applies afterwards.
+// word by a prefix scan in six doubling steps on c and n = ~m. Positions
+// before the word are identity steps (m = 1, c = 0), so that m ends as the
+// product from bit 0 on and the flip coming in from the left applies
+// afterwards.
 void ChainPortable(const Word* up, const Word* row, const Word* down, const Word* inside, std::ptrdiff_t words,
-                   Word* flips, Word* carries) {
+                   Word* flips, Word* stops) {
   for (std::ptrdiff_t k = 0; k < words; ++k) {
     const Word r = row[k];
     const Word left = (r << 1) | (row[k - 1] >> 63);
@@ -123,14 +124,14 @@ void ChainPortable(const Word* up, const Word* row, const Word* down, const Word
     const Word v = (up[k] ^ r) & (down[k] ^ r);
     const Word a = left ^ r;
     const Word b = right ^ r;
-    Word m = b & ~v & inside[k];
+    Word n = ~(b & ~v & inside[k]);
     Word c = (v | (b & a)) & inside[k];
     for (int s = 1; s < 64; s <<= 1) {
-      c ^= m & (c << s);
-      m &= (m << s) | ((Word{1} << s) - 1);
+      c ^= (c << s) & ~n;
+      n |= n << s;
     }
     flips[k] = c;
-    carries[k] = m;
+    stops[k] = n;
   }
 }
 
@@ -194,7 +195,7 @@ __attribute__((target("avx2"))) inline __m256i Load4(const Word* p) {
 }
 
 __attribute__((target("avx2"))) void ChainAvx2(const Word* up, const Word* row, const Word* down, const Word* inside,
-                                                std::ptrdiff_t words, Word* flips, Word* carries) {
+                                                std::ptrdiff_t words, Word* flips, Word* stops) {
   // Runs over whole groups of four: the words past the row are zero and
   // have no inside bits.
   for (std::ptrdiff_t k = 0; k < words; k += 4) {
@@ -205,12 +206,11 @@ __attribute__((target("avx2"))) void ChainAvx2(const Word* up, const Word* row, 
     const __m256i a = _mm256_xor_si256(left, r);
     const __m256i b = _mm256_xor_si256(right, r);
     const __m256i in = Load4(inside + k);
-    __m256i m = _mm256_and_si256(_mm256_andnot_si256(v, b), in);
+    __m256i n = _mm256_xor_si256(_mm256_and_si256(_mm256_andnot_si256(v, b), in), _mm256_set1_epi64x(-1));
     __m256i c = _mm256_and_si256(_mm256_or_si256(v, _mm256_and_si256(b, a)), in);
-#define QR_CHAIN_STEP(s)                                                             \
-  c = _mm256_xor_si256(c, _mm256_and_si256(m, _mm256_slli_epi64(c, s)));             \
-  m = _mm256_and_si256(m, _mm256_or_si256(_mm256_slli_epi64(m, s),                   \
-                                          _mm256_set1_epi64x((1ll << (s)) - 1)))
+#define QR_CHAIN_STEP(s)                                                   \
+  c = _mm256_xor_si256(c, _mm256_andnot_si256(n, _mm256_slli_epi64(c, s))); \
+  n = _mm256_or_si256(n, _mm256_slli_epi64(n, s))
     QR_CHAIN_STEP(1);
     QR_CHAIN_STEP(2);
     QR_CHAIN_STEP(4);
@@ -219,7 +219,7 @@ __attribute__((target("avx2"))) void ChainAvx2(const Word* up, const Word* row, 
     QR_CHAIN_STEP(32);
 #undef QR_CHAIN_STEP
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(flips + k), c);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(carries + k), m);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(stops + k), n);
   }
 }
 
@@ -239,9 +239,9 @@ const RowKernels& KernelsFor(QrSimdPath path) {
 enum class Source { kGrey, kBinary };
 
 // Rows read from grey levels (then written back whole) or from 0/255 bytes
-// (the outermost rows then left as they are). Only three original rows and
-// one result are held: row y is final once row y + 1 is read, and its bytes
-// are no longer needed by then.
+// (the outermost rows then left as they are). Only the final row above, the
+// row, the original row below and the result are held: row y is final once
+// row y + 1 is read, and its bytes are no longer needed by then.
 void DespeckleRows(const RowKernels& kernels, Source source, std::uint8_t* picture, std::ptrdiff_t w,
                    std::ptrdiff_t h, int threshold) {
   const std::ptrdiff_t words = (w + 63) / 64;
@@ -251,8 +251,8 @@ void DespeckleRows(const RowKernels& kernels, Source source, std::uint8_t* pictu
   Word* row = above + kStride;
   Word* below = row + kStride;
   Word* out = below + kStride;
-  Word* carries = out + kStride;
-  Word* inside = carries + kStride;
+  Word* stops = out + kStride;
+  Word* inside = stops + kStride;
   // Pixels that may flip: columns 1 to w - 2.
   for (std::ptrdiff_t k = 0; k < words; ++k) inside[k] = ~Word{0};
   inside[0] &= ~Word{1};
@@ -270,12 +270,13 @@ void DespeckleRows(const RowKernels& kernels, Source source, std::uint8_t* pictu
   load(1, row);
   for (std::ptrdiff_t y = 1; y + 1 < h; ++y) {
     load(y + 1, below);
-    kernels.chain(above, row, below, inside, words, out, carries);
+    kernels.chain(above, row, below, inside, words, out, stops);
     Word carry = 0;  // flip of the pixel to the left
     for (std::ptrdiff_t k = 0; k < words; ++k) {
-      const Word f = out[k] ^ (carries[k] & (Word{0} - carry));
-      carry = f >> 63;
-      out[k] = row[k] ^ f;
+      const Word c = out[k], n = stops[k];
+      out[k] = row[k] ^ c ^ (~n & (Word{0} - carry));
+      // Only the last bit goes on: two steps in the chain from word to word.
+      carry = (c >> 63) ^ (~n >> 63 & carry);
     }
     kernels.unpack(out, w, picture + y * w);
     Word* const freed = above;
