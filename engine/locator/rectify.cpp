@@ -63,11 +63,11 @@ struct FixedMap {
 };
 
 // One canvas row's pixels inside the picture, their first source position
-// and the bounding box of the source pixels they read.
+// and the first source row they read.
 struct RowSamples {
   std::int64_t first = 0, last = 0;
   std::int64_t xq = 0, yq = 0;
-  std::int64_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+  std::int64_t yMin = 0;
 };
 
 RowSamples RowOf(const FixedMap& f, std::int64_t v, std::int64_t w, std::int64_t h, std::int64_t m) {
@@ -77,14 +77,8 @@ RowSamples RowOf(const FixedMap& f, std::int64_t v, std::int64_t w, std::int64_t
   r.first = std::max(inX.first, inY.first);
   r.last = std::max(r.first, std::min(inX.last, inY.last));
   r.xq = rowX + r.first * f.q0, r.yq = rowY + r.first * f.q2;
-  if (r.last > r.first) {
-    // Positions are linear along the row: the extremes are at its ends.
-    const std::int64_t steps = r.last - 1 - r.first;
-    const std::int64_t xa = r.xq >> 15, xb = (r.xq + steps * f.q0) >> 15;
-    const std::int64_t ya = r.yq >> 15, yb = (r.yq + steps * f.q2) >> 15;
-    r.xMin = std::min(xa, xb), r.xMax = std::max(xa, xb);
-    r.yMin = std::min(ya, yb), r.yMax = std::max(ya, yb);
-  }
+  // Positions are linear along the row: the extremes are at its ends.
+  if (r.last > r.first) r.yMin = std::min(r.yq >> 15, (r.yq + (r.last - 1 - r.first) * f.q2) >> 15);
   return r;
 }
 
@@ -203,13 +197,21 @@ void Rectify(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std:
                    QrFixedPoint(map.a[4]) + 32768, QrFixedPoint(map.a[5]) + 32768};
   std::uint8_t* const pic = picture.data();
 
-  // The source pixels that rows reading the copy need, copied once.
+  // The source pixels that rows reading the copy need, copied once. Bounded
+  // from the whole canvas rows, whose positions take no division: a row's
+  // pixels inside the picture read within its whole row's extent, so the
+  // rows reading the copy are among those whose whole extent starts at or
+  // above their own row.
   std::int64_t xMin = w, xMax = -1, yMin = h, yMax = -1;
   for (std::int64_t v = 0; v < m; ++v) {
-    const RowSamples r = RowOf(f, v, w, h, m);
-    if (!ReadsCopy(r, v)) continue;
-    xMin = std::min(xMin, r.xMin), xMax = std::max(xMax, r.xMax);
-    yMin = std::min(yMin, r.yMin), yMax = std::max(yMax, r.yMax);
+    const std::int64_t rowX = f.x0 + v * f.q1, rowY = f.y0 + v * f.q3;
+    const std::int64_t xa = rowX >> 15, xb = (rowX + (m - 1) * f.q0) >> 15;
+    const std::int64_t ya = rowY >> 15, yb = (rowY + (m - 1) * f.q2) >> 15;
+    const std::int64_t x0 = std::max<std::int64_t>(std::min(xa, xb), 1), x1 = std::min(std::max(xa, xb), w - 1);
+    const std::int64_t y0 = std::max<std::int64_t>(std::min(ya, yb), 1), y1 = std::min(std::max(ya, yb), h - 1);
+    if (x0 > x1 || y0 > y1 || std::min(ya, yb) > v) continue;
+    xMin = std::min(xMin, x0), xMax = std::max(xMax, x1);
+    yMin = std::min(yMin, y0), yMax = std::max(yMax, y1);
   }
   for (std::int64_t y = yMin; y <= yMax; ++y)
     std::memcpy(copy.data() + y * w + xMin, pic + y * w + xMin, static_cast<std::size_t>(xMax - xMin + 1));
