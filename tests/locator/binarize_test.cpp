@@ -149,6 +149,22 @@ std::vector<std::uint8_t> ReferenceGrey(const std::vector<std::uint8_t>& pixels)
   return grey;
 }
 
+// The iteration as first written: both class sums over the whole histogram
+// at every step, never cleared.
+int ReferenceThreshold(const std::array<std::int64_t, 256>& histogram) {
+  std::int64_t nL = 0, sL = 0, nH = 0, sH = 0;
+  for (int t = 127;;) {
+    for (int i = 0; i < 256; ++i) {
+      (i <= t ? nL : nH) += histogram[i];
+      (i <= t ? sL : sH) += i * histogram[i];
+    }
+    if (nL == 0 && nH == 0) return t;
+    const std::int64_t next = nL == 0 ? (sH / nH) >> 1 : nH == 0 ? (sL / nL) >> 1 : (sL / nL + sH / nH) >> 1;
+    if (next == t) return t;
+    t = static_cast<int>(next);
+  }
+}
+
 struct Reference {
   std::vector<std::uint8_t> binary;
   int threshold;
@@ -158,7 +174,7 @@ Reference ReferenceBinarize(const std::vector<std::uint8_t>& pixels, int w, int 
   std::vector<std::uint8_t> grey = ReferenceGrey(pixels);
   std::array<std::int64_t, 256> histogram{};
   for (std::uint8_t g : grey) ++histogram[g];
-  const int t = QrIterateThreshold(histogram);
+  const int t = ReferenceThreshold(histogram);
   for (std::uint8_t& g : grey) g = g > t ? kQrLight : kQrDark;
   ReferenceDespeckle(grey, w, h);
   return {grey, t};
@@ -369,16 +385,29 @@ TEST(GreyLevels, HistogramCountsEveryLevel) {
 }
 
 TEST(Binarize, LongIterationsGiveTheHistogramsThreshold) {
-  // 7 x 7 pixels of levels 7 (four) and 126 (the rest) iterate 21 times:
-  // past the passes over the levels, the histogram answers.
-  const int w = 7, h = 7;
-  std::vector<std::uint8_t> pixels(3 * w * h, 126);
-  for (int i : {3, 10, 24, 40}) pixels[3 * i] = pixels[3 * i + 1] = pixels[3 * i + 2] = 7;
-  const Reference expected = ReferenceBinarize(pixels, w, h);
-  ASSERT_EQ(expected.threshold, 87);
-  std::vector<std::uint8_t> out(w * h);
-  EXPECT_EQ(QrBinarizePicture(pixels, w, h, out), 87);
-  EXPECT_EQ(out, expected.binary);
+  // Pictures of two grey levels whose iteration runs long: up to a dozen
+  // passes over the levels answer, the histogram answers past them.
+  struct Case {
+    int level1, count1, level2, count2;
+    int iterations, threshold;
+  };
+  const Case cases[] = {
+      {116, 11, 54, 9, 5, 86},
+      {16, 4, 119, 12, 13, 77},
+      {30, 1, 102, 9, 14, 80},
+      {126, 45, 7, 4, 21, 87},
+  };
+  for (const Case& c : cases) {
+    const int w = c.count1 + c.count2, h = 1;
+    std::vector<std::uint8_t> pixels;
+    pixels.insert(pixels.end(), 3 * c.count1, static_cast<std::uint8_t>(c.level1));
+    pixels.insert(pixels.end(), 3 * c.count2, static_cast<std::uint8_t>(c.level2));
+    const Reference expected = ReferenceBinarize(pixels, w, h);
+    ASSERT_EQ(expected.threshold, c.threshold) << c.iterations << " iterations";
+    std::vector<std::uint8_t> out(w);
+    EXPECT_EQ(QrBinarizePicture(pixels, w, h, out), c.threshold) << c.iterations << " iterations";
+    EXPECT_EQ(out, expected.binary) << c.iterations << " iterations";
+  }
 }
 
 TEST(Binarize, ThresholdAndDespeckleByEveryPathEqualsReference) {
@@ -398,5 +427,17 @@ TEST(Binarize, ThresholdAndDespeckleByEveryPathEqualsReference) {
           QrThresholdAndDespeckleBitRowsBy(path, grey, w, h, t);
           ASSERT_EQ(grey, expected) << w << " x " << h << ", threshold " << t << ", path " << static_cast<int>(path);
         }
+  }
+}
+
+TEST(Threshold, EqualsPlainIterationOnRandomHistograms) {
+  // A few levels (long iterations), many levels, counts up to large ones.
+  std::mt19937 rng(3);
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::array<std::int64_t, 256> histogram{};
+    const int levels = trial % 3 == 0 ? 1 + static_cast<int>(rng() % 4) : static_cast<int>(rng() % 256);
+    const std::int64_t scale = trial % 5 == 0 ? std::int64_t{1} << 30 : 100;
+    for (int k = 0; k < levels; ++k) histogram[rng() % 256] += 1 + static_cast<std::int64_t>(rng() % scale);
+    ASSERT_EQ(QrIterateThreshold(histogram), ReferenceThreshold(histogram)) << "trial " << trial;
   }
 }
