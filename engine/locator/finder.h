@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/locator/geometry.h"
 #include "engine/locator/workspace.h"
@@ -30,6 +31,12 @@ QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::i
 // The same with the portable scans only, whatever the processor.
 QrResult QrFindFinderPatternsPortable(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
                                       QrFinderResult& result);
+
+// Clustering of crossing pixels in picture order (stored row, then column):
+// each joins the first cluster made whose box, widened by s0 + 1 (s0 >= 0),
+// holds it, or starts a new one. The table ends at kQrMaxFinderClusters;
+// clustering then stops.
+void QrClusterCrossings(std::span<const QrPoint> crossings, std::int64_t s0, std::vector<FinderCluster>& clusters);
 
 // Re-centres the pattern near (u, v) on the canvas (row length width, height
 // rows) and returns its outer width, or -1 (point unchanged) when it cannot be

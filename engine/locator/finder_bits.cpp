@@ -131,7 +131,11 @@ void QrTransposeBitPlane(std::span<const std::uint64_t> rows, std::int64_t rowSt
       const int nCols = static_cast<int>(std::min<std::int64_t>(64, w - x0));
       // Pieces of short rows run into the next row or the padding: those
       // bits land in columns beyond nCols, which are not written.
-      for (int r = 0; r < nRows; ++r) block[r] = QrReadBits(rows.data(), (y0 + r) * rowStride + x0);
+      if (rowStride % 64 == 0) {
+        for (int r = 0; r < nRows; ++r) block[r] = rows[((y0 + r) * rowStride + x0) / 64];
+      } else {
+        for (int r = 0; r < nRows; ++r) block[r] = QrReadBits(rows.data(), (y0 + r) * rowStride + x0);
+      }
       std::fill(block + nRows, block + 64, 0);
       QrTranspose64(block);
       // Bits beyond nRows are clear: a whole word ends the column with

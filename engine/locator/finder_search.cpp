@@ -305,41 +305,6 @@ VerticalMatches ScanPlanes(const std::uint64_t* rows, std::uint64_t* columns, co
   return ScanBoth<SoftCount>(rows, columns, l, w, h, crossings);
 }
 
-// Clustering of the crossing pixels in picture order: each joins the first
-// cluster whose box, widened by s0 + 1, holds it. The table ends at
-// kQrMaxFinderClusters; clustering then stops. Points come row by row, so a
-// cluster whose last row lies s0 + 1 or more rows behind can take no more;
-// only the others are tried, still in the order they were made.
-void ClusterCrossings(const std::vector<QrPoint>& crossings, std::int64_t s0,
-                      std::vector<FinderCluster>& clusters) {
-  clusters.clear();
-  std::array<std::uint16_t, kQrMaxFinderClusters> live;
-  std::size_t liveCount = 0;
-  for (const QrPoint& p : crossings) {
-    std::size_t kept = 0;
-    FinderCluster* found = nullptr;
-    for (std::size_t i = 0; i < liveCount; ++i) {
-      FinderCluster& c = clusters[live[i]];
-      if (p.y >= c.maxY + s0 + 1) continue;
-      live[kept++] = live[i];
-      if (found == nullptr && c.minX - s0 - 1 < p.x && p.x < c.maxX + s0 + 1) found = &c;
-    }
-    liveCount = kept;
-    if (found != nullptr) {
-      FinderCluster& c = *found;
-      ++c.count;
-      c.sumX += p.x, c.sumY += p.y;
-      c.minX = std::min(c.minX, p.x), c.maxX = std::max(c.maxX, p.x);
-      c.minY = std::min(c.minY, p.y), c.maxY = std::max(c.maxY, p.y);
-    } else if (clusters.size() < kQrMaxFinderClusters) {
-      live[liveCount++] = static_cast<std::uint16_t>(clusters.size());
-      clusters.push_back({p.x, p.x, p.y, p.y, p.x, p.y, 1});
-    } else {
-      return;
-    }
-  }
-}
-
 // F. Ranking by size, where the later-created of two equal clusters ranks
 // higher: the indices of the three highest, highest first. Picked in one pass
 // rather than sorted, so no buffer is needed per frame.
@@ -428,6 +393,46 @@ void Orient(const QrPoint& p1, const QrPoint& p2, const QrPoint& p3, QrFinderRes
 
 }  // namespace
 
+// Points come row by row, so a cluster whose last row lies s0 + 1 or more
+// rows behind can take no more: only the others are tried, still in the
+// order they were made.
+void QrClusterCrossings(std::span<const QrPoint> crossings, std::int64_t s0, std::vector<FinderCluster>& clusters) {
+  clusters.clear();
+  std::array<std::uint16_t, kQrMaxFinderClusters> live;
+  std::size_t liveCount = 0;
+  std::int64_t row = -1;
+  for (const QrPoint& p : crossings) {
+    if (p.y != row) {
+      // A new row: drop the clusters it has left behind.
+      row = p.y;
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < liveCount; ++i)
+        if (p.y < clusters[live[i]].maxY + s0 + 1) live[kept++] = live[i];
+      liveCount = kept;
+    }
+    FinderCluster* found = nullptr;
+    for (std::size_t i = 0; i < liveCount; ++i) {
+      FinderCluster& c = clusters[live[i]];
+      if (c.minX - s0 - 1 < p.x && p.x < c.maxX + s0 + 1) {
+        found = &c;
+        break;
+      }
+    }
+    if (found != nullptr) {
+      FinderCluster& c = *found;
+      ++c.count;
+      c.sumX += p.x, c.sumY += p.y;
+      c.minX = std::min(c.minX, p.x), c.maxX = std::max(c.maxX, p.x);
+      c.minY = std::min(c.minY, p.y), c.maxY = std::max(c.maxY, p.y);
+    } else if (clusters.size() < kQrMaxFinderClusters) {
+      live[liveCount++] = static_cast<std::uint16_t>(clusters.size());
+      clusters.push_back({p.x, p.x, p.y, p.y, p.x, p.y, 1});
+    } else {
+      return;
+    }
+  }
+}
+
 namespace {
 
 QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
@@ -452,7 +457,7 @@ QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int
   if (matches.count < 3) return -1;
   const std::int64_t s0 = matches.sizeSum / (3 * matches.count);
 
-  ClusterCrossings(ws.crossings, s0, ws.clusters);
+  QrClusterCrossings(ws.crossings, s0, ws.clusters);
   if (ws.clusters.size() < 3) return -1;
 
   const std::array<std::size_t, 3> top = LargestThree(ws.clusters);

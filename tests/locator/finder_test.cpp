@@ -367,6 +367,28 @@ std::int64_t Distance(const QrPoint& a, const QrPoint& b) {
   return Length(std::int64_t{b.x} - a.x, std::int64_t{b.y} - a.y);
 }
 
+// Points in picture order join the first cluster whose widened box holds them.
+std::vector<FinderCluster> Cluster(const std::vector<QrPoint>& points, std::int64_t s0) {
+  std::vector<FinderCluster> clusters;
+  for (const QrPoint& p : points) {
+    auto near = [&](const FinderCluster& c) {
+      return c.minX - s0 - 1 < p.x && p.x < c.maxX + s0 + 1 && c.minY - s0 - 1 < p.y && p.y < c.maxY + s0 + 1;
+    };
+    auto it = std::find_if(clusters.begin(), clusters.end(), near);
+    if (it != clusters.end()) {
+      ++it->count;
+      it->sumX += p.x, it->sumY += p.y;
+      it->minX = std::min(it->minX, p.x), it->maxX = std::max(it->maxX, p.x);
+      it->minY = std::min(it->minY, p.y), it->maxY = std::max(it->maxY, p.y);
+    } else if (clusters.size() < kQrMaxFinderClusters) {
+      clusters.push_back({p.x, p.x, p.y, p.y, p.x, p.y, 1});
+    } else {
+      break;
+    }
+  }
+  return clusters;
+}
+
 Outcome Find(const Bytes& original, std::int64_t w, std::int64_t h) {
   Outcome out;
   Bytes pic = original;
@@ -403,22 +425,7 @@ Outcome Find(const Bytes& original, std::int64_t w, std::int64_t h) {
   std::sort(out.crossings.begin(), out.crossings.end(),
             [](const QrPoint& a, const QrPoint& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
   out.clustered = true;
-  for (const QrPoint& p : out.crossings) {
-    auto near = [&](const FinderCluster& c) {
-      return c.minX - s0 - 1 < p.x && p.x < c.maxX + s0 + 1 && c.minY - s0 - 1 < p.y && p.y < c.maxY + s0 + 1;
-    };
-    auto it = std::find_if(out.clusters.begin(), out.clusters.end(), near);
-    if (it != out.clusters.end()) {
-      ++it->count;
-      it->sumX += p.x, it->sumY += p.y;
-      it->minX = std::min(it->minX, p.x), it->maxX = std::max(it->maxX, p.x);
-      it->minY = std::min(it->minY, p.y), it->maxY = std::max(it->maxY, p.y);
-    } else if (out.clusters.size() < kQrMaxFinderClusters) {
-      out.clusters.push_back({p.x, p.x, p.y, p.y, p.x, p.y, 1});
-    } else {
-      break;
-    }
-  }
+  out.clusters = Cluster(out.crossings, s0);
   if (out.clusters.size() < 3) return out;
   // The three largest, the later-made first among equals.
   std::vector<std::size_t> order(out.clusters.size());
@@ -458,6 +465,7 @@ namespace {
 
 void ExpectSameOutcome(const reference::Outcome& want, const Bytes& pixels, std::int32_t w, std::int32_t h,
                        QrResult (*find)(QrLocatorWorkspace&, std::int32_t, std::int32_t, QrFinderResult&));
+void ExpectSameClusters(const std::vector<FinderCluster>& got, const std::vector<FinderCluster>& want);
 
 // Runs the search under test and the reference on one picture.
 void ExpectSameAsReference(const Bytes& pixels, std::int32_t w, std::int32_t h, const std::string& what) {
@@ -486,9 +494,13 @@ void ExpectSameOutcome(const reference::Outcome& want, const Bytes& pixels, std:
   if (!want.clustered) return;
   ASSERT_EQ(ws.crossings.size(), want.crossings.size());
   for (std::size_t i = 0; i < want.crossings.size(); ++i) ASSERT_EQ(ws.crossings[i], want.crossings[i]) << i;
-  ASSERT_EQ(ws.clusters.size(), want.clusters.size());
-  for (std::size_t i = 0; i < want.clusters.size(); ++i) {
-    const FinderCluster &a = ws.clusters[i], &b = want.clusters[i];
+  ExpectSameClusters(ws.clusters, want.clusters);
+}
+
+void ExpectSameClusters(const std::vector<FinderCluster>& got, const std::vector<FinderCluster>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const FinderCluster &a = got[i], &b = want[i];
     ASSERT_TRUE(a.minX == b.minX && a.maxX == b.maxX && a.minY == b.minY && a.maxY == b.maxY && a.sumX == b.sumX &&
                 a.sumY == b.sumY && a.count == b.count)
         << "cluster " << i;
@@ -531,6 +543,33 @@ Bytes FinderScatter(std::mt19937& rng, int w, int h, int patterns, int maxModule
 }
 
 }  // namespace
+
+TEST(FinderClusters, AgreeWithTryingEveryClusterInOrder) {
+  // Dense random points in picture order, where a point often lies in the
+  // widened boxes of several clusters (it must join the first made) and
+  // clusters fall behind the rows; and sparse ones that fill the table.
+  std::mt19937 rng(5);
+  struct Case {
+    int w, h, points;
+    std::int64_t s0;
+  };
+  const Case cases[] = {{30, 30, 120, 0}, {30, 30, 200, 1}, {60, 40, 300, 2}, {60, 40, 500, 3},
+                        {200, 100, 400, 5}, {20, 300, 400, 1}, {3000, 3000, 1500, 0}};
+  for (const Case& c : cases) {
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<QrPoint> points;
+      std::uniform_int_distribution<int> x(0, c.w - 1), y(0, c.h - 1);
+      for (int i = 0; i < c.points; ++i) points.push_back({x(rng), y(rng)});
+      std::sort(points.begin(), points.end(),
+                [](const QrPoint& a, const QrPoint& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+      points.erase(std::unique(points.begin(), points.end()), points.end());
+      std::vector<FinderCluster> got;
+      QrClusterCrossings(points, c.s0, got);
+      SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " s0 " + std::to_string(c.s0));
+      ExpectSameClusters(got, reference::Cluster(points, c.s0));
+    }
+  }
+}
 
 TEST(FinderSearchReference, AgreesOnRandomPictures) {
   std::mt19937 rng(20260);
