@@ -130,31 +130,40 @@ __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std:
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   const __m128i top = _mm_set1_epi8(-128), threshold = _mm_set1_epi8(200 - 128);
   const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2);
+  const __m256i stride = _mm256_set1_epi32(static_cast<std::int32_t>(16 * q0));
+  const __m256i strideY = _mm256_set1_epi32(static_cast<std::int32_t>(16 * q2));
+  // Steps under a pixel in x and under 4370 / 32768 of one in y keep every
+  // stretch within sixteen columns and three rows; then no stretch is checked.
+  const bool everyStretch = w >= 16 && q0 >= -32768 && q0 <= 32768 && q2 >= -4369 && q2 <= 4369;
+  __m256i x0 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(xq)), xLow);
+  __m256i x1 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(xq)), xHigh);
+  __m256i y0 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(yq)), yLow);
+  __m256i y1 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(yq)), yHigh);
   std::int64_t u = 0;
   for (; u + 16 <= count; u += 16, xq += 16 * q0, yq += 16 * q2) {
-    const __m256i xs = _mm256_set1_epi32(static_cast<std::int32_t>(xq));
-    const __m256i ys = _mm256_set1_epi32(static_cast<std::int32_t>(yq));
-    const __m256i x0 = _mm256_add_epi32(xs, xLow), x1 = _mm256_add_epi32(xs, xHigh);
-    const __m256i y0 = _mm256_add_epi32(ys, yLow), y1 = _mm256_add_epi32(ys, yHigh);
+    // The lanes of the next stretch; they may wrap beyond the row's last
+    // one, whose lanes are never used.
+    const __m256i nx0 = _mm256_add_epi32(x0, stride), nx1 = _mm256_add_epi32(x1, stride);
+    const __m256i ny0 = _mm256_add_epi32(y0, strideY), ny1 = _mm256_add_epi32(y1, strideY);
     const std::int64_t xa = xq >> 15, xb = (xq + 15 * q0) >> 15;
     const std::int64_t ya = yq >> 15, yb = (yq + 15 * q2) >> 15;
     const std::int64_t low = std::min(ya, yb), span = ya + yb - 2 * low;
-    if (w < 16 || xb - xa >= 16 || xa - xb >= 16 || span > 2) {
+    if (!everyStretch && (w < 16 || xb - xa >= 16 || xa - xb >= 16 || span > 2)) {
       SampleEightAvx2(src, out + u, x0, y0, width);
       SampleEightAvx2(src, out + u + 8, x1, y1, width);
+      x0 = nx0, x1 = nx1, y0 = ny0, y1 = ny1;
       continue;
     }
     // The windows stay inside their rows: every position lies within them.
     const std::int64_t left = std::min(std::min(xa, xb), w - 16);
-    const __m256i columns = _mm256_set1_epi32(static_cast<std::int32_t>(left));
-    const __m256i first = _mm256_set1_epi32(static_cast<std::int32_t>(low));
-    const __m256i c0 = _mm256_sub_epi32(_mm256_srai_epi32(x0, 15), columns);
-    const __m256i c1 = _mm256_sub_epi32(_mm256_srai_epi32(x1, 15), columns);
-    const __m256i r0 = _mm256_sub_epi32(_mm256_srai_epi32(y0, 15), first);
-    const __m256i r1 = _mm256_sub_epi32(_mm256_srai_epi32(y1, 15), first);
-    const __m256i packed = _mm256_permutevar8x32_epi32(
-        _mm256_packs_epi16(_mm256_packs_epi32(c0, c1), _mm256_packs_epi32(r0, r1)), order);
+    // Columns and rows fit 16 bits; made relative to the windows there.
+    const __m256i columns = _mm256_sub_epi16(_mm256_packs_epi32(_mm256_srai_epi32(x0, 15), _mm256_srai_epi32(x1, 15)),
+                                             _mm256_set1_epi16(static_cast<std::int16_t>(left)));
+    const __m256i rows = _mm256_sub_epi16(_mm256_packs_epi32(_mm256_srai_epi32(y0, 15), _mm256_srai_epi32(y1, 15)),
+                                          _mm256_set1_epi16(static_cast<std::int16_t>(low)));
+    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packs_epi16(columns, rows), order);
     const __m128i column = _mm256_castsi256_si128(packed), row = _mm256_extracti128_si256(packed, 1);
+    x0 = nx0, x1 = nx1, y0 = ny0, y1 = ny1;
     // A span of fewer rows repeats its last one, which no lane then reads.
     const std::uint8_t* line0 = src + low * w + left;
     const std::uint8_t* line1 = line0 + (span > 0 ? w : 0);
@@ -169,8 +178,7 @@ __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std:
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + u), _mm_cmpgt_epi8(_mm_xor_si128(bytes, top), threshold));
   }
   if (u + 8 <= count) {
-    SampleEightAvx2(src, out + u, _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(xq)), xLow),
-                    _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(yq)), yLow), width);
+    SampleEightAvx2(src, out + u, x0, y0, width);
     u += 8, xq += 8 * q0, yq += 8 * q2;
   }
   SampleRowPortable(src, out + u, count - u, xq, yq, q0, q2, w);

@@ -119,3 +119,20 @@ TEST(RectifyRanges, MagnifyingMapsTurnedSlightlyEitherWay) {
     ExpectBothEqualReference(source, w, h, map, rng, "magnifying map");
   }
 }
+
+TEST(RectifyRanges, StepsAroundOnePixelAcrossAndAFewRowsDown) {
+  // Steps per canvas pixel either side of one source column and of the
+  // sixteenth part of two source rows, where runs of sixteen canvas pixels
+  // begin to reach a seventeenth column or a fourth row.
+  const float across[] = {1.0f, 1.0001f, -1.0001f, 1.06f, -1.06f, 0.999f};
+  const float down[] = {4369.0f / 32768, 4370.0f / 32768, -4370.0f / 32768, 4500.0f / 32768, 0.0f};
+  std::mt19937 rng(29);
+  for (const float a : across)
+    for (const float d : down)
+      for (const float start : {0.0f, 0.4f, 0.97f}) {
+        const std::int32_t w = 96, h = 80;
+        const std::vector<std::uint8_t> source = Grey(static_cast<std::size_t>(w) * h, rng);
+        const AffineMap map{{a, 0.02f, d, 0.9f, a < 0 ? 90.0f + start : start, 3.0f + start}};
+        ExpectBothEqualReference(source, w, h, map, rng, "step at a limit");
+      }
+}
