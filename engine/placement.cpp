@@ -42,8 +42,8 @@ constexpr int kMaskRowPeriod = 12;
 constexpr int kMaskColumnPeriod = 6;
 using MaskPattern = std::array<QrModuleLine, kMaskRowPeriod>;
 
-// The mask conditions of engine/layout.cpp as compile-time data; a test
-// holds the two to the same modules.
+// The mask conditions of engine/layout.cpp as compile-time data; the
+// read-back and mask-choice tests hold the two to the same modules.
 constexpr bool MaskFlips(int mask, int i, int j) {
   switch (mask) {
     case 0: return (i + j) % 2 == 0;

@@ -37,14 +37,14 @@ Bytes Remainder(const Bytes& data, int e) {
 // register shifts without adding) and all-0xFF data.
 TEST(BlockEncoding, EqualsTheLongDivision) {
   std::mt19937 rng(3);
-  for (const RsBlockSpec& spec : QrBlockSpecs)
+  for (const RsBlockSpec& blockSpec : QrBlockSpecs)
     for (int kind = 0; kind < 3; ++kind) {
-      Bytes data(spec.k);
+      Bytes data(blockSpec.k);
       for (auto& b : data) b = kind == 2 ? 0xFF : static_cast<std::uint8_t>(kind == 1 && rng() % 3 != 0 ? 0 : rng());
-      Bytes out(spec.n);
-      ASSERT_EQ(RsEncodeBlock(data, out, spec), QR_OK);
-      const Bytes expected = Remainder(data, spec.n - spec.k);
-      EXPECT_EQ(Bytes(out.begin(), out.begin() + spec.k), data) << int(spec.n) << "," << int(spec.k);
-      EXPECT_EQ(Bytes(out.begin() + spec.k, out.end()), expected) << int(spec.n) << "," << int(spec.k);
+      Bytes out(blockSpec.n);
+      ASSERT_EQ(RsEncodeBlock(data, out, blockSpec), QR_OK);
+      const Bytes expected = Remainder(data, blockSpec.n - blockSpec.k);
+      EXPECT_EQ(Bytes(out.begin(), out.begin() + blockSpec.k), data) << int(blockSpec.n) << "," << int(blockSpec.k);
+      EXPECT_EQ(Bytes(out.begin() + blockSpec.k, out.end()), expected) << int(blockSpec.n) << "," << int(blockSpec.k);
     }
 }
