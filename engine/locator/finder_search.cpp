@@ -228,7 +228,8 @@ struct VerticalMatches {
 // Vertical scan over the column plane; each column's pixels, once read, are
 // replaced by the centre runs of its matches.
 template <typename Count>
-VerticalMatches ScanVertical(std::uint64_t* columns, std::int64_t stride, std::int64_t w, std::int64_t h) {
+VerticalMatches ScanVertical(std::uint64_t* columns, std::int64_t stride, std::int64_t w, std::int64_t h,
+                             std::uint64_t* centreRows) {
   VerticalMatches m;
   for (std::int64_t x = 0; x < w; ++x) {
     const std::int64_t at = x * stride;
@@ -239,6 +240,7 @@ VerticalMatches ScanVertical(std::uint64_t* columns, std::int64_t stride, std::i
       // Matches are reported behind the scan, so only read pixels change.
       FillBits(columns, at + done, at + start, false);
       FillBits(columns, at + start, at + end, true);
+      FillBits(centreRows, start, end, true);
       done = end;
     };
     ScanLine<Count, false>(columns, at, h, accept);
@@ -253,9 +255,12 @@ bool TestBit(const std::uint64_t* plane, std::int64_t i) { return (plane[i >> 6]
 // that lie on a vertical centre run are the crossing pixels, listed in
 // picture order (stored row, then column).
 template <typename Count>
-void ScanHorizontal(const std::uint64_t* rows, const std::uint64_t* verticalCentres, const QrBitPlaneLayout& l,
-                    std::int64_t w, std::int64_t h, std::vector<QrPoint>& crossings) {
+void ScanHorizontal(const std::uint64_t* rows, const std::uint64_t* verticalCentres, const std::uint64_t* centreRows,
+                    const QrBitPlaneLayout& l, std::int64_t w, std::int64_t h, std::vector<QrPoint>& crossings) {
   for (std::int64_t y = 0; y < h; ++y) {
+    // A row no vertical centre run crosses has no crossing pixels: its
+    // scan would find nothing else.
+    if (!TestBit(centreRows, y)) continue;
     auto accept = [&](std::int64_t start, std::int64_t end) {
       for (std::int64_t x = start; x < end; ++x)
         if (TestBit(verticalCentres, x * l.columnStride + y))
@@ -265,13 +270,21 @@ void ScanHorizontal(const std::uint64_t* rows, const std::uint64_t* verticalCent
   }
 }
 
+// The search's bit planes and their layout.
+struct Planes {
+  const std::uint64_t* rows;
+  std::uint64_t* columns;
+  std::uint64_t* centreRows;
+  QrBitPlaneLayout layout;
+};
+
 // Both scans; the crossings only when there are three vertical matches or
 // more (the search ends otherwise).
 template <typename Count>
-VerticalMatches ScanBoth(const std::uint64_t* rows, std::uint64_t* columns, const QrBitPlaneLayout& l,
-                         std::int64_t w, std::int64_t h, std::vector<QrPoint>& crossings) {
-  const VerticalMatches matches = ScanVertical<Count>(columns, l.columnStride, w, h);
-  if (matches.count >= 3) ScanHorizontal<Count>(rows, columns, l, w, h, crossings);
+VerticalMatches ScanBoth(const Planes& p, std::int64_t w, std::int64_t h, std::vector<QrPoint>& crossings) {
+  std::fill(p.centreRows, p.centreRows + h / 64 + 1, 0);
+  const VerticalMatches matches = ScanVertical<Count>(p.columns, p.layout.columnStride, w, h, p.centreRows);
+  if (matches.count >= 3) ScanHorizontal<Count>(p.rows, p.columns, p.centreRows, p.layout, w, h, crossings);
   return matches;
 }
 
@@ -281,28 +294,26 @@ VerticalMatches ScanBoth(const std::uint64_t* rows, std::uint64_t* columns, cons
 // instruction, and with AVX2 (run tests) and BMI (lowest bits) as well;
 // chosen at run time.
 __attribute__((target("popcnt"), flatten)) VerticalMatches ScanBothPopcount(
-    const std::uint64_t* rows, std::uint64_t* columns, const QrBitPlaneLayout& l, std::int64_t w,
-    std::int64_t h, std::vector<QrPoint>& crossings) {
-  return ScanBoth<HardCount>(rows, columns, l, w, h, crossings);
+    const Planes& p, std::int64_t w, std::int64_t h, std::vector<QrPoint>& crossings) {
+  return ScanBoth<HardCount>(p, w, h, crossings);
 }
 __attribute__((target("popcnt,avx2,bmi"), flatten)) VerticalMatches ScanBothAvx2(
-    const std::uint64_t* rows, std::uint64_t* columns, const QrBitPlaneLayout& l, std::int64_t w,
-    std::int64_t h, std::vector<QrPoint>& crossings) {
-  return ScanBoth<HardCount>(rows, columns, l, w, h, crossings);
+    const Planes& p, std::int64_t w, std::int64_t h, std::vector<QrPoint>& crossings) {
+  return ScanBoth<HardCount>(p, w, h, crossings);
 }
 #endif
 
-VerticalMatches ScanPlanes(const std::uint64_t* rows, std::uint64_t* columns, const QrBitPlaneLayout& l,
-                           std::int64_t w, std::int64_t h, std::vector<QrPoint>& crossings, bool portable) {
+VerticalMatches ScanPlanes(const Planes& p, std::int64_t w, std::int64_t h, std::vector<QrPoint>& crossings,
+                           bool portable) {
 #if defined(QR_FINDER_DISPATCH)
-  if (portable) return ScanBoth<SoftCount>(rows, columns, l, w, h, crossings);
+  if (portable) return ScanBoth<SoftCount>(p, w, h, crossings);
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi"))
-    return ScanBothAvx2(rows, columns, l, w, h, crossings);
-  if (__builtin_cpu_supports("popcnt")) return ScanBothPopcount(rows, columns, l, w, h, crossings);
+    return ScanBothAvx2(p, w, h, crossings);
+  if (__builtin_cpu_supports("popcnt")) return ScanBothPopcount(p, w, h, crossings);
 #else
   (void)portable;
 #endif
-  return ScanBoth<SoftCount>(rows, columns, l, w, h, crossings);
+  return ScanBoth<SoftCount>(p, w, h, crossings);
 }
 
 // F. Ranking by size, where the later-created of two equal clusters ranks
@@ -441,7 +452,7 @@ QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int
   const QrBitPlaneLayout layout = QrFinderPlaneLayout(w, h);
   const std::size_t words = layout.words;
   if (width < 1 || height < 1 || ws.picture.size() < static_cast<std::size_t>(n) || ws.darkRows.size() < words ||
-      ws.darkColumns.size() < words)
+      ws.darkColumns.size() < words || ws.centreRows.size() < static_cast<std::size_t>(h / 64 + 1))
     return QR_ERR_MEMORY;  // a workspace not prepared for this picture
   const std::uint8_t* picture = ws.picture.data();
   const std::span<std::uint64_t> rows(ws.darkRows.data(), words), columns(ws.darkColumns.data(), words);
@@ -450,7 +461,7 @@ QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int
   ws.crossings.clear();
   VerticalMatches matches;
   try {
-    matches = ScanPlanes(rows.data(), columns.data(), layout, w, h, ws.crossings, portable);
+    matches = ScanPlanes({rows.data(), columns.data(), ws.centreRows.data(), layout}, w, h, ws.crossings, portable);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }

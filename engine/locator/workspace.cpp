@@ -15,6 +15,8 @@ QrResult QrPrepareWorkspace(QrLocatorWorkspace& ws, std::int32_t width, std::int
     const std::size_t words = QrFinderPlaneLayout(width, height).words;
     if (ws.darkRows.size() < words) ws.darkRows.resize(words);
     if (ws.darkColumns.size() < words) ws.darkColumns.resize(words);
+    const std::size_t rowWords = static_cast<std::size_t>(height) / 64 + 1;
+    if (ws.centreRows.size() < rowWords) ws.centreRows.resize(rowWords);
     ws.clusters.reserve(kQrMaxFinderClusters);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;

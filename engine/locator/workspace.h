@@ -32,6 +32,7 @@ struct QrLocatorWorkspace {
   std::vector<std::int32_t> counts;      // summed-area table of one alignment window
   std::vector<std::uint64_t> darkRows;     // the binary picture one bit per pixel (1 dark), row after row
   std::vector<std::uint64_t> darkColumns;  // the same column after column, then the vertical centre runs
+  std::vector<std::uint64_t> centreRows;   // one bit per row: a vertical centre run crosses it
   std::vector<QrPoint> crossings;        // crossing pixels of the finder search, in picture order
   std::vector<FinderCluster> clusters;   // at most kQrMaxFinderClusters
   std::vector<PointPair> pairs;          // point pairs of the projective fit
