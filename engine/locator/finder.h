@@ -22,9 +22,9 @@ struct QrFinderResult {
 };
 
 // Searches ws.picture (width x height, 0/255 pixels; left as it is) in a
-// workspace prepared for that size, through the bit planes ws.darkRows and
-// ws.darkColumns; leaves the crossing pixels in ws.crossings and their
-// clusters in ws.clusters. QR_OK, -1 when fewer than three patterns are
+// workspace prepared for that size, through the bit planes ws.darkRows,
+// ws.darkColumns and ws.centreRows; leaves the crossing pixels in
+// ws.crossings and their clusters in ws.clusters. QR_OK, -1 when fewer than three patterns are
 // found, or QR_ERR_MEMORY.
 QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
                               QrFinderResult& result);

@@ -24,6 +24,7 @@ namespace {
 // reaches its last dark run holds the machine past the next light-to-dark
 // edge, so the machine starts over at every other candidate; it needs
 // stepping only where Opens holds, which is rare outside symbols.
+//
 // Products are cast back to T: the caller picks a T that holds them, and
 // narrow lanes let the compiler test more runs per instruction.
 template <typename T>
