@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "engine/locator/binarize_bit_rows.h"
+#include "engine/locator/binarize_dark_plane.h"
 #include "engine/locator/binarize_grey.h"
 #include "engine/locator/binarize_grey_sums.h"
 #include "engine/locator/binarize_paths.h"
@@ -151,20 +152,40 @@ void QrDespeckle(std::span<std::uint8_t> binary, std::int32_t width, std::int32_
     DespeckleBytes(binary, width, height);
 }
 
+namespace {
+
 // Steps 1, 3 and 4 share the buffer: the grey levels are replaced by the
 // binary picture row by row.
-int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
-                      std::span<std::uint8_t> binaryOut) {
+int Binarize(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
+             std::span<std::uint8_t> binaryOut, QrDarkPlaneWriter* dark) {
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::span<std::uint8_t> binary = binaryOut.first(n);
   const QrSimdPath path = QrBestSimdPath();
   const QrGreySums first = QrGreyLevels(path, pixels.first(3 * n), binary);
   const int threshold = PictureThreshold(path, binary, first);
   if (width <= kQrBitRowMaxWidth) {
-    QrThresholdAndDespeckleBitRowsBy(path, binary, width, height, threshold);
+    QrThresholdAndDespeckleBitRowsBy(path, binary, width, height, threshold, dark);
   } else {
     ApplyThreshold(binary, threshold);
     DespeckleBytes(binary, width, height);
+    if (dark != nullptr)
+      for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
+        QrAppendDarkRow(binary.data() + y * static_cast<std::size_t>(width), width, *dark);
   }
+  return threshold;
+}
+
+}  // namespace
+
+int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
+                      std::span<std::uint8_t> binaryOut) {
+  return Binarize(pixels, width, height, binaryOut, nullptr);
+}
+
+int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
+                      std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark) {
+  QrDarkPlaneWriter plane(dark, rowStride);
+  const int threshold = Binarize(pixels, width, height, binaryOut, &plane);
+  plane.Finish();
   return threshold;
 }

@@ -23,6 +23,13 @@ int QrIterateThreshold(const std::array<std::int64_t, 256>& histogram);
 int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
                       std::span<std::uint8_t> binaryOut);
 
+// The same, and the binary picture one bit per pixel into dark as well, for
+// the finder search: bit y * rowStride + x (bit i % 64 of word i / 64) set
+// for each dark pixel, every other bit of dark clear. rowStride is at least
+// width; dark holds at least (height * rowStride + 63) / 64 words.
+int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
+                      std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark);
+
 // Inverts, in place, every pixel whose two vertical or two horizontal
 // neighbours both differ from it; the outermost rows and columns stay.
 void QrDespeckle(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height);

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/locator/binarize.h"
+#include "engine/locator/binarize_dark_plane.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -238,12 +239,19 @@ const RowKernels& KernelsFor(QrSimdPath path) {
 
 enum class Source { kGrey, kBinary };
 
+// A final row into the dark pixels' plane, if there is one.
+void AppendDark(const Word* bits, std::ptrdiff_t w, QrDarkPlaneWriter* dark) {
+  if (dark == nullptr) return;
+  dark->AppendComplement(bits, w);
+  dark->EndRow(w);
+}
+
 // Rows read from grey levels (then written back whole) or from 0/255 bytes
 // (the outermost rows then left as they are). Only the final row above, the
 // row, the original row below and the result are held: row y is final once
 // row y + 1 is read, and its bytes are no longer needed by then.
 void DespeckleRows(const RowKernels& kernels, Source source, std::uint8_t* picture, std::ptrdiff_t w,
-                   std::ptrdiff_t h, int threshold) {
+                   std::ptrdiff_t h, int threshold, QrDarkPlaneWriter* dark) {
   const std::ptrdiff_t words = (w + 63) / 64;
   // Zeroed once: the guard and padding words must read as zero.
   alignas(32) std::array<Word, 6 * kStride> storage{};
@@ -267,6 +275,7 @@ void DespeckleRows(const RowKernels& kernels, Source source, std::uint8_t* pictu
   };
   load(0, above);
   if (source == Source::kGrey) kernels.unpack(above, w, picture);
+  AppendDark(above, w, dark);
   load(1, row);
   for (std::ptrdiff_t y = 1; y + 1 < h; ++y) {
     load(y + 1, below);
@@ -279,6 +288,7 @@ void DespeckleRows(const RowKernels& kernels, Source source, std::uint8_t* pictu
       carry = (c >> 63) ^ (~n >> 63 & carry);
     }
     kernels.unpack(out, w, picture + y * w);
+    AppendDark(out, w, dark);
     Word* const freed = above;
     above = out;
     out = freed;
@@ -287,24 +297,27 @@ void DespeckleRows(const RowKernels& kernels, Source source, std::uint8_t* pictu
     below = next;
   }
   if (source == Source::kGrey) kernels.unpack(row, w, picture + (h - 1) * w);
+  AppendDark(row, w, dark);
 }
 
 }  // namespace
 
 void QrThresholdAndDespeckleBitRowsBy(QrSimdPath path, std::span<std::uint8_t> picture, std::int32_t width,
-                                      std::int32_t height, int threshold) {
+                                      std::int32_t height, int threshold, QrDarkPlaneWriter* dark) {
   const std::ptrdiff_t w = width, h = height;
   std::uint8_t* const base = picture.data();
   if (w < 3 || h < 3) {  // nothing to despeckle
     for (std::ptrdiff_t i = 0; i < w * h; ++i) base[i] = base[i] > threshold ? kQrLight : kQrDark;
+    if (dark != nullptr)
+      for (std::ptrdiff_t y = 0; y < h; ++y) QrAppendDarkRow(base + y * w, w, *dark);
     return;
   }
-  DespeckleRows(KernelsFor(path), Source::kGrey, base, w, h, threshold);
+  DespeckleRows(KernelsFor(path), Source::kGrey, base, w, h, threshold, dark);
 }
 
 void QrDespeckleBitRowsBy(QrSimdPath path, std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height) {
   if (width < 3 || height < 3) return;
-  DespeckleRows(KernelsFor(path), Source::kBinary, binary.data(), width, height, 0);
+  DespeckleRows(KernelsFor(path), Source::kBinary, binary.data(), width, height, 0, nullptr);
 }
 
 void QrThresholdAndDespeckleBitRows(std::span<std::uint8_t> picture, std::int32_t width, std::int32_t height,

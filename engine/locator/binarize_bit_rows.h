@@ -8,6 +8,8 @@
 
 #include "engine/locator/binarize_paths.h"
 
+class QrDarkPlaneWriter;
+
 // Widest picture the packed rows hold.
 inline constexpr std::int32_t kQrBitRowMaxWidth = 16384;
 
@@ -20,7 +22,8 @@ void QrThresholdAndDespeckleBitRows(std::span<std::uint8_t> picture, std::int32_
 // QrDespeckle of 0/255 bytes, width at most kQrBitRowMaxWidth.
 void QrDespeckleBitRows(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height);
 
-// The same by a given supported path (for tests comparing the paths).
+// The same by a given supported path (for tests comparing the paths);
+// the final rows also go to dark unless it is null.
 void QrThresholdAndDespeckleBitRowsBy(QrSimdPath path, std::span<std::uint8_t> picture, std::int32_t width,
-                                      std::int32_t height, int threshold);
+                                      std::int32_t height, int threshold, QrDarkPlaneWriter* dark = nullptr);
 void QrDespeckleBitRowsBy(QrSimdPath path, std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height);

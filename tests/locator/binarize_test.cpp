@@ -441,3 +441,36 @@ TEST(Threshold, EqualsPlainIterationOnRandomHistograms) {
     ASSERT_EQ(QrIterateThreshold(histogram), ReferenceThreshold(histogram)) << "trial " << trial;
   }
 }
+
+TEST(Binarize, DarkPlaneHoldsTheBinaryPictureAtEveryRowStride) {
+  // Strides of the width itself (rows run on within words), of whole words,
+  // and with gaps; the plane's words past the picture are cleared too.
+  std::mt19937 rng(13);
+  struct Size {
+    int w, h;
+  };
+  std::vector<Size> sizes;
+  for (int w = 1; w <= 130; ++w)
+    for (int h : {1, 2, 3, 5}) sizes.push_back({w, h});
+  for (Size s : {Size{640, 48}, Size{16384, 3}, Size{16385, 3}, Size{20001, 2}}) sizes.push_back(s);
+  for (Size s : sizes) {
+    const std::vector<std::uint8_t> pixels = RandomPixels(rng, static_cast<std::size_t>(s.w) * s.h, false);
+    const Reference expected = ReferenceBinarize(pixels, s.w, s.h);
+    for (std::int64_t stride : {std::int64_t{s.w}, (s.w + std::int64_t{63}) / 64 * 64, s.w + std::int64_t{1},
+                                s.w + std::int64_t{70}}) {
+      const std::size_t words = static_cast<std::size_t>((s.h * stride + 63) / 64) + 3;
+      std::vector<std::uint64_t> dark(words, 0xa5a5a5a5a5a5a5a5u);
+      std::vector<std::uint64_t> plane(words, 0);
+      for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x)
+          if (expected.binary[static_cast<std::size_t>(y) * s.w + x] == kQrDark) {
+            const std::int64_t bit = y * stride + x;
+            plane[bit / 64] |= std::uint64_t{1} << (bit % 64);
+          }
+      std::vector<std::uint8_t> out(static_cast<std::size_t>(s.w) * s.h);
+      ASSERT_EQ(QrBinarizePicture(pixels, s.w, s.h, out, stride, dark), expected.threshold);
+      ASSERT_EQ(out, expected.binary) << s.w << " x " << s.h << ", stride " << stride;
+      ASSERT_EQ(dark, plane) << s.w << " x " << s.h << ", stride " << stride;
+    }
+  }
+}
