@@ -8,6 +8,11 @@
 #include <cstring>
 #include <new>
 #include <span>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/locator/finder.h"
 #include "engine/locator/finder_bits.h"
@@ -86,12 +91,49 @@ struct HardCount {
   static int Of(std::uint64_t x) { return __builtin_popcountll(x); }
 };
 
+// Positions of the set bits of every byte value, eight entries each (the
+// unused ones 0), and their number.
+struct BytePositions {
+  std::array<std::array<std::int16_t, 8>, 256> at{};
+  std::array<std::uint8_t, 256> count{};
+};
+
+constexpr BytePositions MakeBytePositions() {
+  BytePositions t;
+  for (int v = 0; v < 256; ++v) {
+    int n = 0;
+    for (int b = 0; b < 8; ++b)
+      if ((v >> b) & 1) t.at[v][n++] = static_cast<std::int16_t>(b);
+    t.count[v] = static_cast<std::uint8_t>(n);
+  }
+  return t;
+}
+
+inline constexpr BytePositions kBytePositions = MakeBytePositions();
+
 // Appends the positions k + b of the set bits b of `edges` to out and
-// returns their number. Four at a time whatever their number, so the branch
-// goes the same way for most words; out needs room for 64 more.
+// returns their number; out needs room for 72 more. Four at a time whatever
+// their number, so the branch goes the same way for most words; a word of
+// more edges, as in noise, goes a byte at a time through the table instead
+// of one long chain of lowest-bit removals.
 template <typename Count, typename T>
 int AppendEdges(std::uint64_t edges, std::int64_t k, T* out) {
   const int count = Count::Of(edges);
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<T, std::int16_t>) {
+    if (count > 8) {
+      T* o = out;
+      for (int b = 0; b < 8; ++b) {
+        const auto byte = static_cast<unsigned>(edges >> (8 * b)) & 255;
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kBytePositions.at[byte].data()));
+        const __m128i from = _mm_set1_epi16(static_cast<std::int16_t>(k + 8 * b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi16(at, from));
+        o += kBytePositions.count[byte];
+      }
+      return count;
+    }
+  }
+#endif
   for (int done = 0; done < count; done += 4) {
     for (int i = 0; i < 4; ++i) {
       // The top bit only keeps the count defined once edges runs out: it
