@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/locator/binarize.h"
 #include "engine/locator/binarize_dark_plane.h"
@@ -40,48 +41,69 @@ struct RowKernels {
 
 // Portable kernels (SSE2 where the target has it, which x86-64 always does).
 
-void ThresholdRowPortable(const std::uint8_t* grey, std::ptrdiff_t w, int threshold, Word* bits) {
-  std::ptrdiff_t x = 0;
 #if defined(__SSE2__)
+// Bits of 64 bytes at p: above the threshold, and the top bit, respectively.
+Word ThresholdWordSse2(const std::uint8_t* p, int threshold) {
   // Unsigned compare as a signed one, both sides offset by 128.
   const __m128i offset = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold ^ 0x80));
-  for (; x + 64 <= w; x += 64) {
-    Word word = 0;
-    for (int part = 0; part < 4; ++part) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x + 16 * part));
-      const int mask = _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_xor_si128(v, offset), limit));
-      word |= static_cast<Word>(static_cast<unsigned>(mask)) << (16 * part);
-    }
-    bits[x >> 6] = word;
+  Word word = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    const int mask = _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_xor_si128(v, offset), limit));
+    word |= static_cast<Word>(static_cast<unsigned>(mask)) << (16 * part);
   }
+  return word;
+}
+
+Word PackWordSse2(const std::uint8_t* p) {
+  Word word = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    word |= static_cast<Word>(static_cast<unsigned>(_mm_movemask_epi8(v))) << (16 * part);
+  }
+  return word;
+}
+
+// The last, partial word of a row through a zero-padded copy: a byte loop
+// there costs more than the vector loop over the rest of a row.
+template <typename WordOf>
+void TailWord(const std::uint8_t* p, std::ptrdiff_t n, Word* out, WordOf&& wordOf) {
+  std::array<std::uint8_t, 64> tail{};
+  std::memcpy(tail.data(), p, static_cast<std::size_t>(n));
+  *out = wordOf(tail.data()) & ((Word{1} << n) - 1);
+}
 #endif
+
+void ThresholdRowPortable(const std::uint8_t* grey, std::ptrdiff_t w, int threshold, Word* bits) {
+  std::ptrdiff_t x = 0;
+#if defined(__SSE2__)
+  const auto word = [threshold](const std::uint8_t* p) { return ThresholdWordSse2(p, threshold); };
+  for (; x + 64 <= w; x += 64) bits[x >> 6] = word(grey + x);
+  if (x < w) TailWord(grey + x, w - x, bits + (x >> 6), word);
+#else
   for (; x < w; x += 64) {
     Word word = 0;
     const std::ptrdiff_t n = w - x < 64 ? w - x : 64;
     for (std::ptrdiff_t j = 0; j < n; ++j) word |= static_cast<Word>(grey[x + j] > threshold) << j;
     bits[x >> 6] = word;
   }
+#endif
 }
 
 void PackRowPortable(const std::uint8_t* binary, std::ptrdiff_t w, Word* bits) {
   std::ptrdiff_t x = 0;
 #if defined(__SSE2__)
-  for (; x + 64 <= w; x += 64) {
-    Word word = 0;
-    for (int part = 0; part < 4; ++part) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(binary + x + 16 * part));
-      word |= static_cast<Word>(static_cast<unsigned>(_mm_movemask_epi8(v))) << (16 * part);
-    }
-    bits[x >> 6] = word;
-  }
-#endif
+  for (; x + 64 <= w; x += 64) bits[x >> 6] = PackWordSse2(binary + x);
+  if (x < w) TailWord(binary + x, w - x, bits + (x >> 6), PackWordSse2);
+#else
   for (; x < w; x += 64) {
     Word word = 0;
     const std::ptrdiff_t n = w - x < 64 ? w - x : 64;
     for (std::ptrdiff_t j = 0; j < n; ++j) word |= static_cast<Word>(binary[x + j] >> 7) << j;
     bits[x >> 6] = word;
   }
+#endif
 }
 
 void UnpackRowTail(const Word* bits, std::ptrdiff_t x, std::ptrdiff_t w, std::uint8_t* binary) {
