@@ -168,6 +168,21 @@ int ExtractEdges(const std::uint64_t* plane, std::int64_t at, std::int64_t k, st
   return count;
 }
 
+// Bit i set for the flags (0 or 1) at[i] that are 1, i < 64.
+inline std::uint64_t FlagBits(const std::uint8_t* at) {
+  std::uint64_t bits = 0;
+#if defined(__SSE2__)
+  for (int k = 0; k < 4; ++k) {
+    // The flag bit moved to the top of its byte: nothing crosses into the next.
+    const __m128i v = _mm_slli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k)), 7);
+    bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v))) << (16 * k);
+  }
+#else
+  for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(at[i]) << i;
+#endif
+  return bits;
+}
+
 // Run edges kept for one piece of a line: positions where a run starts.
 constexpr int kEdgeChunk = 1024;
 
@@ -181,7 +196,7 @@ void ScanLineAs(const std::uint64_t* plane, std::int64_t at, std::int64_t n, Acc
   // line is 0 and a final edge n closes the last run.
   // Room for a word's edges beyond the chunk and for the last block's reads.
   T edge[kEdgeChunk + 64 + kOpeningsBlock + 8];
-  std::uint8_t opens[kEdgeChunk + 64 + kOpeningsBlock + 8];
+  std::uint8_t opens[kEdgeChunk + 64 + 64 + 8];
   std::int64_t base = 0;  // line index of edge[0]
   int count = 0;
   edge[count++] = 0;
@@ -194,15 +209,16 @@ void ScanLineAs(const std::uint64_t* plane, std::int64_t at, std::int64_t n, Acc
     // Runs of length 0 beyond the held edges open nothing.
     std::fill(edge + count, edge + limit + kOpeningsBlock + 4, edge[count - 1]);
     MarkOpenings<T>(edge, limit, opens);
-    std::memset(opens + limit, 0, 8);
-    for (int j0 = 0; j0 < limit; j0 += 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, opens + j0, 8);
-      while (eight != 0) {
-        const int j = j0 + std::countr_zero(eight) / 8;
-        eight &= eight - 1;
-        const std::int64_t line = base + j;
-        if (((line + darkParity) & 1) != 0) continue;  // run j is light
+    std::memset(opens + limit, 0, 64);
+    for (int j0 = 0; j0 < limit; j0 += 64) {
+      // Only dark runs open a candidate: every other bit, by the parity of
+      // the run j0.
+      std::uint64_t flagged =
+          FlagBits(opens + j0) & (((base + j0 + darkParity) & 1) == 0 ? 0x5555555555555555ull : 0xAAAAAAAAAAAAAAAAull);
+      while (flagged != 0) {
+        const int j = j0 + std::countr_zero(flagged);
+        flagged &= flagged - 1;
+        const std::int64_t line = base + j;  // a dark run
         if (line == lastHeld + 2) continue;  // the machine is on candidate lastHeld
         if (zeroAfterAccept && line == lastAccepted + 4) continue;  // its last dark run counts as 0
         lastHeld = line;
