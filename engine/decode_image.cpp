@@ -10,7 +10,8 @@ QrResult QrDecodeImage(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uin
                        std::uint8_t* out, std::int32_t& outLength) {
   const QrResult size = QrLocateSymbol(ws.locator, pixels, width, height, ws.matrix);
   if (size < 0) return size;
-  return QrDecodeMatrix(info, std::span<const std::uint8_t>(ws.matrix), size, outputKind, out, outLength);
+  return QrDecodeMatrix(ws.decoder, info, std::span<const std::uint8_t>(ws.matrix), size, outputKind, out,
+                        outLength);
 }
 
 QrResult QrDecodeImage(QrSymbolInfo& info, const std::uint8_t* pixels, std::int32_t width,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/decoder.h"
 #include "engine/locator/workspace.h"
 #include "engine/result.h"
 #include "engine/tables.h"
@@ -13,6 +14,7 @@
 struct QrDecodeWorkspace {
   QrLocatorWorkspace locator;
   std::vector<std::uint8_t> matrix;  // the located ModuleMatrix
+  QrMatrixWorkspace decoder;
 };
 
 // pixels: unpadded bottom-up BGR rows (as DibImage::Pixels()). outLength is the

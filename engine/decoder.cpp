@@ -58,9 +58,11 @@ bool IsCodeword(std::span<const std::uint8_t> block, RsBlockSpec blockSpec, std:
 // Corrects the blocks of one group (first = number of the group's first
 // block) and stores their data codewords at dataOut[offset...]. Adds the
 // corrections to sum.
-QrResult CorrectGroup(const QrLevelLayout& layout, std::span<const std::uint8_t> paw, int first, int count,
-                      RsBlockSpec blockSpec, std::span<std::uint8_t> dataOut, int offset, int& sum) {
-  Bytes prssrc, prsdst;
+QrResult CorrectGroup(QrMatrixWorkspace& ws, const QrLevelLayout& layout, std::span<const std::uint8_t> paw,
+                      int first, int count, RsBlockSpec blockSpec, std::span<std::uint8_t> dataOut, int offset,
+                      int& sum) {
+  Bytes& prssrc = ws.prssrc;
+  Bytes& prsdst = ws.prsdst;
   if (!Allocate(prssrc, blockSpec.n) || !Allocate(prsdst, blockSpec.n))
     return Fail(QR_ERR_MEMORY, "QrDecCore >> prssrc or prsdst");
   for (int g = 0; g < count; ++g) {
@@ -76,6 +78,12 @@ QrResult CorrectGroup(const QrLevelLayout& layout, std::span<const std::uint8_t>
 }  // namespace
 
 QrResult QrDecCore(QrSymbolInfo& info, std::span<std::uint8_t> matrix, std::span<std::uint8_t> dataOut) {
+  QrMatrixWorkspace ws;
+  return QrDecCore(ws, info, matrix, dataOut);
+}
+
+QrResult QrDecCore(QrMatrixWorkspace& ws, QrSymbolInfo& info, std::span<std::uint8_t> matrix,
+                   std::span<std::uint8_t> dataOut) {
   if (info.version < kQrMinVersion || info.version > kQrMaxVersion)
     return Fail(QR_ERR_UNDEFINED, "QrDecCore >> version");
   const int size = QrSymbolSize(info.version);
@@ -92,23 +100,23 @@ QrResult QrDecCore(QrSymbolInfo& info, std::span<std::uint8_t> matrix, std::span
     if (rc != 0) return Fail(rc, "QrDecCore >> version information decoding");
   }
 
-  Bytes pencarea;
+  Bytes& pencarea = ws.pencarea;
   if (!Allocate(pencarea, static_cast<std::size_t>(size) * size)) return Fail(QR_ERR_MEMORY, "QrDecCore >> pencarea");
   QrBuildDataMap(info, pencarea);
 
   if (info.mask < 0 || info.mask > 7) return Fail(QR_ERR_UNDEFINED, "QrDecCore >> masking type");
   UnmaskDataModules(matrix, pencarea, size, info.mask);
 
-  Bytes paw;
+  Bytes& paw = ws.paw;
   if (!Allocate(paw, layout.totalCodewords)) return Fail(QR_ERR_MEMORY, "QrDecCore >> paw");
   QrReadCodewords(info, matrix, pencarea, paw);
 
   int sum = 0;
   const RsBlockSpec spec1 = QrBlockSpecs[layout.spec1];
-  rc = CorrectGroup(layout, paw, 0, layout.count1, spec1, dataOut, 0, sum);
+  rc = CorrectGroup(ws, layout, paw, 0, layout.count1, spec1, dataOut, 0, sum);
   if (rc < 0) return rc;
   if (layout.spec2 != -1) {
-    rc = CorrectGroup(layout, paw, layout.count1, layout.count2, QrBlockSpecs[layout.spec2], dataOut,
+    rc = CorrectGroup(ws, layout, paw, layout.count1, layout.count2, QrBlockSpecs[layout.spec2], dataOut,
                       layout.count1 * spec1.k, sum);
     if (rc < 0) return rc;
   }
@@ -118,18 +126,25 @@ QrResult QrDecCore(QrSymbolInfo& info, std::span<std::uint8_t> matrix, std::span
 
 QrResult QrDecodeMatrix(QrSymbolInfo& info, std::span<const std::uint8_t> matrix, int size,
                         std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength) {
+  QrMatrixWorkspace ws;
+  return QrDecodeMatrix(ws, info, matrix, size, outputKind, out, outLength);
+}
+
+QrResult QrDecodeMatrix(QrMatrixWorkspace& ws, QrSymbolInfo& info, std::span<const std::uint8_t> matrix, int size,
+                        std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength) {
   if (!ValidSize(size) || matrix.size() < static_cast<std::size_t>(size) * size) return QR_ERR_UNDEFINED;
   const int version = QrVersionFromSize(size);
   const std::int32_t capacity = out == nullptr ? 0 : std::max<std::int32_t>(outLength, 0);
   if (capacity < QrRequiredOutputLength(version, outputKind)) return QR_ERR_MEMORY;
 
-  Bytes working, data;
+  Bytes& working = ws.working;
+  Bytes& data = ws.data;
   if (!Allocate(working, static_cast<std::size_t>(size) * size)) return QR_ERR_MEMORY;
   info.version = version;
   if (!Allocate(data, QrLevelLayouts[version][0].totalCodewords)) return QR_ERR_MEMORY;
   std::copy_n(matrix.begin(), working.size(), working.begin());
 
-  const QrResult rc = QrDecCore(info, working, data);
+  const QrResult rc = QrDecCore(ws, info, working, data);
   if (rc < 0) return rc;
 
   const std::span<std::uint8_t> output(out, static_cast<std::size_t>(capacity));

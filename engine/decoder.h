@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/result.h"
 #include "engine/tables.h"
@@ -18,6 +19,19 @@ inline constexpr std::int32_t kQrOutputRaw = 0;   // any other value: the D data
 // and dataOut holds the D data codewords, block after block.
 QrResult QrDecCore(QrSymbolInfo& info, std::span<std::uint8_t> matrix, std::span<std::uint8_t> dataOut);
 
+// The decoder's work buffers, kept by a caller that decodes many symbols
+// (a camera loop) so that, once grown, a decode allocates nothing.
+struct QrMatrixWorkspace {
+  std::vector<std::uint8_t> working;   // the matrix being unmasked
+  std::vector<std::uint8_t> data;      // corrected data codewords
+  std::vector<std::uint8_t> pencarea;  // data-module map
+  std::vector<std::uint8_t> paw;       // codewords in placement order
+  std::vector<std::uint8_t> prssrc;    // one block as read
+  std::vector<std::uint8_t> prsdst;    // the same block corrected
+};
+QrResult QrDecCore(QrMatrixWorkspace& ws, QrSymbolInfo& info, std::span<std::uint8_t> matrix,
+                   std::span<std::uint8_t> dataOut);
+
 // The decode entry's steps after the locator, on a size x size matrix (left
 // unchanged). outLength: capacity of out on entry; for text output, the
 // parser's result on return (bytes before the terminating zero, 0 for
@@ -26,6 +40,8 @@ QrResult QrDecCore(QrSymbolInfo& info, std::span<std::uint8_t> matrix, std::span
 // give (QrMaxStreamLength of the version's level-L capacity for text, that
 // capacity itself for raw) is refused with QR_ERR_MEMORY before decoding.
 QrResult QrDecodeMatrix(QrSymbolInfo& info, std::span<const std::uint8_t> matrix, int size,
+                        std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength);
+QrResult QrDecodeMatrix(QrMatrixWorkspace& ws, QrSymbolInfo& info, std::span<const std::uint8_t> matrix, int size,
                         std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength);
 
 // Largest segment stream (incl. the final zero byte) that D data codewords can

@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "engine/locator/scratch.h"
+
 namespace {
 
 // Order of the multiplicative group, or 0 for an unsupported width.
@@ -183,10 +185,15 @@ QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_
 }
 
 int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec) {
+  // S_i = r(alpha^i) by Horner's rule from the highest power down; alpha^i
+  // is multiplied in as a logarithm, which the doubled table takes without
+  // a remainder.
+  const auto& log = GfTables256.log;
   int any = 0;
   for (int i = 0; i < 2 * blockSpec.t; ++i) {
+    const int step = i % 255;
     std::uint8_t s = 0;
-    for (int j = 0; j < blockSpec.n; ++j) s ^= GfMul(powerOrder[j], GfExp(i * j));
+    for (int j = blockSpec.n - 1; j >= 0; --j) s = (s == 0 ? 0 : kDoubledExp[log[s] + step]) ^ powerOrder[j];
     syndromes[i] = s;
     if (s != 0) any = 1;
   }
@@ -197,16 +204,20 @@ QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t>
   const int n = blockSpec.n;
   const int t = blockSpec.t;
   try {
-    Bytes r(n);
+    // Held in place for every block size of the symbol, so that a decode
+    // allocates nothing.
+    QrScratch<std::uint8_t, 256> rBuffer(n), sBuffer(2 * t);
+    const std::span<std::uint8_t> r = rBuffer.Span(), S = sBuffer.Span();
     GfReverseCopy(in, r, n - 1);
-    Bytes S(2 * t);
     if (RsSyndromes(r, S, blockSpec) == 0) {
       std::copy(in.begin(), in.begin() + n, out.begin());
       return 0;
     }
 
     // Key equation: sum_j Lambda_{j+1} S_{t-1+i-j} = S_{t+i}.
-    Bytes A(t * t), b(t), lambda(t, 0);
+    QrScratch<std::uint8_t, 1024> aBuffer(t * t);
+    QrScratch<std::uint8_t, 256> bBuffer(t), lambdaBuffer(t);
+    const std::span<std::uint8_t> A = aBuffer.Span(), b = bBuffer.Span(), lambda = lambdaBuffer.Span();
     for (int i = 0; i < t; ++i) {
       for (int j = 0; j < t; ++j) A[i * t + j] = S[t - 1 + i - j];
       b[i] = S[t + i];
@@ -216,7 +227,8 @@ QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t>
     if (nu == 0) return QR_ERR_CODED_DATA;
 
     // Error positions: every i with Lambda(alpha^-i) = 0.
-    std::vector<int> positions(t, 0);
+    QrScratch<int, 128> positionBuffer(t);
+    const std::span<int> positions = positionBuffer.Span();
     int found = 0;
     for (int i = 0; i < n; ++i) {
       const std::uint8_t xinv = GfExp(-i);
@@ -235,7 +247,9 @@ QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t>
     if (found != nu) return QR_ERR_CODED_DATA;
 
     // Error values: sum_l Y_l X_l^(j+1) = S_{j+1}.
-    Bytes V(nu * nu), rhs(nu), Y(nu, 0);
+    QrScratch<std::uint8_t, 1024> vBuffer(nu * nu);
+    QrScratch<std::uint8_t, 256> rhsBuffer(nu), yBuffer(nu);
+    const std::span<std::uint8_t> V = vBuffer.Span(), rhs = rhsBuffer.Span(), Y = yBuffer.Span();
     for (int j = 0; j < nu; ++j) {
       for (int l = 0; l < nu; ++l) V[j * nu + l] = GfPow(GfExp(positions[l]), j + 1);
       rhs[j] = S[j + 1];
@@ -243,7 +257,9 @@ QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t>
     int rank = 0;
     GfSolveLinear(V, rhs, Y, rank, nu);
 
-    Bytes corrected(in.begin(), in.begin() + n);
+    QrScratch<std::uint8_t, 256> correctedBuffer(n);
+    const std::span<std::uint8_t> corrected = correctedBuffer.Span();
+    std::copy_n(in.begin(), n, corrected.begin());
     for (int l = 0; l < nu; ++l) corrected[n - 1 - positions[l]] ^= Y[l];
 
     // Reject a miscorrection: the corrected block must be a codeword.

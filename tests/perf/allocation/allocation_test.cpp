@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "engine/decode_image.h"
+#include "engine/decoder.h"
 #include "engine/encoder.h"
 #include "engine/locator/locate_symbol.h"
 #include "tests/locator/support/render.h"
@@ -65,4 +67,44 @@ TEST(Allocation, NoneWhenLocatingOnceTheWorkspaceHasGrown) {
     QrLocateSymbol(ws, f.pixels.data(), f.width, f.height, matrix);
     EXPECT_EQ(allocations.load() - before, 0);
   }
+}
+
+// The whole decode of a frame, correction included: the matrix decoder's
+// buffers live in the workspace too.
+TEST(Allocation, NoneWhenDecodingOnceTheWorkspaceHasGrown) {
+  std::vector<render::Picture> frames = {Frame(1), Frame(3), Frame(7)};
+  QrDecodeWorkspace ws;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText)));
+  const auto decode = [&](const render::Picture& f) {
+    QrSymbolInfo info{};
+    std::int32_t length = static_cast<std::int32_t>(out.size());
+    return QrDecodeImage(ws, info, f.pixels.data(), f.width, f.height, kQrOutputText, out.data(), length);
+  };
+  for (const auto& f : frames) ASSERT_EQ(decode(f), QR_OK);  // growth
+  for (const auto& f : frames) {
+    const long before = allocations.load();
+    EXPECT_EQ(decode(f), QR_OK);
+    EXPECT_EQ(allocations.load() - before, 0);
+  }
+
+  // A matrix with a damaged codeword: the block is corrected without the heap.
+  std::vector<std::uint8_t> data(20, 0x33), matrix(kQrMaxModules);
+  QrSymbolInfo info{};
+  info.ecLevel = 1;
+  info.mask = kQrMaskAuto;
+  info.codingType = kQrModeByte;
+  int size = 0;
+  ASSERT_EQ(QrEncoding(info, data, matrix, size), QR_OK);
+  matrix.resize(static_cast<std::size_t>(size) * size);
+  for (int k = 1; k <= 2; ++k) matrix[static_cast<std::size_t>(size * size - k)] ^= 1;  // two modules of the first codeword
+  const auto decodeMatrix = [&] {
+    QrSymbolInfo read{};
+    std::int32_t length = static_cast<std::int32_t>(out.size());
+    const QrResult rc = QrDecodeMatrix(ws.decoder, read, matrix, size, kQrOutputText, out.data(), length);
+    return rc == QR_OK ? read.correctedCount : rc;
+  };
+  ASSERT_EQ(decodeMatrix(), 1);
+  const long before = allocations.load();
+  EXPECT_EQ(decodeMatrix(), 1);
+  EXPECT_EQ(allocations.load() - before, 0);
 }
