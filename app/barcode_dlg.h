@@ -21,6 +21,7 @@
 #include "app/command_line.h"
 #include "app/crect.h"
 #include "app/icon_button.h"
+#include "engine/decode_image.h"
 #include "engine/result.h"
 #include "engine/tables.h"
 #include "image/dib_image.h"
@@ -168,6 +169,8 @@ class CBarcodeDlg : public QDialog {
   CRect m_rcPicture;
   CRect m_rcCentered;
   std::unique_ptr<DibImage> m_pImage;
+  // Kept across the five decodes a second, so that they reuse its buffers.
+  std::unique_ptr<QrDecodeWorkspace> m_pDecodeWorkspace;
   QPixmap m_hStill;
   QString m_strImagePath;
   QIcon m_hIcon;

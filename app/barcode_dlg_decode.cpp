@@ -39,11 +39,12 @@ std::filesystem::path FilePath(const QString& path) { return QFile::encodeName(p
 QrResult CBarcodeDlg::DecodePicture(QrSymbolInfo& info, std::vector<std::uint8_t>& out, std::int32_t& nLength) {
   try {
     out.assign(kDecodeOutputSize, 0);
+    if (!m_pDecodeWorkspace) m_pDecodeWorkspace = std::make_unique<QrDecodeWorkspace>();
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
   nLength = static_cast<std::int32_t>(out.size());
-  return QrDecodeImage(info, m_pImage->Pixels().data(), m_pImage->Width(), m_pImage->Height(), kQrOutputText,
+  return QrDecodeImage(*m_pDecodeWorkspace, info, m_pImage->Pixels().data(), m_pImage->Width(), m_pImage->Height(), kQrOutputText,
                        out.data(), nLength);
 }
 
