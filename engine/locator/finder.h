@@ -28,6 +28,10 @@ struct QrFinderResult {
 // found, or QR_ERR_MEMORY.
 QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
                               QrFinderResult& result);
+// The same where ws.darkRows already holds ws.picture's dark pixels in the
+// layout of QrFinderPlaneLayout: the binarisation writes it on the way.
+QrResult QrFindFinderPatternsInDarkRows(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
+                                        QrFinderResult& result);
 // The same with the portable scans only, whatever the processor.
 QrResult QrFindFinderPatternsPortable(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
                                       QrFinderResult& result);

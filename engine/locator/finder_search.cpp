@@ -506,7 +506,7 @@ void QrClusterCrossings(std::span<const QrPoint> crossings, std::int64_t s0, std
 namespace {
 
 QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
-                            QrFinderResult& result, bool portable) {
+                            QrFinderResult& result, bool portable, bool pack) {
   const std::int64_t w = width, h = height, n = w * h;
   const QrBitPlaneLayout layout = QrFinderPlaneLayout(w, h);
   const std::size_t words = layout.words;
@@ -515,7 +515,7 @@ QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int
     return QR_ERR_MEMORY;  // a workspace not prepared for this picture
   const std::uint8_t* picture = ws.picture.data();
   const std::span<std::uint64_t> rows(ws.darkRows.data(), words), columns(ws.darkColumns.data(), words);
-  QrPackDarkPixels({picture, static_cast<std::size_t>(n)}, width, height, layout.rowStride, rows);
+  if (pack) QrPackDarkPixels({picture, static_cast<std::size_t>(n)}, width, height, layout.rowStride, rows);
   QrTransposeBitPlane(rows, layout.rowStride, width, height, columns, layout.columnStride);
   ws.crossings.clear();
   VerticalMatches matches;
@@ -552,10 +552,15 @@ QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int
 
 QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
                               QrFinderResult& result) {
-  return FindFinderPatterns(ws, width, height, result, false);
+  return FindFinderPatterns(ws, width, height, result, false, true);
+}
+
+QrResult QrFindFinderPatternsInDarkRows(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
+                                        QrFinderResult& result) {
+  return FindFinderPatterns(ws, width, height, result, false, false);
 }
 
 QrResult QrFindFinderPatternsPortable(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
                                       QrFinderResult& result) {
-  return FindFinderPatterns(ws, width, height, result, true);
+  return FindFinderPatterns(ws, width, height, result, true, true);
 }

@@ -9,6 +9,7 @@
 #include "engine/locator/alignment.h"
 #include "engine/locator/binarize.h"
 #include "engine/locator/finder.h"
+#include "engine/locator/finder_bits.h"
 #include "engine/locator/fit.h"
 #include "engine/locator/rectify.h"
 #include "engine/locator/sampling.h"
@@ -81,9 +82,12 @@ QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std:
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 
   // 1, 2: binary picture and the three finder patterns.
-  QrBinarizePicture({pixels, 3 * count}, width, height, ws.picture);
+  // The binarisation also leaves the finder search its plane of dark pixels.
+  const QrBitPlaneLayout plane = QrFinderPlaneLayout(width, height);
+  QrBinarizePicture({pixels, 3 * count}, width, height, ws.picture, plane.rowStride,
+                    std::span<std::uint64_t>(ws.darkRows).first(plane.words));
   QrFinderResult finders;
-  const QrResult found = QrFindFinderPatterns(ws, width, height, finders);
+  const QrResult found = QrFindFinderPatternsInDarkRows(ws, width, height, finders);
   if (found == QR_ERR_MEMORY) return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> crossing pixels", matrix);
   if (found != QR_OK) return Fail(QR_ERR_FINDER, kNoFinders, matrix);
 
