@@ -111,10 +111,12 @@ __attribute__((target("avx2"))) inline void SampleEightAvx2(const std::uint8_t* 
 }
 
 // Sixteen pixels a time. Where their positions span at most sixteen columns
-// and three neighbouring rows (a magnified, mildly turned symbol: nearly
-// every stretch), they are picked by byte shuffles out of one sixteen-byte
+// and Rows neighbouring rows (a magnified, mildly turned symbol: nearly every
+// stretch with three rows; a symbol turned by up to about thirty degrees
+// needs five), they are picked by byte shuffles out of one sixteen-byte
 // window per row; a lane's index has its top bit set in the shuffles of the
 // rows it does not read, which makes it zero there.
+template <int Rows>
 __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std::uint8_t* out, std::int64_t count,
                                                    std::int64_t xq, std::int64_t yq, std::int64_t q0,
                                                    std::int64_t q2, std::int64_t w) {
@@ -129,12 +131,15 @@ __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std:
   // the two packs' interleaving.
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   const __m128i top = _mm_set1_epi8(-128), threshold = _mm_set1_epi8(200 - 128);
-  const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2);
+  const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2), three = _mm_set1_epi8(3);
+  const __m128i last = _mm_set1_epi8(Rows - 1);
   const __m256i stride = _mm256_set1_epi32(static_cast<std::int32_t>(16 * q0));
   const __m256i strideY = _mm256_set1_epi32(static_cast<std::int32_t>(16 * q2));
-  // Steps under a pixel in x and under 4370 / 32768 of one in y keep every
-  // stretch within sixteen columns and three rows; then no stretch is checked.
-  const bool everyStretch = w >= 16 && q0 >= -32768 && q0 <= 32768 && q2 >= -4369 && q2 <= 4369;
+  // Steps under a pixel in x and fifteen steps in y within Rows - 1 pixels
+  // keep every stretch within sixteen columns and Rows rows; then no stretch
+  // is checked.
+  constexpr std::int64_t kMaxStepY = (Rows - 1) * 32768 / 15;
+  const bool everyStretch = w >= 16 && q0 >= -32768 && q0 <= 32768 && q2 >= -kMaxStepY && q2 <= kMaxStepY;
   __m256i x0 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(xq)), xLow);
   __m256i x1 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(xq)), xHigh);
   __m256i y0 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(yq)), yLow);
@@ -148,7 +153,7 @@ __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std:
     const std::int64_t xa = xq >> 15, xb = (xq + 15 * q0) >> 15;
     const std::int64_t ya = yq >> 15, yb = (yq + 15 * q2) >> 15;
     const std::int64_t low = std::min(ya, yb), span = ya + yb - 2 * low;
-    if (!everyStretch && (w < 16 || xb - xa >= 16 || xa - xb >= 16 || span > 2)) {
+    if (!everyStretch && (w < 16 || xb - xa >= 16 || xa - xb >= 16 || span > Rows - 1)) {
       SampleEightAvx2(src, out + u, x0, y0, width);
       SampleEightAvx2(src, out + u + 8, x1, y1, width);
       x0 = nx0, x1 = nx1, y0 = ny0, y1 = ny1;
@@ -165,16 +170,25 @@ __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std:
     const __m128i column = _mm256_castsi256_si128(packed), row = _mm256_extracti128_si256(packed, 1);
     x0 = nx0, x1 = nx1, y0 = ny0, y1 = ny1;
     // A span of fewer rows repeats its last one, which no lane then reads.
-    const std::uint8_t* line0 = src + low * w + left;
-    const std::uint8_t* line1 = line0 + (span > 0 ? w : 0);
-    const std::uint8_t* line2 = line0 + span * w;
+    const std::uint8_t* const line0 = src + low * w + left;
+    const std::uint8_t* const line1 = line0 + (span > 0 ? w : 0);
+    const std::uint8_t* const lineLast = line0 + span * w;
     const __m128i pick0 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, _mm_setzero_si128()), top));
     const __m128i pick1 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, one), top));
-    const __m128i pick2 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, two), top));
-    const __m128i bytes = _mm_or_si128(
-        _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line0)), pick0),
-                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line1)), pick1)),
-        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line2)), pick2));
+    __m128i bytes = _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line0)), pick0),
+                                 _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line1)), pick1));
+    if constexpr (Rows == 5) {
+      const std::uint8_t* const line2 = line0 + (span > 1 ? 2 * w : span * w);
+      const std::uint8_t* const line3 = line0 + (span > 2 ? 3 * w : span * w);
+      const __m128i pick2 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, two), top));
+      const __m128i pick3 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, three), top));
+      bytes = _mm_or_si128(
+          bytes, _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line2)), pick2),
+                              _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line3)), pick3)));
+    }
+    const __m128i pickLast = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, last), top));
+    const __m128i windowLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lineLast));
+    bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(windowLast, pickLast));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + u), _mm_cmpgt_epi8(_mm_xor_si128(bytes, top), threshold));
   }
   if (u + 8 <= count) {
@@ -226,6 +240,10 @@ void Rectify(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std:
 
 #if QR_RECTIFY_AVX2
   const bool avx2 = vector && UseAvx2(w, h, f);
+  // Five rows where three hold too few stretches and some still span under
+  // six: fifteen steps in y of more than two rows and under five.
+  const std::int64_t stepY = f.q2 < 0 ? -f.q2 : f.q2;
+  const bool fiveRows = stepY > 4369 && stepY <= 5 * 32768 / 15;
 #else
   (void)vector;
 #endif
@@ -235,8 +253,10 @@ void Rectify(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std:
     std::uint8_t* out = pic + v * w;
     std::memset(out, kQrLight, static_cast<std::size_t>(r.first));
 #if QR_RECTIFY_AVX2
-    if (avx2)
-      SampleRowAvx2(src, out + r.first, r.last - r.first, r.xq, r.yq, f.q0, f.q2, w);
+    if (avx2 && fiveRows)
+      SampleRowAvx2<5>(src, out + r.first, r.last - r.first, r.xq, r.yq, f.q0, f.q2, w);
+    else if (avx2)
+      SampleRowAvx2<3>(src, out + r.first, r.last - r.first, r.xq, r.yq, f.q0, f.q2, w);
     else
 #endif
       SampleRowPortable(src, out + r.first, r.last - r.first, r.xq, r.yq, f.q0, f.q2, w);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "engine/locator/binarize.h"
@@ -71,4 +75,79 @@ TEST(Rectify, PositionsOutsideThePictureAreLight) {
       const bool inside = x > 0 && x < w && y > 0 && y < h;
       EXPECT_EQ(picture[v * w + u], inside ? kQrDark : kQrLight) << u << "," << v;
     }
+}
+
+namespace {
+
+// The canvas from its definition, over a separate source: pixel (u, v) reads
+// the source at the rounded-down mapped position plus one, light outside.
+std::vector<std::uint8_t> ReferenceCanvas(const std::vector<std::uint8_t>& source, int w, int h, const AffineMap& map) {
+  std::vector<std::uint8_t> out(source.size(), kQrLight);
+  const std::int64_t q[6] = {QrFixedPoint(map.a[0]), QrFixedPoint(map.a[1]), QrFixedPoint(map.a[2]),
+                             QrFixedPoint(map.a[3]), QrFixedPoint(map.a[4]), QrFixedPoint(map.a[5])};
+  const int m = std::min(w, h);
+  for (int v = 0; v < m; ++v)
+    for (int u = 0; u < m; ++u) {
+      const std::int64_t x = (q[0] * u + q[1] * v + q[4] + 32768) >> 15;
+      const std::int64_t y = (q[2] * u + q[3] * v + q[5] + 32768) >> 15;
+      if (x > 0 && x < w && y > 0 && y < h) out[v * w + u] = source[y * w + x] > 200 ? kQrLight : kQrDark;
+    }
+  return out;
+}
+
+// The canvas turned by degrees, scaled by scale (source pixels per canvas
+// pixel), x mirrored when asked and sheared by skew, its centre on the
+// picture's centre plus shift.
+AffineMap Turned(int w, int h, double degrees, double scale, bool mirrored, double skew, double shift) {
+  const double t = degrees * 3.14159265358979323846 / 180.0, c = std::cos(t) * scale, s = std::sin(t) * scale;
+  const double a0 = mirrored ? -c : c, a1 = -s + skew * scale, a2 = mirrored ? -s : s, a3 = c;
+  const double mid = (std::min(w, h) - 1) / 2.0;
+  AffineMap map;
+  const double a[6] = {a0, a1, a2, a3, w / 2.0 + shift - a0 * mid - a1 * mid, h / 2.0 + shift - a2 * mid - a3 * mid};
+  for (int i = 0; i < 6; ++i) map.a[i] = static_cast<float>(a[i]);
+  return map;
+}
+
+}  // namespace
+
+TEST(Rectify, TurnedMirroredAndShearedMapsEqualThePerPixelDefinition) {
+  // Quarter turns both ways, diagonals, the turns whose sixteen-pixel
+  // stretches cross three to six source rows, shears, magnified and shrunk,
+  // on wide, tall, square and tiny pictures (below and at sixteen columns),
+  // in place over greys either side of the threshold.
+  struct Shape {
+    int w, h;
+  };
+  const Shape shapes[] = {{203, 121}, {119, 205}, {96, 96}, {16, 19}, {17, 16}, {9, 12}, {12, 5}};
+  struct Turn {
+    double degrees, scale;
+    bool mirrored;
+    double skew;
+  };
+  const Turn turns[] = {{0, 0.45, false, 0},    {90, 0.45, false, 0},  {-90, 0.45, false, 0}, {90, 1.1, false, 0},
+                        {-90, 0.97, true, 0},   {180, 0.6, false, 0},  {270, 1.0, true, 0},   {45, 0.45, false, 0},
+                        {-45, 1.0, true, 0},    {135, 0.7, false, 0},  {8, 0.45, false, 0},   {-12, 0.45, true, 0},
+                        {18, 0.35, false, 0},   {-25, 0.45, false, 0}, {30, 0.4, true, 0},    {33, 0.7, false, 0},
+                        {60, 0.45, false, 0},   {-75, 0.8, false, 0},  {3, 1.0, false, 0.12}, {0, 0.5, false, -0.3},
+                        {-88, 0.45, true, 0.2}, {20, 1.3, false, 0},   {0, 2.0, false, 0},    {200, 0.3, false, 0.05}};
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> grey(190, 210);
+  for (const Shape& shape : shapes)
+    for (const Turn& turn : turns)
+      for (const double shift : {0.0, 3.3, -17.6}) {
+        std::vector<std::uint8_t> source(static_cast<std::size_t>(shape.w) * shape.h);
+        for (auto& p : source) p = static_cast<std::uint8_t>(grey(rng));
+        const AffineMap map = Turned(shape.w, shape.h, turn.degrees, turn.scale, turn.mirrored, turn.skew, shift);
+        const std::vector<std::uint8_t> expected = ReferenceCanvas(source, shape.w, shape.h, map);
+        for (const bool portable : {false, true}) {
+          std::vector<std::uint8_t> picture = source, copy(source.size(), kQrDark);
+          if (portable)
+            QrRectifyPicturePortable(picture, copy, shape.w, shape.h, map);
+          else
+            QrRectifyPicture(picture, copy, shape.w, shape.h, map);
+          ASSERT_EQ(picture, expected) << shape.w << "x" << shape.h << " turned " << turn.degrees << " scale "
+                                       << turn.scale << (turn.mirrored ? " mirrored" : "") << " skew " << turn.skew
+                                       << " shift " << shift << (portable ? " (portable)" : "");
+        }
+      }
 }

@@ -122,10 +122,14 @@ TEST(RectifyRanges, MagnifyingMapsTurnedSlightlyEitherWay) {
 
 TEST(RectifyRanges, StepsAroundOnePixelAcrossAndAFewRowsDown) {
   // Steps per canvas pixel either side of one source column and of the
-  // sixteenth part of two source rows, where runs of sixteen canvas pixels
-  // begin to reach a seventeenth column or a fourth row.
+  // fifteenth part of two and of four source rows, where runs of sixteen
+  // canvas pixels begin to reach a seventeenth column, a fourth row or a
+  // sixth; and either side of the fifteenth part of five rows, past which
+  // no run fits within five.
   const float across[] = {1.0f, 1.0001f, -1.0001f, 1.06f, -1.06f, 0.999f};
-  const float down[] = {4369.0f / 32768, 4370.0f / 32768, -4370.0f / 32768, 4500.0f / 32768, 0.0f};
+  const float down[] = {4369.0f / 32768,  4370.0f / 32768,  -4370.0f / 32768, 4500.0f / 32768,  0.0f,
+                        8738.0f / 32768,  -8738.0f / 32768, 8739.0f / 32768,  -8739.0f / 32768, 9000.0f / 32768,
+                        10922.0f / 32768, -10923.0f / 32768};
   std::mt19937 rng(29);
   for (const float a : across)
     for (const float d : down)
