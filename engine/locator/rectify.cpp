@@ -198,6 +198,74 @@ __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std:
   SampleRowPortable(src, out + u, count - u, xq, yq, q0, q2, w);
 }
 
+// Sixteen canvas rows by sixteen pixels a time, for maps whose canvas
+// columns walk along source rows (a quarter turn): sixteen pixels of one
+// canvas column span at most sixteen columns and three rows when steps down
+// the column are under a pixel in x and under 4370 / 32768 of one in y, so
+// each column is picked by byte shuffles as a row's stretch is, and the
+// sixteen columns are transposed into the rows. out is the band's first
+// row at its first pixel, (xq, yq) that pixel's position; count is a
+// multiple of sixteen, every position lies in the picture and w >= 16.
+__attribute__((target("avx2"))) void SampleBandAvx2(const std::uint8_t* src, std::uint8_t* out, std::int64_t count,
+                                                    std::int64_t xq, std::int64_t yq, const FixedMap& f,
+                                                    std::int64_t w) {
+  const __m256i lowLanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i highLanes = _mm256_add_epi32(lowLanes, _mm256_set1_epi32(8));
+  const __m256i downX = _mm256_set1_epi32(static_cast<std::int32_t>(f.q1));
+  const __m256i downY = _mm256_set1_epi32(static_cast<std::int32_t>(f.q3));
+  const __m256i xLow = _mm256_mullo_epi32(lowLanes, downX), xHigh = _mm256_mullo_epi32(highLanes, downX);
+  const __m256i yLow = _mm256_mullo_epi32(lowLanes, downY), yHigh = _mm256_mullo_epi32(highLanes, downY);
+  const __m256i acrossX = _mm256_set1_epi32(static_cast<std::int32_t>(f.q0));
+  const __m256i acrossY = _mm256_set1_epi32(static_cast<std::int32_t>(f.q2));
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const __m128i top = _mm_set1_epi8(-128), threshold = _mm_set1_epi8(200 - 128);
+  const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2);
+  __m256i x0 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(xq)), xLow);
+  __m256i x1 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(xq)), xHigh);
+  __m256i y0 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(yq)), yLow);
+  __m256i y1 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(yq)), yHigh);
+  for (std::int64_t u = 0; u < count; u += 16) {
+    __m128i t[16];
+    for (int j = 0; j < 16; ++j, xq += f.q0, yq += f.q2) {
+      const std::int64_t xa = xq >> 15, xb = (xq + 15 * f.q1) >> 15;
+      const std::int64_t ya = yq >> 15, yb = (yq + 15 * f.q3) >> 15;
+      const std::int64_t low = std::min(ya, yb), span = ya + yb - 2 * low;
+      const std::int64_t left = std::min(std::min(xa, xb), w - 16);
+      const __m256i columns = _mm256_sub_epi16(
+          _mm256_packs_epi32(_mm256_srai_epi32(x0, 15), _mm256_srai_epi32(x1, 15)),
+          _mm256_set1_epi16(static_cast<std::int16_t>(left)));
+      const __m256i rows = _mm256_sub_epi16(_mm256_packs_epi32(_mm256_srai_epi32(y0, 15), _mm256_srai_epi32(y1, 15)),
+                                            _mm256_set1_epi16(static_cast<std::int16_t>(low)));
+      const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packs_epi16(columns, rows), order);
+      const __m128i column = _mm256_castsi256_si128(packed), row = _mm256_extracti128_si256(packed, 1);
+      x0 = _mm256_add_epi32(x0, acrossX), x1 = _mm256_add_epi32(x1, acrossX);
+      y0 = _mm256_add_epi32(y0, acrossY), y1 = _mm256_add_epi32(y1, acrossY);
+      const std::uint8_t* const line0 = src + low * w + left;
+      const std::uint8_t* const line1 = line0 + (span > 0 ? w : 0);
+      const std::uint8_t* const line2 = line0 + span * w;
+      const __m128i pick0 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, _mm_setzero_si128()), top));
+      const __m128i pick1 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, one), top));
+      const __m128i pick2 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, two), top));
+      t[j] = _mm_or_si128(
+          _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line0)), pick0),
+                       _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line1)), pick1)),
+          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line2)), pick2));
+    }
+    // Four rounds of interleaving halves transpose sixteen by sixteen bytes.
+    for (int round = 0; round < 4; ++round) {
+      __m128i n[16];
+      for (int i = 0; i < 8; ++i) {
+        n[2 * i] = _mm_unpacklo_epi8(t[i], t[i + 8]);
+        n[2 * i + 1] = _mm_unpackhi_epi8(t[i], t[i + 8]);
+      }
+      for (int i = 0; i < 16; ++i) t[i] = n[i];
+    }
+    for (int k = 0; k < 16; ++k)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k * w + u),
+                       _mm_cmpgt_epi8(_mm_xor_si128(t[k], top), threshold));
+  }
+}
+
 bool UseAvx2(std::int64_t w, std::int64_t h, const FixedMap& f) {
   // Positions inside the picture fit 30 bits, sixteen steps 30.
   if (w >= 32768 || h >= 32768 || w < 2) return false;
@@ -244,23 +312,64 @@ void Rectify(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std:
   // six: fifteen steps in y of more than two rows and under five.
   const std::int64_t stepY = f.q2 < 0 ? -f.q2 : f.q2;
   const bool fiveRows = stepY > 4369 && stepY <= 5 * 32768 / 15;
+  // Bands where every canvas column's stretch can be shuffled and rows'
+  // stretches often cannot.
+  const bool bands = avx2 && w >= 16 && f.q1 >= -32768 && f.q1 <= 32768 && f.q3 >= -4369 && f.q3 <= 4369 &&
+                     !(f.q0 >= -32768 && f.q0 <= 32768 && stepY <= 8738);
 #else
   (void)vector;
 #endif
-  for (std::int64_t v = 0; v < m; ++v) {
+  // Canvas pixels [from, to) of row v, all inside the picture.
+  const auto sampleRow = [&](std::int64_t v, const std::uint8_t* src, std::int64_t from, std::int64_t to) {
+    std::uint8_t* out = pic + v * w + from;
+    const std::int64_t xq = f.x0 + v * f.q1 + from * f.q0, yq = f.y0 + v * f.q3 + from * f.q2;
+#if QR_RECTIFY_AVX2
+    if (avx2 && fiveRows)
+      SampleRowAvx2<5>(src, out, to - from, xq, yq, f.q0, f.q2, w);
+    else if (avx2)
+      SampleRowAvx2<3>(src, out, to - from, xq, yq, f.q0, f.q2, w);
+    else
+#endif
+      SampleRowPortable(src, out, to - from, xq, yq, f.q0, f.q2, w);
+  };
+  for (std::int64_t v = 0; v < m;) {
+#if QR_RECTIFY_AVX2
+    if (bands && v + 16 <= m) {
+      // Sixteen rows together when they all read one source that the band's
+      // own writes cannot reach: the copy, or picture rows below the band.
+      RowSamples r[16];
+      std::int64_t from = 0, to = m;
+      int copies = 0, below = 0;
+      for (int k = 0; k < 16; ++k) {
+        r[k] = RowOf(f, v + k, w, h, m);
+        from = std::max(from, r[k].first), to = std::min(to, r[k].last);
+        copies += ReadsCopy(r[k], v + k) ? 1 : 0;
+        below += r[k].last > r[k].first && r[k].yMin >= v + 16 ? 1 : 0;
+      }
+      const std::int64_t tiles = to > from ? (to - from) / 16 : 0;
+      if (tiles > 0 && (copies == 16 || below == 16)) {
+        const std::uint8_t* src = copies == 16 ? copy.data() : pic;
+        SampleBandAvx2(src, pic + v * w + from, 16 * tiles, f.x0 + v * f.q1 + from * f.q0,
+                       f.y0 + v * f.q3 + from * f.q2, f, w);
+        for (int k = 0; k < 16; ++k) {
+          std::uint8_t* out = pic + (v + k) * w;
+          std::memset(out, kQrLight, static_cast<std::size_t>(r[k].first));
+          sampleRow(v + k, src, r[k].first, from);
+          sampleRow(v + k, src, from + 16 * tiles, r[k].last);
+          std::memset(out + r[k].last, kQrLight, static_cast<std::size_t>(w - r[k].last));
+        }
+        v += 16;
+        continue;
+      }
+    }
+#endif
     const RowSamples r = RowOf(f, v, w, h, m);
     const std::uint8_t* src = ReadsCopy(r, v) ? copy.data() : pic;
     std::uint8_t* out = pic + v * w;
     std::memset(out, kQrLight, static_cast<std::size_t>(r.first));
-#if QR_RECTIFY_AVX2
-    if (avx2 && fiveRows)
-      SampleRowAvx2<5>(src, out + r.first, r.last - r.first, r.xq, r.yq, f.q0, f.q2, w);
-    else if (avx2)
-      SampleRowAvx2<3>(src, out + r.first, r.last - r.first, r.xq, r.yq, f.q0, f.q2, w);
-    else
-#endif
-      SampleRowPortable(src, out + r.first, r.last - r.first, r.xq, r.yq, f.q0, f.q2, w);
+    sampleRow(v, src, r.first, r.last);
     std::memset(out + r.last, kQrLight, static_cast<std::size_t>(w - r.last));
+    ++v;
   }
   // Rows below the canvas last: rows above may have read them.
   std::memset(pic + m * w, kQrLight, static_cast<std::size_t>((h - m) * w));

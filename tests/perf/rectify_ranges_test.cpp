@@ -140,3 +140,21 @@ TEST(RectifyRanges, StepsAroundOnePixelAcrossAndAFewRowsDown) {
         ExpectBothEqualReference(source, w, h, map, rng, "step at a limit");
       }
 }
+
+TEST(RectifyRanges, QuarterTurnedRowsOverTheirOwnSourceReadTheOriginalPixels) {
+  // Canvas rows reading one source column each, and source rows that the
+  // canvas rows themselves, or their neighbours sixteen at a time, replace:
+  // offsets in y walk the smallest row read past every canvas row, so some
+  // groups of sixteen rows read their own last row or the row just below.
+  std::mt19937 rng(31);
+  for (const float down : {0.5f, -0.5f, 0.9f})
+    for (const float across : {0.5f, -0.5f})
+      for (int step = 0; step < 80; ++step) {
+        const std::int32_t w = 96, h = 96 + step % 3;
+        const std::vector<std::uint8_t> source = Grey(static_cast<std::size_t>(w) * h, rng);
+        const float y0 = down < 0 ? 20.0f + step * 0.75f : -40.0f + step * 0.75f;
+        const float x0 = across < 0 ? 60.0f : 2.0f;
+        const AffineMap map{{0.0f, across, down, 0.0f, x0, y0}};
+        ExpectBothEqualReference(source, w, h, map, rng, "quarter turn over its own source");
+      }
+}
