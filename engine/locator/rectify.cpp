@@ -110,12 +110,53 @@ __attribute__((target("avx2"))) inline void SampleEightAvx2(const std::uint8_t* 
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), light);
 }
 
+// The sixteen source bytes at lanes (x0, x1), (y0, y1) of 17.15 positions
+// that lie within columns left .. left + 15 and rows low .. low + span,
+// span < Rows, picked by byte shuffles out of one sixteen-byte window per
+// row; a lane's index has its top bit set in the shuffles of the rows it
+// does not read, which makes it zero there.
+template <int Rows>
+__attribute__((target("avx2"), always_inline)) inline __m128i PickSixteen(const std::uint8_t* src, std::int64_t w,
+                                                                          __m256i x0, __m256i x1, __m256i y0,
+                                                                          __m256i y1, std::int64_t left,
+                                                                          std::int64_t low, std::int64_t span) {
+  // Puts the column bytes, then the row bytes, of lanes 0..15 in order after
+  // the two packs' interleaving.
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const __m128i top = _mm_set1_epi8(-128);
+  // Columns and rows fit 16 bits; made relative to the windows there.
+  const __m256i columns = _mm256_sub_epi16(_mm256_packs_epi32(_mm256_srai_epi32(x0, 15), _mm256_srai_epi32(x1, 15)),
+                                           _mm256_set1_epi16(static_cast<std::int16_t>(left)));
+  const __m256i rows = _mm256_sub_epi16(_mm256_packs_epi32(_mm256_srai_epi32(y0, 15), _mm256_srai_epi32(y1, 15)),
+                                        _mm256_set1_epi16(static_cast<std::int16_t>(low)));
+  const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packs_epi16(columns, rows), order);
+  const __m128i column = _mm256_castsi256_si128(packed), row = _mm256_extracti128_si256(packed, 1);
+  // A span of fewer rows repeats its last one, which no lane then reads.
+  const std::uint8_t* const line0 = src + low * w + left;
+  const std::uint8_t* const line1 = line0 + (span > 0 ? w : 0);
+  const std::uint8_t* const lineLast = line0 + span * w;
+  const __m128i pick0 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, _mm_setzero_si128()), top));
+  const __m128i pick1 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, _mm_set1_epi8(1)), top));
+  __m128i bytes = _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line0)), pick0),
+                               _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line1)), pick1));
+  if constexpr (Rows == 5) {
+    const std::uint8_t* const line2 = line0 + (span > 1 ? 2 * w : span * w);
+    const std::uint8_t* const line3 = line0 + (span > 2 ? 3 * w : span * w);
+    const __m128i pick2 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, _mm_set1_epi8(2)), top));
+    const __m128i pick3 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, _mm_set1_epi8(3)), top));
+    bytes = _mm_or_si128(
+        bytes, _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line2)), pick2),
+                            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line3)), pick3)));
+  }
+  const __m128i pickLast =
+      _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, _mm_set1_epi8(Rows - 1)), top));
+  return _mm_or_si128(bytes, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lineLast)), pickLast));
+}
+
 // Sixteen pixels a time. Where their positions span at most sixteen columns
 // and Rows neighbouring rows (a magnified, mildly turned symbol: nearly every
 // stretch with three rows; a symbol turned by up to about thirty degrees
-// needs five), they are picked by byte shuffles out of one sixteen-byte
-// window per row; a lane's index has its top bit set in the shuffles of the
-// rows it does not read, which makes it zero there.
+// needs five), they are picked by byte shuffles.
 template <int Rows>
 __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std::uint8_t* out, std::int64_t count,
                                                    std::int64_t xq, std::int64_t yq, std::int64_t q0,
@@ -127,12 +168,7 @@ __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std:
   const __m256i xLow = _mm256_mullo_epi32(lowLanes, stepX), xHigh = _mm256_mullo_epi32(highLanes, stepX);
   const __m256i yLow = _mm256_mullo_epi32(lowLanes, stepY), yHigh = _mm256_mullo_epi32(highLanes, stepY);
   const __m256i width = _mm256_set1_epi32(static_cast<std::int32_t>(w));
-  // Puts the column bytes, then the row bytes, of lanes 0..15 in order after
-  // the two packs' interleaving.
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   const __m128i top = _mm_set1_epi8(-128), threshold = _mm_set1_epi8(200 - 128);
-  const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2), three = _mm_set1_epi8(3);
-  const __m128i last = _mm_set1_epi8(Rows - 1);
   const __m256i stride = _mm256_set1_epi32(static_cast<std::int32_t>(16 * q0));
   const __m256i strideY = _mm256_set1_epi32(static_cast<std::int32_t>(16 * q2));
   // Steps under a pixel in x and fifteen steps in y within Rows - 1 pixels
@@ -161,34 +197,8 @@ __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std:
     }
     // The windows stay inside their rows: every position lies within them.
     const std::int64_t left = std::min(std::min(xa, xb), w - 16);
-    // Columns and rows fit 16 bits; made relative to the windows there.
-    const __m256i columns = _mm256_sub_epi16(_mm256_packs_epi32(_mm256_srai_epi32(x0, 15), _mm256_srai_epi32(x1, 15)),
-                                             _mm256_set1_epi16(static_cast<std::int16_t>(left)));
-    const __m256i rows = _mm256_sub_epi16(_mm256_packs_epi32(_mm256_srai_epi32(y0, 15), _mm256_srai_epi32(y1, 15)),
-                                          _mm256_set1_epi16(static_cast<std::int16_t>(low)));
-    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packs_epi16(columns, rows), order);
-    const __m128i column = _mm256_castsi256_si128(packed), row = _mm256_extracti128_si256(packed, 1);
+    const __m128i bytes = PickSixteen<Rows>(src, w, x0, x1, y0, y1, left, low, span);
     x0 = nx0, x1 = nx1, y0 = ny0, y1 = ny1;
-    // A span of fewer rows repeats its last one, which no lane then reads.
-    const std::uint8_t* const line0 = src + low * w + left;
-    const std::uint8_t* const line1 = line0 + (span > 0 ? w : 0);
-    const std::uint8_t* const lineLast = line0 + span * w;
-    const __m128i pick0 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, _mm_setzero_si128()), top));
-    const __m128i pick1 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, one), top));
-    __m128i bytes = _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line0)), pick0),
-                                 _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line1)), pick1));
-    if constexpr (Rows == 5) {
-      const std::uint8_t* const line2 = line0 + (span > 1 ? 2 * w : span * w);
-      const std::uint8_t* const line3 = line0 + (span > 2 ? 3 * w : span * w);
-      const __m128i pick2 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, two), top));
-      const __m128i pick3 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, three), top));
-      bytes = _mm_or_si128(
-          bytes, _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line2)), pick2),
-                              _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line3)), pick3)));
-    }
-    const __m128i pickLast = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, last), top));
-    const __m128i windowLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lineLast));
-    bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(windowLast, pickLast));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + u), _mm_cmpgt_epi8(_mm_xor_si128(bytes, top), threshold));
   }
   if (u + 8 <= count) {
@@ -200,12 +210,14 @@ __attribute__((target("avx2"))) void SampleRowAvx2(const std::uint8_t* src, std:
 
 // Sixteen canvas rows by sixteen pixels a time, for maps whose canvas
 // columns walk along source rows (a quarter turn): sixteen pixels of one
-// canvas column span at most sixteen columns and three rows when steps down
-// the column are under a pixel in x and under 4370 / 32768 of one in y, so
-// each column is picked by byte shuffles as a row's stretch is, and the
-// sixteen columns are transposed into the rows. out is the band's first
-// row at its first pixel, (xq, yq) that pixel's position; count is a
-// multiple of sixteen, every position lies in the picture and w >= 16.
+// canvas column span at most sixteen columns and Rows rows when steps down
+// the column are under a pixel in x and fifteen of them within Rows - 1
+// pixels in y, so each column is picked by byte shuffles as a row's
+// stretch is, and the sixteen columns are transposed into the rows. out is
+// the band's first row at its first pixel, (xq, yq) that pixel's position;
+// count is a multiple of sixteen, every position lies in the picture and
+// w >= 16.
+template <int Rows>
 __attribute__((target("avx2"))) void SampleBandAvx2(const std::uint8_t* src, std::uint8_t* out, std::int64_t count,
                                                     std::int64_t xq, std::int64_t yq, const FixedMap& f,
                                                     std::int64_t w) {
@@ -217,9 +229,7 @@ __attribute__((target("avx2"))) void SampleBandAvx2(const std::uint8_t* src, std
   const __m256i yLow = _mm256_mullo_epi32(lowLanes, downY), yHigh = _mm256_mullo_epi32(highLanes, downY);
   const __m256i acrossX = _mm256_set1_epi32(static_cast<std::int32_t>(f.q0));
   const __m256i acrossY = _mm256_set1_epi32(static_cast<std::int32_t>(f.q2));
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   const __m128i top = _mm_set1_epi8(-128), threshold = _mm_set1_epi8(200 - 128);
-  const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2);
   __m256i x0 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(xq)), xLow);
   __m256i x1 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(xq)), xHigh);
   __m256i y0 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(yq)), yLow);
@@ -230,26 +240,9 @@ __attribute__((target("avx2"))) void SampleBandAvx2(const std::uint8_t* src, std
       const std::int64_t xa = xq >> 15, xb = (xq + 15 * f.q1) >> 15;
       const std::int64_t ya = yq >> 15, yb = (yq + 15 * f.q3) >> 15;
       const std::int64_t low = std::min(ya, yb), span = ya + yb - 2 * low;
-      const std::int64_t left = std::min(std::min(xa, xb), w - 16);
-      const __m256i columns = _mm256_sub_epi16(
-          _mm256_packs_epi32(_mm256_srai_epi32(x0, 15), _mm256_srai_epi32(x1, 15)),
-          _mm256_set1_epi16(static_cast<std::int16_t>(left)));
-      const __m256i rows = _mm256_sub_epi16(_mm256_packs_epi32(_mm256_srai_epi32(y0, 15), _mm256_srai_epi32(y1, 15)),
-                                            _mm256_set1_epi16(static_cast<std::int16_t>(low)));
-      const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packs_epi16(columns, rows), order);
-      const __m128i column = _mm256_castsi256_si128(packed), row = _mm256_extracti128_si256(packed, 1);
+      t[j] = PickSixteen<Rows>(src, w, x0, x1, y0, y1, std::min(std::min(xa, xb), w - 16), low, span);
       x0 = _mm256_add_epi32(x0, acrossX), x1 = _mm256_add_epi32(x1, acrossX);
       y0 = _mm256_add_epi32(y0, acrossY), y1 = _mm256_add_epi32(y1, acrossY);
-      const std::uint8_t* const line0 = src + low * w + left;
-      const std::uint8_t* const line1 = line0 + (span > 0 ? w : 0);
-      const std::uint8_t* const line2 = line0 + span * w;
-      const __m128i pick0 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, _mm_setzero_si128()), top));
-      const __m128i pick1 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, one), top));
-      const __m128i pick2 = _mm_or_si128(column, _mm_andnot_si128(_mm_cmpeq_epi8(row, two), top));
-      t[j] = _mm_or_si128(
-          _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line0)), pick0),
-                       _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line1)), pick1)),
-          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line2)), pick2));
     }
     // Four rounds of interleaving halves transpose sixteen by sixteen bytes.
     for (int round = 0; round < 4; ++round) {
@@ -313,8 +306,10 @@ void Rectify(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std:
   const std::int64_t stepY = f.q2 < 0 ? -f.q2 : f.q2;
   const bool fiveRows = stepY > 4369 && stepY <= 5 * 32768 / 15;
   // Bands where every canvas column's stretch can be shuffled and rows'
-  // stretches often cannot.
-  const bool bands = avx2 && w >= 16 && f.q1 >= -32768 && f.q1 <= 32768 && f.q3 >= -4369 && f.q3 <= 4369 &&
+  // stretches sometimes cannot.
+  const std::int64_t downY = f.q3 < 0 ? -f.q3 : f.q3;
+  const bool fiveBandRows = downY > 4369;
+  const bool bands = avx2 && w >= 16 && f.q1 >= -32768 && f.q1 <= 32768 && downY <= 8738 &&
                      !(f.q0 >= -32768 && f.q0 <= 32768 && stepY <= 8738);
 #else
   (void)vector;
@@ -349,8 +344,12 @@ void Rectify(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std:
       const std::int64_t tiles = to > from ? (to - from) / 16 : 0;
       if (tiles > 0 && (copies == 16 || below == 16)) {
         const std::uint8_t* src = copies == 16 ? copy.data() : pic;
-        SampleBandAvx2(src, pic + v * w + from, 16 * tiles, f.x0 + v * f.q1 + from * f.q0,
-                       f.y0 + v * f.q3 + from * f.q2, f, w);
+        std::uint8_t* const out = pic + v * w + from;
+        const std::int64_t xq = f.x0 + v * f.q1 + from * f.q0, yq = f.y0 + v * f.q3 + from * f.q2;
+        if (fiveBandRows)
+          SampleBandAvx2<5>(src, out, 16 * tiles, xq, yq, f, w);
+        else
+          SampleBandAvx2<3>(src, out, 16 * tiles, xq, yq, f, w);
         for (int k = 0; k < 16; ++k) {
           std::uint8_t* out = pic + (v + k) * w;
           std::memset(out, kQrLight, static_cast<std::size_t>(r[k].first));

@@ -158,3 +158,23 @@ TEST(RectifyRanges, QuarterTurnedRowsOverTheirOwnSourceReadTheOriginalPixels) {
         ExpectBothEqualReference(source, w, h, map, rng, "quarter turn over its own source");
       }
 }
+
+TEST(RectifyRanges, StepsDownTheCanvasAroundOnePixelAcrossAndAFewRowsDown) {
+  // The same limits for steps from canvas row to canvas row, with steps
+  // along a canvas row that cross many source rows, as in a quarter turn:
+  // runs of sixteen canvas rows begin to reach a seventeenth column, a
+  // fourth row or a sixth.
+  const float across[] = {1.0f, 32769.0f / 32768, -32769.0f / 32768, 1.06f, -1.06f, 0.999f, 0.3f};
+  const float down[] = {4369.0f / 32768, 4370.0f / 32768,  -4370.0f / 32768, 8738.0f / 32768, -8738.0f / 32768,
+                        8739.0f / 32768, -8739.0f / 32768, 9000.0f / 32768,  0.0f};
+  std::mt19937 rng(37);
+  for (const float a : across)
+    for (const float d : down)
+      for (const float along : {0.6f, -0.6f, 0.28f})
+        for (const float start : {0.0f, 0.4f, 0.97f}) {
+          const std::int32_t w = 96, h = 80;
+          const std::vector<std::uint8_t> source = Grey(static_cast<std::size_t>(w) * h, rng);
+          const AffineMap map{{0.02f, a, along, d, a < 0 ? 90.0f + start : start, (along < 0 ? 75.0f : 3.0f) + start}};
+          ExpectBothEqualReference(source, w, h, map, rng, "step down the canvas at a limit");
+        }
+}
