@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/locator/scratch.h"
+#include "engine/scratch.h"
 
 namespace {
 

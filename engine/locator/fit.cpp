@@ -6,7 +6,7 @@
 #include <new>
 
 #include "engine/locator/matrix.h"
-#include "engine/locator/scratch.h"
+#include "engine/scratch.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "engine/locator/scratch.h"
+#include "engine/scratch.h"
 
 QrResult MatrixTranspose(std::span<const float> src, std::int32_t rows, std::int32_t cols,
                          std::span<float> dst) {

@@ -1,6 +1,7 @@
 // Zeroed work storage whose size is known only at run time: held in place up
-// to N elements, so the locator's bounded uses allocate nothing per frame;
-// on the heap beyond that, for callers with unusually large inputs.
+// to N elements, so the bounded uses of the locator and the block decoder
+// allocate nothing per frame; on the heap beyond that, for callers with
+// unusually large inputs.
 #pragma once
 
 #include <algorithm>
