@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/decoder.h"
+#include "engine/locator/grid_workspace.h"
 #include "engine/locator/workspace.h"
 #include "engine/result.h"
 #include "engine/tables.h"
@@ -15,6 +16,7 @@ struct QrDecodeWorkspace {
   QrLocatorWorkspace locator;
   std::vector<std::uint8_t> matrix;  // the located ModuleMatrix
   QrMatrixWorkspace decoder;
+  QrGridWorkspace grid;  // the further attempts of QrReadSymbol
 };
 
 // pixels: unpadded bottom-up BGR rows (as DibImage::Pixels()). outLength is the

@@ -1,8 +1,207 @@
+// The reading ladder. First the design's decode, unchanged; where it fails,
+// its located matrix read mirrored, then a grid laid straight over the
+// picture from the finder patterns found there, for each of a few likely
+// versions, read as it is and mirrored. Each attempt is cheap and the whole
+// ladder is bounded: a few finder triples times a few versions.
 #include "engine/read_symbol.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <span>
+
+#include "engine/corrected_modules.h"
+#include "engine/decoder.h"
+#include "engine/locator/finder_candidates.h"
+#include "engine/locator/grey_picture.h"
+#include "engine/locator/symbol_grid.h"
+
+namespace {
+
+// Finder triples tried per picture; the most square ones come first.
+constexpr std::size_t kTriplesTried = 4;
+// Attempts whose pictures a trace keeps (the figures of the rest are kept).
+constexpr std::size_t kTracedPictures = 8;
+
+struct Output {
+  std::int32_t kind;
+  std::uint8_t* out;
+  std::int32_t capacity;
+};
+
+void Transpose(std::span<const std::uint8_t> matrix, int size, std::vector<std::uint8_t>& transposed) {
+  transposed.resize(matrix.size());
+  for (int r = 0; r < size; ++r)
+    for (int c = 0; c < size; ++c) transposed[static_cast<std::size_t>(c) * size + r] = matrix[static_cast<std::size_t>(r) * size + c];
+}
+
+// Decodes the matrix as it is and, failing that, transposed (a mirrored
+// symbol). transposed tells which one read.
+QrResult DecodeEitherWay(QrDecodeWorkspace& ws, std::span<const std::uint8_t> matrix, int size, const Output& o,
+                         QrSymbolInfo& info, std::int32_t& outLength, bool& transposed, bool plainTried = false) {
+  transposed = false;
+  QrResult rc = QR_ERR_UNDEFINED;
+  if (!plainTried) {
+    outLength = o.capacity;
+    rc = QrDecodeMatrix(ws.decoder, info, matrix, size, o.kind, o.out, outLength);
+    if (rc == QR_OK) return rc;
+  }
+  Transpose(matrix, size, ws.grid.transposed);
+  outLength = o.capacity;
+  const QrResult mirrored = QrDecodeMatrix(ws.decoder, info, ws.grid.transposed, size, o.kind, o.out, outLength);
+  if (mirrored == QR_OK) transposed = true;
+  return mirrored == QR_OK || plainTried ? mirrored : rc;
+}
+
+QrTracePoint ToStored(const QrPointF& p, std::int32_t height) {
+  return {static_cast<float>(p.x), static_cast<float>(height - p.y)};
+}
+
+// The binary picture bottom-up, as the design's pictures are stored.
+void TraceBinary(const QrGreyPicture& pic, QrTrace& trace) {
+  trace.width = pic.width, trace.height = pic.height, trace.threshold = pic.threshold;
+  trace.binary.resize(pic.grey.size());
+  for (std::int32_t y = 0; y < pic.height; ++y)
+    for (std::int32_t x = 0; x < pic.width; ++x)
+      trace.binary[static_cast<std::size_t>(pic.height - 1 - y) * pic.width + x] = pic.At(x, y) < pic.threshold ? 0 : 255;
+}
+
+void TraceCandidates(const QrGridWorkspace& g, QrTrace& trace) {
+  trace.candidates.clear();
+  for (const QrFinderCandidate& c : g.candidates)
+    trace.candidates.push_back({ToStored(c.centre, g.picture.height), static_cast<float>(7 * c.module)});
+}
+
+void TraceChosen(const QrFinderTriple& t, std::int32_t height, QrTrace& trace) {
+  trace.chosen = {ToStored(t.topLeft.centre, height), ToStored(t.topRight.centre, height),
+                  ToStored(t.bottomLeft.centre, height)};
+}
+
+std::string ModuleFigure(const char* finder, double alongTop, double alongLeft) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%s finder, pixels per module along the top and the left edge: %.3f, %.3f", finder,
+                alongTop, alongLeft);
+  return text;
+}
+
+void TraceDesign(const QrDecodeWorkspace& ws, QrResult result, std::int32_t width, std::int32_t height, QrTrace& trace) {
+  QrTraceAttempt a;
+  a.name = "design";
+  a.result = result;
+  a.width = width, a.height = height;
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (ws.locator.picture.size() >= pixels) a.picture.assign(ws.locator.picture.begin(), ws.locator.picture.begin() + pixels);
+  if (!ws.matrix.empty()) {
+    a.size = static_cast<std::int32_t>(std::lround(std::sqrt(static_cast<double>(ws.matrix.size()))));
+    a.versionTried = QrVersionFromSize(a.size);
+    a.matrix = ws.matrix;
+  }
+  a.figures.push_back("picture: the design's canvas where it got that far, else its binary picture");
+  trace.attempts.push_back(std::move(a));
+}
+
+void TraceGridAttempt(const QrGridWorkspace& g, const QrGridGuess& guess, int version, const QrHomography& map,
+                      int alignmentFound, QrResult result, bool transposed, QrTrace& trace) {
+  QrTraceAttempt a;
+  a.name = "picture grid";
+  a.result = result;
+  a.versionEstimate = guess.estimate;
+  a.versionTried = version;
+  a.size = QrSymbolSize(version);
+  const QrPointF tl = guess.finders.topLeft.centre, tr = guess.finders.topRight.centre;
+  a.pitch = static_cast<float>(std::hypot(tr.x - tl.x, tr.y - tl.y) / (a.size - 7));
+  a.transposed = transposed;
+  a.figures.push_back("version from timing: " + std::to_string(guess.fromTiming));
+  a.figures.push_back("version from version information: " + std::to_string(guess.fromVersionInfo));
+  a.figures.push_back("alignment patterns found: " + std::to_string(alignmentFound));
+  static const char* const kFinders[] = {"top-left", "top-right", "bottom-left"};
+  for (int i = 0; i < 3; ++i)
+    a.figures.push_back(ModuleFigure(kFinders[i], guess.moduleU[i], guess.moduleV[i]));
+  if (trace.attempts.size() < kTracedPictures) {
+    const QrGreyPicture& pic = g.picture;
+    a.width = trace.width, a.height = trace.height;
+    a.picture = trace.binary;
+    std::vector<QrPointF> centres;
+    std::vector<std::uint8_t> matrix(static_cast<std::size_t>(a.size) * a.size);
+    QrSampleGrid(pic, map, a.size, matrix, &centres);
+    for (const QrPointF& p : centres) a.grid.push_back(ToStored(p, pic.height));
+    if (transposed) Transpose(std::vector<std::uint8_t>(matrix), a.size, matrix);
+    a.matrix = std::move(matrix);
+    if (result == QR_OK) QrCorrectedModules(a.matrix, a.size, a.changed);
+  }
+  trace.attempts.push_back(std::move(a));
+}
+
+// The grid attempts over every likely triple and version; QR_OK at the first
+// that reads.
+QrResult ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                         const Output& o, QrSymbolInfo& info, std::int32_t& outLength, QrTrace* trace) {
+  QrGridWorkspace& g = ws.grid;
+  if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return QR_ERR_MEMORY;
+  QrScanFinderCandidates(g.picture, g.candidates);
+  QrChooseFinderTriples(g.candidates, kTriplesTried, g.triples);
+  if (trace != nullptr) {
+    TraceBinary(g.picture, *trace);
+    TraceCandidates(g, *trace);
+  }
+  for (const QrFinderTriple& triple : g.triples) {
+    QrGridGuess guess;
+    if (!QrGuessGrid(g.picture, triple, guess)) continue;
+    if (trace != nullptr && trace->chosen.empty()) TraceChosen(triple, height, *trace);
+    std::array<int, 8> versions{};
+    const std::size_t count = QrCandidateVersions(guess, versions);
+    for (std::size_t i = 0; i < count; ++i) {
+      const int size = QrSymbolSize(versions[i]);
+      int alignmentFound = 0;
+      const QrHomography map = QrFitSymbolGrid(g.picture, guess, versions[i], g.pairs, alignmentFound);
+      g.matrix.resize(static_cast<std::size_t>(size) * size);
+      QrSampleGrid(g.picture, map, size, g.matrix);
+      bool transposed = false;
+      const QrResult rc = DecodeEitherWay(ws, g.matrix, size, o, info, outLength, transposed);
+      if (trace != nullptr) {
+        if (rc == QR_OK) TraceChosen(triple, height, *trace);
+        TraceGridAttempt(g, guess, versions[i], map, alignmentFound, rc, transposed, *trace);
+      }
+      if (rc == QR_OK) return rc;
+    }
+  }
+  return QR_ERR_FINDER;
+}
+
+}  // namespace
 
 QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* pixels, std::int32_t width,
                       std::int32_t height, std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength,
                       QrTrace* trace) {
-  (void)trace;
-  return QrDecodeImage(ws, info, pixels, width, height, outputKind, out, outLength);
+  if (trace != nullptr) *trace = QrTrace{};
+  const Output o{outputKind, out, outLength};
+  const QrResult first = QrDecodeImage(ws, info, pixels, width, height, outputKind, out, outLength);
+  if (trace != nullptr) TraceDesign(ws, first, width, height, *trace);
+  if (first == QR_OK) {
+    if (trace != nullptr && !ws.matrix.empty()) QrCorrectedModules(ws.matrix, trace->attempts.back().size, trace->attempts.back().changed);
+    return first;
+  }
+  // A buffer too small or a picture too large fails every attempt alike.
+  if (first == QR_ERR_MEMORY || pixels == nullptr || width < 1 || height < 1) return first;
+  const QrSymbolInfo firstInfo = info;
+  const std::int32_t firstLength = outLength;
+
+  QrSymbolInfo attempt = info;
+  std::int32_t length = 0;
+  bool transposed = false;
+  if (!ws.matrix.empty()) {
+    const int size = static_cast<int>(std::lround(std::sqrt(static_cast<double>(ws.matrix.size()))));
+    if (DecodeEitherWay(ws, ws.matrix, size, o, attempt, length, transposed, true) == QR_OK) {
+      info = attempt, outLength = length;
+      if (trace != nullptr) trace->attempts.back().figures.push_back("read mirrored on the second try");
+      return QR_OK;
+    }
+  }
+  if (ReadThroughGrid(ws, pixels, width, height, o, attempt, length, trace) == QR_OK) {
+    info = attempt, outLength = length;
+    return QR_OK;
+  }
+  info = firstInfo;
+  outLength = firstLength;
+  return first;
 }

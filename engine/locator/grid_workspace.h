@@ -1,0 +1,19 @@
+// Work buffers of the reading attempts that lay a grid straight over the
+// picture; kept by the caller beside the design's, reused between calls.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/locator/finder_candidates.h"
+#include "engine/locator/grey_picture.h"
+#include "engine/locator/homography.h"
+
+struct QrGridWorkspace {
+  QrGreyPicture picture;
+  std::vector<QrFinderCandidate> candidates;
+  std::vector<QrFinderTriple> triples;
+  std::vector<QrGridPair> pairs;
+  std::vector<std::uint8_t> matrix;  // one sampled ModuleMatrix
+  std::vector<std::uint8_t> transposed;
+};

@@ -1,0 +1,27 @@
+// A plane projective map from module coordinates (column, row; module
+// centres at +0.5) to picture coordinates, fitted in double precision.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "engine/locator/finder_candidates.h"
+
+struct QrHomography {
+  // x = (h0 u + h1 v + h2) / (h6 u + h7 v + 1), y = (h3 u + h4 v + h5) / (same)
+  std::array<double, 8> h{1, 0, 0, 0, 1, 0, 0, 0};
+
+  QrPointF Apply(double u, double v) const;
+};
+
+struct QrGridPair {
+  QrPointF module;   // in module coordinates
+  QrPointF picture;  // where it was found
+};
+
+// Least-squares fit over four or more pairs (exact for four). False when
+// there are fewer or they are degenerate (three on a line, say).
+bool QrFitHomography(std::span<const QrGridPair> pairs, QrHomography& map);
+
+// The affine map that puts three module positions on three picture points.
+QrHomography QrAffineHomography(const std::array<QrGridPair, 3>& pairs);

@@ -1,0 +1,246 @@
+#include "engine/locator/symbol_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/bch.h"
+#include "engine/tables.h"
+
+namespace {
+
+struct Vec {
+  double x = 0, y = 0;
+};
+
+Vec Unit(QrPointF from, QrPointF to) {
+  const double dx = to.x - from.x, dy = to.y - from.y, l = std::hypot(dx, dy);
+  return l > 0 ? Vec{dx / l, dy / l} : Vec{1, 0};
+}
+
+double Distance(QrPointF a, QrPointF b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+QrPointF Step(QrPointF p, Vec d, double t) { return {p.x + d.x * t, p.y + d.y * t}; }
+
+// The width of the finder centred at c along d: from the centre outwards on
+// both sides to its third colour change (centre, light ring, dark ring).
+// Zero when the centre is light or a side runs beyond reach.
+double FinderWidthAlong(const QrGreyPicture& pic, QrPointF c, Vec d, double module) {
+  if (!pic.DarkAtPoint(c.x, c.y)) return 0;
+  const double step = std::clamp(module / 8, 0.1, 0.5);
+  const double reach = 8 * module;
+  double width = 0;
+  for (const double sign : {1.0, -1.0}) {
+    bool dark = true;
+    int changes = 0;
+    double t = 0;
+    while (changes < 3) {
+      t += step;
+      if (t > reach) return 0;
+      const QrPointF p = Step(c, d, sign * t);
+      if (pic.DarkAtPoint(p.x, p.y) != dark) dark = !dark, ++changes;
+    }
+    width += t - step / 2;
+  }
+  return width;
+}
+
+// Runs along a line from a to b, a colour counted only once it holds for
+// minRun samples (so a stray pixel does not add two runs).
+int CountRuns(const QrGreyPicture& pic, QrPointF a, QrPointF b, double step, int minRun) {
+  const double length = Distance(a, b);
+  const Vec d = Unit(a, b);
+  int runs = 1;
+  bool dark = pic.DarkAtPoint(a.x, a.y);
+  int held = 0;
+  for (double t = step; t <= length; t += step) {
+    const QrPointF p = Step(a, d, t);
+    if (pic.DarkAtPoint(p.x, p.y) == dark) {
+      held = 0;
+    } else if (++held >= minRun) {
+      dark = !dark, ++runs, held = 0;
+    }
+  }
+  return runs;
+}
+
+// The timing pattern between two finders runs along the finders' inner edge
+// row: counted from centre to centre of the two finders it holds N - 12 runs
+// (the dark rings at either end, then N - 14 single modules).
+int VersionFromTiming(const QrGreyPicture& pic, QrPointF from, QrPointF to, Vec inward, double moduleFrom,
+                      double moduleTo) {
+  const QrPointF a = Step(from, inward, 3 * moduleFrom), b = Step(to, inward, 3 * moduleTo);
+  const double module = std::min(moduleFrom, moduleTo);
+  const double step = std::clamp(module / 6, 0.1, 0.5);
+  const int runs = CountRuns(pic, a, b, step, std::max(1, static_cast<int>(0.3 * module / step)));
+  const int size = runs + 12;
+  if (size < QrSymbolSize(kQrMinVersion) || size > QrSymbolSize(kQrMaxVersion) || (size - 17) % 4 != 0) return 0;
+  return QrVersionFromSize(size);
+}
+
+// One copy of the version information, 6 x 3 modules beside a finder: bit b at
+// (b % 3 - 7, b / 3 - 3) modules from the finder's centre along the near axis
+// and the far axis. Returns the version and its distance, or 0.
+int ReadVersionCopy(const QrGreyPicture& pic, QrPointF centre, Vec nearAxis, double nearModule, Vec farAxis,
+                    double farModule, int& distance) {
+  std::array<std::uint8_t, 18> bits{}, decoded{};
+  for (int b = 0; b < 18; ++b) {
+    const double n = (b % 3 - 7) * nearModule, f = (b / 3 - 3) * farModule;
+    const QrPointF p = {centre.x + nearAxis.x * n + farAxis.x * f, centre.y + nearAxis.y * n + farAxis.y * f};
+    bits[17 - b] = pic.DarkAtPoint(p.x, p.y) ? 1 : 0;
+  }
+  const QrResult d = QrBchDecodeVersion(bits, decoded);
+  if (d < 0) return 0;
+  distance = d;
+  int version = 0;
+  for (int i = 0; i < 6; ++i) version = version * 2 + decoded[i];
+  return version;
+}
+
+// How well a 5 x 5 module alignment pattern centred at c (axes du, dv, one
+// module each) matches: dark ring, light ring, dark centre. The sum of signed
+// contrasts, and the modules that agree.
+struct AlignmentScore {
+  double contrast = -1e300;
+  int agreeing = 0;
+};
+
+AlignmentScore ScoreAlignment(const QrGreyPicture& pic, QrPointF c, Vec du, Vec dv) {
+  AlignmentScore s{0, 0};
+  for (int j = -2; j <= 2; ++j)
+    for (int i = -2; i <= 2; ++i) {
+      const bool dark = std::max(std::abs(i), std::abs(j)) != 1;
+      const double x = c.x + du.x * i + dv.x * j, y = c.y + du.y * i + dv.y * j;
+      const bool inside = x >= 0 && y >= 0 && x < pic.width && y < pic.height;
+      const int level = inside ? pic.At(static_cast<int>(x), static_cast<int>(y)) : 255;
+      const int contrast = std::clamp(level - pic.threshold, -64, 64);
+      s.contrast += dark ? -contrast : contrast;
+      s.agreeing += (level < pic.threshold) == dark;
+    }
+  return s;
+}
+
+// Searches the alignment pattern of module centre (u, v) within radius
+// modules of where map puts it, on a grid of quarter modules. True, with the
+// found centre, when at least 23 of its 25 modules agree.
+bool FindAlignment(const QrGreyPicture& pic, const QrHomography& map, double u, double v, double radius,
+                   QrPointF& found) {
+  const QrPointF c = map.Apply(u, v), right = map.Apply(u + 1, v), down = map.Apply(u, v + 1);
+  const Vec du{right.x - c.x, right.y - c.y}, dv{down.x - c.x, down.y - c.y};
+  // Where modules span few pixels the best score is a plateau: its mean is the centre.
+  AlignmentScore best;
+  QrPointF sum{};
+  int ties = 0;
+  const int steps = static_cast<int>(radius * 4);
+  for (int j = -steps; j <= steps; ++j)
+    for (int i = -steps; i <= steps; ++i) {
+      const QrPointF p = {c.x + (du.x * i + dv.x * j) / 4, c.y + (du.y * i + dv.y * j) / 4};
+      const AlignmentScore s = ScoreAlignment(pic, p, du, dv);
+      if (s.contrast > best.contrast) best = s, sum = {}, ties = 0;
+      if (s.contrast == best.contrast) sum.x += p.x, sum.y += p.y, ++ties;
+    }
+  if (best.agreeing < 23 || ties == 0) return false;
+  found = {sum.x / ties, sum.y / ties};
+  return true;
+}
+
+}  // namespace
+
+bool QrGuessGrid(const QrGreyPicture& pic, const QrFinderTriple& finders, QrGridGuess& guess) {
+  guess = QrGridGuess{};
+  guess.finders = finders;
+  const std::array<const QrFinderCandidate*, 3> f = {&finders.topLeft, &finders.topRight, &finders.bottomLeft};
+  const Vec u = Unit(finders.topLeft.centre, finders.topRight.centre);
+  const Vec v = Unit(finders.topLeft.centre, finders.bottomLeft.centre);
+  for (int i = 0; i < 3; ++i) {
+    guess.moduleU[i] = FinderWidthAlong(pic, f[i]->centre, u, f[i]->module) / 7;
+    guess.moduleV[i] = FinderWidthAlong(pic, f[i]->centre, v, f[i]->module) / 7;
+    if (guess.moduleU[i] <= 0 || guess.moduleV[i] <= 0) return false;
+  }
+  // N - 7 module pitches lie between the centres of two finders on one edge.
+  const double acrossTop = Distance(finders.topLeft.centre, finders.topRight.centre) /
+                           ((guess.moduleU[0] + guess.moduleU[1]) / 2);
+  const double downLeft = Distance(finders.topLeft.centre, finders.bottomLeft.centre) /
+                          ((guess.moduleV[0] + guess.moduleV[2]) / 2);
+  const long version = std::lround(((acrossTop + downLeft) / 2 + 7 - 17) / 4);
+  guess.estimate = version >= kQrMinVersion && version <= kQrMaxVersion ? static_cast<int>(version) : 0;
+
+  const int alongTop = VersionFromTiming(pic, finders.topLeft.centre, finders.topRight.centre, v,
+                                         guess.moduleV[0], guess.moduleV[1]);
+  const int alongLeft = VersionFromTiming(pic, finders.topLeft.centre, finders.bottomLeft.centre, u,
+                                          guess.moduleU[0], guess.moduleU[2]);
+  guess.fromTiming = alongTop != 0 ? alongTop : alongLeft;
+
+  // Version information exists from version 7 on; a smaller estimate may be off.
+  if (std::max(guess.estimate, guess.fromTiming) >= 5 || guess.estimate == 0) {
+    int d1 = 99, d2 = 99;
+    const int v1 = ReadVersionCopy(pic, finders.bottomLeft.centre, v, guess.moduleV[2], u, guess.moduleU[2], d1);
+    const int v2 = ReadVersionCopy(pic, finders.topRight.centre, u, guess.moduleU[1], v, guess.moduleV[1], d2);
+    guess.fromVersionInfo = d2 <= d1 ? v2 : v1;
+  }
+  return true;
+}
+
+std::size_t QrCandidateVersions(const QrGridGuess& guess, std::array<int, 8>& versions) {
+  std::size_t n = 0;
+  auto add = [&](int v) {
+    if (v < kQrMinVersion || v > kQrMaxVersion || n == versions.size()) return;
+    if (std::find(versions.begin(), versions.begin() + n, v) == versions.begin() + n) versions[n++] = v;
+  };
+  add(guess.fromVersionInfo);
+  add(guess.fromTiming);
+  const int e = guess.estimate;
+  for (const int d : {0, 1, -1, 2, -2}) add(e + d);
+  return n;
+}
+
+QrHomography QrFitSymbolGrid(const QrGreyPicture& pic, const QrGridGuess& guess, int version,
+                             std::vector<QrGridPair>& pairs, int& alignmentFound) {
+  const double n = QrSymbolSize(version);
+  pairs.clear();
+  pairs.push_back({{3.5, 3.5}, guess.finders.topLeft.centre});
+  pairs.push_back({{n - 3.5, 3.5}, guess.finders.topRight.centre});
+  pairs.push_back({{3.5, n - 3.5}, guess.finders.bottomLeft.centre});
+  QrHomography map = QrAffineHomography({pairs[0], pairs[1], pairs[2]});
+  alignmentFound = 0;
+  const auto& table = QrAlignmentTable[version];
+  int m = 0;
+  while (m < 7 && table[1 + m] >= 0) ++m;
+  if (m < 2) return map;
+
+  // The pattern nearest the open corner first, searched widely: it turns the
+  // affine guess into a projective one for the rest.
+  const double last = table[m] + 0.5;
+  QrPointF found;
+  if (FindAlignment(pic, map, last, last, 3, found)) {
+    pairs.push_back({{last, last}, found});
+    ++alignmentFound;
+    QrHomography better;
+    // Four pairs fix a projective map exactly.
+    if (QrFitHomography(pairs, better)) map = better;
+  }
+  if (m < 3) return map;
+  for (int r = 0; r < m; ++r)
+    for (int c = 0; c < m; ++c) {
+      const bool besideFinder = (r == 0 && c == 0) || (r == 0 && c == m - 1) || (r == m - 1 && c == 0);
+      if (besideFinder || (r == m - 1 && c == m - 1)) continue;
+      const double u = table[1 + c] + 0.5, v = table[1 + r] + 0.5;
+      if (FindAlignment(pic, map, u, v, 1.5, found)) {
+        pairs.push_back({{u, v}, found});
+        ++alignmentFound;
+      }
+    }
+  QrHomography better;
+  if (pairs.size() >= 4 && QrFitHomography(pairs, better)) map = better;
+  return map;
+}
+
+void QrSampleGrid(const QrGreyPicture& pic, const QrHomography& map, int size, std::span<std::uint8_t> matrix,
+                  std::vector<QrPointF>* centres) {
+  if (centres != nullptr) centres->clear();
+  for (int r = 0; r < size; ++r)
+    for (int c = 0; c < size; ++c) {
+      const QrPointF p = map.Apply(c + 0.5, r + 0.5);
+      matrix[static_cast<std::size_t>(r) * size + c] = pic.DarkAtPoint(p.x, p.y) ? 1 : 0;
+      if (centres != nullptr) centres->push_back(p);
+    }
+}

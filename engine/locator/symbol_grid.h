@@ -1,0 +1,46 @@
+// The module grid of a symbol laid straight over the picture: module sizes
+// measured along the symbol's own axes, the version from the finder distance,
+// the timing patterns and the version information, alignment patterns found
+// through the grid, and the modules sampled at their centres. No canvas: a
+// symbol of any module size, position or turn is sampled where it is.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/locator/finder_candidates.h"
+#include "engine/locator/grey_picture.h"
+#include "engine/locator/homography.h"
+
+// What the three finders say about the symbol before a version is chosen.
+struct QrGridGuess {
+  QrFinderTriple finders;
+  // Module size in pixels at each finder (top-left, top-right, bottom-left),
+  // along the top edge (u) and along the left edge (v) of the symbol.
+  std::array<double, 3> moduleU{}, moduleV{};
+  int estimate = 0;         // version from the finder distances, rounded (0 when impossible)
+  int fromTiming = 0;       // version from counting the timing modules (0 when they do not count up)
+  int fromVersionInfo = 0;  // version information read beside the finders (0 when unread)
+};
+
+// False when a finder cannot be measured along the symbol's axes.
+bool QrGuessGrid(const QrGreyPicture& picture, const QrFinderTriple& finders, QrGridGuess& guess);
+
+// Versions worth trying, most likely first: the version information, the
+// timing count, the estimate and its neighbours within two; no repeats.
+// Returns how many of versions are filled.
+std::size_t QrCandidateVersions(const QrGridGuess& guess, std::array<int, 8>& versions);
+
+// The map from module coordinates to the picture for a version: affine through
+// the finder centres, then projective through the alignment patterns found
+// near where it puts them. alignmentFound counts them.
+QrHomography QrFitSymbolGrid(const QrGreyPicture& picture, const QrGridGuess& guess, int version,
+                             std::vector<QrGridPair>& pairs, int& alignmentFound);
+
+// size x size modules (row 0 on top, 1 dark) sampled at the mapped centres;
+// centres outside the picture are light. centres, when given, receives the
+// size * size sample positions row by row.
+void QrSampleGrid(const QrGreyPicture& picture, const QrHomography& map, int size, std::span<std::uint8_t> matrix,
+                  std::vector<QrPointF>* centres = nullptr);
