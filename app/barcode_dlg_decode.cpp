@@ -9,8 +9,8 @@
 #include "app/file_dialog.h"
 #include "capture/capture_messages.h"
 #include "capture/video_capture.h"
-#include "engine/decode_image.h"
 #include "engine/decoder.h"
+#include "engine/read_symbol.h"
 #include "image/bmp_file.h"
 #include "image/picture_file.h"
 #include "res/resource.h"
@@ -44,8 +44,8 @@ QrResult CBarcodeDlg::DecodePicture(QrSymbolInfo& info, std::vector<std::uint8_t
     return QR_ERR_MEMORY;
   }
   nLength = static_cast<std::int32_t>(out.size());
-  return QrDecodeImage(*m_pDecodeWorkspace, info, m_pImage->Pixels().data(), m_pImage->Width(), m_pImage->Height(), kQrOutputText,
-                       out.data(), nLength);
+  return QrReadSymbol(*m_pDecodeWorkspace, info, m_pImage->Pixels().data(), m_pImage->Width(), m_pImage->Height(), kQrOutputText,
+                      out.data(), nLength);
 }
 
 void CBarcodeDlg::AppendDecodedText(std::span<const std::uint8_t> records, std::int32_t nReportedLength,

@@ -100,6 +100,18 @@ void TraceDesign(const QrDecodeWorkspace& ws, QrResult result, std::int32_t widt
   trace.attempts.push_back(std::move(a));
 }
 
+// The design's matrix read again mirrored: the same picture and matrix.
+void TraceDesignMirrored(const QrDecodeWorkspace& ws, QrResult result, int size, QrTrace& trace) {
+  QrTraceAttempt a = trace.attempts.back();
+  a.name = "design, mirrored";
+  a.result = result;
+  a.transposed = true;
+  a.figures.clear();
+  Transpose(ws.matrix, size, a.matrix);
+  if (result == QR_OK) QrCorrectedModules(a.matrix, size, a.changed);
+  trace.attempts.push_back(std::move(a));
+}
+
 void TraceGridAttempt(const QrGridWorkspace& g, const QrGridGuess& guess, int version, const QrHomography& map,
                       int alignmentFound, QrResult result, bool transposed, QrTrace& trace) {
   QrTraceAttempt a;
@@ -132,10 +144,9 @@ void TraceGridAttempt(const QrGridWorkspace& g, const QrGridGuess& guess, int ve
   trace.attempts.push_back(std::move(a));
 }
 
-// The grid attempts over every likely triple and version; QR_OK at the first
-// that reads.
-QrResult ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-                         const Output& o, QrSymbolInfo& info, std::int32_t& outLength, QrTrace* trace) {
+// The grey picture, its finder candidates and their likeliest triples.
+QrResult FindFinderTriples(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                           QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return QR_ERR_MEMORY;
   QrScanFinderCandidates(g.picture, g.candidates);
@@ -144,6 +155,23 @@ QrResult ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std:
     TraceBinary(g.picture, *trace);
     TraceCandidates(g, *trace);
   }
+  return QR_OK;
+}
+
+// A read before the grid attempts still shows the trace's reader what the
+// picture holds.
+void TracePicture(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                  QrTrace& trace) {
+  if (FindFinderTriples(ws, pixels, width, height, &trace) == QR_OK && !ws.grid.triples.empty())
+    TraceChosen(ws.grid.triples.front(), height, trace);
+}
+
+// The grid attempts over every likely triple and version; QR_OK at the first
+// that reads.
+QrResult ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                         const Output& o, QrSymbolInfo& info, std::int32_t& outLength, QrTrace* trace) {
+  QrGridWorkspace& g = ws.grid;
+  if (FindFinderTriples(ws, pixels, width, height, trace) != QR_OK) return QR_ERR_MEMORY;
   for (const QrFinderTriple& triple : g.triples) {
     QrGridGuess guess;
     if (!QrGuessGrid(g.picture, triple, guess)) continue;
@@ -178,7 +206,10 @@ QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint
   const QrResult first = QrDecodeImage(ws, info, pixels, width, height, outputKind, out, outLength);
   if (trace != nullptr) TraceDesign(ws, first, width, height, *trace);
   if (first == QR_OK) {
-    if (trace != nullptr && !ws.matrix.empty()) QrCorrectedModules(ws.matrix, trace->attempts.back().size, trace->attempts.back().changed);
+    if (trace != nullptr) {
+      QrCorrectedModules(ws.matrix, trace->attempts.back().size, trace->attempts.back().changed);
+      TracePicture(ws, pixels, width, height, *trace);
+    }
     return first;
   }
   // A buffer too small or a picture too large fails every attempt alike.
@@ -191,9 +222,11 @@ QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint
   bool transposed = false;
   if (!ws.matrix.empty()) {
     const int size = static_cast<int>(std::lround(std::sqrt(static_cast<double>(ws.matrix.size()))));
-    if (DecodeEitherWay(ws, ws.matrix, size, o, attempt, length, transposed, true) == QR_OK) {
+    const QrResult mirrored = DecodeEitherWay(ws, ws.matrix, size, o, attempt, length, transposed, true);
+    if (trace != nullptr) TraceDesignMirrored(ws, mirrored, size, *trace);
+    if (mirrored == QR_OK) {
       info = attempt, outLength = length;
-      if (trace != nullptr) trace->attempts.back().figures.push_back("read mirrored on the second try");
+      if (trace != nullptr) TracePicture(ws, pixels, width, height, *trace);
       return QR_OK;
     }
   }

@@ -161,8 +161,11 @@ bool QrGuessGrid(const QrGreyPicture& pic, const QrFinderTriple& finders, QrGrid
                            ((guess.moduleU[0] + guess.moduleU[1]) / 2);
   const double downLeft = Distance(finders.topLeft.centre, finders.bottomLeft.centre) /
                           ((guess.moduleV[0] + guess.moduleV[2]) / 2);
-  const long version = std::lround(((acrossTop + downLeft) / 2 + 7 - 17) / 4);
-  guess.estimate = version >= kQrMinVersion && version <= kQrMaxVersion ? static_cast<int>(version) : 0;
+  const double size = (acrossTop + downLeft) / 2 + 7;
+  const long version = std::lround((size - 17) / 4);
+  // Just beyond the range is the estimate's error; far beyond is not a symbol.
+  const bool near = version >= kQrMinVersion - 2 && version <= kQrMaxVersion + 2;
+  guess.estimate = near ? std::clamp(static_cast<int>(version), kQrMinVersion, kQrMaxVersion) : 0;
 
   const int alongTop = VersionFromTiming(pic, finders.topLeft.centre, finders.topRight.centre, v,
                                          guess.moduleV[0], guess.moduleV[1]);
@@ -171,10 +174,15 @@ bool QrGuessGrid(const QrGreyPicture& pic, const QrFinderTriple& finders, QrGrid
   guess.fromTiming = alongTop != 0 ? alongTop : alongLeft;
 
   // Version information exists from version 7 on; a smaller estimate may be off.
+  // Its modules lie up to seven from a finder centre: the pitch from the
+  // finder distance is finer there than a finder's own width in pixels.
   if (std::max(guess.estimate, guess.fromTiming) >= 5 || guess.estimate == 0) {
+    const double pitches = (guess.fromTiming != 0 ? QrSymbolSize(guess.fromTiming) : size) - 7;
+    const double pitchU = Distance(finders.topLeft.centre, finders.topRight.centre) / pitches;
+    const double pitchV = Distance(finders.topLeft.centre, finders.bottomLeft.centre) / pitches;
     int d1 = 99, d2 = 99;
-    const int v1 = ReadVersionCopy(pic, finders.bottomLeft.centre, v, guess.moduleV[2], u, guess.moduleU[2], d1);
-    const int v2 = ReadVersionCopy(pic, finders.topRight.centre, u, guess.moduleU[1], v, guess.moduleV[1], d2);
+    const int v1 = ReadVersionCopy(pic, finders.bottomLeft.centre, v, pitchV, u, pitchU, d1);
+    const int v2 = ReadVersionCopy(pic, finders.topRight.centre, u, pitchU, v, pitchV, d2);
     guess.fromVersionInfo = d2 <= d1 ? v2 : v1;
   }
   return true;

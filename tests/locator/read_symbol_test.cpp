@@ -1,0 +1,270 @@
+// The reading ladder: the first pass as it was where it reads, the further
+// attempts where it does not, and never a text from a picture without one.
+#include "engine/read_symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "engine/corrected_modules.h"
+#include "engine/locator/finder_candidates.h"
+#include "engine/locator/homography.h"
+#include "engine/locator/symbol_grid.h"
+#include "support/render.h"
+#include "support/symbols.h"
+#include "text/segment_text.h"
+
+namespace {
+
+struct Read {
+  QrResult result = 0;
+  QrSymbolInfo info{};
+  std::int32_t length = 0;
+  std::string bytes;
+};
+
+Read ReadLadder(const render::Picture& pic, QrDecodeWorkspace& ws, QrTrace* trace = nullptr) {
+  Read r;
+  std::vector<std::uint8_t> out(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText));
+  r.length = static_cast<std::int32_t>(out.size());
+  r.result = QrReadSymbol(ws, r.info, pic.pixels.data(), pic.width, pic.height, kQrOutputText, out.data(), r.length, trace);
+  if (r.result == QR_OK) {
+    const auto segments = SplitSegmentStream(std::span(out).first(static_cast<std::size_t>(r.length) + 1));
+    if (segments) r.bytes = SegmentBytes(*segments);
+  }
+  return r;
+}
+
+Bytes Transposed(const TestSymbol& s) {
+  Bytes t(s.matrix.size());
+  for (int r = 0; r < s.size; ++r)
+    for (int c = 0; c < s.size; ++c) t[c * s.size + r] = s.matrix[r * s.size + c];
+  return t;
+}
+
+QrGreyPicture GreyOf(const render::Picture& pic) {
+  QrGreyPicture g;
+  EXPECT_EQ(QrMakeGreyPicture(pic.pixels.data(), pic.width, pic.height, g), QR_OK);
+  return g;
+}
+
+// Pictures the first pass misses, each for a reason of its own.
+struct MissedCase {
+  const char* name;
+  int version;
+  double module;
+  double quietZone;
+  double rotation;
+  bool mirrored;
+  int width, height;  // 0: fitted
+  double offsetX, offsetY;
+};
+
+constexpr MissedCase kMissed[] = {
+    // The finder widths in whole canvas pixels give version 15.
+    {"version16At4pxIn640x480", 16, 4, 4, 0, false, 640, 480, 0, 0},
+    // The estimate truncates to 39.
+    {"version40At3px", 40, 3, 4, 0, false, 0, 0, 0, 0},
+    {"version30At2px", 30, 2, 4, 0, false, 0, 0, 0, 0},
+    {"mirrored", 5, 5, 4, 0, true, 0, 0, 0, 0},
+    {"mirroredAndTurned", 12, 4, 4, 90, true, 0, 0, 0, 0},
+    // No quiet zone, the symbol in the picture's corner.
+    {"noMarginInTheCorner", 3, 4, 0, 0, false, 300, 200, -(300 - 29 * 4) / 2.0, -(200 - 29 * 4) / 2.0},
+    {"turnedByThirtyDegrees", 9, 4, 4, 30, false, 0, 0, 0, 0},
+};
+
+class MissedByTheFirstPass : public testing::TestWithParam<MissedCase> {};
+
+TEST_P(MissedByTheFirstPass, ReadsToItsBytes) {
+  const MissedCase& c = GetParam();
+  const TestSymbol s = EncodeVersion(c.version, c.version % 4, 8, static_cast<unsigned>(c.version));
+  render::Options o;
+  o.moduleSize = c.module, o.quietZone = c.quietZone, o.rotation = c.rotation;
+  o.width = c.width, o.height = c.height, o.offsetX = c.offsetX, o.offsetY = c.offsetY;
+  const Bytes matrix = c.mirrored ? Transposed(s) : s.matrix;
+  const render::Picture pic = render::RenderSymbol(matrix, s.size, o);
+  QrDecodeWorkspace ws;
+  EXPECT_NE(DecodePicture(pic, &ws).result, QR_OK) << "the first pass reads it: the case shows nothing";
+  const Read r = ReadLadder(pic, ws);
+  ASSERT_EQ(r.result, QR_OK) << std::hex << r.result;
+  EXPECT_EQ(r.bytes, AsString(s.data));
+  EXPECT_EQ(r.info.version, c.version);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissedByTheFirstPass, testing::ValuesIn(kMissed),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where the first pass reads, the ladder reports exactly what it reported.
+TEST(ReadingLadder, FirstPassResultsStandWhereTheyRead) {
+  QrDecodeWorkspace ws;
+  for (const int version : {1, 2, 7, 20}) {
+    const TestSymbol s = EncodeVersion(version, 1, 8, 7u + version);
+    render::Options o;
+    o.moduleSize = 5, o.rotation = 10.0 * version;
+    const render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
+    const DecodeOutcome first = DecodePicture(pic, &ws);
+    ASSERT_EQ(first.result, QR_OK) << "version " << version;
+    const Read r = ReadLadder(pic, ws);
+    EXPECT_EQ(r.result, QR_OK);
+    EXPECT_EQ(r.bytes, first.bytes);
+    EXPECT_EQ(r.info.version, first.info.version);
+    EXPECT_EQ(r.info.ecLevel, first.info.ecLevel);
+    EXPECT_EQ(r.info.mask, first.info.mask);
+    EXPECT_EQ(r.info.correctedCount, first.info.correctedCount);
+  }
+}
+
+// Pictures without a symbol: the first pass's code and record, never a text.
+TEST(ReadingLadder, PicturesWithoutASymbolGiveTheFirstPassFailure) {
+  std::vector<render::Picture> pictures = {render::Uniform(640, 480, 255, 255, 255), render::Uniform(64, 48, 0, 0, 0),
+                                           render::Uniform(1, 1, 9, 9, 9)};
+  std::mt19937 rng(14);
+  for (int i = 0; i < 12; ++i) {
+    // Noise, and blocks of random modules that hold finder-like runs.
+    render::Options o;
+    o.width = 160 + 40 * i, o.height = 120 + 30 * i, o.seed = rng();
+    o.noise = i % 2 ? 60 : 0, o.light = i % 2 ? 128 : 255, o.moduleSize = 2 + i % 4;
+    Bytes random(41 * 41);
+    for (auto& m : random) m = static_cast<std::uint8_t>(rng() % 2);
+    pictures.push_back(render::RenderSymbol(i % 2 ? Bytes(21 * 21, 0) : random, i % 2 ? 21 : 41, o));
+  }
+  QrDecodeWorkspace ws;
+  for (const render::Picture& pic : pictures) {
+    const DecodeOutcome first = DecodePicture(pic, &ws);
+    ASSERT_NE(first.result, QR_OK);
+    const Read r = ReadLadder(pic, ws);
+    EXPECT_EQ(r.result, first.result) << pic.width << "x" << pic.height;
+    EXPECT_EQ(r.info.version, first.info.version);
+    EXPECT_EQ(r.info.ecLevel, first.info.ecLevel);
+  }
+}
+
+// A symbol made by libqrencode whose data ends exactly at its capacity reads
+// through the ladder as well (no terminator, mirrored).
+TEST(ReadingLadder, ReadsOtherEncodersMirrored) {
+  const Bytes data = PatternBytes(40, 3);
+  const TestSymbol s = EncodeWithLibqrencode(data, 4, 2);
+  render::Options o;
+  o.moduleSize = 3;
+  const render::Picture pic = render::RenderSymbol(Transposed(s), s.size, o);
+  QrDecodeWorkspace ws;
+  const Read r = ReadLadder(pic, ws);
+  ASSERT_EQ(r.result, QR_OK);
+  EXPECT_EQ(r.bytes, AsString(data));
+}
+
+TEST(ReadingLadder, TraceRecordsEveryAttemptAndTheCorrectedModules) {
+  const TestSymbol s = EncodeVersion(4, 0, 8, 5);
+  Bytes damaged = Transposed(s);
+  // Three data modules flipped in the lower right, where no function pattern lies.
+  for (const int i : {0, 1, 2}) damaged[(s.size - 1 - i) * s.size + (s.size - 1 - 2 * i)] ^= 1;
+  render::Options o;
+  o.moduleSize = 4;
+  const render::Picture pic = render::RenderSymbol(damaged, s.size, o);
+  QrDecodeWorkspace ws;
+  QrTrace trace;
+  const Read r = ReadLadder(pic, ws, &trace);
+  ASSERT_EQ(r.result, QR_OK);
+  // The first pass locates it; its matrix read mirrored is the second attempt.
+  ASSERT_EQ(trace.attempts.size(), 2u);
+  EXPECT_EQ(trace.attempts.front().name, "design");
+  EXPECT_NE(trace.attempts.front().result, QR_OK);
+  const QrTraceAttempt& last = trace.attempts.back();
+  EXPECT_EQ(last.result, QR_OK);
+  EXPECT_TRUE(last.transposed);
+  EXPECT_EQ(last.versionTried, 4);
+  EXPECT_EQ(last.size, s.size);
+  EXPECT_EQ(trace.chosen.size(), 3u);
+  EXPECT_GE(trace.candidates.size(), 3u);
+  EXPECT_EQ(trace.binary.size(), static_cast<std::size_t>(pic.width) * pic.height);
+  ASSERT_EQ(last.changed.size(), s.matrix.size());
+  // The trace's matrix is the symbol as read (mirror undone): the flips
+  // show up transposed.
+  int changed = 0;
+  for (int i = 0; i < 3; ++i) changed += last.changed[(s.size - 1 - 2 * i) * s.size + (s.size - 1 - i)];
+  EXPECT_EQ(changed, 3);
+  int total = 0;
+  for (const auto m : last.changed) total += m;
+  EXPECT_EQ(total, 3);
+}
+
+TEST(CorrectedModules, MarksExactlyTheFlippedModules) {
+  const TestSymbol s = EncodeVersion(2, 2, 3, 9);
+  Bytes m = s.matrix;
+  std::vector<std::uint8_t> changed;
+  ASSERT_EQ(QrCorrectedModules(m, s.size, changed), QR_OK);
+  EXPECT_EQ(std::count(changed.begin(), changed.end(), 1), 0);
+  m[20 * s.size + 20] ^= 1, m[24 * s.size + 12] ^= 1;
+  ASSERT_EQ(QrCorrectedModules(m, s.size, changed), QR_OK);
+  EXPECT_EQ(changed[20 * s.size + 20], 1);
+  EXPECT_EQ(changed[24 * s.size + 12], 1);
+  EXPECT_EQ(std::count(changed.begin(), changed.end(), 1), 2);
+}
+
+// The version the finders, the timing patterns and the version information
+// give, over versions and module sizes where whole-pixel widths went wrong.
+TEST(GridGuess, VersionFromTimingAndVersionInformation) {
+  for (const int version : {1, 2, 6, 7, 16, 22, 30, 40})
+    for (const double module : {2.0, 3.0, 4.5}) {
+      const TestSymbol s = EncodeVersion(version, 0, 8, 11u + version);
+      render::Options o;
+      o.moduleSize = module;
+      const render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
+      const QrGreyPicture grey = GreyOf(pic);
+      std::vector<QrFinderCandidate> candidates;
+      QrScanFinderCandidates(grey, candidates);
+      std::vector<QrFinderTriple> triples;
+      QrChooseFinderTriples(candidates, 1, triples);
+      ASSERT_EQ(triples.size(), 1u) << "version " << version << " module " << module;
+      QrGridGuess guess;
+      ASSERT_TRUE(QrGuessGrid(grey, triples[0], guess));
+      // Finder widths are whole pixels at the edges: the estimate may be one off.
+      EXPECT_NEAR(guess.estimate, version, 1) << "module " << module;
+      EXPECT_EQ(guess.fromTiming, version) << "module " << module;
+      EXPECT_EQ(guess.fromVersionInfo, version >= 7 ? version : 0) << "module " << module;
+      std::array<int, 8> versions{};
+      ASSERT_GE(QrCandidateVersions(guess, versions), 1u);
+      EXPECT_EQ(versions[0], version);
+    }
+}
+
+TEST(FinderCandidates, FoundAtThePictureEdgeWithoutMargin) {
+  const TestSymbol s = EncodeVersion(1, 0);
+  render::Options o;
+  o.moduleSize = 3, o.quietZone = 0;
+  const render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
+  std::vector<QrFinderCandidate> candidates;
+  QrScanFinderCandidates(GreyOf(pic), candidates);
+  std::vector<QrFinderTriple> triples;
+  QrChooseFinderTriples(candidates, 4, triples);
+  ASSERT_FALSE(triples.empty());
+  const QrFinderTriple& t = triples[0];
+  EXPECT_NEAR(t.topLeft.centre.x, 10.5, 0.5);
+  EXPECT_NEAR(t.topLeft.centre.y, 10.5, 0.5);
+  EXPECT_NEAR(t.topRight.centre.x, 52.5, 0.5);
+  EXPECT_NEAR(t.bottomLeft.centre.y, 52.5, 0.5);
+  EXPECT_NEAR(t.topLeft.module, 3, 0.5);
+}
+
+TEST(Homography, FitsExactlyThroughFourPairsAndBestThroughMore) {
+  QrHomography truth;
+  truth.h = {2.5, 0.3, 40, -0.2, 2.2, 30, 0.001, -0.0005};
+  std::vector<QrGridPair> pairs;
+  for (const auto& [u, v] : std::vector<std::pair<double, double>>{{3.5, 3.5}, {41.5, 3.5}, {3.5, 41.5}, {38.5, 38.5}})
+    pairs.push_back({{u, v}, truth.Apply(u, v)});
+  QrHomography fitted;
+  ASSERT_TRUE(QrFitHomography(pairs, fitted));
+  for (const double u : {0.0, 22.0, 45.0})
+    for (const double v : {0.0, 17.0, 45.0}) {
+      EXPECT_NEAR(fitted.Apply(u, v).x, truth.Apply(u, v).x, 1e-6);
+      EXPECT_NEAR(fitted.Apply(u, v).y, truth.Apply(u, v).y, 1e-6);
+    }
+  // Collinear pairs fix nothing.
+  std::vector<QrGridPair> line;
+  for (int i = 0; i < 5; ++i) line.push_back({{1.0 * i, 2.0 * i}, {3.0 * i, 1.0 * i}});
+  EXPECT_FALSE(QrFitHomography(line, fitted));
+  EXPECT_FALSE(QrFitHomography(std::span(pairs).first(3), fitted));
+}
+
+}  // namespace
