@@ -90,9 +90,14 @@ QrResult GetFormatInformation(QrSymbolInfo& info, std::span<const std::uint8_t> 
   const QrResult d1 = QrBchDecodeFormat(copy[0], decoded[0]);
   const QrResult d2 = QrBchDecodeFormat(copy[1], decoded[1]);
 
+  // Two readable copies that disagree: the one nearer its codeword, as
+  // ISO/IEC 18004 reads them; at equal distances neither is trusted.
   const std::array<std::uint8_t, 15>* chosen = nullptr;
   if (d1 >= 0 && d2 >= 0) {
-    if (SameLastFive(decoded[0], decoded[1])) chosen = &decoded[0];
+    if (decoded[0] == decoded[1] || d1 < d2)
+      chosen = &decoded[0];
+    else if (d2 < d1)
+      chosen = &decoded[1];
   } else if (d1 >= 0) {
     chosen = &decoded[0];
   } else if (d2 >= 0) {

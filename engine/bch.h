@@ -56,6 +56,8 @@ std::array<QrModulePos, 15> QrFormatPositions(int copy, int size);  // copy 1 or
 QrModulePos QrVersionBitPosition(int copy, int size, int bit);
 
 // Reads both format copies; sets info.ecLevel (indicator) and info.mask.
+// When both copies decode to different words, the one at the smaller Hamming
+// distance is taken; a tie, or no readable copy, is QR_ERR_TOO_MANY_ERRORS.
 QrResult GetFormatInformation(QrSymbolInfo& info, std::span<const std::uint8_t> matrix);
 // Confirms info.version against the two version copies (versions 7..40).
 QrResult QrCheckVersionInfo(const QrSymbolInfo& info, std::span<const std::uint8_t> matrix);

@@ -181,8 +181,13 @@ QrResult QrParseData(const QrSymbolInfo& info, std::span<const std::uint8_t> dat
     }
     if (r <= 0) return r;
     total += static_cast<std::size_t>(r);
-    // The stream must end with an explicit terminator.
-    if (remaining < 4) return QR_ERR_END_OF_DATA;
+    // ISO/IEC 18004 lets the terminator be shortened or left out where fewer
+    // than its 4 bits remain in the capacity: zero bits there end the stream;
+    // a one among them is a mode indicator cut off.
+    if (remaining < 4) {
+      if (Take(cursor, remaining, remaining) != 0) return QR_ERR_END_OF_DATA;
+      break;
+    }
     mode = Take(cursor, remaining, 4);
   }
   if (out.size() <= total) return QR_ERR_MEMORY;

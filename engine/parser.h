@@ -43,6 +43,9 @@ QrResult QrParseHanzi(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<s
 // Parses the D data codewords of info's version and level (info.ecLevel is
 // the format-information indicator). Returns the bytes written before the
 // terminating zero byte (0 when the stream begins with the terminator) or a
-// negative code. Never writes beyond out: a buffer too small for the stream
-// gives QR_ERR_MEMORY.
+// negative code. The stream ends at the 0000 terminator or, after a segment
+// that leaves fewer than 4 bits of the capacity, at those bits when they are
+// all zero (a terminator shortened or left out; a one among them gives
+// QR_ERR_END_OF_DATA). Never writes beyond out: a buffer too small for the
+// stream gives QR_ERR_MEMORY.
 QrResult QrParseData(const QrSymbolInfo& info, std::span<const std::uint8_t> data, std::span<std::uint8_t> out);

@@ -96,10 +96,39 @@ std::vector<StreamCase> StreamCases() {
   for (int i = 0; i < 14; ++i) full.Put('a' + i, 8), fullOut.push_back('a' + i);
   fullOut.push_back(0);
   add("4 zero bits left", 1, kIndicatorM, full.Put(0, 4), 17, fullOut);
-  // 1-Q holds 104 bits: 26 digits take 4 + 10 + 87 of them, leaving 3.
+  // 1-Q holds 104 bits: 26 digits take 4 + 10 + 87 of them, leaving 3. The
+  // terminator may be cut short there (ISO/IEC 18004): 3 zero bits end the
+  // stream; a one among them is a mode indicator cut off. (This stream was
+  // refused before, as ending without a whole terminator.)
   BitStream three = BitStream().Put(1, 4).Put(26, 10);
-  for (int i = 0; i < 8; ++i) three.Put(123, 10);
-  add("3 bits left", 1, kIndicatorQ, three.Put(45, 7), QR_ERR_END_OF_DATA);
+  Bytes threeOut = {1, 0, 26};
+  for (int i = 0; i < 8; ++i) three.Put(123, 10), threeOut.insert(threeOut.end(), {'1', '2', '3'});
+  three.Put(45, 7), threeOut.insert(threeOut.end(), {'4', '5', 0});
+  add("3 zero bits left", 1, kIndicatorQ, three, 29, threeOut);
+  add("3 zero bits left, written out", 1, kIndicatorQ, BitStream(three).Put(0, 3), 29, threeOut);
+  for (std::uint32_t tail : {1, 2, 4, 7})
+    add("3 bits left with a one", 1, kIndicatorQ, BitStream(three).Put(tail, 3), QR_ERR_END_OF_DATA);
+  // 1-M holds 128 bits: 34 digits take 4 + 10 + 114, leaving none.
+  BitStream none = BitStream().Put(1, 4).Put(34, 10);
+  Bytes noneOut = {1, 0, 34};
+  for (int i = 0; i < 11; ++i) none.Put(987, 10), noneOut.insert(noneOut.end(), {'9', '8', '7'});
+  none.Put(6, 4), noneOut.insert(noneOut.end(), {'6', 0});
+  add("no bits left", 1, kIndicatorM, none, 37, noneOut);
+  // 1-L holds 152 bits: 25 characters take 4 + 9 + 138, leaving 1.
+  BitStream one = BitStream().Put(2, 4).Put(25, 9);
+  Bytes oneOut = {2, 0, 25};
+  for (int i = 0; i < 12; ++i) one.Put(10 * 45 + 11, 11), oneOut.insert(oneOut.end(), {'A', 'B'});
+  one.Put(44, 6), oneOut.insert(oneOut.end(), {':', 0});
+  add("1 zero bit left", 1, kIndicatorL, one, 28, oneOut);
+  add("1 bit left, a one", 1, kIndicatorL, BitStream(one).Put(1, 1), QR_ERR_END_OF_DATA);
+  // A byte segment, then digits that leave 2 of 1-M's 128 bits: 4 + 8 + 16
+  // and 4 + 10 + 84 (25 digits).
+  BitStream two = BitStream().Put(4, 4).Put(2, 8).Put('z', 8).Put('y', 8).Put(1, 4).Put(25, 10);
+  Bytes twoOut = {4, 0, 2, 'z', 'y', 1, 0, 25};
+  for (int i = 0; i < 8; ++i) two.Put(505, 10), twoOut.insert(twoOut.end(), {'5', '0', '5'});
+  two.Put(1, 4), twoOut.insert(twoOut.end(), {'1', 0});
+  add("2 zero bits left after two segments", 1, kIndicatorM, two, 33, twoOut);
+  add("2 bits left with a one after two segments", 1, kIndicatorM, BitStream(two).Put(1, 2), QR_ERR_END_OF_DATA);
   BitStream noCount = BitStream().Put(4, 4).Put(14, 8);
   for (int i = 0; i < 14; ++i) noCount.Put('a', 8);
   add("count field cut off", 1, kIndicatorM, noCount.Put(1, 4), QR_ERR_END_OF_DATA);
@@ -209,6 +238,37 @@ TEST(QrMaxStreamLength, HoldsTheDensestStreamOfEveryVersion) {
     EXPECT_LE(p.result + 1, QrMaxStreamLength(d));
     EXPECT_GE(p.result + 1, QrMaxStreamLength(d) - 4);
   }
+}
+
+// Without a terminator the densest streams fill all 8 * D bits; the bound
+// still holds them: a digit segment gives at most 0.3 bytes per bit less 1.2
+// bytes, as much as the 4 terminator bits took, and streams that fill the
+// capacity with other segments give less.
+TEST(QrMaxStreamLength, HoldsTheDensestStreamsWithoutTerminator) {
+  for (int version = 1; version <= 40; ++version)
+    for (int indicator = 0; indicator < 4; ++indicator) {
+      SCOPED_TRACE(testing::Message() << "version " << version << " indicator " << indicator);
+      const int d = QrDataCodewords(version, QrEcIndicatorMap[indicator]);
+      const int countBits = QrCountBits(kQrModeNumeric, version);
+      BitStream s;
+      int left = 8 * d;
+      while (left >= 4 + countBits) {
+        const int digitBits = std::min(left - 4 - countBits, 10 * ((1 << countBits) - 1) / 3);
+        int count = 3 * (digitBits / 10);
+        int tail = digitBits % 10 >= 7 ? 2 : (digitBits % 10 >= 4 ? 1 : 0);
+        if (count + tail >= (1 << countBits)) tail = 0;
+        count += tail;
+        s.Put(1, 4).Put(count, countBits);
+        for (int i = 0; i < count / 3; ++i) s.Put(999, 10);
+        if (tail == 1) s.Put(9, 4);
+        if (tail == 2) s.Put(99, 7);
+        left = 8 * d - s.Bits();
+      }
+      ASSERT_LT(left, 4);
+      const Parsed p = Parse(version, indicator, s);
+      ASSERT_GT(p.result, 0);
+      EXPECT_LE(p.result + 1, QrMaxStreamLength(d));
+    }
 }
 
 // Random well-formed streams of all four modes never need more than the bound.

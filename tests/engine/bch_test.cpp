@@ -173,7 +173,7 @@ TEST(FormatInformation, CopiesAndTheirFailures) {
   }
 }
 
-TEST(FormatInformation, BothUnreadableOrDisagreeing) {
+TEST(FormatInformation, BothUnreadable) {
   static std::vector<std::string> reports;
   reports.clear();
   const auto previous = QrSetErrorTracer([](QrResult, const char* text) { reports.emplace_back(text); });
@@ -187,16 +187,72 @@ TEST(FormatInformation, BothUnreadableOrDisagreeing) {
   EXPECT_EQ(GetFormatInformation(info, m), QR_ERR_TOO_MANY_ERRORS);
   EXPECT_EQ(info.ecLevel, 9);
   EXPECT_EQ(info.mask, 9);
-
-  // Two readable copies of different words.
-  auto a = MatrixWithInfo(2, 1, 2);
-  const auto other = MatrixWithInfo(2, 2, 6);
-  const int n = QrSymbolSize(2);
-  for (const auto& p : QrFormatPositions(2, n)) a[p.row * n + p.col] = other[p.row * n + p.col];
-  EXPECT_EQ(GetFormatInformation(info, a), QR_ERR_TOO_MANY_ERRORS);
   QrSetErrorTracer(previous);
-  ASSERT_EQ(reports.size(), 2u);
+  ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], "GetFormatInformation >> BCH(15,5)");
+}
+
+// Flips `flips` bits (0..3) of format copy `copy`, spread over the word.
+void FlipFormatBits(std::vector<std::uint8_t>& m, int version, int copy, int flips) {
+  const int n = QrSymbolSize(version);
+  const auto pos = QrFormatPositions(copy, n);
+  for (int i = 0; i < flips; ++i) m[pos[5 * i + 2].row * n + pos[5 * i + 2].col] ^= 1;
+}
+
+// Both copies decode but to different words (copy 1: L, mask 2; copy 2: H,
+// mask 6): the copy at the smaller Hamming distance is taken, as ISO/IEC
+// 18004 prescribes; equal distances fail. Before, any disagreement failed.
+TEST(FormatInformation, DisagreeingCopiesTheNearerWins) {
+  struct Case {
+    int flips1, flips2;
+    QrResult expected;
+    int ecLevel, mask;  // on success
+  };
+  const Case cases[] = {
+      {0, 1, QR_OK, 1, 2}, {1, 0, QR_OK, 2, 6}, {0, 3, QR_OK, 1, 2}, {3, 0, QR_OK, 2, 6},
+      {2, 3, QR_OK, 1, 2}, {3, 2, QR_OK, 2, 6}, {1, 2, QR_OK, 1, 2}, {2, 1, QR_OK, 2, 6},
+      {0, 0, QR_ERR_TOO_MANY_ERRORS, 0, 0}, {1, 1, QR_ERR_TOO_MANY_ERRORS, 0, 0},
+      {2, 2, QR_ERR_TOO_MANY_ERRORS, 0, 0}, {3, 3, QR_ERR_TOO_MANY_ERRORS, 0, 0},
+  };
+  static std::vector<std::string> reports;
+  reports.clear();
+  const auto previous = QrSetErrorTracer([](QrResult, const char* text) { reports.emplace_back(text); });
+  for (const int version : {2, 7}) {
+    const int n = QrSymbolSize(version);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "version " << version << " distances " << c.flips1 << ", " << c.flips2);
+      auto m = MatrixWithInfo(version, 1, 2);
+      const auto other = MatrixWithInfo(version, 2, 6);
+      for (const auto& p : QrFormatPositions(2, n)) m[p.row * n + p.col] = other[p.row * n + p.col];
+      FlipFormatBits(m, version, 1, c.flips1);
+      FlipFormatBits(m, version, 2, c.flips2);
+      QrSymbolInfo info;
+      info.version = version;
+      info.ecLevel = 9;
+      info.mask = 9;
+      EXPECT_EQ(GetFormatInformation(info, m), c.expected);
+      EXPECT_EQ(info.ecLevel, c.expected == QR_OK ? c.ecLevel : 9);
+      EXPECT_EQ(info.mask, c.expected == QR_OK ? c.mask : 9);
+    }
+  }
+  QrSetErrorTracer(previous);
+  ASSERT_EQ(reports.size(), 8u) << "one report per tie";
+  for (const auto& r : reports) EXPECT_EQ(r, "GetFormatInformation >> BCH(15,5)");
+}
+
+// The same word in both copies at different distances is the plain case.
+TEST(FormatInformation, AgreeingCopiesAtDifferentDistances) {
+  for (int flips1 = 0; flips1 <= 3; ++flips1)
+    for (int flips2 = 0; flips2 <= 3; ++flips2) {
+      auto m = MatrixWithInfo(4, 0, 7);
+      FlipFormatBits(m, 4, 1, flips1);
+      FlipFormatBits(m, 4, 2, flips2);
+      QrSymbolInfo info;
+      info.version = 4;
+      EXPECT_EQ(GetFormatInformation(info, m), QR_OK) << flips1 << ", " << flips2;
+      EXPECT_EQ(info.ecLevel, 0);
+      EXPECT_EQ(info.mask, 7);
+    }
 }
 
 TEST(VersionInformation, Version7UpperRightBlock) {
