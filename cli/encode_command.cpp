@@ -33,6 +33,7 @@ struct EncodeOptions {
   std::string mask = "auto";
   std::string type = "byte";
   int moduleSize = 4;
+  int margin = kQuietZoneModules;
   std::string output;
   bool matrix = false;
   bool verbose = false;
@@ -117,14 +118,14 @@ std::string RefusalText(QrResult rc) {
 }
 
 int SaveSymbol(OutputKind kind, const std::string& path, std::span<const std::uint8_t> matrix, int size,
-               int moduleSize) {
+               int moduleSize, int margin) {
   std::vector<std::uint8_t> bytes;
   SymbolImageStatus status = SymbolImageStatus::Ok;
-  if (kind == OutputKind::Bmp) status = BuildSymbolBitmap(matrix, size, moduleSize, bytes);
-  if (kind == OutputKind::Png) status = BuildSymbolPng(matrix, size, moduleSize, bytes);
+  if (kind == OutputKind::Bmp) status = BuildSymbolBitmap(matrix, size, moduleSize, bytes, margin);
+  if (kind == OutputKind::Png) status = BuildSymbolPng(matrix, size, moduleSize, bytes, margin);
   if (kind == OutputKind::Svg) {
     std::string svg;
-    status = BuildSymbolSvg(matrix, size, svg);
+    status = BuildSymbolSvg(matrix, size, svg, margin);
     bytes.assign(svg.begin(), svg.end());
   }
   if (status == SymbolImageStatus::NoMemory) return Fail(kExitUsage, "not enough memory for the picture");
@@ -165,12 +166,12 @@ int RunEncode(const EncodeOptions& o) {
   }
   const std::span<const std::uint8_t> symbol(matrix.data(), static_cast<std::size_t>(size) * size);
   if (*kind != OutputKind::Terminal) {
-    if (const int saved = SaveSymbol(*kind, o.output, symbol, size, o.moduleSize); saved != 0) return saved;
+    if (const int saved = SaveSymbol(*kind, o.output, symbol, size, o.moduleSize, o.margin); saved != 0) return saved;
   }
   if (o.matrix)
     std::fputs(MatrixDigits(symbol, size).c_str(), stdout);
   else if (*kind == OutputKind::Terminal)
-    std::fputs(TerminalSymbol(symbol, size).c_str(), stdout);
+    std::fputs(TerminalSymbol(symbol, size, o.margin).c_str(), stdout);
   if (std::fflush(stdout) != 0) return Fail(kExitUsage, std::string("cannot write standard output: ") + std::strerror(errno));
   return 0;
 }
@@ -198,6 +199,11 @@ void AddEncodeCommand(CLI::App& app) {
   cmd->add_option("-s,--module-size", o->moduleSize, "pixels per module for BMP and PNG, default 4")
       ->check(CLI::Range(kMinModuleSize, kMaxModuleSize))
       ->type_name("1..10");
+  cmd->add_option("--margin", o->margin,
+                  "quiet zone around the symbol in modules, for the terminal and every picture; default 4, "
+                  "as ISO/IEC 18004 asks")
+      ->check(CLI::Range(kMinMarginModules, kMaxMarginModules))
+      ->type_name("0..20");
   cmd->add_option("-o,--output", o->output,
                   "save as .bmp, .png or .svg by extension; without it the symbol is drawn on the terminal")
       ->type_name("FILE");

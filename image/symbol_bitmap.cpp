@@ -21,6 +21,8 @@ bool ValidSymbol(std::span<const std::uint8_t> matrix, int size) {
 
 bool ValidModuleSize(int moduleSize) { return moduleSize >= kMinModuleSize && moduleSize <= kMaxModuleSize; }
 
+bool ValidMargin(int margin) { return margin >= kMinMarginModules && margin <= kMaxMarginModules; }
+
 void Put16(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);
@@ -31,12 +33,12 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
 }
 
 // Pixels per side including the margin.
-int PictureSide(int size, int moduleSize) { return (size + 2 * kSymbolMarginModules) * moduleSize; }
+int PictureSide(int size, int moduleSize, int margin) { return (size + 2 * margin) * moduleSize; }
 
 // Grey value (0 black, 255 white) of the picture pixel (x, y), y from the top.
-std::uint8_t PixelAt(std::span<const std::uint8_t> matrix, int size, int moduleSize, int x, int y) {
-  const int c = x / moduleSize - kSymbolMarginModules;
-  const int r = y / moduleSize - kSymbolMarginModules;
+std::uint8_t PixelAt(std::span<const std::uint8_t> matrix, int size, int moduleSize, int margin, int x, int y) {
+  const int c = x / moduleSize - margin;
+  const int r = y / moduleSize - margin;
   if (r < 0 || r >= size || c < 0 || c >= size) return kWhite;
   return matrix[r * size + c] != 0 ? kBlack : kWhite;
 }
@@ -74,8 +76,8 @@ void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
 }
 
 // libpng's errors end the write through its jump buffer.
-bool EncodePng(std::span<const std::uint8_t> matrix, int size, int moduleSize, std::vector<std::uint8_t>& row,
-               std::vector<std::uint8_t>& out) {
+bool EncodePng(std::span<const std::uint8_t> matrix, int size, int moduleSize, int margin,
+               std::vector<std::uint8_t>& row, std::vector<std::uint8_t>& out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -84,12 +86,12 @@ bool EncodePng(std::span<const std::uint8_t> matrix, int size, int moduleSize, s
     return false;
   }
   png_set_write_fn(png, &out, AppendPngBytes, nullptr);
-  const int side = PictureSide(size, moduleSize);
+  const int side = PictureSide(size, moduleSize, margin);
   png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) row[x] = PixelAt(matrix, size, moduleSize, x, y);
+    for (int x = 0; x < side; ++x) row[x] = PixelAt(matrix, size, moduleSize, margin, x, y);
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
@@ -100,10 +102,11 @@ bool EncodePng(std::span<const std::uint8_t> matrix, int size, int moduleSize, s
 }  // namespace
 
 SymbolImageStatus BuildSymbolBitmap(std::span<const std::uint8_t> matrix, int size, int moduleSize,
-                                    std::vector<std::uint8_t>& file) {
+                                    std::vector<std::uint8_t>& file, int margin) {
   if (!ValidSymbol(matrix, size)) return SymbolImageStatus::BadSymbol;
   if (!ValidModuleSize(moduleSize)) return SymbolImageStatus::BadModuleSize;
-  const int side = PictureSide(size, moduleSize);
+  if (!ValidMargin(margin)) return SymbolImageStatus::BadMargin;
+  const int side = PictureSide(size, moduleSize, margin);
   const std::size_t stride = static_cast<std::size_t>((24 * side + 31) / 32) * 4;
   const std::size_t imageBytes = stride * side;
   std::vector<std::uint8_t> out;
@@ -116,32 +119,34 @@ SymbolImageStatus BuildSymbolBitmap(std::span<const std::uint8_t> matrix, int si
   // File row i is picture row side - 1 - i: the bottom row comes first.
   for (int i = 0; i < side; ++i) {
     std::uint8_t* row = out.data() + kFileHeaderBytes + kInfoHeaderBytes + i * stride;
-    for (int x = 0; x < side; ++x) std::fill_n(row + 3 * x, 3, PixelAt(matrix, size, moduleSize, x, side - 1 - i));
+    for (int x = 0; x < side; ++x) std::fill_n(row + 3 * x, 3, PixelAt(matrix, size, moduleSize, margin, x, side - 1 - i));
   }
   file = std::move(out);
   return SymbolImageStatus::Ok;
 }
 
 SymbolImageStatus BuildSymbolPng(std::span<const std::uint8_t> matrix, int size, int moduleSize,
-                                 std::vector<std::uint8_t>& file) {
+                                 std::vector<std::uint8_t>& file, int margin) {
   if (!ValidSymbol(matrix, size)) return SymbolImageStatus::BadSymbol;
   if (!ValidModuleSize(moduleSize)) return SymbolImageStatus::BadModuleSize;
+  if (!ValidMargin(margin)) return SymbolImageStatus::BadMargin;
   std::vector<std::uint8_t> row;
   std::vector<std::uint8_t> out;
   try {
-    row.resize(static_cast<std::size_t>(PictureSide(size, moduleSize)));
+    row.resize(static_cast<std::size_t>(PictureSide(size, moduleSize, margin)));
     out.reserve(4096);
   } catch (const std::bad_alloc&) {
     return SymbolImageStatus::NoMemory;
   }
-  if (!EncodePng(matrix, size, moduleSize, row, out)) return SymbolImageStatus::NoMemory;
+  if (!EncodePng(matrix, size, moduleSize, margin, row, out)) return SymbolImageStatus::NoMemory;
   file = std::move(out);
   return SymbolImageStatus::Ok;
 }
 
-SymbolImageStatus BuildSymbolSvg(std::span<const std::uint8_t> matrix, int size, std::string& svg) {
+SymbolImageStatus BuildSymbolSvg(std::span<const std::uint8_t> matrix, int size, std::string& svg, int margin) {
   if (!ValidSymbol(matrix, size)) return SymbolImageStatus::BadSymbol;
-  const int side = size + 2 * kSymbolMarginModules;
+  if (!ValidMargin(margin)) return SymbolImageStatus::BadMargin;
+  const int side = size + 2 * margin;
   try {
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -162,8 +167,7 @@ SymbolImageStatus BuildSymbolSvg(std::span<const std::uint8_t> matrix, int size,
         int run = 0;
         while (c + run < size && matrix[r * size + c + run] != 0) ++run;
         char rect[64];
-        std::snprintf(rect, sizeof rect, "M%d,%dh%dv1h-%dz", c + kSymbolMarginModules, r + kSymbolMarginModules, run,
-                      run);
+        std::snprintf(rect, sizeof rect, "M%d,%dh%dv1h-%dz", c + margin, r + margin, run, run);
         out += rect;
         c += run;
       }

@@ -1,6 +1,8 @@
 // Pictures of an encoded symbol for saving: the 24-bit BMP file of the
 // encoder dialog's Save, and PNG and SVG forms. All draw the ModuleMatrix
-// (non-zero = dark) black on white inside a white margin of two modules.
+// (non-zero = dark) black on white inside a white margin of `margin` modules
+// on every side: by default the design's two, the layout of the dialog's
+// saved bitmap; qr2d encode asks for ISO/IEC 18004's quiet zone of four.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,12 @@
 #include <string>
 #include <vector>
 
+// The design's margin, that of the dialog's saved bitmap: (N + 4) x t pixels a side.
 inline constexpr int kSymbolMarginModules = 2;
+// The quiet zone ISO/IEC 18004 asks for around a QR Code symbol.
+inline constexpr int kQuietZoneModules = 4;
+inline constexpr int kMinMarginModules = 0;
+inline constexpr int kMaxMarginModules = 20;
 inline constexpr int kMinModuleSize = 1;
 inline constexpr int kMaxModuleSize = 10;
 
@@ -17,20 +24,23 @@ enum class SymbolImageStatus {
   Ok,
   BadSymbol,       // size not 21..177 in steps of 4, or matrix shorter than size x size
   BadModuleSize,   // pixels per module outside 1..10
+  BadMargin,       // margin outside 0..20 modules
   NoMemory,
   WriteFailed,     // the file could not be created or written completely
 };
 
-// The saved bitmap: S x S pixels with S = (size + 4) x moduleSize, a 54-byte
-// header and S bottom-up rows padded to a multiple of four bytes; exactly
-// 54 + stride x S bytes.
+// The saved bitmap: S x S pixels with S = (size + 2 x margin) x moduleSize,
+// (size + 4) x moduleSize for the dialog, a 54-byte header and S bottom-up
+// rows padded to a multiple of four bytes; exactly 54 + stride x S bytes.
 SymbolImageStatus BuildSymbolBitmap(std::span<const std::uint8_t> matrix, int size, int moduleSize,
-                                    std::vector<std::uint8_t>& file);
+                                    std::vector<std::uint8_t>& file, int margin = kSymbolMarginModules);
 // The same picture as an 8-bit greyscale PNG.
 SymbolImageStatus BuildSymbolPng(std::span<const std::uint8_t> matrix, int size, int moduleSize,
-                                 std::vector<std::uint8_t>& file);
-// One path of the dark modules in module units, viewBox of size + 4 modules.
-SymbolImageStatus BuildSymbolSvg(std::span<const std::uint8_t> matrix, int size, std::string& svg);
+                                 std::vector<std::uint8_t>& file, int margin = kSymbolMarginModules);
+// One path of the dark modules in module units, viewBox of size + 2 x margin
+// modules.
+SymbolImageStatus BuildSymbolSvg(std::span<const std::uint8_t> matrix, int size, std::string& svg,
+                                 int margin = kSymbolMarginModules);
 
 // Writes bytes to path, creating or truncating it; a file that could not be
 // written completely is removed again.

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/encoder.h"
+#include "image/bmp_file.h"
+#include "image/png_file.h"
 
 namespace {
 
@@ -79,6 +84,81 @@ TEST(SavedBitmap, MarginAndModulePlacement) {
   EXPECT_EQ(small[54 + 75], 0);
 }
 
+// The dialog's layout is the default: a margin of two modules, (N + 4) x t
+// pixels a side, byte for byte what the margin of 2 asked for gives.
+TEST(SavedBitmap, TheDialogsLayoutIsTheDefault) {
+  EXPECT_EQ(kSymbolMarginModules, 2);
+  const Bytes m = OneDarkModule(2, 3, 7);
+  for (int moduleSize : {1, 4, 10}) {
+    Bytes byDefault;
+    Bytes asked;
+    ASSERT_EQ(BuildSymbolBitmap(m, 25, moduleSize, byDefault), SymbolImageStatus::Ok);
+    ASSERT_EQ(BuildSymbolBitmap(m, 25, moduleSize, asked, 2), SymbolImageStatus::Ok);
+    EXPECT_EQ(byDefault, asked) << moduleSize;
+    EXPECT_EQ(Le32(byDefault, 18), static_cast<std::uint32_t>(29 * moduleSize));
+  }
+}
+
+// Side (size + 2 x margin) x moduleSize for margins 0, 4 (qr2d encode's
+// default) and 20, the largest.
+TEST(SavedBitmap, MarginSetsTheSide) {
+  struct Case {
+    int size;
+    int moduleSize;
+    int margin;
+    std::uint32_t side;
+    std::uint32_t stride;
+  };
+  for (const Case c : {Case{21, 4, 0, 84, 252}, Case{21, 4, 4, 116, 348}, Case{21, 4, 20, 244, 732},
+                       Case{21, 1, 0, 21, 64}, Case{21, 1, 4, 29, 88}, Case{21, 1, 20, 61, 184},
+                       Case{177, 10, 0, 1770, 5312}, Case{177, 10, 4, 1850, 5552}, Case{177, 10, 20, 2170, 6512}}) {
+    Bytes file;
+    ASSERT_EQ(BuildSymbolBitmap(Bytes(c.size * c.size, 1), c.size, c.moduleSize, file, c.margin),
+              SymbolImageStatus::Ok);
+    const std::string what = std::to_string(c.size) + "/" + std::to_string(c.moduleSize) + "/" + std::to_string(c.margin);
+    ASSERT_EQ(file.size(), 54 + c.stride * c.side) << what;
+    EXPECT_EQ(Le32(file, 2), 54 + c.stride * c.side) << what;
+    EXPECT_EQ(Le32(file, 18), c.side) << what;
+    EXPECT_EQ(Le32(file, 22), c.side) << what;
+    EXPECT_EQ(Le32(file, 34), c.stride * c.side) << what;
+  }
+}
+
+// Module (0, 20) of a version-1 symbol at 3 pixels sits margin modules in
+// from the left and the top; nothing else is dark.
+TEST(SavedBitmap, MarginPlacesTheModules) {
+  for (const int margin : {0, 4, 20}) {
+    Bytes file;
+    ASSERT_EQ(BuildSymbolBitmap(OneDarkModule(1, 0, 20), 21, 3, file, margin), SymbolImageStatus::Ok);
+    const int side = (21 + 2 * margin) * 3;
+    const int stride = (24 * side + 31) / 32 * 4;
+    const int left = (margin + 20) * 3;
+    const int top = margin * 3;
+    int dark = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const std::uint8_t v = file[54 + (side - 1 - y) * stride + 3 * x];
+        const bool inside = x >= left && x < left + 3 && y >= top && y < top + 3;
+        if (inside != (v == 0)) ADD_FAILURE() << "margin " << margin << " pixel " << x << "," << y;
+        dark += v == 0;
+      }
+    EXPECT_EQ(dark, 9) << margin;
+  }
+}
+
+TEST(SavedBitmap, RefusesAMarginOutOfRange) {
+  Bytes file = {9};
+  EXPECT_EQ(BuildSymbolBitmap(Bytes(441), 21, 4, file, -1), SymbolImageStatus::BadMargin);
+  EXPECT_EQ(BuildSymbolBitmap(Bytes(441), 21, 4, file, 21), SymbolImageStatus::BadMargin);
+  EXPECT_EQ(BuildSymbolPng(Bytes(441), 21, 4, file, -1), SymbolImageStatus::BadMargin);
+  EXPECT_EQ(BuildSymbolPng(Bytes(441), 21, 4, file, 21), SymbolImageStatus::BadMargin);
+  EXPECT_EQ(file, Bytes{9});
+  std::string svg = "keep";
+  EXPECT_EQ(BuildSymbolSvg(Bytes(441), 21, svg, -1), SymbolImageStatus::BadMargin);
+  EXPECT_EQ(BuildSymbolSvg(Bytes(441), 21, svg, 21), SymbolImageStatus::BadMargin);
+  EXPECT_EQ(svg, "keep");
+}
+
 TEST(SavedBitmap, RefusesWhatItCannotDraw) {
   Bytes file = {9};
   EXPECT_EQ(BuildSymbolBitmap(Bytes(441), 21, 0, file), SymbolImageStatus::BadModuleSize);
@@ -100,6 +180,39 @@ TEST(SymbolPng, SignatureAndSize) {
   EXPECT_EQ(BuildSymbolPng(Bytes(441), 21, 11, png), SymbolImageStatus::BadModuleSize);
 }
 
+std::uint32_t Be32(const Bytes& b, std::size_t at) {
+  return std::uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
+
+// The PNG's side follows the margin, and its pixels are the bitmap's.
+TEST(SymbolPng, MarginSetsTheSideAndThePixelsMatchTheBitmap) {
+  // A version-2 symbol with a few dark modules, one in each corner.
+  Bytes m(25 * 25, 0);
+  for (const int at : {0, 24, 24 * 25, 25 * 25 - 1, 12 * 25 + 5}) m[at] = 1;
+  for (const auto& [margin, side] : std::vector<std::pair<int, std::uint32_t>>{{0, 50}, {4, 66}, {20, 130}}) {
+    Bytes png;
+    Bytes bmp;
+    ASSERT_EQ(BuildSymbolPng(m, 25, 2, png, margin), SymbolImageStatus::Ok);
+    ASSERT_EQ(BuildSymbolBitmap(m, 25, 2, bmp, margin), SymbolImageStatus::Ok);
+    EXPECT_EQ(Be32(png, 16), side) << margin;
+    EXPECT_EQ(Be32(png, 20), side) << margin;
+    DibImage fromPng;
+    DibImage fromBmp;
+    int bits = 0;
+    ASSERT_TRUE(ReadPngBytes(png, fromPng, bits)) << margin;
+    ASSERT_EQ(ReadBmpBytes(bmp, fromBmp, bits), BmpReadStatus::BmpOk) << margin;
+    EXPECT_EQ(fromPng.Width(), static_cast<std::int32_t>(side));
+    EXPECT_EQ(fromPng.Height(), fromBmp.Height());
+    ASSERT_EQ(fromPng.BitCount(), fromBmp.BitCount());
+    EXPECT_TRUE(std::equal(fromPng.Pixels().begin(), fromPng.Pixels().end(), fromBmp.Pixels().begin(),
+                           fromBmp.Pixels().end()))
+        << margin;
+  }
+  Bytes byDefault;
+  ASSERT_EQ(BuildSymbolPng(m, 25, 2, byDefault), SymbolImageStatus::Ok);
+  EXPECT_EQ(Be32(byDefault, 16), 58u);
+}
+
 TEST(SymbolSvg, DarkAreaAndMargin) {
   const int n = 21;
   Bytes m(n * n, 0);
@@ -114,6 +227,22 @@ TEST(SymbolSvg, DarkAreaAndMargin) {
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator(); ++it)
     found.push_back(it->str());
   EXPECT_EQ(found, (std::vector<std::string>{"M2,2h1v1h-1z", "M5,7h7v1h-7z", "M22,22h1v1h-1z"}));
+}
+
+TEST(SymbolSvg, MarginSetsTheViewBoxAndTheOffset) {
+  const int n = 21;
+  Bytes m(n * n, 0);
+  m[0] = 1;
+  m[n * n - 1] = 1;
+  for (const auto& [margin, view, first, last] : std::vector<std::tuple<int, std::string, std::string, std::string>>{
+           {0, "0 0 21 21", "M0,0h1v1h-1z", "M20,20h1v1h-1z"},
+           {4, "0 0 29 29", "M4,4h1v1h-1z", "M24,24h1v1h-1z"},
+           {20, "0 0 61 61", "M20,20h1v1h-1z", "M40,40h1v1h-1z"}}) {
+    std::string svg;
+    ASSERT_EQ(BuildSymbolSvg(m, n, svg, margin), SymbolImageStatus::Ok);
+    EXPECT_NE(svg.find("viewBox=\"" + view + "\""), std::string::npos) << margin;
+    EXPECT_NE(svg.find("d=\"" + first + last + "\""), std::string::npos) << margin << ": " << svg;
+  }
 }
 
 TEST(SymbolFile, WritesAndReportsFailure) {

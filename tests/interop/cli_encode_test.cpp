@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -94,6 +95,10 @@ TEST_F(CliEncode, UsageAndFileErrorsExitWithTwo) {
       {{"-t", "kanji", "a"}, "--type"},
       {{"-s", "0", "a"}, "--module-size"},
       {{"-s", "11", "a"}, "--module-size"},
+      {{"--margin", "21", "a"}, "--margin"},
+      {{"--margin=-1", "a"}, "--margin"},
+      {{"--margin", "four", "a"}, "--margin"},
+      {{"--margin", "21", "-o", dir_ + "/margin.png", "a"}, "--margin"},
       {{"-i", dir_ + "/missing", "-o", existing}, "missing"},
       {{"-i", existing, "text"}, "either"},
       {{"-o", dir_ + "/picture.jpg", "a"}, "picture.jpg"},
@@ -109,7 +114,8 @@ TEST_F(CliEncode, UsageAndFileErrorsExitWithTwo) {
 }
 
 TEST_F(CliEncode, SavedBitmapSizeFollowsTheModuleSize) {
-  for (const auto& [moduleSize, bytes] : std::vector<std::pair<std::string, std::uintmax_t>>{{"4", 30054}, {"1", 1954}}) {
+  // (21 + 8) x moduleSize pixels a side: 116 x 116 at 4, 29 x 29 at 1.
+  for (const auto& [moduleSize, bytes] : std::vector<std::pair<std::string, std::uintmax_t>>{{"4", 40422}, {"1", 2606}}) {
     const std::string out = dir_ + "/s" + moduleSize + ".bmp";
     ASSERT_EQ(Encode({"-s", moduleSize, "-o", out, "abc"}).status, 0);
     EXPECT_EQ(fs::file_size(out), bytes) << moduleSize;
@@ -120,6 +126,89 @@ TEST_F(CliEncode, SavedBitmapSizeFollowsTheModuleSize) {
   std::string signature(8, '\0');
   png.read(signature.data(), 8);
   EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+}
+
+// Side in pixels of a saved picture: BMP and PNG from their headers, SVG from
+// its viewBox (in modules); -1 when it cannot be told.
+long PictureSide(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(f), {});
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  if (bytes.size() >= 26 && bytes.compare(0, 2, "BM") == 0) {
+    const long width = byte(18) | byte(19) << 8 | byte(20) << 16 | static_cast<long>(byte(21)) << 24;
+    const long height = byte(22) | byte(23) << 8 | byte(24) << 16 | static_cast<long>(byte(25)) << 24;
+    return width == height ? width : -1;
+  }
+  if (bytes.size() >= 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
+    const long width = static_cast<long>(byte(16)) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19);
+    const long height = static_cast<long>(byte(20)) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23);
+    return width == height ? width : -1;
+  }
+  const std::size_t view = bytes.find("viewBox=\"0 0 ");
+  if (view == std::string::npos) return -1;
+  long w = -1;
+  long h = -2;
+  if (std::sscanf(bytes.c_str() + view, "viewBox=\"0 0 %ld %ld\"", &w, &h) != 2 || w != h) return -1;
+  return w;
+}
+
+// ISO/IEC 18004's four modules around the symbol in every picture by default:
+// a version-1 symbol at 4 pixels is (21 + 8) x 4 = 116 pixels a side.
+TEST_F(CliEncode, DefaultQuietZoneIsFourModulesInEveryPicture) {
+  for (const auto& [name, side] : std::vector<std::pair<std::string, long>>{
+           {"q.bmp", 116}, {"q.png", 116}, {"q.svg", 29}}) {
+    const std::string out = dir_ + "/" + name;
+    const ProcessResult r = Encode({"-o", out, "abc"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(PictureSide(out), side) << name;
+  }
+  const std::string svg = dir_ + "/q.svg";
+  std::ifstream f(svg);
+  const std::string text(std::istreambuf_iterator<char>(f), {});
+  EXPECT_NE(text.find("d=\"M4,4h7v1h-7z"), std::string::npos) << text;  // the top-left finder's first row
+}
+
+// --margin N: (21 + 2N) modules a side in every picture and on the terminal.
+TEST_F(CliEncode, MarginOptionSetsTheQuietZone) {
+  for (const int margin : {0, 1, 4, 20}) {
+    const std::string m = std::to_string(margin);
+    const long modules = 21 + 2 * margin;
+    for (const std::string ext : {".bmp", ".png", ".svg"}) {
+      const std::string out = dir_ + "/m" + m + ext;
+      const ProcessResult r = Encode({"--margin", m, "-s", "3", "-o", out, "abc"});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(PictureSide(out), ext == ".svg" ? modules : 3 * modules) << margin << ext;
+    }
+    const ProcessResult drawn = Encode({"--margin", m, "abc"});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const std::size_t firstLine = drawn.out.find('\n');
+    ASSERT_NE(firstLine, std::string::npos);
+    // Characters, not bytes: a blank is one byte, a half block three.
+    const long columns = std::count_if(drawn.out.begin(), drawn.out.begin() + static_cast<long>(firstLine),
+                                       [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
+    EXPECT_EQ(columns, modules) << margin;
+    if (margin >= 2) {  // the quiet zone's top two rows: light over light, full blocks
+      std::string full;
+      for (long i = 0; i < modules; ++i) full += "\u2588";
+      EXPECT_EQ(drawn.out.substr(0, firstLine), full) << margin;
+    }
+    EXPECT_EQ(std::count(drawn.out.begin(), drawn.out.end(), '\n'), (modules + 1) / 2) << margin;
+  }
+  // Without a quiet zone the first text line holds the finder's first two
+  // rows: dark over dark is a blank, dark over light a lower half block.
+  const ProcessResult bare = Encode({"--margin", "0", "abc"});
+  const std::string lower = "\u2584";
+  EXPECT_EQ(bare.out.substr(0, 1 + 5 * lower.size() + 1), " " + lower + lower + lower + lower + lower + " ");
+  // The matrix digits have no margin whatever --margin says.
+  EXPECT_EQ(Encode({"--margin", "20", "--matrix", "abc"}).out, Encode({"--matrix", "abc"}).out);
+}
+
+TEST_F(CliEncode, HelpNamesTheMarginOption) {
+  const ProcessResult r = Encode({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--margin"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0..20"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("default 4"), std::string::npos) << r.out;
 }
 
 TEST_F(CliEncode, TerminalDrawingHasTheQuietZone) {
