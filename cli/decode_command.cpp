@@ -1,8 +1,10 @@
 // qr2d decode: pictures (or 0/1 module matrices) to text, bytes or JSON.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,9 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
-#include "engine/decode_image.h"
 #include "engine/decoder.h"
+#include "engine/read_symbol.h"
 #include "image/picture_file.h"
+#include "image/trace_pictures.h"
 #include "text/result_text.h"
 #include "text/segment_text.h"
 
@@ -23,6 +26,8 @@ struct DecodeOptions {
   bool raw = false;
   bool json = false;
   bool matrix = false;
+  bool trace = false;
+  std::string traceDir;  // --trace: where the pictures of each stage go
 };
 
 // Exit statuses; a run reports the worst of its files.
@@ -109,12 +114,12 @@ Decoded DecodeModules(const std::vector<std::uint8_t>& modules, int size) {
   return d;
 }
 
-Decoded DecodePicture(const DibImage& image) {
+Decoded DecodePicture(QrDecodeWorkspace& ws, const DibImage& image, QrTrace* trace) {
   Decoded d;
   d.stream = OutputBuffer();
   std::int32_t length = static_cast<std::int32_t>(d.stream.size());
-  d.result = QrDecodeImage(d.info, image.Pixels().data(), image.Width(), image.Height(), kQrOutputText,
-                           d.stream.data(), length);
+  d.result = QrReadSymbol(ws, d.info, image.Pixels().data(), image.Width(), image.Height(), kQrOutputText,
+                          d.stream.data(), length, trace);
   d.stream.resize(d.result == QR_OK ? length : 0);
   return d;
 }
@@ -190,7 +195,34 @@ int DecodeMatrixFile(const DecodeOptions& options, const std::string& file) {
   return Report(options, file, DecodeModules(modules, size));
 }
 
-int DecodePictureFile(const DecodeOptions& options, const std::string& file) {
+// The names of the trace files of each picture: its base name, with "-2",
+// "-3", ... added where an earlier file of the run has the same one.
+std::vector<std::string> TraceStems(const std::vector<std::string>& files) {
+  std::vector<std::string> stems;
+  std::set<std::string> used;
+  for (const std::string& file : files) {
+    std::string stem = file == kStdin ? "stdin" : std::filesystem::path(file).stem().string();
+    if (stem.empty()) stem = "picture";
+    std::string name = stem;
+    for (int k = 2; used.count(name) != 0; ++k) name = stem + "-" + std::to_string(k);
+    used.insert(name);
+    stems.push_back(name);
+  }
+  return stems;
+}
+
+// The pictures and figures of one picture's trace; exit status 2 when a file
+// could not be written.
+int WriteTrace(const DecodeOptions& options, const std::string& stem, const QrTrace& trace) {
+  const TraceFilesResult written =
+      WriteTraceFiles(trace, options.traceDir, stem, [](QrResult code) { return std::string(QrResultMessage(code)); });
+  for (const std::filesystem::path& path : written.failed)
+    PrintUsageError(path.string() + ": cannot write the trace file");
+  return written.Ok() ? kExitDecoded : kExitUsage;
+}
+
+int DecodePictureFile(const DecodeOptions& options, QrDecodeWorkspace& ws, const std::string& file,
+                      const std::string& traceStem) {
   const PictureMessageCallback messages = [&file](PictureMessageKind, const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s: %s\n", file.c_str(), caption, text);
   };
@@ -203,7 +235,9 @@ int DecodePictureFile(const DecodeOptions& options, const std::string& file) {
     read = ReadPictureFile(file, image, messages);
   }
   if (!read.Ok()) return ReportUnreadable(options, file, PictureReadStatusText(read.status));
-  return Report(options, file, DecodePicture(image));
+  QrTrace trace;
+  const int status = Report(options, file, DecodePicture(ws, image, options.trace ? &trace : nullptr));
+  return options.trace ? std::max(status, WriteTrace(options, traceStem, trace)) : status;
 }
 
 int RunDecode(const DecodeOptions& options) {
@@ -215,9 +249,29 @@ int RunDecode(const DecodeOptions& options) {
     PrintUsageError("--raw takes one FILE only");
     return kExitUsage;
   }
+  if (options.trace) {
+    if (options.traceDir.empty()) {
+      PrintUsageError("--trace needs a folder");
+      return kExitUsage;
+    }
+    if (options.matrix) {
+      PrintUsageError("--trace follows the reading of pictures, not of --matrix files");
+      return kExitUsage;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(options.traceDir, error);
+    if (error || !std::filesystem::is_directory(options.traceDir, error)) {
+      PrintUsageError("--trace " + options.traceDir + ": cannot create the folder" +
+                      (error ? " (" + error.message() + ")" : std::string(" (not a folder)")));
+      return kExitUsage;
+    }
+  }
+  const std::vector<std::string> stems = TraceStems(options.files);
+  QrDecodeWorkspace ws;  // grows to the largest picture, reused by the others
   int status = kExitDecoded;
-  for (const std::string& file : options.files) {
-    const int one = options.matrix ? DecodeMatrixFile(options, file) : DecodePictureFile(options, file);
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    const std::string& file = options.files[i];
+    const int one = options.matrix ? DecodeMatrixFile(options, file) : DecodePictureFile(options, ws, file, stems[i]);
     status = std::max(status, one);
   }
   std::fflush(stdout);
@@ -233,5 +287,12 @@ void AddDecodeCommand(CLI::App& app) {
   cmd->add_flag("--raw", options->raw, "write the decoded bytes exactly as they are (one FILE only)");
   cmd->add_flag("--json", options->json, "one JSON object per FILE per line");
   cmd->add_flag("--matrix", options->matrix, "FILE holds a module matrix: N lines of N 0/1 digits");
-  cmd->callback([options] { std::exit(RunDecode(*options)); });
+  CLI::Option* trace =
+      cmd->add_option("--trace", options->traceDir,
+                      "write pictures of each reading stage and their figures into DIR (created if missing)")
+          ->type_name("DIR");
+  cmd->callback([options, trace] {
+    options->trace = trace->count() > 0;
+    std::exit(RunDecode(*options));
+  });
 }

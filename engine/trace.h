@@ -21,15 +21,15 @@ struct QrTraceFinder {
   float size = 0;
 };
 
-// One attempt of the ladder (the design's pass, or a further one).
+// One attempt of the ladder (the first pass, or a further one).
 struct QrTraceAttempt {
-  std::string name;               // "design", "picture grid", ...
+  std::string name;               // "first pass", "picture grid", ...
   QrResult result = QR_OK;        // its outcome
   std::int32_t versionEstimate = 0;
   std::int32_t versionTried = 0;  // 0 when the attempt stopped before sampling
   float pitch = 0;                // pixels per module (of the picture, or of the canvas)
   bool transposed = false;        // the matrix was read mirrored
-  // The picture the grid was laid over: the design's canvas, or the binary picture.
+  // The picture the grid was laid over: the first pass's canvas, or the binary picture.
   std::int32_t width = 0, height = 0;
   std::vector<std::uint8_t> picture;  // width * height, 0 dark / 255 light, bottom-up rows
   std::vector<QrTracePoint> grid;     // N * N sample positions, row by row (may be empty)

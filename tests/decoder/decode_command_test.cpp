@@ -2,11 +2,15 @@
 // messages and the exit statuses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/encoder.h"
 #include "image/bmp_file.h"
 #include "image/dib_image.h"
+#include "image/png_file.h"
 #include "support/peer_tools.h"
 #include "support/symbol_fixture.h"
 
@@ -233,6 +237,44 @@ TEST_F(DecodeCommand, Pictures) {
   std::getline(lines, second);
   EXPECT_EQ(nlohmann::json::parse(first)["ok"], false);
   EXPECT_EQ(nlohmann::json::parse(second)["text"], text);
+}
+
+TEST_F(DecodeCommand, TraceWritesEachPicturesStagesAndStillDecodes) {
+  const std::string text = "Trace me 42";
+  const std::string bmp = PictureFile(Encode(text));
+  const std::filesystem::path root = TempPath("trace");
+  const std::filesystem::path dir = root / "made" / "by-qr2d";  // missing: created
+  RunResult r = Decode("--trace " + ShellQuote(dir.string()) + " " + ShellQuote(bmp) + " " + ShellQuote(bmp));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, text + "\n" + text + "\n");
+  EXPECT_EQ(r.err, "");
+  const std::string stem = std::filesystem::path(bmp).stem().string();
+  for (const std::string& name : {stem, stem + "-2"}) {  // one base name twice: no collision
+    const std::string figures = ReadFile((dir / (name + ".txt")).string());
+    EXPECT_NE(figures.find("threshold: "), std::string::npos) << figures;
+    EXPECT_NE(figures.find("attempts: "), std::string::npos) << figures;
+    // Every picture the text lists is there and is a PNG, named after the picture.
+    const std::size_t at = figures.find("\npictures:");
+    ASSERT_NE(at, std::string::npos) << figures;
+    std::istringstream listed(figures.substr(at + 10, figures.find('\n', at + 1) - at - 10));
+    for (std::string file; listed >> file;) {
+      if (file == "none") break;
+      EXPECT_EQ(file.rfind(name + ".", 0), 0u) << file;
+      DibImage image;
+      int bits = 0;
+      EXPECT_TRUE(ReadPngFile(dir / file, image, bits)) << file;
+    }
+  }
+
+  WriteFile((root / "file").string(), "a file, no folder");
+  r = Decode("--trace " + ShellQuote((root / "file" / "sub").string()) + " " + ShellQuote(bmp));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("qr2d decode: --trace " + (root / "file" / "sub").string() + ": cannot create the folder"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Decode("--trace " + ShellQuote(dir.string()) + " --matrix " + ShellQuote(bmp)).status, 2);
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(DecodeCommand, PicturesMadeByQrencode) {
