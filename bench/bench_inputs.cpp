@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
+#include <span>
 
 #include "engine/encoder.h"
 #include "image/picture_file.h"
@@ -40,6 +42,45 @@ render::Picture EmptyFrame() {
   o.light = 140;
   const std::vector<std::uint8_t> empty(21 * 21, 0);
   return render::RenderSymbol(empty, 21, o);
+}
+
+std::vector<CleanSymbol> CleanSymbols() {
+  std::mt19937 rng(20240614);
+  std::vector<CleanSymbol> symbols;
+  for (int version = 1; version <= kQrMaxVersion; ++version) {
+    const int level = (version - 1) % 4;
+    // Byte-mode capacity of this version and of the one below at the level:
+    // a length between them makes this version the smallest that holds it.
+    const auto capacity = [&](int v) {
+      return v < 1 ? 0 : (8 * QrDataCodewords(v, level) - 4 - QrCountBits(kQrModeByte, v)) / 8;
+    };
+    const int low = capacity(version - 1) + 1, high = capacity(version);
+    std::size_t length = static_cast<std::size_t>(low + static_cast<int>(rng() % static_cast<unsigned>(high - low + 1)));
+    CleanSymbol s;
+    s.version = version;
+    std::vector<std::uint8_t> matrix(kQrMaxModules);
+    int size = 0;
+    for (;; --length) {
+      s.payload.resize(length);
+      std::mt19937 bytes(static_cast<unsigned>(version));
+      for (auto& b : s.payload) b = static_cast<std::uint8_t>(0x20 + bytes() % 0x5F);
+      QrSymbolInfo info{};
+      info.ecLevel = level;
+      info.mask = kQrMaskAuto;
+      info.codingType = kQrModeByte;
+      if (QrEncoding(info, s.payload, matrix, size) == QR_OK && size <= QrSymbolSize(version)) break;
+      if (length == 1) return {};
+    }
+    if (size != QrSymbolSize(version)) return {};
+    render::Options o;
+    o.moduleSize = 2 + static_cast<double>(rng() % 5);
+    o.quietZone = 4 + static_cast<double>(rng() % 7);
+    o.seed = static_cast<unsigned>(version);
+    s.picture = render::RenderSymbol(std::span<const std::uint8_t>(matrix).first(static_cast<std::size_t>(size) * size),
+                                     size, o);
+    symbols.push_back(std::move(s));
+  }
+  return symbols;
 }
 
 std::vector<CorpusPicture> LoadCorpus(const std::string& folder) {

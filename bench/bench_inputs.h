@@ -20,6 +20,17 @@ render::Picture CameraFrame(int version);
 // A 640 x 480 frame of grey noise with no symbol.
 render::Picture EmptyFrame();
 
+// Clean rendered pictures of our own byte-mode symbols, one per version 1..40
+// (fixed seed): printable ASCII payloads sized for the version at a level
+// that cycles L, M, Q, H, modules of 2 to 6 pixels, quiet zones of 4 to 10
+// modules, no blur, noise, turn or warp.
+struct CleanSymbol {
+  int version = 0;
+  render::Picture picture;
+  std::vector<std::uint8_t> payload;
+};
+std::vector<CleanSymbol> CleanSymbols();
+
 struct CorpusPicture {
   std::string name;
   render::Picture picture;

@@ -9,6 +9,7 @@
 #include "bench/decode_bench.h"
 #include "bench/encode_bench.h"
 #include "bench/summary_table.h"
+#include "engine/tables.h"
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -25,6 +26,18 @@ int main(int argc, char** argv) {
   }
   names.push_back("frame-empty");
   sets.push_back(MakeDecodeSet(names.back(), {EmptyFrame()}));
+  // The reading ladder on every set above (a decode/<set>/ladder benchmark
+  // each), and on clean symbols of every version.
+  std::vector<LadderRow> ladderRows;
+  for (const std::string& name : names)
+    ladderRows.push_back({name, name == "frame-empty" ? "empty frame (ladder)" : name + " (ladder)"});
+  const std::vector<CleanSymbol> clean = CleanSymbols();
+  if (clean.size() != static_cast<std::size_t>(kQrMaxVersion)) {
+    std::fprintf(stderr, "qr_bench: the clean symbols of versions 1-40 could not be made\n");
+    return 1;
+  }
+  sets.push_back(CleanSymbolSet("clean-v1-40", clean));
+  ladderRows.push_back({"clean-v1-40", "clean symbols v1-40"});
   RegisterDecodeBenchmarks(std::move(sets));
   RegisterEncodeBenchmarks();
   RegisterStageBenchmarks(CameraFrame(7));
@@ -32,8 +45,9 @@ int main(int argc, char** argv) {
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  PrintSummaryTable(reporter, names, {1, 10, 40});
+  PrintSummaryTable(reporter, names, {1, 10, 40}, ladderRows);
   std::printf("\nCorpus: %d pictures, %d located, %d read by us; digest of located matrices %016llx\n",
               check.pictures, check.located, check.decoded, static_cast<unsigned long long>(check.digest));
+  std::printf("Corpus through the reading ladder: %d read\n", check.decodedByLadder);
   return 0;
 }

@@ -8,28 +8,36 @@
 #include "bench/bench_inputs.h"
 #include "bench/peers.h"
 
-// A named set of pictures, with the grey copies the peers read.
+// A named set of pictures, with the grey copies the peers read and, when
+// known, the bytes each picture holds (a read then counts only when it gives
+// exactly those bytes).
 struct DecodeSet {
   std::string name;
   std::vector<render::Picture> pictures;
   std::vector<GreyPicture> grey;
+  std::vector<std::vector<std::uint8_t>> expected;  // empty, or one per picture
 };
 
 DecodeSet MakeDecodeSet(std::string name, std::vector<render::Picture> pictures);
+// The clean symbols of versions 1..40, with their payloads.
+DecodeSet CleanSymbolSet(std::string name, const std::vector<CleanSymbol>& symbols);
 // The corpus pictures that we, zxing-cpp and ZBar all read.
 DecodeSet CorpusReadByAll(const std::vector<CorpusPicture>& corpus);
 
 // What we make of the whole corpus: a digest of every located matrix and
-// result code (to compare builds), and how many pictures were located and read.
+// result code (to compare builds), and how many pictures were located and
+// read, by the first pass (QrDecodeImage) and by the ladder (QrReadSymbol).
 struct CorpusCheck {
   std::uint64_t digest = 14695981039346656037ull;
   int pictures = 0;
   int located = 0;
   int decoded = 0;
+  int decodedByLadder = 0;
 };
 CorpusCheck CheckCorpus(const std::vector<CorpusPicture>& corpus);
 
-// decode/<set>/ours, decode/<set>/zxing and decode/<set>/zbar per set.
+// decode/<set>/ours (QrDecodeImage, the first pass), decode/<set>/ladder
+// (QrReadSymbol), decode/<set>/zxing and decode/<set>/zbar per set.
 void RegisterDecodeBenchmarks(std::vector<DecodeSet> sets);
 // Single locator stages on one frame, for profiling.
 void RegisterStageBenchmarks(const render::Picture& frame);

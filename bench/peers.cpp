@@ -5,6 +5,8 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
+
 // ZBar's C API sits in a namespace when compiled as C++.
 using namespace zbar;
 
@@ -20,10 +22,14 @@ GreyPicture GreyFromBgr(const render::Picture& picture) {
   return grey;
 }
 
-bool ZxingReadsQr(const GreyPicture& picture) {
+bool ZxingReadsQr(const GreyPicture& picture, const std::vector<std::uint8_t>* expected) {
   const ZXing::ImageView view(picture.pixels.data(), picture.width, picture.height, ZXing::ImageFormat::Lum);
   const ZXing::DecodeHints hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode);
-  return ZXing::ReadBarcode(view, hints).isValid();
+  const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+  if (!result.isValid()) return false;
+  if (expected == nullptr) return true;
+  const ZXing::ByteArray& bytes = result.bytes();
+  return bytes.size() == expected->size() && std::equal(bytes.begin(), bytes.end(), expected->begin());
 }
 
 void ZbarScannerDeleter::operator()(zbar::zbar_image_scanner_s* scanner) const { zbar_image_scanner_destroy(scanner); }
@@ -35,14 +41,22 @@ ZbarScanner MakeZbarQrScanner() {
   return scanner;
 }
 
-bool ZbarReadsQr(zbar::zbar_image_scanner_s* scanner, const GreyPicture& picture) {
+bool ZbarReadsQr(zbar::zbar_image_scanner_s* scanner, const GreyPicture& picture,
+                 const std::vector<std::uint8_t>* expected) {
   zbar_image_t* image = zbar_image_create();
   zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
   zbar_image_set_size(image, static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height));
   zbar_image_set_data(image, picture.pixels.data(), picture.pixels.size(), nullptr);
-  const int found = zbar_scan_image(scanner, image);
+  bool read = zbar_scan_image(scanner, image) > 0;
+  if (read && expected != nullptr) {
+    const zbar_symbol_t* symbol = zbar_image_first_symbol(image);
+    const char* data = symbol == nullptr ? nullptr : zbar_symbol_get_data(symbol);
+    const std::size_t length = symbol == nullptr ? 0 : zbar_symbol_get_data_length(symbol);
+    read = data != nullptr && length == expected->size() &&
+           std::equal(expected->begin(), expected->end(), reinterpret_cast<const std::uint8_t*>(data));
+  }
   zbar_image_destroy(image);
-  return found > 0;
+  return read;
 }
 
 int QrencodeEncode(std::span<const std::uint8_t> data, int version, int levelIndex) {

@@ -23,8 +23,9 @@ struct GreyPicture {
 // From our bottom-up BGR rows, done once outside any timed region.
 GreyPicture GreyFromBgr(const render::Picture& picture);
 
-// zxing-cpp's ReadBarcode, QR Code only; true when it read a symbol.
-bool ZxingReadsQr(const GreyPicture& picture);
+// zxing-cpp's ReadBarcode, QR Code only; true when it read a symbol (whose
+// content is exactly *expected, when given).
+bool ZxingReadsQr(const GreyPicture& picture, const std::vector<std::uint8_t>* expected = nullptr);
 
 // A ZBar scanner set to QR Code only, reused between pictures.
 struct ZbarScannerDeleter {
@@ -32,8 +33,10 @@ struct ZbarScannerDeleter {
 };
 using ZbarScanner = std::unique_ptr<zbar::zbar_image_scanner_s, ZbarScannerDeleter>;
 ZbarScanner MakeZbarQrScanner();
-// zbar_scan_image on the picture; true when it found a symbol.
-bool ZbarReadsQr(zbar::zbar_image_scanner_s* scanner, const GreyPicture& picture);
+// zbar_scan_image on the picture; true when it found a symbol (whose data is
+// exactly *expected, when given).
+bool ZbarReadsQr(zbar::zbar_image_scanner_s* scanner, const GreyPicture& picture,
+                 const std::vector<std::uint8_t>* expected = nullptr);
 
 // libqrencode's QRcode_encodeData in 8-bit mode at least at the version, at
 // level index 0..3 (L, M, Q, H); the version it used, or 0 on failure.

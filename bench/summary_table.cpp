@@ -40,6 +40,22 @@ std::string Ratio(const SummaryReporter::Median* ours, const SummaryReporter::Me
   return text;
 }
 
+// "12.3" per picture, without the mark.
+std::string Time(const SummaryReporter::Median* m) {
+  if (m == nullptr) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", m->microseconds / (m->pictures > 0 ? m->pictures : 1));
+  return text;
+}
+
+// "38/40": pictures read of the set.
+std::string ReadCount(const SummaryReporter::Median* m) {
+  if (m == nullptr) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f/%.0f", m->read * m->pictures, m->pictures);
+  return text;
+}
+
 }  // namespace
 
 void SummaryReporter::ReportRuns(const std::vector<Run>& reports) {
@@ -56,7 +72,7 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& reports) {
 }
 
 void PrintSummaryTable(const SummaryReporter& reporter, const std::vector<std::string>& decodeSets,
-                       const std::vector<int>& encodeVersions) {
+                       const std::vector<int>& encodeVersions, const std::vector<LadderRow>& ladderRows) {
   const auto find = [&](const std::string& name) -> const SummaryReporter::Median* {
     const auto it = reporter.Medians().find(name);
     return it == reporter.Medians().end() ? nullptr : &it->second;
@@ -80,5 +96,20 @@ void PrintSummaryTable(const SummaryReporter& reporter, const std::vector<std::s
     const auto* ours = find(prefix + "ours");
     const auto* peer = find(prefix + "qrencode");
     std::printf("%-12d %10s %12s %10s\n", v, Cell(ours).c_str(), Cell(peer).c_str(), Ratio(ours, peer).c_str());
+  }
+  if (ladderRows.empty()) return;
+  std::printf("\nReading ladder (QrReadSymbol) beside the first pass (QrDecodeImage) and the peers, microseconds per\n"
+              "picture and pictures read (the exact bytes, where the set knows them)\n");
+  std::printf("%-24s %8s %7s %8s %8s %7s %8s %8s %7s %8s %8s\n", "set", "ladder", "read", "first", "read",
+              "lad/1st", "zxing", "read", "lad/zx", "ZBar", "read");
+  for (const LadderRow& row : ladderRows) {
+    const auto* ladder = find("decode/" + row.set + "/ladder");
+    const auto* first = find("decode/" + row.set + "/ours");
+    const auto* zxing = find("decode/" + row.set + "/zxing");
+    const auto* zbar = find("decode/" + row.set + "/zbar");
+    std::printf("%-24s %8s %7s %8s %8s %7s %8s %8s %7s %8s %8s\n", row.label.c_str(), Time(ladder).c_str(),
+                ReadCount(ladder).c_str(), Time(first).c_str(), ReadCount(first).c_str(), Ratio(ladder, first).c_str(),
+                Time(zxing).c_str(), ReadCount(zxing).c_str(), Ratio(ladder, zxing).c_str(), Time(zbar).c_str(),
+                ReadCount(zbar).c_str());
   }
 }

@@ -23,6 +23,14 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Median> medians_;
 };
 
-// Decode rows for the sets, encode rows for the versions, and the machine.
+// A row of the reading-ladder table: the set and the label it is shown by.
+struct LadderRow {
+  std::string set;
+  std::string label;
+};
+
+// Decode rows for the sets, encode rows for the versions, and the machine;
+// then the reading ladder (QrReadSymbol) beside the first pass and the peers,
+// with the pictures read, for the ladder rows.
 void PrintSummaryTable(const SummaryReporter& reporter, const std::vector<std::string>& decodeSets,
-                       const std::vector<int>& encodeVersions);
+                       const std::vector<int>& encodeVersions, const std::vector<LadderRow>& ladderRows = {});
