@@ -1,4 +1,4 @@
-// The reading ladder. First the design's decode, unchanged; where it fails,
+// The reading ladder. First the first pass (QrDecodeImage), unchanged; where it fails,
 // its located matrix read mirrored, then a grid laid straight over the
 // picture from the finder patterns found there, for each of a few likely
 // versions, read as it is and mirrored. Each attempt is cheap and the whole
@@ -57,7 +57,7 @@ QrTracePoint ToStored(const QrPointF& p, std::int32_t height) {
   return {static_cast<float>(p.x), static_cast<float>(height - p.y)};
 }
 
-// The binary picture bottom-up, as the design's pictures are stored.
+// The binary picture bottom-up, as the first pass stores its pictures.
 void TraceBinary(const QrGreyPicture& pic, QrTrace& trace) {
   trace.width = pic.width, trace.height = pic.height, trace.threshold = pic.threshold;
   trace.binary.resize(pic.grey.size());
@@ -84,9 +84,9 @@ std::string ModuleFigure(const char* finder, double alongTop, double alongLeft) 
   return text;
 }
 
-void TraceDesign(const QrDecodeWorkspace& ws, QrResult result, std::int32_t width, std::int32_t height, QrTrace& trace) {
+void TraceFirstPass(const QrDecodeWorkspace& ws, QrResult result, std::int32_t width, std::int32_t height, QrTrace& trace) {
   QrTraceAttempt a;
-  a.name = "design";
+  a.name = "first pass";
   a.result = result;
   a.width = width, a.height = height;
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -96,14 +96,14 @@ void TraceDesign(const QrDecodeWorkspace& ws, QrResult result, std::int32_t widt
     a.versionTried = QrVersionFromSize(a.size);
     a.matrix = ws.matrix;
   }
-  a.figures.push_back("picture: the design's canvas where it got that far, else its binary picture");
+  a.figures.push_back("picture: the first pass's canvas where it got that far, else its binary picture");
   trace.attempts.push_back(std::move(a));
 }
 
-// The design's matrix read again mirrored: the same picture and matrix.
-void TraceDesignMirrored(const QrDecodeWorkspace& ws, QrResult result, int size, QrTrace& trace) {
+// The first pass's matrix read again mirrored: the same picture and matrix.
+void TraceFirstPassMirrored(const QrDecodeWorkspace& ws, QrResult result, int size, QrTrace& trace) {
   QrTraceAttempt a = trace.attempts.back();
-  a.name = "design, mirrored";
+  a.name = "first pass, mirrored";
   a.result = result;
   a.transposed = true;
   a.figures.clear();
@@ -204,7 +204,7 @@ QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint
   if (trace != nullptr) *trace = QrTrace{};
   const Output o{outputKind, out, outLength};
   const QrResult first = QrDecodeImage(ws, info, pixels, width, height, outputKind, out, outLength);
-  if (trace != nullptr) TraceDesign(ws, first, width, height, *trace);
+  if (trace != nullptr) TraceFirstPass(ws, first, width, height, *trace);
   if (first == QR_OK) {
     if (trace != nullptr) {
       QrCorrectedModules(ws.matrix, trace->attempts.back().size, trace->attempts.back().changed);
@@ -223,7 +223,7 @@ QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint
   if (!ws.matrix.empty()) {
     const int size = static_cast<int>(std::lround(std::sqrt(static_cast<double>(ws.matrix.size()))));
     const QrResult mirrored = DecodeEitherWay(ws, ws.matrix, size, o, attempt, length, transposed, true);
-    if (trace != nullptr) TraceDesignMirrored(ws, mirrored, size, *trace);
+    if (trace != nullptr) TraceFirstPassMirrored(ws, mirrored, size, *trace);
     if (mirrored == QR_OK) {
       info = attempt, outLength = length;
       if (trace != nullptr) TracePicture(ws, pixels, width, height, *trace);

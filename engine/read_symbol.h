@@ -1,4 +1,4 @@
-// The reading ladder: the design's decode first, then further attempts that
+// The reading ladder: the first pass (QrDecodeImage) first, then further attempts that
 // run only where it fails. Every result it reports was verified by error
 // correction; a further attempt can turn a miss into a read, never a read
 // into another text.

@@ -1,24 +1,32 @@
 #include "engine/locator/finder_candidates.h"
 
+#include "engine/locator/dark_bits.h"
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace {
 
+constexpr int kRowStep = 2;
+
 using Runs = std::array<int, 5>;  // dark, light, dark (centre), light, dark
 
 // Runs in the proportion 1:1:3:1:1, with room for blur and for modules of two
-// pixels, whose runs can be one pixel off either way.
-bool FinderProportions(const Runs& r) {
-  const int total = r[0] + r[1] + r[2] + r[3] + r[4];
-  if (total < 7) return false;
-  const double unit = total / 7.0;
-  const double slack = 0.6 * unit + 0.5;
-  for (const int i : {0, 1, 3, 4})
-    if (std::abs(r[i] - unit) > slack) return false;
-  return std::abs(r[2] - 3 * unit) <= 1.5 * unit + 0.5;
+// pixels, whose runs can be one pixel off either way: a one-module run within
+// 0.6 modules and half a pixel of its share, the centre within 1.5 modules
+// and half a pixel (in tenths of a seventh of the width, so in integers).
+bool FinderProportions(int a, int b, int c, int d, int e) {
+  const int total = a + b + c + d + e;
+  // Modules of fewer than about one and a half pixels cannot be told from noise.
+  if (total < kQrMinFinderWidth) return false;
+  const int slack = 6 * total + 35;
+  const auto one = [&](int r) { return std::abs(70 * r - 10 * total) <= slack; };
+  return one(a) && one(e) && one(b) && one(d) && std::abs(70 * c - 30 * total) <= 15 * total + 35;
 }
+
+bool FinderProportions(const Runs& r) { return FinderProportions(r[0], r[1], r[2], r[3], r[4]); }
 
 int Total(const Runs& r) { return r[0] + r[1] + r[2] + r[3] + r[4]; }
 
@@ -87,33 +95,56 @@ void ConfirmCandidate(const QrGreyPicture& pic, int y, double cx, int rowTotal,
   AddCandidate(candidates, {refinedX, cy}, (refinedRow + columnTotal) / 14.0);
 }
 
+// The five runs that end at a dark run's end, the newest last.
+struct RunWindow {
+  int r0 = 0, r1 = 0, r2 = 0, r3 = 0, r4 = 0;
+
+  void Push(int length) { r0 = r1, r1 = r2, r2 = r3, r3 = r4, r4 = length; }
+  int Total() const { return r0 + r1 + r2 + r3 + r4; }
+  // FinderProportions without branches: in noise nearly every dark run ends
+  // a window, and a branch per test would cost more than the test.
+  bool Matches() const {
+    const int total = Total();
+    const int slack = 6 * total + 35;
+    const auto one = [&](int r) { return static_cast<int>(std::abs(70 * r - 10 * total) <= slack); };
+    return (static_cast<int>(total >= kQrMinFinderWidth) & one(r0) & one(r1) & one(r3) & one(r4) &
+            static_cast<int>(std::abs(70 * r2 - 30 * total) <= 15 * total + 35)) != 0;
+  }
+  double CentreBefore(int end) const { return end - r4 - r3 - r2 / 2.0; }
+};
+
 }  // namespace
 
 void QrScanFinderCandidates(const QrGreyPicture& pic, std::vector<QrFinderCandidate>& candidates) {
   candidates.clear();
-  for (int y = 0; y < pic.height; ++y) {
-    const std::uint8_t* row = pic.grey.data() + static_cast<std::size_t>(y) * pic.width;
-    Runs runs{};  // the last five runs, the newest last
-    int filled = 0;
-    bool dark = row[0] < pic.threshold;
-    int length = 0;
-    for (int x = 0; x <= pic.width; ++x) {
-      const bool here = x < pic.width && row[x] < pic.threshold;
-      if (x < pic.width && here == dark) {
-        ++length;
-        continue;
+  const int w = pic.width;
+  // Every other row: a centre run of modules of one and a half pixels still
+  // spans two of them, and a candidate needs two rows to count. Runs come
+  // from the colour changes of 64 pixels at a time.
+  for (int y = 0; y < pic.height; y += kRowStep) {
+    const std::uint8_t* row = pic.Row(y);
+    RunWindow window;
+    int start = 0;
+    bool dark = row[0] < pic.threshold;           // the colour of the run being measured
+    std::uint64_t carry = dark ? 1 : 0;           // the colour left of each word
+    for (int x0 = 0; x0 < w; x0 += 64) {
+      const int n = std::min(64, w - x0);
+      const std::uint64_t bits = QrDarkBits(row + x0, n, pic.threshold);
+      std::uint64_t changes = bits ^ ((bits << 1) | carry);
+      if (n < 64) changes &= (std::uint64_t{1} << n) - 1;
+      carry = bits >> (n - 1) & 1;
+      while (changes != 0) {
+        const int end = x0 + std::countr_zero(changes);
+        changes &= changes - 1;
+        window.Push(end - start);
+        // Colours alternate, so this branch is taken every other time.
+        if (dark && window.Matches()) ConfirmCandidate(pic, y, window.CentreBefore(end), window.Total(), candidates);
+        dark = !dark;
+        start = end;
       }
-      std::rotate(runs.begin(), runs.begin() + 1, runs.end());
-      runs[4] = length;
-      filled = std::min(filled + 1, 5);
-      // A run of dark just ended: the five runs end with it.
-      if (dark && filled == 5 && FinderProportions(runs)) {
-        const double cx = x - runs[4] - runs[3] - runs[2] / 2.0;
-        ConfirmCandidate(pic, y, cx, Total(runs), candidates);
-      }
-      dark = here;
-      length = 1;
     }
+    window.Push(w - start);
+    if (dark && window.Matches()) ConfirmCandidate(pic, y, window.CentreBefore(w), window.Total(), candidates);
   }
 }
 
@@ -124,6 +155,9 @@ void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::s
   std::array<QrFinderCandidate, 16> best{};
   std::size_t count = 0;
   for (const QrFinderCandidate& c : candidates) {
+    // A finder's centre spans three modules, so several rows: a candidate of
+    // one row is a chance pattern of noise or print.
+    if (c.hits < 2) continue;
     if (count < best.size()) {
       best[count++] = c;
     } else {

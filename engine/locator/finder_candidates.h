@@ -31,6 +31,9 @@ struct QrFinderTriple {
   double score = 0;  // lower is more square
 };
 
+// The narrowest finder pattern the scan takes, in pixels.
+inline constexpr int kQrMinFinderWidth = 10;
+
 // At most this many candidates are kept; a picture of noise stops there.
 inline constexpr std::size_t kQrMaxFinderCandidates = 256;
 

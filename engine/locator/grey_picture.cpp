@@ -1,8 +1,7 @@
 #include "engine/locator/grey_picture.h"
 
-#include <array>
-#include <cmath>
 #include <new>
+#include <span>
 
 #include "engine/locator/binarize.h"
 
@@ -14,25 +13,16 @@ bool QrGreyPicture::DarkAtPoint(double x, double y) const {
 QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                            QrGreyPicture& picture) {
   if (pixels == nullptr || width < 1 || height < 1) return QR_ERR_UNDEFINED;
-  const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+  const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   try {
-    picture.grey.resize(w * h);
+    picture.grey.resize(n);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
   picture.width = width;
   picture.height = height;
-  std::array<std::int64_t, 256> histogram{};
-  for (std::size_t y = 0; y < h; ++y) {
-    const std::uint8_t* in = pixels + 3 * w * (h - 1 - y);  // stored bottom-up
-    std::uint8_t* out = picture.grey.data() + w * y;
-    for (std::size_t x = 0; x < w; ++x, in += 3) {
-      out[x] = static_cast<std::uint8_t>(QrGreyLevel(in[0], in[1], in[2]));
-      ++histogram[out[x]];
-    }
-  }
   // The locator's threshold marks levels at or below it dark; here dark is
   // below, hence the +1.
-  picture.threshold = QrIterateThreshold(histogram) + 1;
+  picture.threshold = QrGreyLevelsAndThreshold({pixels, 3 * n}, picture.grey) + 1;
   return QR_OK;
 }

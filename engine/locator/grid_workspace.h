@@ -1,5 +1,5 @@
 // Work buffers of the reading attempts that lay a grid straight over the
-// picture; kept by the caller beside the design's, reused between calls.
+// picture; kept by the caller beside the first pass's, reused between calls.
 #pragma once
 
 #include <cstdint>

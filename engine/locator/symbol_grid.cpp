@@ -154,7 +154,10 @@ bool QrGuessGrid(const QrGreyPicture& pic, const QrFinderTriple& finders, QrGrid
   for (int i = 0; i < 3; ++i) {
     guess.moduleU[i] = FinderWidthAlong(pic, f[i]->centre, u, f[i]->module) / 7;
     guess.moduleV[i] = FinderWidthAlong(pic, f[i]->centre, v, f[i]->module) / 7;
-    if (guess.moduleU[i] <= 0 || guess.moduleV[i] <= 0) return false;
+    // Both widths must agree with the scan's: else it is no finder of this symbol.
+    const double m = f[i]->module;
+    for (const double w : {guess.moduleU[i], guess.moduleV[i]})
+      if (!(w > 0.5 * m && w < 2 * m)) return false;
   }
   // N - 7 module pitches lie between the centres of two finders on one edge.
   const double acrossTop = Distance(finders.topLeft.centre, finders.topRight.centre) /

@@ -168,7 +168,7 @@ TEST(ReadingLadder, TraceRecordsEveryAttemptAndTheCorrectedModules) {
   ASSERT_EQ(r.result, QR_OK);
   // The first pass locates it; its matrix read mirrored is the second attempt.
   ASSERT_EQ(trace.attempts.size(), 2u);
-  EXPECT_EQ(trace.attempts.front().name, "design");
+  EXPECT_EQ(trace.attempts.front().name, "first pass");
   EXPECT_NE(trace.attempts.front().result, QR_OK);
   const QrTraceAttempt& last = trace.attempts.back();
   EXPECT_EQ(last.result, QR_OK);

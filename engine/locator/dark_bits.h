@@ -1,0 +1,10 @@
+// Bit masks of the dark grey levels of a row, 64 pixels at a time: the runs
+// of the finder scan come from their colour changes.
+#pragma once
+
+#include <cstdint>
+
+// Bit i set where row[i] < threshold, for the n <= 64 levels from row on.
+std::uint64_t QrDarkBits(const std::uint8_t* row, int n, int threshold);
+// The same one level at a time, whatever the processor.
+std::uint64_t QrDarkBitsPortable(const std::uint8_t* row, int n, int threshold);
