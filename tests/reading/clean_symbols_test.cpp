@@ -204,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NamedCleanSymbol,
 
 // A 300-character text through our encoder at its defaults (level M,
 // automatic mask, one byte segment), drawn as `qr2d encode -o x.png` draws it:
-// 4 pixels per module, a two-module margin, read back from the PNG bytes.
+// 4 pixels per module, read back from the PNG bytes; with the two-module
+// margin it used to draw (the picture that failed) and its four-module default.
 TEST(NamedCleanSymbol, Qr2dEncodePngOf300Characters) {
   std::string text;
   while (text.size() < 300) text += "The quick brown fox jumps over the lazy dog, 0123456789 times; ";
@@ -217,26 +218,28 @@ TEST(NamedCleanSymbol, Qr2dEncodePngOf300Characters) {
   int size = 0;
   ASSERT_EQ(QrEncoding(info, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), matrix, size),
             QR_OK);
-  std::vector<std::uint8_t> png;
-  ASSERT_EQ(BuildSymbolPng(std::span(matrix.data(), static_cast<std::size_t>(size) * size), size, 4, png),
-            SymbolImageStatus::Ok);
-  DibImage image;
-  int bitCount = 0;
-  ASSERT_TRUE(ReadPngBytes(png, image, bitCount));
-  Built b;
-  b.bytes = text;
-  b.version = (size - 17) / 4;
-  b.clearance = kSymbolMarginModules;
-  b.picture.width = image.Width();
-  b.picture.height = image.Height();
-  b.picture.pixels.assign(image.Pixels().begin(), image.Pixels().end());
-  const Outcome o = ReadCase(b);
-  std::printf("qr2d encode -o x.png, 300 characters: v%d %dx%d: us %s, zxing-cpp %s, ZBar %s\n", b.version,
-              b.picture.width, b.picture.height, o.ours ? "reads" : "no", o.zxing ? "reads" : "no",
-              o.zbar ? "reads" : "no");
-  if (!o.ours) Dump("Qr2dEncodePngOf300Characters", b);
-  EXPECT_FALSE(o.wrong);
-  EXPECT_TRUE(o.ours) << "code " << std::hex << o.code;
+  for (const int margin : {kSymbolMarginModules, kQuietZoneModules}) {
+    std::vector<std::uint8_t> png;
+    ASSERT_EQ(BuildSymbolPng(std::span(matrix.data(), static_cast<std::size_t>(size) * size), size, 4, png, margin),
+              SymbolImageStatus::Ok);
+    DibImage image;
+    int bitCount = 0;
+    ASSERT_TRUE(ReadPngBytes(png, image, bitCount));
+    Built b;
+    b.bytes = text;
+    b.version = (size - 17) / 4;
+    b.clearance = margin;
+    b.picture.width = image.Width();
+    b.picture.height = image.Height();
+    b.picture.pixels.assign(image.Pixels().begin(), image.Pixels().end());
+    const Outcome o = ReadCase(b);
+    std::printf("qr2d encode -o x.png, 300 characters, margin %d: v%d %dx%d: us %s, zxing-cpp %s, ZBar %s\n", margin,
+                b.version, b.picture.width, b.picture.height, o.ours ? "reads" : "no", o.zxing ? "reads" : "no",
+                o.zbar ? "reads" : "no");
+    if (!o.ours) Dump("Qr2dEncodePngOf300Characters", b);
+    EXPECT_FALSE(o.wrong);
+    EXPECT_TRUE(o.ours) << "margin " << margin << ", code " << std::hex << o.code;
+  }
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ DibImage SymbolWithoutAlignment() {
         for (int x = cx - 2; x <= cx + 2; ++x) matrix[static_cast<std::size_t>(y) * size + x] = 0;
     }
   }
+  // A block of data inverted, far from the timing patterns: beyond
+  // correction, so that no further attempt of the reader reads it either.
+  for (int y = 12; y < size - 12; ++y)
+    for (int x = 12; x < size - 12; ++x) matrix[static_cast<std::size_t>(y) * size + x] ^= 1;
   return MatrixPicture(matrix, size, 9);
 }
 

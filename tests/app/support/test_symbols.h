@@ -14,7 +14,9 @@
 // coding type given), level M, moduleSize pixels a module, white margin.
 DibImage SymbolPicture(const std::string& text, int moduleSize = 4, int codingType = 4);
 // A version-7 symbol whose alignment patterns are painted over: the locator
-// finds its finder patterns but not its alignment patterns.
+// finds its finder patterns but not its alignment patterns. Its data is
+// beyond correction too, so the reader's further attempts fail as well and
+// the first pass's failure is the one reported.
 DibImage SymbolWithoutAlignment();
 // A version-1 symbol with a corner of its data region inverted, beyond what
 // error correction can mend.
