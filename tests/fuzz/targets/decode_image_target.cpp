@@ -1,10 +1,12 @@
-// QrDecodeImage on arbitrary pictures. Input: width and height (two bytes
-// each, taken modulo 1024, plus one), a flag byte (bit 0: one grey byte per
-// pixel, bit 1: raw output), then pixel bytes, repeated to fill the picture.
+// QrDecodeImage, or the reading ladder QrReadSymbol, on arbitrary pictures.
+// Input: width and height (two bytes each, taken modulo 1024, plus one), a
+// flag byte (bit 0: one grey byte per pixel, bit 1: raw output, bit 2: the
+// ladder), then pixel bytes, repeated to fill the picture.
 #include <vector>
 
 #include "engine/decode_image.h"
 #include "engine/decoder.h"
+#include "engine/read_symbol.h"
 #include "targets/engine_checks.h"
 #include "targets/fuzz_check.h"
 #include "targets/fuzz_targets.h"
@@ -40,7 +42,10 @@ bool FuzzDecodeImage(FuzzInput input) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, kind)));
   std::int32_t outLength = static_cast<std::int32_t>(out.size());
   QrSymbolInfo info{kSentinel, kSentinel, kSentinel, kSentinel, {kSentinel}};
-  const QrResult rc = QrDecodeImage(info, pixels.data(), width, height, kind, out.data(), outLength);
+  QrDecodeWorkspace ws;
+  const QrResult rc = (flags & 4) != 0
+                          ? QrReadSymbol(ws, info, pixels.data(), width, height, kind, out.data(), outLength)
+                          : QrDecodeImage(ws, info, pixels.data(), width, height, kind, out.data(), outLength);
   FuzzCheck(FuzzIsResultCode(rc));
 
   if (rc == QR_ERR_FINDER || rc == QR_ERR_ALIGNMENT) {

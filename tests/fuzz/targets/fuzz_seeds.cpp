@@ -155,13 +155,21 @@ Bytes Png(int width, int height, int colourType, int depth, bool interlaced) {
   return out;
 }
 
+// The symbol mirrored, as seen through the back of a film.
+Symbol Mirrored(Symbol s) {
+  const Bytes m = s.matrix;
+  for (int r = 0; r < s.size; ++r)
+    for (int c = 0; c < s.size; ++c) s.matrix[c * s.size + r] = m[r * s.size + c];
+  return s;
+}
+
 // decode_image input: width - 1, height - 1, flags, then the pixels.
-FuzzSeed PictureSeed(const DibImage& image, bool grey, bool raw) {
+FuzzSeed PictureSeed(const DibImage& image, bool grey, bool raw, bool ladder = false) {
   FuzzSeed seed;
   const auto w = static_cast<std::uint32_t>(image.Width() - 1);
   const auto h = static_cast<std::uint32_t>(image.Height() - 1);
   seed = {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(h),
-          static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>((grey ? 1 : 0) | (raw ? 2 : 0))};
+          static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>((grey ? 1 : 0) | (raw ? 2 : 0) | (ladder ? 4 : 0))};
   const auto pixels = image.Pixels();
   for (std::size_t i = 0; i < pixels.size(); i += grey ? 3 : 1) seed.push_back(pixels[i]);
   return seed;
@@ -222,7 +230,9 @@ std::vector<FuzzSeed> MakeFuzzSeeds(std::string_view target) {
   } else if (target == "decode_image") {
     seeds = {PictureSeed(SymbolPicture(Encode("HELLO WORLD", 1, 8, 2), 4), true, false),
              PictureSeed(SymbolPicture(Encode("fuzz the locator", 2, 8, 4), 4), false, false),
-             PictureSeed(SymbolPicture(Encode("31415926535", 0, 5, 1), 4), true, true)};
+             PictureSeed(SymbolPicture(Encode("31415926535", 0, 5, 1), 4), true, true),
+             PictureSeed(SymbolPicture(Mirrored(Encode("through the ladder", 1, 8, 4)), 3), true, false, true),
+             PictureSeed(SymbolPicture(Encode("ladder, raw", 3, 8, 4), 2), true, true, true)};
   } else if (target == "decode_matrix") {
     seeds = {MatrixSeed(Encode("01234567", 1, 8, 1), false), MatrixSeed(Encode("ABC-42", 3, 2, 2), true),
              MatrixSeed(Encode(std::string(150, 'x'), 0, 8, 4), false),
