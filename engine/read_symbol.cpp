@@ -20,6 +20,11 @@ namespace {
 
 // Finder triples tried per picture; the most square ones come first.
 constexpr std::size_t kTriplesTried = 4;
+// Finders of one pixel a module are looked for where the search costs
+// little: in a picture that is not mostly noise (more pixels per run along
+// the rows than this), or in a small picture, whatever it holds.
+constexpr double kQuietMeanRun = 3;
+constexpr std::int64_t kSmallPicturePixels = 256 * 256;
 // Attempts whose pictures a trace keeps (the figures of the rest are kept).
 constexpr std::size_t kTracedPictures = 8;
 
@@ -144,34 +149,31 @@ void TraceGridAttempt(const QrGridWorkspace& g, const QrGridGuess& guess, int ve
   trace.attempts.push_back(std::move(a));
 }
 
-// The grey picture, its finder candidates and their likeliest triples.
-QrResult FindFinderTriples(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-                           QrTrace* trace) {
-  QrGridWorkspace& g = ws.grid;
-  if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return QR_ERR_MEMORY;
-  QrScanFinderCandidates(g.picture, g.candidates);
+// The finder candidates of the grey picture at least minWidth wide and
+// their likeliest triples.
+void FindFinderTriples(QrGridWorkspace& g, int minWidth, QrTrace* trace) {
+  QrScanFinderCandidates(g.picture, minWidth, g.scan, g.candidates);
   QrChooseFinderTriples(g.candidates, kTriplesTried, g.triples);
-  if (trace != nullptr) {
-    TraceBinary(g.picture, *trace);
-    TraceCandidates(g, *trace);
-  }
-  return QR_OK;
+  if (trace != nullptr) TraceCandidates(g, *trace);
 }
 
 // A read before the grid attempts still shows the trace's reader what the
 // picture holds.
 void TracePicture(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                   QrTrace& trace) {
-  if (FindFinderTriples(ws, pixels, width, height, &trace) == QR_OK && !ws.grid.triples.empty())
-    TraceChosen(ws.grid.triples.front(), height, trace);
+  QrGridWorkspace& g = ws.grid;
+  if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return;
+  TraceBinary(g.picture, trace);
+  FindFinderTriples(g, kQrCommonFinderWidth, &trace);
+  if (!g.triples.empty()) TraceChosen(g.triples.front(), height, trace);
 }
 
-// The grid attempts over every likely triple and version; QR_OK at the first
-// that reads.
-QrResult ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-                         const Output& o, QrSymbolInfo& info, std::int32_t& outLength, QrTrace* trace) {
+// The grid attempts over the likely triples and versions; QR_OK at the
+// first that reads.
+QrResult ReadTriples(QrDecodeWorkspace& ws, const Output& o, QrSymbolInfo& info, std::int32_t& outLength,
+                     QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
-  if (FindFinderTriples(ws, pixels, width, height, trace) != QR_OK) return QR_ERR_MEMORY;
+  const std::int32_t height = g.picture.height;
   for (const QrFinderTriple& triple : g.triples) {
     QrGridGuess guess;
     if (!QrGuessGrid(g.picture, triple, guess)) continue;
@@ -182,6 +184,11 @@ QrResult ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std:
       const int size = QrSymbolSize(versions[i]);
       int alignmentFound = 0;
       const QrHomography map = QrFitSymbolGrid(g.picture, guess, versions[i], g.pairs, alignmentFound);
+      if (!QrGridFormatReadable(g.picture, map, size)) {
+        if (trace != nullptr)
+          TraceGridAttempt(g, guess, versions[i], map, alignmentFound, QR_ERR_TOO_MANY_ERRORS, false, *trace);
+        continue;
+      }
       g.matrix.resize(static_cast<std::size_t>(size) * size);
       QrSampleGrid(g.picture, map, size, g.matrix);
       bool transposed = false;
@@ -194,6 +201,21 @@ QrResult ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std:
     }
   }
   return QR_ERR_FINDER;
+}
+
+// The grid over the picture: finders of the common sizes first, then,
+// where it costs little, the smallest ones too.
+QrResult ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                         const Output& o, QrSymbolInfo& info, std::int32_t& outLength, QrTrace* trace) {
+  QrGridWorkspace& g = ws.grid;
+  if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return QR_ERR_MEMORY;
+  if (trace != nullptr) TraceBinary(g.picture, *trace);
+  FindFinderTriples(g, kQrCommonFinderWidth, trace);
+  if (ReadTriples(ws, o, info, outLength, trace) == QR_OK) return QR_OK;
+  const bool small = std::int64_t{width} * height <= kSmallPicturePixels;
+  if (!small && QrMeanRunLength(g.scan) < kQuietMeanRun) return QR_ERR_FINDER;
+  FindFinderTriples(g, kQrSmallestFinderWidth, trace);
+  return ReadTriples(ws, o, info, outLength, trace);
 }
 
 }  // namespace

@@ -17,23 +17,21 @@ using Runs = std::array<int, 5>;  // dark, light, dark (centre), light, dark
 // pixels, whose runs can be one pixel off either way: a one-module run within
 // 0.6 modules and half a pixel of its share, the centre within 1.5 modules
 // and half a pixel (in tenths of a seventh of the width, so in integers).
-bool FinderProportions(int a, int b, int c, int d, int e) {
-  const int total = a + b + c + d + e;
-  // Modules of fewer than about one and a half pixels cannot be told from noise.
-  if (total < kQrMinFinderWidth) return false;
+bool FinderProportions(const Runs& r, int minWidth) {
+  const int total = r[0] + r[1] + r[2] + r[3] + r[4];
+  if (total < minWidth) return false;
   const int slack = 6 * total + 35;
-  const auto one = [&](int r) { return std::abs(70 * r - 10 * total) <= slack; };
-  return one(a) && one(e) && one(b) && one(d) && std::abs(70 * c - 30 * total) <= 15 * total + 35;
+  const auto one = [&](int run) { return std::abs(70 * run - 10 * total) <= slack; };
+  return one(r[0]) && one(r[4]) && one(r[1]) && one(r[3]) && std::abs(70 * r[2] - 30 * total) <= 15 * total + 35;
 }
-
-bool FinderProportions(const Runs& r) { return FinderProportions(r[0], r[1], r[2], r[3], r[4]); }
 
 int Total(const Runs& r) { return r[0] + r[1] + r[2] + r[3] + r[4]; }
 
 // The five runs through the dark pixel (x, y) along (dx, dy), each at most
 // limit pixels; false when (x, y) is light or a run is longer. centre is the
 // middle of the centre run, in steps from the near edge of pixel (x, y).
-bool RunsThrough(const QrGreyPicture& pic, int x, int y, int dx, int dy, int limit, Runs& runs, double& centre) {
+bool RunsThrough(const QrGreyPicture& pic, int x, int y, int dx, int dy, int limit, int minWidth, Runs& runs,
+                 double& centre) {
   if (!pic.DarkAt(x, y)) return false;
   // Forward and backward, three runs each: the rest of the centre, light, dark.
   int ahead[3] = {0, 0, 0}, behind[3] = {0, 0, 0};
@@ -55,7 +53,7 @@ bool RunsThrough(const QrGreyPicture& pic, int x, int y, int dx, int dy, int lim
   }
   runs = {behind[2], behind[1], behind[0] + ahead[0], ahead[1], ahead[2]};
   centre = (ahead[0] - behind[0]) / 2.0;  // from the start pixel's near edge
-  return FinderProportions(runs);
+  return FinderProportions(runs, minWidth);
 }
 
 void AddCandidate(std::vector<QrFinderCandidate>& candidates, QrPointF centre, double module) {
@@ -77,21 +75,34 @@ void AddCandidate(std::vector<QrFinderCandidate>& candidates, QrPointF centre, d
 // A row's candidate whose centre run ends before pixel end: confirmed across
 // the column, again along the row through the column's centre, and along the
 // diagonal.
-void ConfirmCandidate(const QrGreyPicture& pic, int y, double cx, int rowTotal,
+// A finder's centre is a dark block of 3 x 3 modules: points 0.6 module
+// sizes from its middle each way lie inside it at any turn of the symbol
+// (a turned finder's runs are up to 1.4 times longer). Noise that happens to
+// give a row and a column of 1:1:3:1:1 seldom has them all dark.
+bool DarkCentreBlock(const QrGreyPicture& pic, double cx, double cy, double module) {
+  const double d = 0.6 * module;
+  for (const double dy : {-d, 0.0, d})
+    for (const double dx : {-d, 0.0, d})
+      if (!pic.DarkAtPoint(cx + dx, cy + dy)) return false;
+  return true;
+}
+
+void ConfirmCandidate(const QrGreyPicture& pic, int y, double cx, int rowTotal, int minWidth,
                       std::vector<QrFinderCandidate>& candidates) {
   const int limit = 2 * rowTotal;
   Runs runs{};
   double offset = 0;
   const int x = static_cast<int>(cx);
-  if (!RunsThrough(pic, x, y, 0, 1, limit, runs, offset)) return;
+  if (!RunsThrough(pic, x, y, 0, 1, limit, minWidth, runs, offset)) return;
   const int columnTotal = Total(runs);
   if (columnTotal > 2 * rowTotal || rowTotal > 2 * columnTotal) return;
   const double cy = y + offset;
+  if (!DarkCentreBlock(pic, cx, cy, std::min(rowTotal, columnTotal) / 7.0)) return;
   const int yc = static_cast<int>(cy);
-  if (!RunsThrough(pic, x, yc, 1, 0, limit, runs, offset)) return;
+  if (!RunsThrough(pic, x, yc, 1, 0, limit, minWidth, runs, offset)) return;
   const double refinedX = x + offset;
   const int refinedRow = Total(runs);
-  if (!RunsThrough(pic, static_cast<int>(refinedX), yc, 1, 1, limit, runs, offset)) return;
+  if (!RunsThrough(pic, static_cast<int>(refinedX), yc, 1, 1, limit, minWidth, runs, offset)) return;
   AddCandidate(candidates, {refinedX, cy}, (refinedRow + columnTotal) / 14.0);
 }
 
@@ -102,50 +113,88 @@ struct RunWindow {
   void Push(int length) { r0 = r1, r1 = r2, r2 = r3, r3 = r4, r4 = length; }
   int Total() const { return r0 + r1 + r2 + r3 + r4; }
   // FinderProportions without branches: in noise nearly every dark run ends
-  // a window, and a branch per test would cost more than the test.
-  bool Matches() const {
+  // a window, and a branch per test would cost more than the test. Each
+  // condition is a difference that must not be negative; their sign bits
+  // are or-ed together.
+  bool Matches(int minWidth) const {
     const int total = Total();
     const int slack = 6 * total + 35;
-    const auto one = [&](int r) { return static_cast<int>(std::abs(70 * r - 10 * total) <= slack); };
-    return (static_cast<int>(total >= kQrMinFinderWidth) & one(r0) & one(r1) & one(r3) & one(r4) &
-            static_cast<int>(std::abs(70 * r2 - 30 * total) <= 15 * total + 35)) != 0;
+    const int margins = (total - minWidth) | (slack - std::abs(70 * r0 - 10 * total)) |
+                        (slack - std::abs(70 * r1 - 10 * total)) | (slack - std::abs(70 * r3 - 10 * total)) |
+                        (slack - std::abs(70 * r4 - 10 * total)) |
+                        (15 * total + 35 - std::abs(70 * r2 - 30 * total));
+    return margins >= 0;
   }
   double CentreBefore(int end) const { return end - r4 - r3 - r2 / 2.0; }
 };
 
+// The 1:1:3:1:1 matches of one scanned row, in the order of their centres.
+void MatchRow(const QrGreyPicture& pic, int y, int minWidth, std::vector<QrRowMatch>& matches, std::int64_t& runs) {
+  matches.clear();
+  const int w = pic.width;
+  const std::uint8_t* row = pic.Row(y);
+  RunWindow window;
+  int start = 0;
+  bool dark = row[0] < pic.threshold;  // the colour of the run being measured
+  std::uint64_t carry = dark ? 1 : 0;  // the colour left of each word
+  for (int x0 = 0; x0 < w; x0 += 64) {
+    const int n = std::min(64, w - x0);
+    const std::uint64_t bits = QrDarkBits(row + x0, n, pic.threshold);
+    std::uint64_t changes = bits ^ ((bits << 1) | carry);
+    if (n < 64) changes &= (std::uint64_t{1} << n) - 1;
+    carry = bits >> (n - 1) & 1;
+    while (changes != 0) {
+      const int end = x0 + std::countr_zero(changes);
+      changes &= changes - 1;
+      window.Push(end - start);
+      ++runs;
+      // Colours alternate, so this branch is taken every other time.
+      if (dark && window.Matches(minWidth)) matches.push_back({window.CentreBefore(end), window.Total(), false});
+      dark = !dark;
+      start = end;
+    }
+  }
+  window.Push(w - start);
+  ++runs;
+  if (dark && window.Matches(minWidth)) matches.push_back({window.CentreBefore(w), window.Total(), false});
+}
+
+// Two matches of neighbouring scanned rows that can be one finder's centre.
+bool SameFinder(const QrRowMatch& a, const QrRowMatch& b) {
+  return std::abs(a.centre - b.centre) <= std::max(1.0, a.width / 7.0) && 2 * a.width >= 3 * b.width / 2 &&
+         2 * b.width >= 3 * a.width / 2;
+}
+
 }  // namespace
 
-void QrScanFinderCandidates(const QrGreyPicture& pic, std::vector<QrFinderCandidate>& candidates) {
+void QrScanFinderCandidates(const QrGreyPicture& pic, int minWidth, QrFinderScanStorage& storage,
+                            std::vector<QrFinderCandidate>& candidates) {
   candidates.clear();
-  const int w = pic.width;
+  storage.previous.clear();
+  storage.runs = storage.pixels = 0;
   // Every other row: a centre run of modules of one and a half pixels still
-  // spans two of them, and a candidate needs two rows to count. Runs come
-  // from the colour changes of 64 pixels at a time.
+  // spans two of them. A match is confirmed across the column only where the
+  // scanned row before has one at the same place: a finder's centre spans
+  // several rows, while the chance matches of noise seldom line up, and the
+  // cross-checks are what costs.
   for (int y = 0; y < pic.height; y += kRowStep) {
-    const std::uint8_t* row = pic.Row(y);
-    RunWindow window;
-    int start = 0;
-    bool dark = row[0] < pic.threshold;           // the colour of the run being measured
-    std::uint64_t carry = dark ? 1 : 0;           // the colour left of each word
-    for (int x0 = 0; x0 < w; x0 += 64) {
-      const int n = std::min(64, w - x0);
-      const std::uint64_t bits = QrDarkBits(row + x0, n, pic.threshold);
-      std::uint64_t changes = bits ^ ((bits << 1) | carry);
-      if (n < 64) changes &= (std::uint64_t{1} << n) - 1;
-      carry = bits >> (n - 1) & 1;
-      while (changes != 0) {
-        const int end = x0 + std::countr_zero(changes);
-        changes &= changes - 1;
-        window.Push(end - start);
-        // Colours alternate, so this branch is taken every other time.
-        if (dark && window.Matches()) ConfirmCandidate(pic, y, window.CentreBefore(end), window.Total(), candidates);
-        dark = !dark;
-        start = end;
+    MatchRow(pic, y, minWidth, storage.current, storage.runs);
+    storage.pixels += pic.width;
+    auto earlier = storage.previous.begin();
+    for (QrRowMatch& m : storage.current) {
+      while (earlier != storage.previous.end() && earlier->centre < m.centre - m.width) ++earlier;
+      for (auto p = earlier; p != storage.previous.end() && p->centre <= m.centre + m.width; ++p) {
+        if (!SameFinder(*p, m)) continue;
+        if (!p->confirmed) ConfirmCandidate(pic, y - kRowStep, p->centre, p->width, minWidth, candidates), p->confirmed = true;
+        if (!m.confirmed) ConfirmCandidate(pic, y, m.centre, m.width, minWidth, candidates), m.confirmed = true;
       }
     }
-    window.Push(w - start);
-    if (dark && window.Matches()) ConfirmCandidate(pic, y, window.CentreBefore(w), window.Total(), candidates);
+    std::swap(storage.previous, storage.current);
   }
+}
+
+double QrMeanRunLength(const QrFinderScanStorage& storage) {
+  return storage.runs > 0 ? static_cast<double>(storage.pixels) / static_cast<double>(storage.runs) : 0;
 }
 
 void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::size_t maxTriples,

@@ -31,14 +31,38 @@ struct QrFinderTriple {
   double score = 0;  // lower is more square
 };
 
-// The narrowest finder pattern the scan takes, in pixels.
-inline constexpr int kQrMinFinderWidth = 10;
+// Finder widths the scan takes, in pixels: from about one and a half pixels
+// a module in any picture; from one pixel a module only where the picture
+// is not mostly noise, since such small patterns of noise are legion.
+inline constexpr int kQrCommonFinderWidth = 10;
+inline constexpr int kQrSmallestFinderWidth = 7;
 
 // At most this many candidates are kept; a picture of noise stops there.
 inline constexpr std::size_t kQrMaxFinderCandidates = 256;
 
-// Scans every row; candidates keeps its capacity between calls.
-void QrScanFinderCandidates(const QrGreyPicture& picture, std::vector<QrFinderCandidate>& candidates);
+// A 1:1:3:1:1 match along one scanned row: the middle of its centre run and
+// its width in pixels.
+struct QrRowMatch {
+  double centre = 0;
+  int width = 0;
+  bool confirmed = false;  // handed to the cross-checks already
+};
+
+// The matches of the last two scanned rows: work storage of the scan, kept
+// so that a scan allocates nothing once grown.
+struct QrFinderScanStorage {
+  std::vector<QrRowMatch> previous, current;
+  std::int64_t runs = 0, pixels = 0;  // of the rows scanned
+};
+
+// Scans the rows for finders at least minWidth pixels wide; candidates and
+// storage keep their capacity between calls.
+void QrScanFinderCandidates(const QrGreyPicture& picture, int minWidth, QrFinderScanStorage& storage,
+                            std::vector<QrFinderCandidate>& candidates);
+
+// Pixels per run of one colour along the rows the last scan saw: about 2 in
+// noise, far more in a picture of things.
+double QrMeanRunLength(const QrFinderScanStorage& storage);
 
 // The most square triples of the best-confirmed candidates, best first, at
 // most maxTriples of them.

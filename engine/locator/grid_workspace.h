@@ -11,6 +11,7 @@
 
 struct QrGridWorkspace {
   QrGreyPicture picture;
+  QrFinderScanStorage scan;
   std::vector<QrFinderCandidate> candidates;
   std::vector<QrFinderTriple> triples;
   std::vector<QrGridPair> pairs;

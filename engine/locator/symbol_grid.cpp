@@ -119,27 +119,37 @@ AlignmentScore ScoreAlignment(const QrGreyPicture& pic, QrPointF c, Vec du, Vec 
   return s;
 }
 
-// Searches the alignment pattern of module centre (u, v) within radius
-// modules of where map puts it, on a grid of quarter modules. True, with the
-// found centre, when at least 23 of its 25 modules agree.
-bool FindAlignment(const QrGreyPicture& pic, const QrHomography& map, double u, double v, double radius,
-                   QrPointF& found) {
-  const QrPointF c = map.Apply(u, v), right = map.Apply(u + 1, v), down = map.Apply(u, v + 1);
-  const Vec du{right.x - c.x, right.y - c.y}, dv{down.x - c.x, down.y - c.y};
-  // Where modules span few pixels the best score is a plateau: its mean is the centre.
+// The best-scoring centre on a grid of positions c + (i du + j dv) / steps
+// for |i|, |j| <= reach. Where modules span few pixels the best score is a
+// plateau: its mean is the centre.
+AlignmentScore BestAlignment(const QrGreyPicture& pic, QrPointF c, Vec du, Vec dv, int reach, double steps,
+                             QrPointF& at) {
   AlignmentScore best;
   QrPointF sum{};
   int ties = 0;
-  const int steps = static_cast<int>(radius * 4);
-  for (int j = -steps; j <= steps; ++j)
-    for (int i = -steps; i <= steps; ++i) {
-      const QrPointF p = {c.x + (du.x * i + dv.x * j) / 4, c.y + (du.y * i + dv.y * j) / 4};
+  for (int j = -reach; j <= reach; ++j)
+    for (int i = -reach; i <= reach; ++i) {
+      const QrPointF p = {c.x + (du.x * i + dv.x * j) / steps, c.y + (du.y * i + dv.y * j) / steps};
       const AlignmentScore s = ScoreAlignment(pic, p, du, dv);
       if (s.contrast > best.contrast) best = s, sum = {}, ties = 0;
       if (s.contrast == best.contrast) sum.x += p.x, sum.y += p.y, ++ties;
     }
-  if (best.agreeing < 23 || ties == 0) return false;
-  found = {sum.x / ties, sum.y / ties};
+  at = {sum.x / ties, sum.y / ties};
+  return best;
+}
+
+// Searches the alignment pattern of module centre (u, v) within radius
+// modules of where map puts it: on half modules, then on quarter modules
+// around the best. True, with the found centre, when at least 23 of its 25
+// modules agree.
+bool FindAlignment(const QrGreyPicture& pic, const QrHomography& map, double u, double v, double radius,
+                   QrPointF& found) {
+  const QrPointF c = map.Apply(u, v), right = map.Apply(u + 1, v), down = map.Apply(u, v + 1);
+  const Vec du{right.x - c.x, right.y - c.y}, dv{down.x - c.x, down.y - c.y};
+  QrPointF coarse, fine;
+  BestAlignment(pic, c, du, dv, static_cast<int>(radius * 2), 2, coarse);
+  if (BestAlignment(pic, coarse, du, dv, 2, 4, fine).agreeing < 23) return false;
+  found = fine;
   return true;
 }
 
@@ -229,7 +239,9 @@ QrHomography QrFitSymbolGrid(const QrGreyPicture& pic, const QrGridGuess& guess,
     // Four pairs fix a projective map exactly.
     if (QrFitHomography(pairs, better)) map = better;
   }
-  if (m < 3) return map;
+  // Without the first pattern the others are not worth a search: a chance
+  // triple of noise has none of them.
+  if (m < 3 || alignmentFound == 0) return map;
   for (int r = 0; r < m; ++r)
     for (int c = 0; c < m; ++c) {
       const bool besideFinder = (r == 0 && c == 0) || (r == 0 && c == m - 1) || (r == m - 1 && c == 0);
@@ -243,6 +255,27 @@ QrHomography QrFitSymbolGrid(const QrGreyPicture& pic, const QrGridGuess& guess,
   QrHomography better;
   if (pairs.size() >= 4 && QrFitHomography(pairs, better)) map = better;
   return map;
+}
+
+bool QrGridFormatReadable(const QrGreyPicture& pic, const QrHomography& map, int size) {
+  for (const bool mirrored : {false, true}) {
+    std::array<int, 2> distance{};
+    std::array<std::array<std::uint8_t, 15>, 2> decoded{};
+    for (int copy = 0; copy < 2; ++copy) {
+      std::array<std::uint8_t, 15> bits{};
+      const auto positions = QrFormatPositions(copy + 1, size);
+      for (int i = 0; i < 15; ++i) {
+        const int row = mirrored ? positions[i].col : positions[i].row;
+        const int col = mirrored ? positions[i].row : positions[i].col;
+        const QrPointF p = map.Apply(col + 0.5, row + 0.5);
+        bits[i] = static_cast<std::uint8_t>((pic.DarkAtPoint(p.x, p.y) ? 1 : 0) ^ QrFormatMask[i]);
+      }
+      distance[copy] = QrBchDecodeFormat(bits, decoded[copy]);
+      if (distance[copy] >= 0 && distance[copy] <= 1) return true;
+    }
+    if (distance[0] >= 0 && distance[1] >= 0 && decoded[0] == decoded[1]) return true;
+  }
+  return false;
 }
 
 void QrSampleGrid(const QrGreyPicture& pic, const QrHomography& map, int size, std::span<std::uint8_t> matrix,

@@ -39,6 +39,12 @@ std::size_t QrCandidateVersions(const QrGridGuess& guess, std::array<int, 8>& ve
 QrHomography QrFitSymbolGrid(const QrGreyPicture& picture, const QrGridGuess& guess, int version,
                              std::vector<QrGridPair>& pairs, int& alignmentFound);
 
+// Whether the format information through map is worth a full sampling, read
+// as it is or mirrored: a copy within one bit of a codeword, or both copies
+// decoding to the same one. A grid laid over noise passes seldom; a symbol's
+// grid fails only where its format information would not read anyway.
+bool QrGridFormatReadable(const QrGreyPicture& picture, const QrHomography& map, int size);
+
 // size x size modules (row 0 on top, 1 dark) sampled at the mapped centres;
 // centres outside the picture are light. centres, when given, receives the
 // size * size sample positions row by row.

@@ -212,8 +212,9 @@ TEST(GridGuess, VersionFromTimingAndVersionInformation) {
       o.moduleSize = module;
       const render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
       const QrGreyPicture grey = GreyOf(pic);
+      QrFinderScanStorage storage;
       std::vector<QrFinderCandidate> candidates;
-      QrScanFinderCandidates(grey, candidates);
+      QrScanFinderCandidates(grey, kQrCommonFinderWidth, storage, candidates);
       std::vector<QrFinderTriple> triples;
       QrChooseFinderTriples(candidates, 1, triples);
       ASSERT_EQ(triples.size(), 1u) << "version " << version << " module " << module;
@@ -234,8 +235,9 @@ TEST(FinderCandidates, FoundAtThePictureEdgeWithoutMargin) {
   render::Options o;
   o.moduleSize = 3, o.quietZone = 0;
   const render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
+  QrFinderScanStorage storage;
   std::vector<QrFinderCandidate> candidates;
-  QrScanFinderCandidates(GreyOf(pic), candidates);
+  QrScanFinderCandidates(GreyOf(pic), kQrCommonFinderWidth, storage, candidates);
   std::vector<QrFinderTriple> triples;
   QrChooseFinderTriples(candidates, 4, triples);
   ASSERT_FALSE(triples.empty());
