@@ -49,20 +49,36 @@ bool Matches(QrResult rc, const std::vector<std::uint8_t>& out, std::int32_t len
   return StreamContent(std::span(out).first(static_cast<std::size_t>(length)), content) && content == *expected;
 }
 
-bool OursReads(QrDecodeWorkspace& ws, std::vector<std::uint8_t>& out, const render::Picture& p,
-               const std::vector<std::uint8_t>* expected = nullptr) {
+// The first pass alone, or the whole reading ladder: same contract.
+using DecodeEntry = QrResult (*)(QrDecodeWorkspace&, QrSymbolInfo&, const std::uint8_t*, std::int32_t, std::int32_t,
+                                 std::int32_t, std::uint8_t*, std::int32_t&);
+
+QrResult FirstPass(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* pixels, std::int32_t width,
+                   std::int32_t height, std::int32_t kind, std::uint8_t* out, std::int32_t& length) {
+  return QrDecodeImage(ws, info, pixels, width, height, kind, out, length);
+}
+
+QrResult Ladder(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* pixels, std::int32_t width,
+                std::int32_t height, std::int32_t kind, std::uint8_t* out, std::int32_t& length) {
+  return QrReadSymbol(ws, info, pixels, width, height, kind, out, length);
+}
+
+bool Reads(DecodeEntry decode, QrDecodeWorkspace& ws, std::vector<std::uint8_t>& out, const render::Picture& p,
+           const std::vector<std::uint8_t>* expected = nullptr) {
   QrSymbolInfo info{};
   std::int32_t length = static_cast<std::int32_t>(out.size());
-  const QrResult rc = QrDecodeImage(ws, info, p.pixels.data(), p.width, p.height, kQrOutputText, out.data(), length);
+  const QrResult rc = decode(ws, info, p.pixels.data(), p.width, p.height, kQrOutputText, out.data(), length);
   return Matches(rc, out, length, expected);
+}
+
+bool OursReads(QrDecodeWorkspace& ws, std::vector<std::uint8_t>& out, const render::Picture& p,
+               const std::vector<std::uint8_t>* expected = nullptr) {
+  return Reads(FirstPass, ws, out, p, expected);
 }
 
 bool LadderReads(QrDecodeWorkspace& ws, std::vector<std::uint8_t>& out, const render::Picture& p,
                  const std::vector<std::uint8_t>* expected = nullptr) {
-  QrSymbolInfo info{};
-  std::int32_t length = static_cast<std::int32_t>(out.size());
-  const QrResult rc = QrReadSymbol(ws, info, p.pixels.data(), p.width, p.height, kQrOutputText, out.data(), length);
-  return Matches(rc, out, length, expected);
+  return Reads(Ladder, ws, out, p, expected);
 }
 
 const std::vector<std::uint8_t>* Expected(const DecodeSet& set, std::size_t i) {

@@ -1,11 +1,11 @@
 #include "image/symbol_bitmap.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <new>
 #include <system_error>
+
+#include "image/png_writer.h"
 
 namespace {
 
@@ -62,41 +62,12 @@ void StoreBitmapHeaders(std::uint8_t* p, int side, std::uint32_t imageBytes) {
   // Resolutions and colour counts stay 0.
 }
 
-// libpng appends its output here; running out of memory ends the write
-// through libpng's own error path, never by an exception through C frames.
-void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-  bool failed = false;
-  try {
-    out->insert(out->end(), data, data + length);
-  } catch (const std::bad_alloc&) {
-    failed = true;
-  }
-  if (failed) png_error(png, "out of memory");
-}
-
-// libpng's errors end the write through its jump buffer.
 bool EncodePng(std::span<const std::uint8_t> matrix, int size, int moduleSize, int margin,
-               std::vector<std::uint8_t>& row, std::vector<std::uint8_t>& out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &out, AppendPngBytes, nullptr);
+               std::vector<std::uint8_t>& out) {
   const int side = PictureSide(size, moduleSize, margin);
-  png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < side; ++y) {
+  return EncodePngRows(side, side, PngColour::Grey, -1, [&](int y, std::span<std::uint8_t> row) {
     for (int x = 0; x < side; ++x) row[x] = PixelAt(matrix, size, moduleSize, margin, x, y);
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  }, out);
 }
 
 }  // namespace
@@ -130,15 +101,13 @@ SymbolImageStatus BuildSymbolPng(std::span<const std::uint8_t> matrix, int size,
   if (!ValidSymbol(matrix, size)) return SymbolImageStatus::BadSymbol;
   if (!ValidModuleSize(moduleSize)) return SymbolImageStatus::BadModuleSize;
   if (!ValidMargin(margin)) return SymbolImageStatus::BadMargin;
-  std::vector<std::uint8_t> row;
   std::vector<std::uint8_t> out;
   try {
-    row.resize(static_cast<std::size_t>(PictureSide(size, moduleSize, margin)));
     out.reserve(4096);
   } catch (const std::bad_alloc&) {
     return SymbolImageStatus::NoMemory;
   }
-  if (!EncodePng(matrix, size, moduleSize, margin, row, out)) return SymbolImageStatus::NoMemory;
+  if (!EncodePng(matrix, size, moduleSize, margin, out)) return SymbolImageStatus::NoMemory;
   file = std::move(out);
   return SymbolImageStatus::Ok;
 }

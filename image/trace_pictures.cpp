@@ -1,13 +1,12 @@
 #include "image/trace_pictures.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <new>
 
+#include "image/png_writer.h"
 #include "image/symbol_bitmap.h"
 
 namespace {
@@ -135,39 +134,12 @@ std::string AttemptFileName(std::size_t index, const std::string& name) {
   return "attempt" + std::to_string(index + 1) + "-" + word;
 }
 
-// libpng appends its output here; running out of memory ends the write
-// through libpng's own error path, never by an exception through C frames.
-void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-  bool failed = false;
-  try {
-    out->insert(out->end(), data, data + length);
-  } catch (const std::bad_alloc&) {
-    failed = true;
-  }
-  if (failed) png_error(png, "out of memory");
-}
-
-// libpng's errors end the write through its jump buffer.
 bool EncodeRgbPng(const RgbPicture& picture, std::vector<std::uint8_t>& out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &out, AppendPngBytes, nullptr);
-  png_set_compression_level(png, 3);  // large pictures quickly, still small files
-  png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
   const std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
-  for (std::int32_t y = 0; y < picture.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(picture.rgb.data() + y * stride));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  // Compression 3: large pictures quickly, still small files.
+  return EncodePngRows(picture.width, picture.height, PngColour::Rgb, 3, [&](int y, std::span<std::uint8_t> row) {
+    std::copy_n(picture.rgb.begin() + static_cast<std::ptrdiff_t>(y * stride), stride, row.begin());
+  }, out);
 }
 
 constexpr char kColourKey[] =

@@ -213,25 +213,32 @@ TEST(QrParseData, RejectsDataShorterThanTheSymbolHolds) {
 
 // A stream full of digits comes closest to the bound; it must fit it in every
 // version, and the bound must not be loose by more than a few bytes.
+// Digit segments of the largest counts that fit, while a segment header and
+// minDigitBits more fit in what remains of capacity.
+BitStream DensestDigits(int countBits, int capacity, int minDigitBits) {
+  BitStream s;
+  int left = capacity;
+  while (left >= 4 + countBits + minDigitBits) {
+    const int digitBits = std::min(left - 4 - countBits, 10 * ((1 << countBits) - 1) / 3);
+    int count = 3 * (digitBits / 10);
+    int tail = digitBits % 10 >= 7 ? 2 : (digitBits % 10 >= 4 ? 1 : 0);
+    if (count + tail >= (1 << countBits)) tail = 0;
+    count += tail;
+    s.Put(1, 4).Put(count, countBits);
+    for (int i = 0; i < count / 3; ++i) s.Put(999, 10);
+    if (tail == 1) s.Put(9, 4);
+    if (tail == 2) s.Put(99, 7);
+    left = capacity - s.Bits();
+  }
+  return s;
+}
+
 TEST(QrMaxStreamLength, HoldsTheDensestStreamOfEveryVersion) {
   for (int version = 1; version <= 40; ++version) {
     SCOPED_TRACE(version);
     const int d = QrDataCodewords(version, 0);
     const int countBits = version <= 9 ? 10 : (version <= 26 ? 12 : 14);
-    int left = 8 * d - 4;  // the terminator's bits
-    BitStream s;
-    while (left >= 4 + countBits + 4) {
-      const int digitBits = std::min(left - 4 - countBits, 10 * ((1 << countBits) - 1) / 3);
-      int count = 3 * (digitBits / 10);
-      int tail = digitBits % 10 >= 7 ? 2 : (digitBits % 10 >= 4 ? 1 : 0);
-      if (count + tail >= (1 << countBits)) tail = 0;
-      count += tail;
-      s.Put(1, 4).Put(count, countBits);
-      for (int i = 0; i < count / 3; ++i) s.Put(999, 10);
-      if (tail == 1) s.Put(9, 4);
-      if (tail == 2) s.Put(99, 7);
-      left = 8 * d - 4 - s.Bits();
-    }
+    BitStream s = DensestDigits(countBits, 8 * d - 4, 4);  // room for the terminator
     s.Put(0, 4);
     const Parsed p = Parse(version, kIndicatorL, s);
     ASSERT_GT(p.result, 0);
@@ -250,21 +257,8 @@ TEST(QrMaxStreamLength, HoldsTheDensestStreamsWithoutTerminator) {
       SCOPED_TRACE(testing::Message() << "version " << version << " indicator " << indicator);
       const int d = QrDataCodewords(version, QrEcIndicatorMap[indicator]);
       const int countBits = QrCountBits(kQrModeNumeric, version);
-      BitStream s;
-      int left = 8 * d;
-      while (left >= 4 + countBits) {
-        const int digitBits = std::min(left - 4 - countBits, 10 * ((1 << countBits) - 1) / 3);
-        int count = 3 * (digitBits / 10);
-        int tail = digitBits % 10 >= 7 ? 2 : (digitBits % 10 >= 4 ? 1 : 0);
-        if (count + tail >= (1 << countBits)) tail = 0;
-        count += tail;
-        s.Put(1, 4).Put(count, countBits);
-        for (int i = 0; i < count / 3; ++i) s.Put(999, 10);
-        if (tail == 1) s.Put(9, 4);
-        if (tail == 2) s.Put(99, 7);
-        left = 8 * d - s.Bits();
-      }
-      ASSERT_LT(left, 4);
+      const BitStream s = DensestDigits(countBits, 8 * d, 0);
+      ASSERT_LT(8 * d - s.Bits(), 4);
       const Parsed p = Parse(version, indicator, s);
       ASSERT_GT(p.result, 0);
       EXPECT_LE(p.result + 1, QrMaxStreamLength(d));

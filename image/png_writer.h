@@ -1,0 +1,16 @@
+// PNG files written into memory, a row at a time: 8-bit grey or RGB.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+enum class PngColour { Grey = 1, Rgb = 3 };  // bytes a pixel
+
+// Appends a width x height PNG to out; fill(y, row) writes row y (top row
+// first, width times the colour's bytes). compression: zlib's 0..9, or -1 for
+// libpng's default. False when libpng or the heap fails; out may then hold
+// part of a file.
+bool EncodePngRows(int width, int height, PngColour colour, int compression,
+                   const std::function<void(int, std::span<std::uint8_t>)>& fill, std::vector<std::uint8_t>& out);
