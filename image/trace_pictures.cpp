@@ -290,7 +290,7 @@ TraceFilesResult WriteTraceFiles(const QrTrace& trace, const std::filesystem::pa
     } catch (const std::bad_alloc&) {
     }
     (ok ? result.written : result.failed).push_back(path);
-    if (ok) pictures += " " + path.filename().string();
+    if (ok) pictures.append(" ").append(path.filename().string());
   };
   write("binary", [&] { return DrawTraceBinary(trace); });
   for (std::size_t i = 0; i < trace.attempts.size(); ++i) {
