@@ -14,6 +14,7 @@
 #include "engine/decoder.h"
 #include "engine/locator/finder_candidates.h"
 #include "engine/locator/grey_picture.h"
+#include "engine/locator/sampling.h"
 #include "engine/locator/symbol_grid.h"
 
 namespace {
@@ -89,19 +90,57 @@ std::string ModuleFigure(const char* finder, double alongTop, double alongLeft) 
   return text;
 }
 
-void TraceFirstPass(const QrDecodeWorkspace& ws, QrResult result, std::int32_t width, std::int32_t height, QrTrace& trace) {
+// The first pass's sample positions on its canvas, as its sampling takes
+// them (pixel centres at +0.5).
+void TraceFirstPassGrid(const QrLocatorWorkspace& locator, std::int32_t canvasHeight, QrTraceAttempt& a) {
+  const QrCanvasSymbol& sym = locator.symbol;
+  const int n = QrSymbolSize(sym.version);
+  if (sym.version == 1) {
+    const std::int32_t half = (sym.module + 1) / 2;
+    const auto offset = static_cast<std::int32_t>(3.5f * sym.pitch);
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c)
+        a.grid.push_back({static_cast<float>(sym.f1.x + static_cast<std::int32_t>(static_cast<float>(c) * sym.pitch) -
+                                             offset + half) + 0.5f,
+                          static_cast<float>(sym.f1.y - half - static_cast<std::int32_t>(static_cast<float>(r) * sym.pitch) +
+                                             offset) + 0.5f});
+    return;
+  }
+  if (!locator.mapped) return;
+  const auto& k = locator.map.c;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const float u = static_cast<float>(QrGridU(c)), v = static_cast<float>(QrGridV(canvasHeight, r) - 1);
+      const float d = k[7] * v + k[6] * u + 1;
+      a.grid.push_back({(k[1] * v + k[0] * u + k[2]) / d + 0.5f, (k[4] * v + k[3] * u + k[5]) / d + 0.5f});
+    }
+}
+
+void TraceFirstPass(const QrDecodeWorkspace& ws, QrResult result, std::int32_t width, std::int32_t height,
+                    QrTrace& trace) {
   QrTraceAttempt a;
   a.name = "first pass";
   a.result = result;
   a.width = width, a.height = height;
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (ws.locator.picture.size() >= pixels) a.picture.assign(ws.locator.picture.begin(), ws.locator.picture.begin() + pixels);
+  a.figures.push_back("picture: the first pass's canvas where it got that far, else its binary picture");
+  const QrCanvasSymbol& sym = ws.locator.symbol;
+  if (sym.version > 0) {
+    a.versionEstimate = sym.version;
+    a.pitch = sym.pitch;
+    a.figures.push_back("module size on the canvas: " + std::to_string(sym.module));
+    a.figures.push_back("finder centres on the canvas (from the bottom): (" + std::to_string(sym.f1.x) + ", " +
+                        std::to_string(sym.f1.y) + "), (" + std::to_string(sym.f2.x) + ", " + std::to_string(sym.f2.y) +
+                        "), (" + std::to_string(sym.f3.x) + ", " + std::to_string(sym.f3.y) + ")");
+    TraceFirstPassGrid(ws.locator, height, a);
+  }
   if (!ws.matrix.empty()) {
     a.size = static_cast<std::int32_t>(std::lround(std::sqrt(static_cast<double>(ws.matrix.size()))));
     a.versionTried = QrVersionFromSize(a.size);
     a.matrix = ws.matrix;
   }
-  a.figures.push_back("picture: the first pass's canvas where it got that far, else its binary picture");
+  if (a.grid.size() != static_cast<std::size_t>(a.size) * static_cast<std::size_t>(a.size)) a.grid.clear();
   trace.attempts.push_back(std::move(a));
 }
 

@@ -59,6 +59,7 @@ QrResult SampleThroughAlignment(QrLocatorWorkspace& ws, const QrCanvasView& canv
     return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> point pairs", matrix);
   ProjectiveMap map;
   if (QrFitProjective(ws.pairs, map) != 0) return Fail(QR_ERR_ALIGNMENT, kNoAlignment, matrix);
+  ws.map = map, ws.mapped = true;
   QrSampleModules(canvas, n, matrix, map);
   return n;
 }
@@ -76,6 +77,7 @@ std::int32_t QrEstimateVersion(std::int32_t widthSum, std::int32_t distance) {
 QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t width,
                         std::int32_t height, std::vector<std::uint8_t>& matrix) {
   matrix.clear();
+  ws.symbol = QrCanvasSymbol{}, ws.mapped = false;
   if (width < 1 || height < 1 || pixels == nullptr) return Fail(QR_ERR_FINDER, kNoFinders, matrix);
   if (QrPrepareWorkspace(ws, width, height) != QR_OK)
     return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> work buffers", matrix);
@@ -111,6 +113,7 @@ QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std:
   // 6, 7: finders again on the canvas, module size and version.
   QrCanvasSymbol sym;
   if (!MeasureSymbol(canvas, a, sym)) return Fail(QR_ERR_FINDER, kWrongFinders, matrix);
+  ws.symbol = sym;
 
   // 8: the matrix; unsampled modules stay light.
   const std::int32_t n = QrSymbolSize(sym.version);

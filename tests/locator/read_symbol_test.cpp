@@ -168,8 +168,12 @@ TEST(ReadingLadder, TraceRecordsEveryAttemptAndTheCorrectedModules) {
   ASSERT_EQ(r.result, QR_OK);
   // The first pass locates it; its matrix read mirrored is the second attempt.
   ASSERT_EQ(trace.attempts.size(), 2u);
-  EXPECT_EQ(trace.attempts.front().name, "first pass");
-  EXPECT_NE(trace.attempts.front().result, QR_OK);
+  const QrTraceAttempt& first = trace.attempts.front();
+  EXPECT_EQ(first.name, "first pass");
+  EXPECT_NE(first.result, QR_OK);
+  EXPECT_EQ(first.versionEstimate, 4);
+  EXPECT_EQ(first.grid.size(), s.matrix.size());  // its sample positions on its canvas
+  EXPECT_EQ(first.picture.size(), static_cast<std::size_t>(pic.width) * pic.height);
   const QrTraceAttempt& last = trace.attempts.back();
   EXPECT_EQ(last.result, QR_OK);
   EXPECT_TRUE(last.transposed);
