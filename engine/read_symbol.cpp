@@ -21,9 +21,9 @@ namespace {
 
 // Finder triples tried per picture; the most square ones come first.
 constexpr std::size_t kTriplesTried = 4;
-// Finders of one pixel a module are looked for where the search costs
-// little: in a picture that is not mostly noise (more pixels per run along
-// the rows than this), or in a small picture, whatever it holds.
+// Finders of one pixel a module, and the local threshold, are tried where
+// they cost little: in a picture that is not mostly noise (more pixels per
+// run along the rows than this), or in a small picture, whatever it holds.
 constexpr double kQuietMeanRun = 3;
 constexpr std::int64_t kSmallPicturePixels = 256 * 256;
 // Attempts whose pictures a trace keeps (the figures of the rest are kept).
@@ -63,13 +63,17 @@ QrTracePoint ToStored(const QrPointF& p, std::int32_t height) {
   return {static_cast<float>(p.x), static_cast<float>(height - p.y)};
 }
 
-// The binary picture bottom-up, as the first pass stores its pictures.
+// The picture as its threshold divides it, in its stored row order
+// (bottom-up, as the first pass stores its pictures too).
+std::vector<std::uint8_t> StoredBinary(const QrGreyPicture& pic) {
+  std::vector<std::uint8_t> binary(pic.grey.size());
+  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = pic.grey[i] < pic.threshold ? 0 : 255;
+  return binary;
+}
+
 void TraceBinary(const QrGreyPicture& pic, QrTrace& trace) {
   trace.width = pic.width, trace.height = pic.height, trace.threshold = pic.threshold;
-  trace.binary.resize(pic.grey.size());
-  for (std::int32_t y = 0; y < pic.height; ++y)
-    for (std::int32_t x = 0; x < pic.width; ++x)
-      trace.binary[static_cast<std::size_t>(pic.height - 1 - y) * pic.width + x] = pic.At(x, y) < pic.threshold ? 0 : 255;
+  trace.binary = StoredBinary(pic);
 }
 
 void TraceCandidates(const QrGridWorkspace& g, QrTrace& trace) {
@@ -156,10 +160,10 @@ void TraceFirstPassMirrored(const QrDecodeWorkspace& ws, QrResult result, int si
   trace.attempts.push_back(std::move(a));
 }
 
-void TraceGridAttempt(const QrGridWorkspace& g, const QrGridGuess& guess, int version, const QrHomography& map,
-                      int alignmentFound, QrResult result, bool transposed, QrTrace& trace) {
+void TraceGridAttempt(const char* name, const QrGreyPicture& pic, const QrGridGuess& guess, int version,
+                      const QrHomography& map, int alignmentFound, QrResult result, bool transposed, QrTrace& trace) {
   QrTraceAttempt a;
-  a.name = "picture grid";
+  a.name = name;
   a.result = result;
   a.versionEstimate = guess.estimate;
   a.versionTried = version;
@@ -174,9 +178,8 @@ void TraceGridAttempt(const QrGridWorkspace& g, const QrGridGuess& guess, int ve
   for (int i = 0; i < 3; ++i)
     a.figures.push_back(ModuleFigure(kFinders[i], guess.moduleU[i], guess.moduleV[i]));
   if (trace.attempts.size() < kTracedPictures) {
-    const QrGreyPicture& pic = g.picture;
-    a.width = trace.width, a.height = trace.height;
-    a.picture = trace.binary;
+    a.width = pic.width, a.height = pic.height;
+    a.picture = StoredBinary(pic);
     std::vector<QrPointF> centres;
     std::vector<std::uint8_t> matrix(static_cast<std::size_t>(a.size) * a.size);
     QrSampleGrid(pic, map, a.size, matrix, &centres);
@@ -190,8 +193,8 @@ void TraceGridAttempt(const QrGridWorkspace& g, const QrGridGuess& guess, int ve
 
 // The finder candidates of the grey picture at least minWidth wide and
 // their likeliest triples.
-void FindFinderTriples(QrGridWorkspace& g, int minWidth, QrTrace* trace) {
-  QrScanFinderCandidates(g.picture, minWidth, g.scan, g.candidates);
+void FindFinderTriples(QrGridWorkspace& g, const QrGreyPicture& pic, int minWidth, QrTrace* trace) {
+  QrScanFinderCandidates(pic, minWidth, g.scan, g.candidates);
   QrChooseFinderTriples(g.candidates, kTriplesTried, g.triples);
   if (trace != nullptr) TraceCandidates(g, *trace);
 }
@@ -203,38 +206,38 @@ void TracePicture(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_
   QrGridWorkspace& g = ws.grid;
   if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return;
   TraceBinary(g.picture, trace);
-  FindFinderTriples(g, kQrCommonFinderWidth, &trace);
+  FindFinderTriples(g, g.picture, kQrCommonFinderWidth, &trace);
   if (!g.triples.empty()) TraceChosen(g.triples.front(), height, trace);
 }
 
 // The grid attempts over the likely triples and versions; QR_OK at the
 // first that reads.
-QrResult ReadTriples(QrDecodeWorkspace& ws, const Output& o, QrSymbolInfo& info, std::int32_t& outLength,
-                     QrTrace* trace) {
+QrResult ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const Output& o,
+                     QrSymbolInfo& info, std::int32_t& outLength, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
-  const std::int32_t height = g.picture.height;
+  const std::int32_t height = pic.height;
   for (const QrFinderTriple& triple : g.triples) {
     QrGridGuess guess;
-    if (!QrGuessGrid(g.picture, triple, guess)) continue;
+    if (!QrGuessGrid(pic, triple, guess)) continue;
     if (trace != nullptr && trace->chosen.empty()) TraceChosen(triple, height, *trace);
     std::array<int, 8> versions{};
     const std::size_t count = QrCandidateVersions(guess, versions);
     for (std::size_t i = 0; i < count; ++i) {
       const int size = QrSymbolSize(versions[i]);
       int alignmentFound = 0;
-      const QrHomography map = QrFitSymbolGrid(g.picture, guess, versions[i], g.pairs, alignmentFound);
-      if (!QrGridFormatReadable(g.picture, map, size)) {
+      const QrHomography map = QrFitSymbolGrid(pic, guess, versions[i], g.pairs, alignmentFound);
+      if (!QrGridFormatReadable(pic, map, size)) {
         if (trace != nullptr)
-          TraceGridAttempt(g, guess, versions[i], map, alignmentFound, QR_ERR_TOO_MANY_ERRORS, false, *trace);
+          TraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, QR_ERR_TOO_MANY_ERRORS, false, *trace);
         continue;
       }
       g.matrix.resize(static_cast<std::size_t>(size) * size);
-      QrSampleGrid(g.picture, map, size, g.matrix);
+      QrSampleGrid(pic, map, size, g.matrix);
       bool transposed = false;
       const QrResult rc = DecodeEitherWay(ws, g.matrix, size, o, info, outLength, transposed);
       if (trace != nullptr) {
         if (rc == QR_OK) TraceChosen(triple, height, *trace);
-        TraceGridAttempt(g, guess, versions[i], map, alignmentFound, rc, transposed, *trace);
+        TraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, rc, transposed, *trace);
       }
       if (rc == QR_OK) return rc;
     }
@@ -243,18 +246,27 @@ QrResult ReadTriples(QrDecodeWorkspace& ws, const Output& o, QrSymbolInfo& info,
 }
 
 // The grid over the picture: finders of the common sizes first, then,
-// where it costs little, the smallest ones too.
+// where it costs little, the smallest ones too; then all of it again on the
+// picture by the local threshold, for shadows, glare and gradients.
 QrResult ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                          const Output& o, QrSymbolInfo& info, std::int32_t& outLength, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return QR_ERR_MEMORY;
   if (trace != nullptr) TraceBinary(g.picture, *trace);
-  FindFinderTriples(g, kQrCommonFinderWidth, trace);
-  if (ReadTriples(ws, o, info, outLength, trace) == QR_OK) return QR_OK;
   const bool small = std::int64_t{width} * height <= kSmallPicturePixels;
-  if (!small && QrMeanRunLength(g.scan) < kQuietMeanRun) return QR_ERR_FINDER;
-  FindFinderTriples(g, kQrSmallestFinderWidth, trace);
-  return ReadTriples(ws, o, info, outLength, trace);
+  bool worthMore = true;  // decided by the first scan: not for a picture of noise
+  for (const bool local : {false, true}) {
+    if (local && QrLocalThreshold(g.picture, g.localStorage, g.local) != QR_OK) return QR_ERR_MEMORY;
+    const QrGreyPicture& pic = local ? g.local : g.picture;
+    const char* name = local ? "picture grid, local threshold" : "picture grid";
+    FindFinderTriples(g, pic, kQrCommonFinderWidth, trace);
+    if (ReadTriples(ws, name, pic, o, info, outLength, trace) == QR_OK) return QR_OK;
+    if (!local) worthMore = small || QrMeanRunLength(g.scan) >= kQuietMeanRun;
+    if (!worthMore) return QR_ERR_FINDER;
+    FindFinderTriples(g, pic, kQrSmallestFinderWidth, trace);
+    if (ReadTriples(ws, name, pic, o, info, outLength, trace) == QR_OK) return QR_OK;
+  }
+  return QR_ERR_FINDER;
 }
 
 }  // namespace

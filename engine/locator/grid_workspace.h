@@ -8,9 +8,12 @@
 #include "engine/locator/finder_candidates.h"
 #include "engine/locator/grey_picture.h"
 #include "engine/locator/homography.h"
+#include "engine/locator/local_threshold.h"
 
 struct QrGridWorkspace {
-  QrGreyPicture picture;
+  QrGreyPicture picture;  // the grey levels with the global threshold
+  QrGreyPicture local;    // the same by the local threshold, 0 or 255
+  QrLocalThresholdStorage localStorage;
   QrFinderScanStorage scan;
   std::vector<QrFinderCandidate> candidates;
   std::vector<QrFinderTriple> triples;

@@ -10,6 +10,7 @@
 #include "engine/corrected_modules.h"
 #include "engine/locator/finder_candidates.h"
 #include "engine/locator/homography.h"
+#include "engine/locator/local_threshold.h"
 #include "engine/locator/symbol_grid.h"
 #include "support/render.h"
 #include "support/symbols.h"
@@ -274,3 +275,55 @@ TEST(Homography, FitsExactlyThroughFourPairsAndBestThroughMore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A symbol under light that falls off across the picture: its light modules
+// on one side are darker than its dark modules on the other.
+render::Picture UnderFallingLight(const TestSymbol& s, double module) {
+  render::Options o;
+  o.moduleSize = module;
+  render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
+  for (int y = 0; y < pic.height; ++y)
+    for (int x = 0; x < pic.width; ++x) {
+      const double light = 1.0 - 0.8 * x / pic.width;
+      std::uint8_t* p = &pic.pixels[3 * (static_cast<std::size_t>(y) * pic.width + x)];
+      const auto v = static_cast<std::uint8_t>(25 + p[0] * light * 0.9);
+      p[0] = p[1] = p[2] = v;
+    }
+  return pic;
+}
+
+}  // namespace
+
+TEST(LocalThreshold, KeepsModulesApartUnderFallingLight) {
+  const TestSymbol s = EncodeVersion(3, 1, 8, 21);
+  const render::Picture pic = UnderFallingLight(s, 5);
+  const QrGreyPicture grey = GreyOf(pic);
+  QrLocalThresholdStorage storage;
+  QrGreyPicture binary;
+  ASSERT_EQ(QrLocalThreshold(grey, storage, binary), QR_OK);
+  ASSERT_EQ(binary.width, grey.width);
+  // Every module centre is classed as its module, on both sides of the picture.
+  const double quiet = 4 * 5;
+  int wrongGlobal = 0, wrongLocal = 0;
+  for (int r = 0; r < s.size; ++r)
+    for (int c = 0; c < s.size; ++c) {
+      const double x = quiet + (c + 0.5) * 5, y = quiet + (r + 0.5) * 5;
+      const bool dark = s.matrix[r * s.size + c] != 0;
+      wrongGlobal += grey.DarkAtPoint(x, y) != dark;
+      wrongLocal += binary.DarkAtPoint(x, y) != dark;
+    }
+  EXPECT_GT(wrongGlobal, 50) << "the light does not fall off enough to show anything";
+  EXPECT_EQ(wrongLocal, 0);
+}
+
+TEST(ReadingLadder, ReadsUnderFallingLight) {
+  const TestSymbol s = EncodeVersion(3, 1, 8, 21);
+  const render::Picture pic = UnderFallingLight(s, 5);
+  QrDecodeWorkspace ws;
+  EXPECT_NE(DecodePicture(pic, &ws).result, QR_OK);
+  const Read r = ReadLadder(pic, ws);
+  ASSERT_EQ(r.result, QR_OK) << std::hex << r.result;
+  EXPECT_EQ(r.bytes, AsString(s.data));
+}

@@ -1,0 +1,22 @@
+// A threshold that follows the light across the picture: each block of
+// 8 x 8 pixels is judged against the darkest and lightest levels of the 5 x 5
+// blocks around it, so shadows, glare and gradients keep their symbol's
+// modules apart; where a neighbourhood is flat the global threshold decides.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/locator/grey_picture.h"
+#include "engine/result.h"
+
+// Work storage of the block statistics, kept between calls.
+struct QrLocalThresholdStorage {
+  std::vector<std::uint8_t> low, high;  // darkest and lightest level of each block
+  std::vector<std::uint8_t> thresholds;  // of one row of blocks
+};
+
+// Writes into binary (its size and levels) the picture as 0 (dark) and 255
+// (light) by the local threshold, with threshold 128. QR_ERR_MEMORY when the
+// buffers cannot be had.
+QrResult QrLocalThreshold(const QrGreyPicture& grey, QrLocalThresholdStorage& storage, QrGreyPicture& binary);
