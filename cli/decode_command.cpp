@@ -1,5 +1,6 @@
 // qr2d decode: pictures (or 0/1 module matrices) to text, bytes or JSON.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -42,6 +43,7 @@ struct Decoded {
   QrResult result = QR_OK;
   QrSymbolInfo info;
   std::vector<std::uint8_t> stream;  // the segment stream, terminator excluded
+  std::optional<QrSymbolCorners> corners;  // where a picture holds it
 };
 
 void PrintError(const std::string& file, const std::string& text) {
@@ -114,14 +116,16 @@ Decoded DecodeModules(const std::vector<std::uint8_t>& modules, int size) {
   return d;
 }
 
-Decoded DecodePicture(QrDecodeWorkspace& ws, const DibImage& image, QrTrace* trace) {
-  Decoded d;
-  d.stream = OutputBuffer();
-  std::int32_t length = static_cast<std::int32_t>(d.stream.size());
-  d.result = QrReadSymbol(ws, d.info, image.Pixels().data(), image.Width(), image.Height(), kQrOutputText,
-                          d.stream.data(), length, trace);
-  d.stream.resize(d.result == QR_OK ? length : 0);
-  return d;
+// Every symbol of the picture, the first pass's first; one failure when none.
+std::vector<Decoded> DecodePicture(QrDecodeWorkspace& ws, const DibImage& image, QrTrace* trace) {
+  std::vector<QrSymbolRead> symbols;
+  const QrResult rc =
+      QrReadSymbols(ws, image.Pixels().data(), image.Width(), image.Height(), kQrOutputText, symbols, trace);
+  std::vector<Decoded> decoded;
+  if (rc != QR_OK) return {Decoded{rc, QrSymbolInfo{}, {}, std::nullopt}};
+  for (const QrSymbolRead& s : symbols)
+    decoded.push_back({QR_OK, s.info, std::vector<std::uint8_t>(s.output.begin(), s.output.begin() + s.length), s.corners});
+  return decoded;
 }
 
 std::string Hex(const std::string& bytes) {
@@ -137,6 +141,27 @@ std::string Hex(const std::string& bytes) {
 void PrintJson(const nlohmann::ordered_json& j) {
   const std::string line = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   std::fprintf(stdout, "%s\n", line.c_str());
+}
+
+// The JSON fields of one decoded symbol.
+nlohmann::ordered_json SymbolJson(const Decoded& d, const std::vector<DecodedSegment>& segments) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const DecodedSegment& s : segments) list.push_back({{"mode", SegmentModeName(s.mode)}, {"count", s.count}});
+  static constexpr char kLevels[] = "LMQH";  // by level index
+  nlohmann::ordered_json j = {{"text", SegmentText(segments)},
+                              {"bytes_hex", Hex(SegmentBytes(segments))},
+                              {"version", d.info.version},
+                              {"level", std::string(1, kLevels[QrEcIndicatorMap[d.info.ecLevel & 3]])},
+                              {"mask", d.info.mask},
+                              {"corrected", d.info.correctedCount},
+                              {"segments", list}};
+  if (d.corners) {
+    nlohmann::ordered_json corners = nlohmann::ordered_json::array();
+    for (const QrPointF& p : *d.corners)
+      corners.push_back({std::round(p.x * 10) / 10, std::round(p.y * 10) / 10});
+    j["corners"] = corners;
+  }
+  return j;
 }
 
 // Writes a decode's result in the chosen form; returns the file's exit status.
@@ -157,23 +182,34 @@ int Report(const DecodeOptions& options, const std::string& file, const Decoded&
   if (options.raw) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   } else if (options.json) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const DecodedSegment& s : *segments) list.push_back({{"mode", SegmentModeName(s.mode)}, {"count", s.count}});
-    static constexpr char kLevels[] = "LMQH";  // by level index
-    PrintJson({{"file", file},
-               {"ok", true},
-               {"text", SegmentText(*segments)},
-               {"bytes_hex", Hex(bytes)},
-               {"version", d.info.version},
-               {"level", std::string(1, kLevels[QrEcIndicatorMap[d.info.ecLevel & 3]])},
-               {"mask", d.info.mask},
-               {"corrected", d.info.correctedCount},
-               {"segments", list}});
+    nlohmann::ordered_json record = {{"file", file}, {"ok", true}};
+    record.update(SymbolJson(d, *segments));
+    PrintJson(record);
   } else {
     const std::string text = SegmentText(*segments) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);  // the text may hold zero bytes
   }
   return kExitDecoded;
+}
+
+// A picture's symbols: in text form one line each; in JSON one record for
+// the file, its fields the first symbol's, with every symbol in "symbols"
+// when there are several; raw, the first symbol's bytes.
+int Report(const DecodeOptions& options, const std::string& file, const std::vector<Decoded>& symbols) {
+  if (symbols.size() < 2 || options.raw) return Report(options, file, symbols.front());
+  if (options.json) {
+    nlohmann::ordered_json all = nlohmann::ordered_json::array();
+    for (const Decoded& d : symbols)
+      if (const auto segments = SplitSegmentStream(d.stream)) all.push_back(SymbolJson(d, *segments));
+    nlohmann::ordered_json record = {{"file", file}, {"ok", true}};
+    record.update(all.front());
+    record["symbols"] = all;
+    PrintJson(record);
+    return kExitDecoded;
+  }
+  int status = kExitDecoded;
+  for (const Decoded& d : symbols) status = std::max(status, Report(options, file, d));
+  return status;
 }
 
 // A file that cannot be read: the image layer's words for its status.

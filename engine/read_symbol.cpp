@@ -1,45 +1,43 @@
-// The reading ladder. First the first pass (QrDecodeImage), unchanged; where it fails,
-// its located matrix read mirrored, then a grid laid straight over the
-// picture from the finder patterns found there, for each of a few likely
-// versions, read as it is and mirrored. Each attempt is cheap and the whole
-// ladder is bounded: a few finder triples times a few versions.
+// The reading ladder. First the first pass (QrDecodeImage), unchanged; where
+// it fails, its located matrix read mirrored; then a grid laid straight over
+// the picture from the finder patterns found there, for each of a few likely
+// versions, read as it is and mirrored: on the grey picture with its global
+// threshold, with finders of one pixel a module where that costs little,
+// and again by a local threshold. Each attempt is cheap and the whole ladder
+// is bounded: a few finder triples times a few versions times a few
+// pictures.
 #include "engine/read_symbol.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <span>
 
 #include "engine/corrected_modules.h"
 #include "engine/decoder.h"
 #include "engine/locator/finder_candidates.h"
 #include "engine/locator/grey_picture.h"
-#include "engine/locator/sampling.h"
+#include "engine/locator/local_threshold.h"
 #include "engine/locator/symbol_grid.h"
+#include "engine/read_trace.h"
+#include "engine/transpose.h"
 
 namespace {
 
-// Finder triples tried per picture; the most square ones come first.
-constexpr std::size_t kTriplesTried = 4;
+// Finder triples tried per picture, the most square first: for the first
+// symbol, and where every symbol is wanted.
+constexpr std::size_t kTriplesForOne = 4;
+constexpr std::size_t kTriplesForAll = 12;
 // Finders of one pixel a module, and the local threshold, are tried where
 // they cost little: in a picture that is not mostly noise (more pixels per
 // run along the rows than this), or in a small picture, whatever it holds.
 constexpr double kQuietMeanRun = 3;
 constexpr std::int64_t kSmallPicturePixels = 256 * 256;
-// Attempts whose pictures a trace keeps (the figures of the rest are kept).
-constexpr std::size_t kTracedPictures = 8;
 
 struct Output {
   std::int32_t kind;
   std::uint8_t* out;
   std::int32_t capacity;
 };
-
-void Transpose(std::span<const std::uint8_t> matrix, int size, std::vector<std::uint8_t>& transposed) {
-  transposed.resize(matrix.size());
-  for (int r = 0; r < size; ++r)
-    for (int c = 0; c < size; ++c) transposed[static_cast<std::size_t>(c) * size + r] = matrix[static_cast<std::size_t>(r) * size + c];
-}
 
 // Decodes the matrix as it is and, failing that, transposed (a mirrored
 // symbol). transposed tells which one read.
@@ -52,151 +50,59 @@ QrResult DecodeEitherWay(QrDecodeWorkspace& ws, std::span<const std::uint8_t> ma
     rc = QrDecodeMatrix(ws.decoder, info, matrix, size, o.kind, o.out, outLength);
     if (rc == QR_OK) return rc;
   }
-  Transpose(matrix, size, ws.grid.transposed);
+  QrTransposeModules(matrix, size, ws.grid.transposed);
   outLength = o.capacity;
   const QrResult mirrored = QrDecodeMatrix(ws.decoder, info, ws.grid.transposed, size, o.kind, o.out, outLength);
   if (mirrored == QR_OK) transposed = true;
   return mirrored == QR_OK || plainTried ? mirrored : rc;
 }
 
-QrTracePoint ToStored(const QrPointF& p, std::int32_t height) {
-  return {static_cast<float>(p.x), static_cast<float>(height - p.y)};
-}
+// What the ladder does with each read: keep the first and stop, or keep
+// every symbol once and go on.
+struct Reads {
+  const Output& output;
+  std::vector<QrSymbolRead>* all = nullptr;  // every symbol, or only the first
+  QrSymbolInfo info{};                       // the first read
+  std::int32_t length = 0;
+  bool found = false;
 
-// The picture as its threshold divides it, in its stored row order
-// (bottom-up, as the first pass stores its pictures too).
-std::vector<std::uint8_t> StoredBinary(const QrGreyPicture& pic) {
-  std::vector<std::uint8_t> binary(pic.grey.size());
-  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = pic.grey[i] < pic.threshold ? 0 : 255;
-  return binary;
-}
+  std::size_t Triples() const { return all != nullptr ? kTriplesForAll : kTriplesForOne; }
 
-void TraceBinary(const QrGreyPicture& pic, QrTrace& trace) {
-  trace.width = pic.width, trace.height = pic.height, trace.threshold = pic.threshold;
-  trace.binary = StoredBinary(pic);
-}
-
-void TraceCandidates(const QrGridWorkspace& g, QrTrace& trace) {
-  trace.candidates.clear();
-  for (const QrFinderCandidate& c : g.candidates)
-    trace.candidates.push_back({ToStored(c.centre, g.picture.height), static_cast<float>(7 * c.module)});
-}
-
-void TraceChosen(const QrFinderTriple& t, std::int32_t height, QrTrace& trace) {
-  trace.chosen = {ToStored(t.topLeft.centre, height), ToStored(t.topRight.centre, height),
-                  ToStored(t.bottomLeft.centre, height)};
-}
-
-std::string ModuleFigure(const char* finder, double alongTop, double alongLeft) {
-  char text[128];
-  std::snprintf(text, sizeof text, "%s finder, pixels per module along the top and the left edge: %.3f, %.3f", finder,
-                alongTop, alongLeft);
-  return text;
-}
-
-// The first pass's sample positions on its canvas, as its sampling takes
-// them (pixel centres at +0.5).
-void TraceFirstPassGrid(const QrLocatorWorkspace& locator, std::int32_t canvasHeight, QrTraceAttempt& a) {
-  const QrCanvasSymbol& sym = locator.symbol;
-  const int n = QrSymbolSize(sym.version);
-  if (sym.version == 1) {
-    const std::int32_t half = (sym.module + 1) / 2;
-    const auto offset = static_cast<std::int32_t>(3.5f * sym.pitch);
-    for (int r = 0; r < n; ++r)
-      for (int c = 0; c < n; ++c)
-        a.grid.push_back({static_cast<float>(sym.f1.x + static_cast<std::int32_t>(static_cast<float>(c) * sym.pitch) -
-                                             offset + half) + 0.5f,
-                          static_cast<float>(sym.f1.y - half - static_cast<std::int32_t>(static_cast<float>(r) * sym.pitch) +
-                                             offset) + 0.5f});
-    return;
+  // A triple with a finder inside a symbol already read belongs to it.
+  bool Covered(const QrFinderTriple& t) const {
+    if (all == nullptr) return false;
+    for (const QrSymbolRead& s : *all)
+      for (const QrFinderCandidate* f : {&t.topLeft, &t.topRight, &t.bottomLeft})
+        if (QrInsideCorners(s.corners, f->centre)) return true;
+    return false;
   }
-  if (!locator.mapped) return;
-  const auto& k = locator.map.c;
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) {
-      const float u = static_cast<float>(QrGridU(c)), v = static_cast<float>(QrGridV(canvasHeight, r) - 1);
-      const float d = k[7] * v + k[6] * u + 1;
-      a.grid.push_back({(k[1] * v + k[0] * u + k[2]) / d + 0.5f, (k[4] * v + k[3] * u + k[5]) / d + 0.5f});
-    }
-}
 
-void TraceFirstPass(const QrDecodeWorkspace& ws, QrResult result, std::int32_t width, std::int32_t height,
-                    QrTrace& trace) {
-  QrTraceAttempt a;
-  a.name = "first pass";
-  a.result = result;
-  a.width = width, a.height = height;
-  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (ws.locator.picture.size() >= pixels) a.picture.assign(ws.locator.picture.begin(), ws.locator.picture.begin() + pixels);
-  a.figures.push_back("picture: the first pass's canvas where it got that far, else its binary picture");
-  const QrCanvasSymbol& sym = ws.locator.symbol;
-  if (sym.version > 0) {
-    a.versionEstimate = sym.version;
-    a.pitch = sym.pitch;
-    a.figures.push_back("module size on the canvas: " + std::to_string(sym.module));
-    a.figures.push_back("finder centres on the canvas (from the bottom): (" + std::to_string(sym.f1.x) + ", " +
-                        std::to_string(sym.f1.y) + "), (" + std::to_string(sym.f2.x) + ", " + std::to_string(sym.f2.y) +
-                        "), (" + std::to_string(sym.f3.x) + ", " + std::to_string(sym.f3.y) + ")");
-    TraceFirstPassGrid(ws.locator, height, a);
+  // Takes a read; true when the ladder should stop.
+  bool Add(const QrSymbolInfo& readInfo, std::int32_t readLength, const QrSymbolCorners& corners, bool mirrored) {
+    if (!found) info = readInfo, length = readLength;
+    found = true;
+    if (all == nullptr) return true;
+    QrSymbolRead s;
+    s.info = readInfo;
+    s.length = readLength;
+    s.corners = corners;
+    s.mirrored = mirrored;
+    const std::size_t bytes = output.kind == kQrOutputText
+                                  ? static_cast<std::size_t>(readLength) + 1
+                                  : static_cast<std::size_t>(QrDataCodewords(readInfo.version, QrEcIndicatorMap[readInfo.ecLevel]));
+    s.output.assign(output.out, output.out + bytes);
+    all->push_back(std::move(s));
+    return all->size() >= kQrMaxSymbols;
   }
-  if (!ws.matrix.empty()) {
-    a.size = static_cast<std::int32_t>(std::lround(std::sqrt(static_cast<double>(ws.matrix.size()))));
-    a.versionTried = QrVersionFromSize(a.size);
-    a.matrix = ws.matrix;
-  }
-  if (a.grid.size() != static_cast<std::size_t>(a.size) * static_cast<std::size_t>(a.size)) a.grid.clear();
-  trace.attempts.push_back(std::move(a));
-}
-
-// The first pass's matrix read again mirrored: the same picture and matrix.
-void TraceFirstPassMirrored(const QrDecodeWorkspace& ws, QrResult result, int size, QrTrace& trace) {
-  QrTraceAttempt a = trace.attempts.back();
-  a.name = "first pass, mirrored";
-  a.result = result;
-  a.transposed = true;
-  a.figures.clear();
-  Transpose(ws.matrix, size, a.matrix);
-  if (result == QR_OK) QrCorrectedModules(a.matrix, size, a.changed);
-  trace.attempts.push_back(std::move(a));
-}
-
-void TraceGridAttempt(const char* name, const QrGreyPicture& pic, const QrGridGuess& guess, int version,
-                      const QrHomography& map, int alignmentFound, QrResult result, bool transposed, QrTrace& trace) {
-  QrTraceAttempt a;
-  a.name = name;
-  a.result = result;
-  a.versionEstimate = guess.estimate;
-  a.versionTried = version;
-  a.size = QrSymbolSize(version);
-  const QrPointF tl = guess.finders.topLeft.centre, tr = guess.finders.topRight.centre;
-  a.pitch = static_cast<float>(std::hypot(tr.x - tl.x, tr.y - tl.y) / (a.size - 7));
-  a.transposed = transposed;
-  a.figures.push_back("version from timing: " + std::to_string(guess.fromTiming));
-  a.figures.push_back("version from version information: " + std::to_string(guess.fromVersionInfo));
-  a.figures.push_back("alignment patterns found: " + std::to_string(alignmentFound));
-  static const char* const kFinders[] = {"top-left", "top-right", "bottom-left"};
-  for (int i = 0; i < 3; ++i)
-    a.figures.push_back(ModuleFigure(kFinders[i], guess.moduleU[i], guess.moduleV[i]));
-  if (trace.attempts.size() < kTracedPictures) {
-    a.width = pic.width, a.height = pic.height;
-    a.picture = StoredBinary(pic);
-    std::vector<QrPointF> centres;
-    std::vector<std::uint8_t> matrix(static_cast<std::size_t>(a.size) * a.size);
-    QrSampleGrid(pic, map, a.size, matrix, &centres);
-    for (const QrPointF& p : centres) a.grid.push_back(ToStored(p, pic.height));
-    if (transposed) Transpose(std::vector<std::uint8_t>(matrix), a.size, matrix);
-    a.matrix = std::move(matrix);
-    if (result == QR_OK) QrCorrectedModules(a.matrix, a.size, a.changed);
-  }
-  trace.attempts.push_back(std::move(a));
-}
+};
 
 // The finder candidates of the grey picture at least minWidth wide and
 // their likeliest triples.
-void FindFinderTriples(QrGridWorkspace& g, const QrGreyPicture& pic, int minWidth, QrTrace* trace) {
+void FindFinderTriples(QrGridWorkspace& g, const QrGreyPicture& pic, int minWidth, std::size_t triples,
+                       QrTrace* trace) {
   QrScanFinderCandidates(pic, minWidth, g.scan, g.candidates);
-  QrChooseFinderTriples(g.candidates, kTriplesTried, g.triples);
-  if (trace != nullptr) TraceCandidates(g, *trace);
+  QrChooseFinderTriples(g.candidates, triples, g.triples);
+  if (trace != nullptr) QrTraceCandidates(g, pic.height, *trace);
 }
 
 // A read before the grid attempts still shows the trace's reader what the
@@ -205,21 +111,20 @@ void TracePicture(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_
                   QrTrace& trace) {
   QrGridWorkspace& g = ws.grid;
   if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return;
-  TraceBinary(g.picture, trace);
-  FindFinderTriples(g, g.picture, kQrCommonFinderWidth, &trace);
-  if (!g.triples.empty()) TraceChosen(g.triples.front(), height, trace);
+  QrTraceBinary(g.picture, trace);
+  FindFinderTriples(g, g.picture, kQrCommonFinderWidth, kTriplesForOne, &trace);
+  if (!g.triples.empty()) QrTraceChosen(g.triples.front(), height, trace);
 }
 
-// The grid attempts over the likely triples and versions; QR_OK at the
-// first that reads.
-QrResult ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const Output& o,
-                     QrSymbolInfo& info, std::int32_t& outLength, QrTrace* trace) {
+// The grid attempts over the likely triples and versions; true when the
+// ladder should stop.
+bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
-  const std::int32_t height = pic.height;
   for (const QrFinderTriple& triple : g.triples) {
+    if (reads.Covered(triple)) continue;
     QrGridGuess guess;
     if (!QrGuessGrid(pic, triple, guess)) continue;
-    if (trace != nullptr && trace->chosen.empty()) TraceChosen(triple, height, *trace);
+    if (trace != nullptr && trace->chosen.empty()) QrTraceChosen(triple, pic.height, *trace);
     std::array<int, 8> versions{};
     const std::size_t count = QrCandidateVersions(guess, versions);
     for (std::size_t i = 0; i < count; ++i) {
@@ -228,45 +133,79 @@ QrResult ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPictur
       const QrHomography map = QrFitSymbolGrid(pic, guess, versions[i], g.pairs, alignmentFound);
       if (!QrGridFormatReadable(pic, map, size)) {
         if (trace != nullptr)
-          TraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, QR_ERR_TOO_MANY_ERRORS, false, *trace);
+          QrTraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, QR_ERR_TOO_MANY_ERRORS, false, *trace);
         continue;
       }
       g.matrix.resize(static_cast<std::size_t>(size) * size);
       QrSampleGrid(pic, map, size, g.matrix);
+      QrSymbolInfo info{};
+      std::int32_t length = 0;
       bool transposed = false;
-      const QrResult rc = DecodeEitherWay(ws, g.matrix, size, o, info, outLength, transposed);
+      const QrResult rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
       if (trace != nullptr) {
-        if (rc == QR_OK) TraceChosen(triple, height, *trace);
-        TraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, rc, transposed, *trace);
+        if (rc == QR_OK) QrTraceChosen(triple, pic.height, *trace);
+        QrTraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, rc, transposed, *trace);
       }
-      if (rc == QR_OK) return rc;
+      if (rc != QR_OK) continue;
+      if (reads.Add(info, length, QrGridCorners(map, size, transposed), transposed)) return true;
+      break;  // this triple is read; on to the next
     }
   }
-  return QR_ERR_FINDER;
+  return false;
 }
 
 // The grid over the picture: finders of the common sizes first, then,
 // where it costs little, the smallest ones too; then all of it again on the
 // picture by the local threshold, for shadows, glare and gradients.
-QrResult ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-                         const Output& o, QrSymbolInfo& info, std::int32_t& outLength, QrTrace* trace) {
+void ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                     Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
-  if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return QR_ERR_MEMORY;
-  if (trace != nullptr) TraceBinary(g.picture, *trace);
+  if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return;
+  if (trace != nullptr) QrTraceBinary(g.picture, *trace);
   const bool small = std::int64_t{width} * height <= kSmallPicturePixels;
   bool worthMore = true;  // decided by the first scan: not for a picture of noise
   for (const bool local : {false, true}) {
-    if (local && QrLocalThreshold(g.picture, g.localStorage, g.local) != QR_OK) return QR_ERR_MEMORY;
+    if (local && QrLocalThreshold(g.picture, g.localStorage, g.local) != QR_OK) return;
     const QrGreyPicture& pic = local ? g.local : g.picture;
     const char* name = local ? "picture grid, local threshold" : "picture grid";
-    FindFinderTriples(g, pic, kQrCommonFinderWidth, trace);
-    if (ReadTriples(ws, name, pic, o, info, outLength, trace) == QR_OK) return QR_OK;
+    FindFinderTriples(g, pic, kQrCommonFinderWidth, reads.Triples(), trace);
+    if (ReadTriples(ws, name, pic, reads, trace)) return;
     if (!local) worthMore = small || QrMeanRunLength(g.scan) >= kQuietMeanRun;
-    if (!worthMore) return QR_ERR_FINDER;
-    FindFinderTriples(g, pic, kQrSmallestFinderWidth, trace);
-    if (ReadTriples(ws, name, pic, o, info, outLength, trace) == QR_OK) return QR_OK;
+    if (!worthMore) return;
+    FindFinderTriples(g, pic, kQrSmallestFinderWidth, reads.Triples(), trace);
+    if (ReadTriples(ws, name, pic, reads, trace)) return;
   }
-  return QR_ERR_FINDER;
+}
+
+// The first pass and its located matrix read mirrored: QR_OK when either
+// reads (into reads), else the first pass's code.
+QrResult ReadFirstPass(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                       Reads& reads, QrSymbolInfo& info, std::int32_t& outLength, QrTrace* trace) {
+  const Output& o = reads.output;
+  outLength = o.capacity;
+  const QrResult first = QrDecodeImage(ws, info, pixels, width, height, o.kind, o.out, outLength);
+  if (trace != nullptr) QrTraceFirstPass(ws, first, width, height, *trace);
+  if (first == QR_OK) {
+    if (trace != nullptr) QrCorrectedModules(ws.matrix, trace->attempts.back().size, trace->attempts.back().changed);
+    reads.Add(info, outLength, QrFirstPassCorners(ws.locator, height, false), false);
+    return first;
+  }
+  if (ws.matrix.empty()) return first;
+  const int size = static_cast<int>(std::lround(std::sqrt(static_cast<double>(ws.matrix.size()))));
+  QrSymbolInfo mirroredInfo = info;
+  std::int32_t length = 0;
+  bool transposed = false;
+  const QrResult mirrored = DecodeEitherWay(ws, ws.matrix, size, o, mirroredInfo, length, transposed, true);
+  if (trace != nullptr) QrTraceFirstPassMirrored(ws, mirrored, size, *trace);
+  if (mirrored != QR_OK) return first;
+  reads.Add(mirroredInfo, length, QrFirstPassCorners(ws.locator, height, true), true);
+  return QR_OK;
+}
+
+// A buffer too small or a picture the engine cannot take fails every
+// attempt alike.
+bool WorthFurtherAttempts(QrResult first, const std::uint8_t* pixels, std::int32_t width, std::int32_t height) {
+  return first != QR_ERR_MEMORY && pixels != nullptr && width >= 1 && height >= 1;
 }
 
 }  // namespace
@@ -276,38 +215,37 @@ QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint
                       QrTrace* trace) {
   if (trace != nullptr) *trace = QrTrace{};
   const Output o{outputKind, out, outLength};
-  const QrResult first = QrDecodeImage(ws, info, pixels, width, height, outputKind, out, outLength);
-  if (trace != nullptr) TraceFirstPass(ws, first, width, height, *trace);
-  if (first == QR_OK) {
-    if (trace != nullptr) {
-      QrCorrectedModules(ws.matrix, trace->attempts.back().size, trace->attempts.back().changed);
-      TracePicture(ws, pixels, width, height, *trace);
-    }
-    return first;
+  Reads reads{o};
+  const QrResult first = ReadFirstPass(ws, pixels, width, height, reads, info, outLength, trace);
+  if (reads.found) {
+    info = reads.info, outLength = reads.length;
+    if (trace != nullptr) TracePicture(ws, pixels, width, height, *trace);
+    return QR_OK;
   }
-  // A buffer too small or a picture too large fails every attempt alike.
-  if (first == QR_ERR_MEMORY || pixels == nullptr || width < 1 || height < 1) return first;
+  if (!WorthFurtherAttempts(first, pixels, width, height)) return first;
   const QrSymbolInfo firstInfo = info;
   const std::int32_t firstLength = outLength;
-
-  QrSymbolInfo attempt = info;
-  std::int32_t length = 0;
-  bool transposed = false;
-  if (!ws.matrix.empty()) {
-    const int size = static_cast<int>(std::lround(std::sqrt(static_cast<double>(ws.matrix.size()))));
-    const QrResult mirrored = DecodeEitherWay(ws, ws.matrix, size, o, attempt, length, transposed, true);
-    if (trace != nullptr) TraceFirstPassMirrored(ws, mirrored, size, *trace);
-    if (mirrored == QR_OK) {
-      info = attempt, outLength = length;
-      if (trace != nullptr) TracePicture(ws, pixels, width, height, *trace);
-      return QR_OK;
-    }
-  }
-  if (ReadThroughGrid(ws, pixels, width, height, o, attempt, length, trace) == QR_OK) {
-    info = attempt, outLength = length;
+  ReadThroughGrid(ws, pixels, width, height, reads, trace);
+  if (reads.found) {
+    info = reads.info, outLength = reads.length;
     return QR_OK;
   }
   info = firstInfo;
   outLength = firstLength;
   return first;
+}
+
+QrResult QrReadSymbols(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                       std::int32_t outputKind, std::vector<QrSymbolRead>& symbols, QrTrace* trace) {
+  symbols.clear();
+  if (trace != nullptr) *trace = QrTrace{};
+  std::vector<std::uint8_t>& buffer = ws.grid.output;
+  buffer.resize(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, outputKind)));
+  const Output o{outputKind, buffer.data(), static_cast<std::int32_t>(buffer.size())};
+  Reads reads{o, &symbols};
+  QrSymbolInfo info{};
+  std::int32_t length = 0;
+  const QrResult first = ReadFirstPass(ws, pixels, width, height, reads, info, length, trace);
+  if (WorthFurtherAttempts(first, pixels, width, height)) ReadThroughGrid(ws, pixels, width, height, reads, trace);
+  return symbols.empty() ? first : QR_OK;
 }

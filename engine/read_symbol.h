@@ -1,12 +1,14 @@
-// The reading ladder: the first pass (QrDecodeImage) first, then further attempts that
-// run only where it fails. Every result it reports was verified by error
-// correction; a further attempt can turn a miss into a read, never a read
-// into another text.
+// The reading ladder: the first pass (QrDecodeImage) first, then further
+// attempts that run only where it fails. Every result it reports was
+// verified by error correction; a further attempt can turn a miss into a
+// read, never a read into another text.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/decode_image.h"
+#include "engine/locator/symbol_corners.h"
 #include "engine/result.h"
 #include "engine/tables.h"
 #include "engine/trace.h"
@@ -18,3 +20,24 @@
 QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* pixels, std::int32_t width,
                       std::int32_t height, std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength,
                       QrTrace* trace = nullptr);
+
+// One symbol read from a picture.
+struct QrSymbolRead {
+  QrSymbolInfo info{};
+  // What QrDecodeImage writes: for text output the segment stream and its
+  // zero byte, length the bytes before it; for raw output the data codewords.
+  std::vector<std::uint8_t> output;
+  std::int32_t length = 0;
+  QrSymbolCorners corners{};  // where it lies in the picture
+  bool mirrored = false;      // read from its transposed matrix
+};
+
+// Picture symbols beyond this many are not looked for.
+inline constexpr std::size_t kQrMaxSymbols = 16;
+
+// Every symbol the ladder reads in the picture, each once: the first pass's
+// (or its mirrored reading) first, then those the grid attempts find
+// elsewhere. QR_OK with at least one symbol; otherwise the first pass's code
+// and symbols empty.
+QrResult QrReadSymbols(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                       std::int32_t outputKind, std::vector<QrSymbolRead>& symbols, QrTrace* trace = nullptr);

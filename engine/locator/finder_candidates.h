@@ -8,14 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "engine/locator/geometry.h"
 #include "engine/locator/grey_picture.h"
 #include "engine/result.h"
-
-// A point in the picture in pixel units, y down as displayed.
-struct QrPointF {
-  double x = 0;
-  double y = 0;
-};
 
 struct QrFinderCandidate {
   QrPointF centre;

@@ -12,6 +12,13 @@ struct QrPoint {
   friend bool operator==(const QrPoint&, const QrPoint&) = default;
 };
 
+// A point in the picture in pixel units, y down as displayed (pixel centres
+// at +0.5), for the locator's attempts that work on the picture itself.
+struct QrPointF {
+  double x = 0;
+  double y = 0;
+};
+
 // One correspondence of a fit: (u, v) in the source plane, (X, Y) in the target.
 struct PointPair {
   std::int32_t u = 0;

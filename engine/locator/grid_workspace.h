@@ -20,4 +20,5 @@ struct QrGridWorkspace {
   std::vector<QrGridPair> pairs;
   std::vector<std::uint8_t> matrix;  // one sampled ModuleMatrix
   std::vector<std::uint8_t> transposed;
+  std::vector<std::uint8_t> output;  // each symbol's output while every symbol is read
 };

@@ -107,6 +107,7 @@ QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std:
   const QrResult fitted = QrFitAffine(corners, affine);
   if (fitted == QR_ERR_MEMORY) return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> affine fit", matrix);
   if (fitted != QR_OK) return Fail(QR_ERR_FINDER, kWrongFinders, matrix);
+  ws.affine = affine;
   QrRectifyPicture(ws.picture, ws.copy, width, height, affine);
   const QrCanvasView canvas{std::span<const std::uint8_t>(ws.picture).first(count), width, height};
 

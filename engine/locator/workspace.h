@@ -38,9 +38,11 @@ struct QrLocatorWorkspace {
   std::vector<PointPair> pairs;            // point pairs of the projective fit
   QrTimingPositions timing;                // timing-module centres on the canvas
   QrAlignmentCentres centres;              // alignment-pattern centres on the canvas
-  // What the last call found, for whoever traces it: the symbol on the canvas
-  // (version 0 when the call stopped before measuring it) and, where it got
-  // that far, the map of the module grid onto the canvas.
+  // What the last call found, for whoever traces it or outlines the symbol:
+  // the map of the canvas onto the picture, the symbol on the canvas (version
+  // 0 when the call stopped before measuring it) and, where it got that far,
+  // the map of the module grid onto the canvas.
+  AffineMap affine;
   QrCanvasSymbol symbol;
   ProjectiveMap map;
   bool mapped = false;

@@ -56,26 +56,36 @@ std::string MatrixFile(const std::string& text) {
   return path;
 }
 
-// Axis-aligned picture: 4 pixels per module and a 4-module quiet zone.
-std::string PictureFile(const Symbol& s) {
+// Axis-aligned picture of symbols side by side: 4 pixels per module and a
+// 4-module quiet zone around each.
+std::string PictureFile(const std::vector<Symbol>& symbols) {
   constexpr int kScale = 4;
   constexpr int kQuiet = 4;
-  const int side = (s.size + 2 * kQuiet) * kScale;
+  int width = 0, height = 0;
+  for (const Symbol& s : symbols) width += (s.size + 2 * kQuiet) * kScale, height = std::max(height, (s.size + 2 * kQuiet) * kScale);
   DibImage image;
-  EXPECT_TRUE(CreateDibImage(image, side, side));
+  EXPECT_TRUE(CreateDibImage(image, width, height));
   const std::span<std::uint8_t> pixels = image.Pixels();
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const int r = y / kScale - kQuiet;
-      const int c = x / kScale - kQuiet;
-      const bool dark = r >= 0 && c >= 0 && r < s.size && c < s.size && s.matrix[r * s.size + c];
-      const std::size_t at = 3 * (static_cast<std::size_t>(side - 1 - y) * side + x);  // bottom row first
-      pixels[at] = pixels[at + 1] = pixels[at + 2] = dark ? 0 : 255;
-    }
+  std::fill(pixels.begin(), pixels.end(), std::uint8_t{255});
+  int left = 0;
+  for (const Symbol& s : symbols) {
+    const int side = (s.size + 2 * kQuiet) * kScale;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const int r = y / kScale - kQuiet;
+        const int c = x / kScale - kQuiet;
+        const bool dark = r >= 0 && c >= 0 && r < s.size && c < s.size && s.matrix[r * s.size + c];
+        const std::size_t at = 3 * (static_cast<std::size_t>(height - 1 - y) * width + left + x);  // bottom row first
+        pixels[at] = pixels[at + 1] = pixels[at + 2] = dark ? 0 : 255;
+      }
+    left += side;
+  }
   const std::string path = TempPath("symbol.bmp");
   EXPECT_TRUE(WriteBmpFile(path, image));
   return path;
 }
+
+std::string PictureFile(const Symbol& s) { return PictureFile(std::vector<Symbol>{s}); }
 
 class DecodeCommand : public testing::Test {
  protected:
@@ -237,6 +247,28 @@ TEST_F(DecodeCommand, Pictures) {
   std::getline(lines, second);
   EXPECT_EQ(nlohmann::json::parse(first)["ok"], false);
   EXPECT_EQ(nlohmann::json::parse(second)["text"], text);
+}
+
+// Every symbol of a picture: a line each, and in JSON each with its corners.
+TEST_F(DecodeCommand, PictureWithTwoSymbolsGivesBoth) {
+  const std::string one = "first of two", two = "the second symbol";
+  const std::string bmp = PictureFile({Encode(one), Encode(two, 4, 2)});
+  RunResult r = Decode(ShellQuote(bmp));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out == one + "\n" + two + "\n" || r.out == two + "\n" + one + "\n") << r.out;
+
+  r = Decode("--json " + ShellQuote(bmp));
+  EXPECT_EQ(r.status, 0) << r.err;
+  const nlohmann::json record = nlohmann::json::parse(r.out);
+  ASSERT_EQ(record["symbols"].size(), 2u);
+  EXPECT_EQ(record["text"], record["symbols"][0]["text"]);
+  for (const auto& symbol : record["symbols"]) {
+    ASSERT_EQ(symbol["corners"].size(), 4u);
+    // The first symbol lies left of the second, both 16 pixels from the top.
+    const double left = symbol["corners"][0][0], top = symbol["corners"][0][1];
+    EXPECT_NEAR(top, 16, 2.5);
+    EXPECT_NEAR(left, symbol["text"] == one ? 16 : (21 + 8) * 4 + 16, 2.5) << symbol["text"];  // the first is version 1
+  }
 }
 
 TEST_F(DecodeCommand, TraceWritesEachPicturesStagesAndStillDecodes) {

@@ -327,3 +327,79 @@ TEST(ReadingLadder, ReadsUnderFallingLight) {
   ASSERT_EQ(r.result, QR_OK) << std::hex << r.result;
   EXPECT_EQ(r.bytes, AsString(s.data));
 }
+
+namespace {
+
+// Pastes a picture into a larger light one at (x, y) from the top-left.
+void Paste(const render::Picture& from, render::Picture& into, int x, int y) {
+  for (int r = 0; r < from.height; ++r)
+    for (int c = 0; c < from.width; ++c)
+      for (int k = 0; k < 3; ++k)
+        into.pixels[3 * (static_cast<std::size_t>(into.height - 1 - (y + r)) * into.width + x + c) + k] =
+            from.pixels[3 * (static_cast<std::size_t>(from.height - 1 - r) * from.width + c) + k];
+}
+
+std::string BytesOf(const QrSymbolRead& s) {
+  const auto segments = SplitSegmentStream(std::span(s.output).first(static_cast<std::size_t>(s.length) + 1));
+  return segments ? SegmentBytes(*segments) : std::string();
+}
+
+void ExpectCornersNear(const QrSymbolCorners& corners, double left, double top, double side, double tolerance) {
+  const std::array<std::array<double, 2>, 4> expected = {
+      {{left, top}, {left + side, top}, {left + side, top + side}, {left, top + side}}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(corners[i].x, expected[i][0], tolerance) << "corner " << i;
+    EXPECT_NEAR(corners[i].y, expected[i][1], tolerance) << "corner " << i;
+  }
+}
+
+}  // namespace
+
+TEST(ReadingEverySymbol, ReadsEachOfSeveralSymbolsOnceWithItsCorners) {
+  const TestSymbol a = EncodeVersion(2, 0, 8, 31), b = EncodeVersion(5, 1, 8, 32), c = EncodeVersion(3, 2, 8, 33);
+  render::Options o;
+  o.moduleSize = 4;
+  render::Picture pic = render::Uniform(640, 480, 255, 255, 255);
+  Paste(render::RenderSymbol(a.matrix, a.size, o), pic, 10, 10);
+  Paste(render::RenderSymbol(b.matrix, b.size, o), pic, 300, 40);
+  Paste(render::RenderSymbol(c.matrix, c.size, o), pic, 60, 260);
+  QrDecodeWorkspace ws;
+  std::vector<QrSymbolRead> symbols;
+  ASSERT_EQ(QrReadSymbols(ws, pic.pixels.data(), pic.width, pic.height, kQrOutputText, symbols), QR_OK);
+  ASSERT_EQ(symbols.size(), 3u);
+  // Each symbol's quiet zone is 4 modules of 4 pixels.
+  const struct {
+    const TestSymbol* symbol;
+    double left, top;
+  } expected[] = {{&a, 10 + 16, 10 + 16}, {&b, 300 + 16, 40 + 16}, {&c, 60 + 16, 260 + 16}};
+  for (const auto& e : expected) {
+    const auto read = std::find_if(symbols.begin(), symbols.end(),
+                                   [&](const QrSymbolRead& s) { return BytesOf(s) == AsString(e.symbol->data); });
+    ASSERT_NE(read, symbols.end()) << "version " << (e.symbol->size - 17) / 4 << " not read";
+    EXPECT_FALSE(read->mirrored);
+    ExpectCornersNear(read->corners, e.left, e.top, 4.0 * e.symbol->size, 2.5);
+  }
+}
+
+TEST(ReadingEverySymbol, OneSymbolAsTheFirstPassOrTheGridReadsIt) {
+  QrDecodeWorkspace ws;
+  std::vector<QrSymbolRead> symbols;
+  for (const bool mirrored : {false, true}) {
+    const TestSymbol s = EncodeVersion(7, 1, 8, 40);
+    render::Options o;
+    o.moduleSize = 4;
+    const render::Picture pic = render::RenderSymbol(mirrored ? Transposed(s) : s.matrix, s.size, o);
+    ASSERT_EQ(QrReadSymbols(ws, pic.pixels.data(), pic.width, pic.height, kQrOutputText, symbols), QR_OK);
+    ASSERT_EQ(symbols.size(), 1u);
+    EXPECT_EQ(BytesOf(symbols[0]), AsString(s.data));
+    EXPECT_EQ(symbols[0].mirrored, mirrored);
+    // As read, a mirrored symbol's top-right corner is the picture's bottom-left.
+    QrSymbolCorners corners = symbols[0].corners;
+    if (mirrored) std::swap(corners[1], corners[3]);
+    ExpectCornersNear(corners, 16, 16, 4.0 * s.size, 2.5);
+  }
+  // A picture without a symbol: the first pass's code, nothing read.
+  const render::Picture blank = render::Uniform(100, 80, 255, 255, 255);
+  EXPECT_EQ(QrReadSymbols(ws, blank.pixels.data(), blank.width, blank.height, kQrOutputText, symbols), QR_ERR_FINDER);
+  EXPECT_TRUE(symbols.empty());
+}
