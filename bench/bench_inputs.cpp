@@ -1,12 +1,10 @@
 #include "bench/bench_inputs.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <random>
 #include <span>
 
 #include "engine/encoder.h"
-#include "image/picture_file.h"
 
 std::vector<std::uint8_t> PayloadFor(int version) {
   std::vector<std::uint8_t> data(static_cast<std::size_t>(QrDataCodewords(version, 1) - 4));
@@ -81,24 +79,4 @@ std::vector<CleanSymbol> CleanSymbols() {
     symbols.push_back(std::move(s));
   }
   return symbols;
-}
-
-std::vector<CorpusPicture> LoadCorpus(const std::string& folder) {
-  std::vector<std::filesystem::path> files;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    const auto ext = it->path().extension();
-    if (ext == ".png" || ext == ".jpg") files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  std::vector<CorpusPicture> pictures;
-  for (const auto& file : files) {
-    DibImage image;
-    if (!ReadPictureFile(file, image).Ok()) continue;
-    const auto px = image.Pixels();
-    pictures.push_back({file.lexically_relative(folder).string(),
-                        {image.Width(), image.Height(), std::vector<std::uint8_t>(px.begin(), px.end())}});
-  }
-  return pictures;
 }

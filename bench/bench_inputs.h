@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "tests/locator/support/render.h"
@@ -30,10 +29,3 @@ struct CleanSymbol {
   std::vector<std::uint8_t> payload;
 };
 std::vector<CleanSymbol> CleanSymbols();
-
-struct CorpusPicture {
-  std::string name;
-  render::Picture picture;
-};
-// Every PNG or JPEG picture under the folder, as 24-bit bottom-up rows.
-std::vector<CorpusPicture> LoadCorpus(const std::string& folder);

@@ -1,4 +1,5 @@
-// qr_bench: every benchmark, then the side-by-side table of medians.
+// qr_bench: every benchmark, then the side-by-side tables of medians and the
+// corpus read counts per folder.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -6,6 +7,8 @@
 #include <vector>
 
 #include "bench/bench_inputs.h"
+#include "bench/corpus.h"
+#include "bench/corpus_reads.h"
 #include "bench/decode_bench.h"
 #include "bench/encode_bench.h"
 #include "bench/summary_table.h"
@@ -17,9 +20,12 @@ int main(int argc, char** argv) {
 
   const std::vector<CorpusPicture> corpus = LoadCorpus(std::string(QR_CORPUS_DIR) + "/zxing-blackbox");
   const CorpusCheck check = CheckCorpus(corpus);
+  const std::vector<CorpusPictureReads> corpusReads = ReadCorpus(corpus);
   std::vector<DecodeSet> sets;
   sets.push_back(CorpusReadByAll(corpus));
-  std::vector<std::string> names = {"corpus"};
+  sets.push_back(CorpusEvery("corpus-all", corpus));
+  sets.push_back(CorpusMissed("corpus-missed", corpus, corpusReads));
+  std::vector<std::string> names = {"corpus", "corpus-all", "corpus-missed"};
   for (const int version : {2, 7, 20}) {
     names.push_back("frame-v" + std::to_string(version));
     sets.push_back(MakeDecodeSet(names.back(), {CameraFrame(version)}));
@@ -46,8 +52,13 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintSummaryTable(reporter, names, {1, 10, 40}, ladderRows);
+  PrintMedianTable(reporter, {{"corpus", "corpus (ladder)"},
+                              {"corpus-all", "corpus-all (ladder)"},
+                              {"corpus-missed", "corpus-missed (ladder)"},
+                              {"frame-empty", "empty frame (ladder)"}});
   std::printf("\nCorpus: %d pictures, %d located, %d read by us; digest of located matrices %016llx\n",
               check.pictures, check.located, check.decoded, static_cast<unsigned long long>(check.digest));
   std::printf("Corpus through the reading ladder: %d read\n", check.decodedByLadder);
+  PrintFolderTable(corpus, corpusReads);
   return 0;
 }

@@ -6,113 +6,81 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
-#include <span>
 
+#include "bench/our_reads.h"
 #include "bench/peers.h"
-#include "engine/decode_image.h"
-#include "engine/decoder.h"
 #include "engine/locator/binarize.h"
 #include "engine/locator/locate_symbol.h"
-#include "engine/read_symbol.h"
 
 namespace {
 
 constexpr int kRepetitions = 5;
 
-// The characters of a segment stream (the parser's output), segment after
-// segment; false when the stream is malformed.
-bool StreamContent(std::span<const std::uint8_t> stream, std::vector<std::uint8_t>& content) {
-  content.clear();
-  std::size_t at = 0;
-  while (at < stream.size()) {
-    const std::uint8_t mode = stream[at];
-    const std::size_t header = mode == kQrModeHanzi ? 4 : 3;
-    if (at + header > stream.size()) return false;
-    const std::size_t count = static_cast<std::size_t>(stream[at + header - 2]) << 8 | stream[at + header - 1];
-    const std::size_t bytes = mode == kQrModeHanzi ? 2 * count : count;
-    if (at + header + bytes > stream.size()) return false;
-    content.insert(content.end(), stream.begin() + static_cast<std::ptrdiff_t>(at + header),
-                   stream.begin() + static_cast<std::ptrdiff_t>(at + header + bytes));
-    at += header + bytes;
-  }
-  return true;
+ExpectedRead Expected(const DecodeSet& set, std::size_t i) {
+  return {set.expected.empty() ? nullptr : &set.expected[i], set.text.empty() ? nullptr : &set.text[i]};
 }
 
-// rc and the text output of one of our decodes: read, and the expected bytes
-// when given.
-bool Matches(QrResult rc, const std::vector<std::uint8_t>& out, std::int32_t length,
-             const std::vector<std::uint8_t>* expected) {
-  if (rc != QR_OK) return false;
-  if (expected == nullptr) return true;
-  thread_local std::vector<std::uint8_t> content;
-  return StreamContent(std::span(out).first(static_cast<std::size_t>(length)), content) && content == *expected;
-}
-
-// The first pass alone, or the whole reading ladder: same contract.
-using DecodeEntry = QrResult (*)(QrDecodeWorkspace&, QrSymbolInfo&, const std::uint8_t*, std::int32_t, std::int32_t,
-                                 std::int32_t, std::uint8_t*, std::int32_t&);
-
-QrResult FirstPass(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* pixels, std::int32_t width,
-                   std::int32_t height, std::int32_t kind, std::uint8_t* out, std::int32_t& length) {
-  return QrDecodeImage(ws, info, pixels, width, height, kind, out, length);
-}
-
-QrResult Ladder(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* pixels, std::int32_t width,
-                std::int32_t height, std::int32_t kind, std::uint8_t* out, std::int32_t& length) {
-  return QrReadSymbol(ws, info, pixels, width, height, kind, out, length);
-}
-
-bool Reads(DecodeEntry decode, QrDecodeWorkspace& ws, std::vector<std::uint8_t>& out, const render::Picture& p,
-           const std::vector<std::uint8_t>* expected = nullptr) {
-  QrSymbolInfo info{};
-  std::int32_t length = static_cast<std::int32_t>(out.size());
-  const QrResult rc = decode(ws, info, p.pixels.data(), p.width, p.height, kQrOutputText, out.data(), length);
-  return Matches(rc, out, length, expected);
-}
-
-bool OursReads(QrDecodeWorkspace& ws, std::vector<std::uint8_t>& out, const render::Picture& p,
-               const std::vector<std::uint8_t>* expected = nullptr) {
-  return Reads(FirstPass, ws, out, p, expected);
-}
-
-bool LadderReads(QrDecodeWorkspace& ws, std::vector<std::uint8_t>& out, const render::Picture& p,
-                 const std::vector<std::uint8_t>* expected = nullptr) {
-  return Reads(Ladder, ws, out, p, expected);
-}
-
-const std::vector<std::uint8_t>* Expected(const DecodeSet& set, std::size_t i) {
-  return set.expected.empty() ? nullptr : &set.expected[i];
-}
-
-std::vector<std::uint8_t> OutputBuffer() {
-  return std::vector<std::uint8_t>(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText)));
+// The middle value; the mean of the two middle ones for an even count.
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 // Runs read(picture index) over the whole set each iteration; "read" is the
-// share of the set that was read.
+// share of the set that was read, "median" the median over the pictures of
+// each one's mean time. A picture's time is taken around its read alone,
+// which costs two clock readings, a few tens of nanoseconds.
 template <typename Read>
 void RunSet(benchmark::State& state, std::size_t count, Read&& read) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<Clock::duration> spent(count);
   std::size_t readCount = 0;
   for (auto _ : state) {
     readCount = 0;
-    for (std::size_t i = 0; i < count; ++i) readCount += read(i) ? 1 : 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Clock::time_point start = Clock::now();
+      readCount += read(i) ? 1 : 0;
+      spent[i] += Clock::now() - start;
+    }
     benchmark::ClobberMemory();
   }
+  std::vector<double> microseconds;
+  const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  for (const Clock::duration d : spent)
+    microseconds.push_back(std::chrono::duration<double, std::micro>(d).count() / iterations);
   state.counters["pictures"] = static_cast<double>(count);
   state.counters["read"] = count == 0 ? 0 : static_cast<double>(readCount) / static_cast<double>(count);
+  state.counters["median"] = Median(std::move(microseconds));
+}
+
+// The corpus pictures with their texts that keep(index) keeps.
+template <typename Keep>
+DecodeSet CorpusSet(std::string name, const std::vector<CorpusPicture>& corpus, Keep&& keep) {
+  DecodeSet set{std::move(name), {}, {}, {}, {}};
+  for (std::size_t i = 0; i < corpus.size(); ++i) {
+    if (!corpus[i].text || !keep(i)) continue;
+    set.pictures.push_back(corpus[i].picture);
+    set.grey.push_back(GreyFromBgr(corpus[i].picture));
+    set.text.push_back(*corpus[i].text);
+  }
+  return set;
 }
 
 }  // namespace
 
 DecodeSet MakeDecodeSet(std::string name, std::vector<render::Picture> pictures) {
-  DecodeSet set{std::move(name), std::move(pictures), {}, {}};
+  DecodeSet set{std::move(name), std::move(pictures), {}, {}, {}};
   for (const auto& p : set.pictures) set.grey.push_back(GreyFromBgr(p));
   return set;
 }
 
 DecodeSet CleanSymbolSet(std::string name, const std::vector<CleanSymbol>& symbols) {
-  DecodeSet set{std::move(name), {}, {}, {}};
+  DecodeSet set{std::move(name), {}, {}, {}, {}};
   for (const CleanSymbol& s : symbols) {
     set.pictures.push_back(s.picture);
     set.grey.push_back(GreyFromBgr(s.picture));
@@ -122,25 +90,32 @@ DecodeSet CleanSymbolSet(std::string name, const std::vector<CleanSymbol>& symbo
 }
 
 DecodeSet CorpusReadByAll(const std::vector<CorpusPicture>& corpus) {
-  DecodeSet set{"corpus", {}, {}, {}};
-  QrDecodeWorkspace ws;
-  std::vector<std::uint8_t> out = OutputBuffer();
+  DecodeSet set{"corpus", {}, {}, {}, {}};
+  OurReader ours;
   const ZbarScanner scanner = MakeZbarQrScanner();
   for (const auto& c : corpus) {
     GreyPicture grey = GreyFromBgr(c.picture);
-    if (!OursReads(ws, out, c.picture) || !ZxingReadsQr(grey) || !ZbarReadsQr(scanner.get(), grey)) continue;
+    if (!FirstPassReads(ours, c.picture) || !ZxingReadsQr(grey) || !ZbarReadsQr(scanner.get(), grey)) continue;
     set.pictures.push_back(c.picture);
     set.grey.push_back(std::move(grey));
   }
   return set;
 }
 
+DecodeSet CorpusEvery(std::string name, const std::vector<CorpusPicture>& corpus) {
+  return CorpusSet(std::move(name), corpus, [](std::size_t) { return true; });
+}
+
+DecodeSet CorpusMissed(std::string name, const std::vector<CorpusPicture>& corpus,
+                       const std::vector<CorpusPictureReads>& reads) {
+  return CorpusSet(std::move(name), corpus, [&](std::size_t i) { return i < reads.size() && !reads[i].ladder; });
+}
+
 CorpusCheck CheckCorpus(const std::vector<CorpusPicture>& corpus) {
   CorpusCheck check;
   QrLocatorWorkspace ws;
   std::vector<std::uint8_t> matrix;
-  QrDecodeWorkspace decodeWs;
-  std::vector<std::uint8_t> out = OutputBuffer();
+  OurReader ours;
   const auto add = [&](std::int64_t v) {
     for (int i = 0; i < 8; ++i) check.digest = (check.digest ^ static_cast<std::uint8_t>(v >> (8 * i))) * 1099511628211ull;
   };
@@ -149,8 +124,8 @@ CorpusCheck CheckCorpus(const std::vector<CorpusPicture>& corpus) {
     add(located);
     for (const std::uint8_t m : matrix) check.digest = (check.digest ^ m) * 1099511628211ull;
     check.located += located > 0;
-    check.decoded += OursReads(decodeWs, out, c.picture);
-    check.decodedByLadder += LadderReads(decodeWs, out, c.picture);
+    check.decoded += FirstPassReads(ours, c.picture);
+    check.decodedByLadder += LadderReads(ours, c.picture);
   }
   check.pictures = static_cast<int>(corpus.size());
   return check;
@@ -161,16 +136,14 @@ void RegisterDecodeBenchmarks(std::vector<DecodeSet> sets) {
     const auto set = std::make_shared<const DecodeSet>(std::move(s));
     const std::string prefix = "decode/" + set->name + "/";
     benchmark::RegisterBenchmark((prefix + "ours").c_str(), [set](benchmark::State& state) {
-      QrDecodeWorkspace ws;
-      std::vector<std::uint8_t> out = OutputBuffer();
+      OurReader ours;
       RunSet(state, set->pictures.size(),
-             [&](std::size_t i) { return OursReads(ws, out, set->pictures[i], Expected(*set, i)); });
+             [&](std::size_t i) { return FirstPassReads(ours, set->pictures[i], Expected(*set, i)); });
     })->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->MinTime(0.1);
     benchmark::RegisterBenchmark((prefix + "ladder").c_str(), [set](benchmark::State& state) {
-      QrDecodeWorkspace ws;
-      std::vector<std::uint8_t> out = OutputBuffer();
+      OurReader ours;
       RunSet(state, set->pictures.size(),
-             [&](std::size_t i) { return LadderReads(ws, out, set->pictures[i], Expected(*set, i)); });
+             [&](std::size_t i) { return LadderReads(ours, set->pictures[i], Expected(*set, i)); });
     })->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->MinTime(0.1);
     benchmark::RegisterBenchmark((prefix + "zxing").c_str(), [set](benchmark::State& state) {
       RunSet(state, set->grey.size(), [&](std::size_t i) { return ZxingReadsQr(set->grey[i], Expected(*set, i)); });

@@ -6,23 +6,32 @@
 #include <vector>
 
 #include "bench/bench_inputs.h"
+#include "bench/corpus.h"
+#include "bench/corpus_reads.h"
 #include "bench/peers.h"
 
 // A named set of pictures, with the grey copies the peers read and, when
-// known, the bytes each picture holds (a read then counts only when it gives
-// exactly those bytes).
+// known, the bytes or the text each picture holds (a read then counts only
+// when it gives exactly those bytes, or that text once normalised).
 struct DecodeSet {
   std::string name;
   std::vector<render::Picture> pictures;
   std::vector<GreyPicture> grey;
   std::vector<std::vector<std::uint8_t>> expected;  // empty, or one per picture
+  std::vector<std::string> text;                    // empty, or one per picture
 };
 
 DecodeSet MakeDecodeSet(std::string name, std::vector<render::Picture> pictures);
 // The clean symbols of versions 1..40, with their payloads.
 DecodeSet CleanSymbolSet(std::string name, const std::vector<CleanSymbol>& symbols);
-// The corpus pictures that we, zxing-cpp and ZBar all read.
+// The corpus pictures that we (the first pass), zxing-cpp and ZBar all read.
 DecodeSet CorpusReadByAll(const std::vector<CorpusPicture>& corpus);
+// Every corpus picture that has its text, with that text.
+DecodeSet CorpusEvery(std::string name, const std::vector<CorpusPicture>& corpus);
+// Those of them the reading ladder does not read (the reads as ReadCorpus
+// found them), with their texts: what a miss costs.
+DecodeSet CorpusMissed(std::string name, const std::vector<CorpusPicture>& corpus,
+                       const std::vector<CorpusPictureReads>& reads);
 
 // What we make of the whole corpus: a digest of every located matrix and
 // result code (to compare builds), and how many pictures were located and
@@ -37,7 +46,9 @@ struct CorpusCheck {
 CorpusCheck CheckCorpus(const std::vector<CorpusPicture>& corpus);
 
 // decode/<set>/ours (QrDecodeImage, the first pass), decode/<set>/ladder
-// (QrReadSymbol), decode/<set>/zxing and decode/<set>/zbar per set.
+// (QrReadSymbol), decode/<set>/zxing and decode/<set>/zbar per set. Besides
+// the share read, each reports the median over the set's pictures of the
+// time one picture takes ("median", microseconds).
 void RegisterDecodeBenchmarks(std::vector<DecodeSet> sets);
 // Single locator stages on one frame, for profiling.
 void RegisterStageBenchmarks(const render::Picture& frame);

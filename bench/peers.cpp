@@ -3,9 +3,12 @@
 #include <qrencode.h>
 #include <zbar.h>
 
+// zxing-cpp 1.4 gives the text as UTF-8 only when asked to.
+#define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 
-#include <algorithm>
+#include <span>
+#include <string_view>
 
 // ZBar's C API sits in a namespace when compiled as C++.
 using namespace zbar;
@@ -22,14 +25,11 @@ GreyPicture GreyFromBgr(const render::Picture& picture) {
   return grey;
 }
 
-bool ZxingReadsQr(const GreyPicture& picture, const std::vector<std::uint8_t>* expected) {
+bool ZxingReadsQr(const GreyPicture& picture, const ExpectedRead& expected) {
   const ZXing::ImageView view(picture.pixels.data(), picture.width, picture.height, ZXing::ImageFormat::Lum);
   const ZXing::DecodeHints hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode);
   const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-  if (!result.isValid()) return false;
-  if (expected == nullptr) return true;
-  const ZXing::ByteArray& bytes = result.bytes();
-  return bytes.size() == expected->size() && std::equal(bytes.begin(), bytes.end(), expected->begin());
+  return result.isValid() && Meets(expected, result.bytes(), [&] { return result.text(); });
 }
 
 void ZbarScannerDeleter::operator()(zbar::zbar_image_scanner_s* scanner) const { zbar_image_scanner_destroy(scanner); }
@@ -41,19 +41,18 @@ ZbarScanner MakeZbarQrScanner() {
   return scanner;
 }
 
-bool ZbarReadsQr(zbar::zbar_image_scanner_s* scanner, const GreyPicture& picture,
-                 const std::vector<std::uint8_t>* expected) {
+bool ZbarReadsQr(zbar::zbar_image_scanner_s* scanner, const GreyPicture& picture, const ExpectedRead& expected) {
   zbar_image_t* image = zbar_image_create();
   zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
   zbar_image_set_size(image, static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height));
   zbar_image_set_data(image, picture.pixels.data(), picture.pixels.size(), nullptr);
   bool read = zbar_scan_image(scanner, image) > 0;
-  if (read && expected != nullptr) {
+  if (read && (expected.bytes != nullptr || expected.text != nullptr)) {
     const zbar_symbol_t* symbol = zbar_image_first_symbol(image);
     const char* data = symbol == nullptr ? nullptr : zbar_symbol_get_data(symbol);
     const std::size_t length = symbol == nullptr ? 0 : zbar_symbol_get_data_length(symbol);
-    read = data != nullptr && length == expected->size() &&
-           std::equal(expected->begin(), expected->end(), reinterpret_cast<const std::uint8_t*>(data));
+    read = data != nullptr && Meets(expected, std::span(reinterpret_cast<const std::uint8_t*>(data), length),
+                                    [&] { return std::string_view(data, length); });
   }
   zbar_image_destroy(image);
   return read;

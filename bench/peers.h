@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "bench/expected_read.h"
 #include "tests/locator/support/render.h"
 
 namespace zbar {
@@ -23,9 +24,9 @@ struct GreyPicture {
 // From our bottom-up BGR rows, done once outside any timed region.
 GreyPicture GreyFromBgr(const render::Picture& picture);
 
-// zxing-cpp's ReadBarcode, QR Code only; true when it read a symbol (whose
-// content is exactly *expected, when given).
-bool ZxingReadsQr(const GreyPicture& picture, const std::vector<std::uint8_t>* expected = nullptr);
+// zxing-cpp's ReadBarcode, QR Code only; true when it read a symbol that
+// meets the expectation (its bytes, and its UTF-8 text).
+bool ZxingReadsQr(const GreyPicture& picture, const ExpectedRead& expected = {});
 
 // A ZBar scanner set to QR Code only, reused between pictures.
 struct ZbarScannerDeleter {
@@ -33,10 +34,9 @@ struct ZbarScannerDeleter {
 };
 using ZbarScanner = std::unique_ptr<zbar::zbar_image_scanner_s, ZbarScannerDeleter>;
 ZbarScanner MakeZbarQrScanner();
-// zbar_scan_image on the picture; true when it found a symbol (whose data is
-// exactly *expected, when given).
-bool ZbarReadsQr(zbar::zbar_image_scanner_s* scanner, const GreyPicture& picture,
-                 const std::vector<std::uint8_t>* expected = nullptr);
+// zbar_scan_image on the picture; true when its first symbol meets the
+// expectation (ZBar gives its data as UTF-8 text: bytes and text are one).
+bool ZbarReadsQr(zbar::zbar_image_scanner_s* scanner, const GreyPicture& picture, const ExpectedRead& expected = {});
 
 // libqrencode's QRcode_encodeData in 8-bit mode at least at the version, at
 // level index 0..3 (L, M, Q, H); the version it used, or 0 on failure.

@@ -56,6 +56,26 @@ std::string ReadCount(const SummaryReporter::Median* m) {
   return text;
 }
 
+// "12.3": the median time of one picture.
+std::string MedianTime(const SummaryReporter::Median* m) {
+  if (m == nullptr) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", m->perPicture);
+  return text;
+}
+
+std::string MedianRatio(const SummaryReporter::Median* ours, const SummaryReporter::Median* peer) {
+  if (ours == nullptr || peer == nullptr || peer->perPicture <= 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", ours->perPicture / peer->perPicture);
+  return text;
+}
+
+const SummaryReporter::Median* Find(const SummaryReporter& reporter, const std::string& name) {
+  const auto it = reporter.Medians().find(name);
+  return it == reporter.Medians().end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
 void SummaryReporter::ReportRuns(const std::vector<Run>& reports) {
@@ -67,16 +87,14 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& reports) {
     if (const auto it = run.counters.find("pictures"); it != run.counters.end()) m.pictures = it->second;
     if (const auto it = run.counters.find("read"); it != run.counters.end()) m.read = it->second;
     else m.read = 1;
+    if (const auto it = run.counters.find("median"); it != run.counters.end()) m.perPicture = it->second;
     medians_[run.run_name.function_name] = m;
   }
 }
 
 void PrintSummaryTable(const SummaryReporter& reporter, const std::vector<std::string>& decodeSets,
                        const std::vector<int>& encodeVersions, const std::vector<LadderRow>& ladderRows) {
-  const auto find = [&](const std::string& name) -> const SummaryReporter::Median* {
-    const auto it = reporter.Medians().find(name);
-    return it == reporter.Medians().end() ? nullptr : &it->second;
-  };
+  const auto find = [&](const std::string& name) { return Find(reporter, name); };
   std::printf("\nMachine: %s, %u logical CPUs; one thread. Medians of 5 repetitions.\n", CpuModel().c_str(),
               std::thread::hardware_concurrency());
   std::printf("\nDecode, microseconds per picture (\"!\": not every picture read)\n");
@@ -99,7 +117,7 @@ void PrintSummaryTable(const SummaryReporter& reporter, const std::vector<std::s
   }
   if (ladderRows.empty()) return;
   std::printf("\nReading ladder (QrReadSymbol) beside the first pass (QrDecodeImage) and the peers, microseconds per\n"
-              "picture and pictures read (the exact bytes, where the set knows them)\n");
+              "picture and pictures read (the exact bytes or the text, where the set knows them)\n");
   std::printf("%-24s %8s %7s %8s %8s %7s %8s %8s %7s %8s %8s\n", "set", "ladder", "read", "first", "read",
               "lad/1st", "zxing", "read", "lad/zx", "ZBar", "read");
   for (const LadderRow& row : ladderRows) {
@@ -111,5 +129,21 @@ void PrintSummaryTable(const SummaryReporter& reporter, const std::vector<std::s
                 ReadCount(ladder).c_str(), Time(first).c_str(), ReadCount(first).c_str(), Ratio(ladder, first).c_str(),
                 Time(zxing).c_str(), ReadCount(zxing).c_str(), Ratio(ladder, zxing).c_str(), Time(zbar).c_str(),
                 ReadCount(zbar).c_str());
+  }
+}
+
+void PrintMedianTable(const SummaryReporter& reporter, const std::vector<LadderRow>& rows) {
+  std::printf("\nReading ladder beside the peers: microseconds per picture, the mean over the set and the median\n"
+              "picture, and pictures read (the text, where the set knows it); the ratios are of the medians\n");
+  std::printf("%-24s %8s %8s %7s %8s %8s %7s %8s %8s %7s %7s %7s\n", "set", "ladder", "median", "read", "zxing",
+              "median", "read", "ZBar", "median", "read", "med/zx", "med/zb");
+  for (const LadderRow& row : rows) {
+    const auto* ladder = Find(reporter, "decode/" + row.set + "/ladder");
+    const auto* zxing = Find(reporter, "decode/" + row.set + "/zxing");
+    const auto* zbar = Find(reporter, "decode/" + row.set + "/zbar");
+    std::printf("%-24s %8s %8s %7s %8s %8s %7s %8s %8s %7s %7s %7s\n", row.label.c_str(), Time(ladder).c_str(),
+                MedianTime(ladder).c_str(), ReadCount(ladder).c_str(), Time(zxing).c_str(), MedianTime(zxing).c_str(),
+                ReadCount(zxing).c_str(), Time(zbar).c_str(), MedianTime(zbar).c_str(), ReadCount(zbar).c_str(),
+                MedianRatio(ladder, zxing).c_str(), MedianRatio(ladder, zbar).c_str());
   }
 }

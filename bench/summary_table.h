@@ -14,6 +14,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     double microseconds = 0;  // per iteration
     double pictures = 0;      // decode: pictures per iteration
     double read = 0;          // decode: share read
+    double perPicture = 0;    // decode: median over the pictures, microseconds
   };
 
   void ReportRuns(const std::vector<Run>& reports) override;
@@ -34,3 +35,7 @@ struct LadderRow {
 // with the pictures read, for the ladder rows.
 void PrintSummaryTable(const SummaryReporter& reporter, const std::vector<std::string>& decodeSets,
                        const std::vector<int>& encodeVersions, const std::vector<LadderRow>& ladderRows = {});
+
+// The ladder beside the peers on the sets, each with its mean and its median
+// time per picture and the pictures read.
+void PrintMedianTable(const SummaryReporter& reporter, const std::vector<LadderRow>& rows);
