@@ -60,5 +60,6 @@ int main(int argc, char** argv) {
               check.pictures, check.located, check.decoded, static_cast<unsigned long long>(check.digest));
   std::printf("Corpus through the reading ladder: %d read\n", check.decodedByLadder);
   PrintFolderTable(corpus, corpusReads);
+  PrintMissedPictures(corpus, corpusReads);
   return 0;
 }

@@ -16,8 +16,10 @@ std::vector<CorpusPictureReads> ReadCorpus(const std::vector<CorpusPicture>& cor
     if (c.text) {
       const ExpectedRead expected{.text = &*c.text};
       const GreyPicture grey = GreyFromBgr(c.picture);
-      r = {LadderReads(ours, c.picture, expected), ZxingReadsQr(grey, expected),
-           ZbarReadsQr(scanner.get(), grey, expected)};
+      r.ladder = LadderReads(ours, c.picture, expected);
+      r.ladderOtherText = !r.ladder && LadderReads(ours, c.picture);
+      r.zxing = ZxingReadsQr(grey, expected);
+      r.zbar = ZbarReadsQr(scanner.get(), grey, expected);
     }
     reads.push_back(r);
   }
@@ -47,4 +49,25 @@ void PrintFolderTable(const std::vector<CorpusPicture>& corpus, const std::vecto
   };
   for (const auto& [folder, counts] : folders) row(folder, counts);
   row("total", total);
+}
+
+void PrintMissedPictures(const std::vector<CorpusPicture>& corpus, const std::vector<CorpusPictureReads>& reads) {
+  std::map<std::string, std::string> missed;  // folder: its pictures, in name order
+  for (std::size_t i = 0; i < corpus.size() && i < reads.size(); ++i) {
+    if (reads[i].ladder) continue;
+    const CorpusPicture& c = corpus[i];
+    std::string& line = missed[c.folder];
+    line += line.empty() ? " " : ", ";
+    line += c.name.substr(c.folder.empty() ? 0 : c.folder.size() + 1);
+    std::string marks;
+    for (const auto& [has, mark] : {std::pair{reads[i].ladderOtherText, "t"}, {reads[i].zxing, "z"}, {reads[i].zbar, "b"}})
+      if (has) {
+        if (!marks.empty()) marks += ' ';
+        marks += mark;
+      }
+    if (!marks.empty()) line += " (" + marks + ")";
+  }
+  std::printf("\nCorpus pictures the ladder does not read (t: the ladder reads a symbol\n"
+              "there with another text; z: zxing-cpp reads it; b: ZBar does)\n");
+  for (const auto& [folder, line] : missed) std::printf("%s:%s\n", folder.c_str(), line.c_str());
 }

@@ -8,6 +8,7 @@
 
 struct CorpusPictureReads {
   bool ladder = false;  // ours: the reading ladder (QrReadSymbol)
+  bool ladderOtherText = false;  // the ladder read a symbol, but its text is another
   bool zxing = false;
   bool zbar = false;
 };
@@ -18,3 +19,7 @@ std::vector<CorpusPictureReads> ReadCorpus(const std::vector<CorpusPicture>& cor
 // Pictures read of every folder and in total, ours beside zxing-cpp's and
 // ZBar's, as a Markdown table.
 void PrintFolderTable(const std::vector<CorpusPicture>& corpus, const std::vector<CorpusPictureReads>& reads);
+
+// The pictures the ladder does not read, each marked with the peers that do
+// and whether the ladder read it as another text.
+void PrintMissedPictures(const std::vector<CorpusPicture>& corpus, const std::vector<CorpusPictureReads>& reads);
