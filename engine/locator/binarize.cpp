@@ -177,12 +177,6 @@ int Binarize(std::span<const std::uint8_t> pixels, std::int32_t width, std::int3
 
 }  // namespace
 
-int QrGreyLevelsAndThreshold(std::span<const std::uint8_t> pixels, std::span<std::uint8_t> grey) {
-  const QrSimdPath path = QrBestSimdPath();
-  const QrGreySums first = QrGreyLevels(path, pixels.first(3 * grey.size()), grey);
-  return PictureThreshold(path, grey, first);
-}
-
 int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
                       std::span<std::uint8_t> binaryOut) {
   return Binarize(pixels, width, height, binaryOut, nullptr);

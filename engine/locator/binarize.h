@@ -30,11 +30,6 @@ int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, 
 int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
                       std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark);
 
-// Grey levels of a 24-bit picture into grey (3 * grey.size() bytes of
-// pixels, same row order) and the threshold the iteration settles on for
-// them, as the binarisation computes both.
-int QrGreyLevelsAndThreshold(std::span<const std::uint8_t> pixels, std::span<std::uint8_t> grey);
-
 // Inverts, in place, every pixel whose two vertical or two horizontal
 // neighbours both differ from it; the outermost rows and columns stay.
 void QrDespeckle(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height);

@@ -15,9 +15,19 @@ namespace {
 // first-level cache when the sums read them.
 constexpr std::size_t kChunk = 2048;
 
-void GreyScalar(const std::uint8_t* bgr, std::uint8_t* grey, std::size_t n) {
+// The weights of the first and the third byte of a pixel (the second's is
+// 19235 either way).
+struct OuterWeights {
+  int first, third;
+};
+
+OuterWeights WeightsOf(QrGreyWeights weights) {
+  return weights == QrGreyWeights::kLuma ? OuterWeights{3735, 9798} : OuterWeights{9798, 3735};
+}
+
+void GreyScalar(const std::uint8_t* bgr, std::uint8_t* grey, std::size_t n, OuterWeights w) {
   for (std::size_t i = 0; i < n; ++i)
-    grey[i] = static_cast<std::uint8_t>(QrGreyLevel(bgr[3 * i], bgr[3 * i + 1], bgr[3 * i + 2]));
+    grey[i] = static_cast<std::uint8_t>((w.first * bgr[3 * i] + 19235 * bgr[3 * i + 1] + w.third * bgr[3 * i + 2]) >> 15);
 }
 
 #ifdef QR_GREY_X86
@@ -26,11 +36,11 @@ void GreyScalar(const std::uint8_t* bgr, std::uint8_t* grey, std::size_t n) {
 // each pixel as a pair of 16-bit words and the third beside a zero word, so
 // that one multiply-add per pair gives 9798 b0 + 19235 b1 and 3735 b2 in
 // 32 bits (the sum needs 24).
-#define QR_GREY_SHUFFLES                                                                            \
-  const __m128i pairs = _mm_setr_epi8(0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1);    \
-  const __m128i thirds = _mm_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1); \
-  const __m128i pairWeights = _mm_setr_epi16(9798, 19235, 9798, 19235, 9798, 19235, 9798, 19235);   \
-  const __m128i thirdWeights = _mm_setr_epi16(3735, 0, 3735, 0, 3735, 0, 3735, 0)
+#define QR_GREY_SHUFFLES(w)                                                                               \
+  const __m128i pairs = _mm_setr_epi8(0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1);          \
+  const __m128i thirds = _mm_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);       \
+  const __m128i pairWeights = _mm_set1_epi32(static_cast<std::int16_t>((w).first) | (19235 << 16));         \
+  const __m128i thirdWeights = _mm_set1_epi32((w).third)
 
 __attribute__((target("ssse3"))) inline __m128i Grey4(const std::uint8_t* p, __m128i pairs, __m128i thirds,
                                                       __m128i pairWeights, __m128i thirdWeights) {
@@ -44,8 +54,8 @@ __attribute__((target("ssse3"))) inline __m128i Grey4(const std::uint8_t* p, __m
 // the rest to the scalar loop. A load reads 4 bytes past its 4 pixels, so
 // they stop two pixels short of the readable ones.
 __attribute__((target("ssse3"))) std::size_t GreySsse3(const std::uint8_t* bgr, std::uint8_t* grey,
-                                                       std::size_t n, std::size_t readable) {
-  QR_GREY_SHUFFLES;
+                                                       std::size_t n, std::size_t readable, OuterWeights w) {
+  QR_GREY_SHUFFLES(w);
   std::size_t i = 0;
   for (; i + 16 <= n && i + 18 <= readable; i += 16) {
     const std::uint8_t* p = bgr + 3 * i;
@@ -80,15 +90,16 @@ __attribute__((target("avx2"))) std::int64_t Total(__m256i v) {
 // registers. Needs 4 readable bytes before bgr; n at most 32 * 255, so that
 // a byte lane's count of levels above the threshold cannot overflow.
 __attribute__((target("avx2"))) std::size_t GreyAvx2(const std::uint8_t* bgr, std::uint8_t* grey,
-                                                     std::size_t n, std::size_t readable, QrGreySums& sums) {
+                                                     std::size_t n, std::size_t readable, QrGreySums& sums,
+                                                     OuterWeights w) {
   // (b0, b1) and (b2, b1) of each pixel as 16-bit pairs, weighted
-  // (2 * 9798, 19235) and (2 * 3735, 19235).
+  // (2 * first, 19235) and (2 * third, 19235).
   const __m256i pairs = _mm256_setr_epi8(4, -1, 5, -1, 7, -1, 8, -1, 10, -1, 11, -1, 13, -1, 14, -1,  //
                                          0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1);
   const __m256i others = _mm256_setr_epi8(6, -1, 5, -1, 9, -1, 8, -1, 12, -1, 11, -1, 15, -1, 14, -1,  //
                                           2, -1, 1, -1, 5, -1, 4, -1, 8, -1, 7, -1, 11, -1, 10, -1);
-  const __m256i pairWeights = _mm256_set1_epi32(2 * 9798 | (19235 << 16));
-  const __m256i otherWeights = _mm256_set1_epi32(2 * 3735 | (19235 << 16));
+  const __m256i pairWeights = _mm256_set1_epi32(2 * w.first | (19235 << 16));
+  const __m256i otherWeights = _mm256_set1_epi32(2 * w.third | (19235 << 16));
   // After the pack, a half's bytes come from a, b, a, b ... c, d, c, d ...;
   // this gathers them by source, and the last step puts the four-pixel
   // groups of both halves in order.
@@ -131,7 +142,9 @@ __attribute__((target("avx2"))) std::size_t GreyAvx2(const std::uint8_t* bgr, st
 
 }  // namespace
 
-QrGreySums QrGreyLevels(QrSimdPath path, std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey) {
+QrGreySums QrGreyLevels(QrSimdPath path, std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey,
+                        QrGreyWeights weights) {
+  const OuterWeights w = WeightsOf(weights);
   static_assert(kChunk <= 32 * 255);
   const std::size_t n = grey.size();
   QrGreySums sums;
@@ -143,19 +156,19 @@ QrGreySums QrGreyLevels(QrSimdPath path, std::span<const std::uint8_t> bgr, std:
     if (path == QrSimdPath::kAvx2) {
       // The first two pixels alone, for the bytes the vector loads read before their pixels.
       const std::size_t head = start > 0 ? 0 : count < 2 ? count : 2;
-      GreyScalar(p, g, head);
+      GreyScalar(p, g, head, w);
       QrAddGreySums(path, {g, head}, kQrFirstThreshold, sums);
-      const std::size_t done = head + GreyAvx2(p + 3 * head, g + head, count - head, n - start - head, sums);
-      GreyScalar(p + 3 * done, g + done, count - done);
+      const std::size_t done = head + GreyAvx2(p + 3 * head, g + head, count - head, n - start - head, sums, w);
+      GreyScalar(p + 3 * done, g + done, count - done, w);
       QrAddGreySums(path, {g + done, count - done}, kQrFirstThreshold, sums);
       continue;
     }
 #endif
     std::size_t done = 0;
 #ifdef QR_GREY_X86
-    if (path == QrSimdPath::kSsse3) done = GreySsse3(p, g, count, n - start);
+    if (path == QrSimdPath::kSsse3) done = GreySsse3(p, g, count, n - start, w);
 #endif
-    GreyScalar(p + 3 * done, g + done, count - done);
+    GreyScalar(p + 3 * done, g + done, count - done, w);
     QrAddGreySums(path, {g, count}, kQrFirstThreshold, sums);
   }
   return sums;

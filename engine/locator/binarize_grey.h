@@ -11,7 +11,15 @@
 // The threshold the iteration starts from.
 inline constexpr int kQrFirstThreshold = 127;
 
-// Writes QrGreyLevel of each pixel of bgr (3 bytes a pixel, 3 * grey.size()
-// bytes) into grey by a supported path and returns the levels' sums at
-// kQrFirstThreshold, taken while the levels are still in the cache.
-QrGreySums QrGreyLevels(QrSimdPath path, std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey);
+// The weights of the three bytes of a pixel: the locator's own (9798, 19235,
+// 3735 on the bytes in storage order, which weighs blue as luma weighs red),
+// or luma's (the same weights on red, green, blue: a coloured ink keeps its
+// contrast as people see it).
+enum class QrGreyWeights { kLocator, kLuma };
+
+// Writes the grey level of each pixel of bgr (3 bytes a pixel, 3 * grey.size()
+// bytes; QrGreyLevel for the locator's weights) into grey by a supported path
+// and returns the levels' sums at kQrFirstThreshold, taken while the levels
+// are still in the cache.
+QrGreySums QrGreyLevels(QrSimdPath path, std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey,
+                        QrGreyWeights weights = QrGreyWeights::kLocator);

@@ -1,9 +1,11 @@
 #include "engine/locator/grey_picture.h"
 
+#include <array>
 #include <new>
 #include <span>
 
-#include "engine/locator/binarize.h"
+#include "engine/locator/binarize_grey.h"
+#include "engine/locator/otsu_threshold.h"
 
 bool QrGreyPicture::DarkAtPoint(double x, double y) const {
   if (!(x >= 0 && y >= 0 && x < width && y < height)) return false;  // also NaN
@@ -21,8 +23,14 @@ QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::
   }
   picture.width = width;
   picture.height = height;
-  // The locator's threshold marks levels at or below it dark; here dark is
-  // below, hence the +1.
-  picture.threshold = QrGreyLevelsAndThreshold({pixels, 3 * n}, picture.grey) + 1;
+  QrGreyLevels(QrBestSimdPath(), {pixels, 3 * n}, picture.grey, QrGreyWeights::kLuma);
+  // The threshold from every other pixel of every fourth row: as good a
+  // histogram for two classes, at an eighth of the cost.
+  std::array<std::int64_t, 256> histogram{};
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); y += 4) {
+    const std::uint8_t* row = picture.grey.data() + y * static_cast<std::size_t>(width);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(width); x += 2) ++histogram[row[x]];
+  }
+  picture.threshold = QrOtsuThreshold(histogram);
   return QR_OK;
 }

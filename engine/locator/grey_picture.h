@@ -26,8 +26,8 @@ struct QrGreyPicture {
   bool DarkAtPoint(double x, double y) const;
 };
 
-// Grey levels of width * height unpadded bottom-up BGR pixels and the
-// locator's iterated threshold over them. QR_ERR_MEMORY when the buffer
+// Grey levels of width * height unpadded bottom-up BGR pixels by luma's
+// weights and Otsu's threshold over them. QR_ERR_MEMORY when the buffer
 // cannot be had; grey keeps its capacity between calls.
 QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                            QrGreyPicture& picture);

@@ -142,10 +142,14 @@ void ReferenceDespeckle(std::vector<std::uint8_t>& b, int w, int h) {
     }
 }
 
-std::vector<std::uint8_t> ReferenceGrey(const std::vector<std::uint8_t>& pixels) {
+std::vector<std::uint8_t> ReferenceGrey(const std::vector<std::uint8_t>& pixels,
+                                        QrGreyWeights weights = QrGreyWeights::kLocator) {
   std::vector<std::uint8_t> grey(pixels.size() / 3);
+  // Luma's weights are the locator's with the first and third byte swapped.
+  const bool luma = weights == QrGreyWeights::kLuma;
   for (std::size_t i = 0; i < grey.size(); ++i)
-    grey[i] = static_cast<std::uint8_t>(QrGreyLevel(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]));
+    grey[i] = static_cast<std::uint8_t>(QrGreyLevel(pixels[3 * i + (luma ? 2 : 0)], pixels[3 * i + 1],
+                                                    pixels[3 * i + (luma ? 0 : 2)]));
   return grey;
 }
 
@@ -342,12 +346,15 @@ TEST(GreyLevels, EveryPathEqualsTheFormulaWithTheFirstSums) {
       for (int fill : {-1, 0, 255}) {  // random, all zero, all 255 (the largest sum)
         std::vector<std::uint8_t> pixels = RandomPixels(rng, n, true);
         if (fill >= 0) pixels.assign(3 * n, static_cast<std::uint8_t>(fill));
-        const std::vector<std::uint8_t> expected = ReferenceGrey(pixels);
-        std::vector<std::uint8_t> grey(n, 77);
-        const QrGreySums sums = QrGreyLevels(path, pixels, grey);
-        const std::string what = "path " + std::to_string(static_cast<int>(path)) + ", " + std::to_string(n);
-        ASSERT_EQ(grey, expected) << what;
-        ExpectSums(sums, ReferenceSums(expected, kQrFirstThreshold), what);
+        for (const QrGreyWeights weights : {QrGreyWeights::kLocator, QrGreyWeights::kLuma}) {
+          const std::vector<std::uint8_t> expected = ReferenceGrey(pixels, weights);
+          std::vector<std::uint8_t> grey(n, 77);
+          const QrGreySums sums = QrGreyLevels(path, pixels, grey, weights);
+          const std::string what = "path " + std::to_string(static_cast<int>(path)) + ", " + std::to_string(n) +
+                                   (weights == QrGreyWeights::kLuma ? ", luma" : "");
+          ASSERT_EQ(grey, expected) << what;
+          ExpectSums(sums, ReferenceSums(expected, kQrFirstThreshold), what);
+        }
       }
   }
 }

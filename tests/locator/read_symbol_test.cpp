@@ -11,6 +11,7 @@
 #include "engine/locator/finder_candidates.h"
 #include "engine/locator/homography.h"
 #include "engine/locator/local_threshold.h"
+#include "engine/locator/otsu_threshold.h"
 #include "engine/locator/symbol_grid.h"
 #include "support/render.h"
 #include "support/symbols.h"
@@ -402,4 +403,36 @@ TEST(ReadingEverySymbol, OneSymbolAsTheFirstPassOrTheGridReadsIt) {
   const render::Picture blank = render::Uniform(100, 80, 255, 255, 255);
   EXPECT_EQ(QrReadSymbols(ws, blank.pixels.data(), blank.width, blank.height, kQrOutputText, symbols), QR_ERR_FINDER);
   EXPECT_TRUE(symbols.empty());
+}
+
+TEST(OtsuThreshold, SplitsTwoClassesWhereverTheyLie) {
+  for (const auto& [dark, light] : std::vector<std::pair<int, int>>{{0, 255}, {170, 250}, {20, 60}, {128, 140}}) {
+    std::array<std::int64_t, 256> histogram{};
+    histogram[dark] = 300, histogram[light] = 700;
+    const int t = QrOtsuThreshold(histogram);
+    EXPECT_GT(t, dark) << dark << "/" << light;
+    EXPECT_LE(t, light) << dark << "/" << light;
+  }
+  std::array<std::int64_t, 256> flat{};
+  EXPECT_EQ(QrOtsuThreshold(flat), 128);
+}
+
+// Inks the first pass cannot tell from the paper: a light grey (its
+// threshold iteration starts below the ink) and a cyan that its channel
+// weights make light.
+TEST(ReadingLadder, ReadsLightAndColouredInks) {
+  const TestSymbol s = EncodeVersion(4, 1, 8, 44);
+  render::Options o;
+  o.moduleSize = 4;
+  const render::Picture grey = render::RenderSymbol(s.matrix, s.size, o);
+  QrDecodeWorkspace ws;
+  for (const std::array<std::uint8_t, 3> ink : {std::array<std::uint8_t, 3>{170, 170, 170}, {230, 200, 40}}) {
+    render::Picture pic = grey;
+    for (std::size_t i = 0; i < pic.pixels.size(); i += 3)
+      if (pic.pixels[i] < 128) std::copy(ink.begin(), ink.end(), pic.pixels.begin() + static_cast<std::ptrdiff_t>(i));
+    EXPECT_NE(DecodePicture(pic, &ws).result, QR_OK) << int(ink[0]);
+    const Read r = ReadLadder(pic, ws);
+    ASSERT_EQ(r.result, QR_OK) << int(ink[0]) << ": " << std::hex << r.result;
+    EXPECT_EQ(r.bytes, AsString(s.data));
+  }
 }

@@ -1,0 +1,18 @@
+#include "engine/locator/otsu_threshold.h"
+
+int QrOtsuThreshold(const std::array<std::int64_t, 256>& histogram) {
+  double total = 0, sum = 0;
+  for (int i = 0; i < 256; ++i) total += static_cast<double>(histogram[i]), sum += i * static_cast<double>(histogram[i]);
+  double below = 0, sumBelow = 0, best = 0;
+  int threshold = 128;
+  for (int k = 0; k < 255; ++k) {
+    below += static_cast<double>(histogram[k]);
+    sumBelow += k * static_cast<double>(histogram[k]);
+    const double above = total - below;
+    if (below == 0 || above == 0) continue;
+    const double meanBelow = sumBelow / below, meanAbove = (sum - sumBelow) / above;
+    const double between = below * above * (meanBelow - meanAbove) * (meanBelow - meanAbove);
+    if (between > best) best = between, threshold = k + 1;
+  }
+  return threshold;
+}
