@@ -154,9 +154,25 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
   return false;
 }
 
+// The pictures the grid is laid over, in order.
+enum class GridPicture { kGrey, kLocal, kInverted };
+
+const char* NameOf(GridPicture p) {
+  switch (p) {
+    case GridPicture::kGrey:
+      return "picture grid";
+    case GridPicture::kLocal:
+      return "picture grid, local threshold";
+    case GridPicture::kInverted:
+      return "picture grid, inverted";
+  }
+  return "picture grid";
+}
+
 // The grid over the picture: finders of the common sizes first, then,
 // where it costs little, the smallest ones too; then all of it again on the
-// picture by the local threshold, for shadows, glare and gradients.
+// picture by the local threshold, for shadows, glare and gradients, and on
+// its negative, for light ink on a dark ground.
 void ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                      Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
@@ -164,16 +180,16 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int
   if (trace != nullptr) QrTraceBinary(g.picture, *trace);
   const bool small = std::int64_t{width} * height <= kSmallPicturePixels;
   bool worthMore = true;  // decided by the first scan: not for a picture of noise
-  for (const bool local : {false, true}) {
-    if (local && QrLocalThreshold(g.picture, g.localStorage, g.local) != QR_OK) return;
-    const QrGreyPicture& pic = local ? g.local : g.picture;
-    const char* name = local ? "picture grid, local threshold" : "picture grid";
+  for (const GridPicture kind : {GridPicture::kGrey, GridPicture::kLocal, GridPicture::kInverted}) {
+    if (kind == GridPicture::kLocal && QrLocalThreshold(g.picture, g.localStorage, g.local) != QR_OK) return;
+    if (kind == GridPicture::kInverted && QrInvertGreyPicture(g.picture, g.inverted) != QR_OK) return;
+    const QrGreyPicture& pic = kind == GridPicture::kGrey ? g.picture : kind == GridPicture::kLocal ? g.local : g.inverted;
     FindFinderTriples(g, pic, kQrCommonFinderWidth, reads.Triples(), trace);
-    if (ReadTriples(ws, name, pic, reads, trace)) return;
-    if (!local) worthMore = small || QrMeanRunLength(g.scan) >= kQuietMeanRun;
+    if (ReadTriples(ws, NameOf(kind), pic, reads, trace)) return;
+    if (kind == GridPicture::kGrey) worthMore = small || QrMeanRunLength(g.scan) >= kQuietMeanRun;
     if (!worthMore) return;
     FindFinderTriples(g, pic, kQrSmallestFinderWidth, reads.Triples(), trace);
-    if (ReadTriples(ws, name, pic, reads, trace)) return;
+    if (ReadTriples(ws, NameOf(kind), pic, reads, trace)) return;
   }
 }
 

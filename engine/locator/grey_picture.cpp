@@ -34,3 +34,16 @@ QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::
   picture.threshold = QrOtsuThreshold(histogram);
   return QR_OK;
 }
+
+QrResult QrInvertGreyPicture(const QrGreyPicture& picture, QrGreyPicture& inverted) {
+  try {
+    inverted.grey.resize(picture.grey.size());
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
+  inverted.width = picture.width, inverted.height = picture.height;
+  for (std::size_t i = 0; i < picture.grey.size(); ++i) inverted.grey[i] = static_cast<std::uint8_t>(255 - picture.grey[i]);
+  // Dark was level < t; in the negative that is 255 - level > 255 - t, that is >= 256 - t: light.
+  inverted.threshold = 256 - picture.threshold;
+  return QR_OK;
+}

@@ -26,6 +26,9 @@ struct QrGreyPicture {
   bool DarkAtPoint(double x, double y) const;
 };
 
+// The picture as its negative: light ink on dark ground reads as dark on light.
+QrResult QrInvertGreyPicture(const QrGreyPicture& picture, QrGreyPicture& inverted);
+
 // Grey levels of width * height unpadded bottom-up BGR pixels by luma's
 // weights and Otsu's threshold over them. QR_ERR_MEMORY when the buffer
 // cannot be had; grey keeps its capacity between calls.

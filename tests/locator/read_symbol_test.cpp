@@ -436,3 +436,15 @@ TEST(ReadingLadder, ReadsLightAndColouredInks) {
     EXPECT_EQ(r.bytes, AsString(s.data));
   }
 }
+
+TEST(ReadingLadder, ReadsLightInkOnDarkGround) {
+  const TestSymbol s = EncodeVersion(6, 2, 8, 46);
+  render::Options o;
+  o.moduleSize = 4, o.dark = 235, o.light = 20;
+  const render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
+  QrDecodeWorkspace ws;
+  EXPECT_NE(DecodePicture(pic, &ws).result, QR_OK);
+  const Read r = ReadLadder(pic, ws);
+  ASSERT_EQ(r.result, QR_OK) << std::hex << r.result;
+  EXPECT_EQ(r.bytes, AsString(s.data));
+}
