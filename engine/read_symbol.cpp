@@ -141,7 +141,12 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
       QrSymbolInfo info{};
       std::int32_t length = 0;
       bool transposed = false;
-      const QrResult rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
+      QrResult rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
+      if (rc != QR_OK) {
+        // A grid that a bent symbol pulls off its modules here and there.
+        QrSampleGridShifted(pic, g.picture, map, size, g.matrix);
+        rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
+      }
       if (trace != nullptr) {
         if (rc == QR_OK) QrTraceChosen(triple, pic.height, *trace);
         QrTraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, rc, transposed, *trace);

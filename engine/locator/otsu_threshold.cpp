@@ -3,8 +3,11 @@
 int QrOtsuThreshold(const std::array<std::int64_t, 256>& histogram) {
   double total = 0, sum = 0;
   for (int i = 0; i < 256; ++i) total += static_cast<double>(histogram[i]), sum += i * static_cast<double>(histogram[i]);
+  // Between two levels with nothing in between every split is as good: the
+  // middle of the best splits keeps the threshold halfway, where blurred
+  // pixels divide fairly.
   double below = 0, sumBelow = 0, best = 0;
-  int threshold = 128;
+  int first = -1, last = -1;
   for (int k = 0; k < 255; ++k) {
     below += static_cast<double>(histogram[k]);
     sumBelow += k * static_cast<double>(histogram[k]);
@@ -12,7 +15,11 @@ int QrOtsuThreshold(const std::array<std::int64_t, 256>& histogram) {
     if (below == 0 || above == 0) continue;
     const double meanBelow = sumBelow / below, meanAbove = (sum - sumBelow) / above;
     const double between = below * above * (meanBelow - meanAbove) * (meanBelow - meanAbove);
-    if (between > best) best = between, threshold = k + 1;
+    if (between > best * (1 + 1e-12)) {
+      best = between, first = last = k;
+    } else if (between >= best * (1 - 1e-12)) {
+      last = k;
+    }
   }
-  return threshold;
+  return first < 0 ? 128 : (first + last) / 2 + 1;
 }

@@ -288,3 +288,42 @@ void QrSampleGrid(const QrGreyPicture& pic, const QrHomography& map, int size, s
       if (centres != nullptr) centres->push_back(p);
     }
 }
+
+void QrSampleGridShifted(const QrGreyPicture& pic, const QrGreyPicture& contrast, const QrHomography& map, int size,
+                         std::span<std::uint8_t> matrix) {
+  constexpr int kBlock = 5;
+  constexpr std::array<double, 5> kShifts = {-0.4, -0.2, 0, 0.2, 0.4};
+  // A sample's clearness, capped: past the cap a level is as clear as can
+  // be, so that saturated pictures leave the grid where it was fitted.
+  constexpr int kClear = 32;
+  for (int r0 = 0; r0 < size; r0 += kBlock)
+    for (int c0 = 0; c0 < size; c0 += kBlock) {
+      const int r1 = std::min(size, r0 + kBlock), c1 = std::min(size, c0 + kBlock);
+      std::array<std::array<int, 5>, 5> score{};
+      int best = 0;
+      for (std::size_t j = 0; j < kShifts.size(); ++j)
+        for (std::size_t i = 0; i < kShifts.size(); ++i) {
+          for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c) {
+              const QrPointF p = map.Apply(c + 0.5 + kShifts[i], r + 0.5 + kShifts[j]);
+              const bool inside = p.x >= 0 && p.y >= 0 && p.x < contrast.width && p.y < contrast.height;
+              if (inside)
+                score[j][i] += std::min(kClear, std::abs(contrast.At(static_cast<int>(p.x), static_cast<int>(p.y)) -
+                                                         contrast.threshold));
+            }
+          best = std::max(best, score[j][i]);
+        }
+      // Of the shifts within 2 % of the clearest, the smallest.
+      double du = 0, dv = 0, moved = 1e9;
+      for (std::size_t j = 0; j < kShifts.size(); ++j)
+        for (std::size_t i = 0; i < kShifts.size(); ++i) {
+          const double distance = std::abs(kShifts[i]) + std::abs(kShifts[j]);
+          if (50 * score[j][i] >= 49 * best && distance < moved) moved = distance, du = kShifts[i], dv = kShifts[j];
+        }
+      for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c) {
+          const QrPointF p = map.Apply(c + 0.5 + du, r + 0.5 + dv);
+          matrix[static_cast<std::size_t>(r) * size + c] = pic.DarkAtPoint(p.x, p.y) ? 1 : 0;
+        }
+    }
+}

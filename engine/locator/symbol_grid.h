@@ -45,6 +45,15 @@ QrHomography QrFitSymbolGrid(const QrGreyPicture& picture, const QrGridGuess& gu
 // grid fails only where its format information would not read anyway.
 bool QrGridFormatReadable(const QrGreyPicture& picture, const QrHomography& map, int size);
 
+// The same sampling with each block of 5 x 5 modules shifted by up to 0.4
+// of a module to where its samples stand clearest from the threshold in
+// grey: module centres are where blur leaves the most contrast, so a grid
+// that a curved or tilted symbol bends off its modules comes back onto
+// them. contrast supplies the levels and threshold that judge the shift
+// (the grey picture, where picture is a binary one).
+void QrSampleGridShifted(const QrGreyPicture& picture, const QrGreyPicture& contrast, const QrHomography& map,
+                         int size, std::span<std::uint8_t> matrix);
+
 // size x size modules (row 0 on top, 1 dark) sampled at the mapped centres;
 // centres outside the picture are light. centres, when given, receives the
 // size * size sample positions row by row.

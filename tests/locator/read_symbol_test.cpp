@@ -409,9 +409,8 @@ TEST(OtsuThreshold, SplitsTwoClassesWhereverTheyLie) {
   for (const auto& [dark, light] : std::vector<std::pair<int, int>>{{0, 255}, {170, 250}, {20, 60}, {128, 140}}) {
     std::array<std::int64_t, 256> histogram{};
     histogram[dark] = 300, histogram[light] = 700;
-    const int t = QrOtsuThreshold(histogram);
-    EXPECT_GT(t, dark) << dark << "/" << light;
-    EXPECT_LE(t, light) << dark << "/" << light;
+    // Halfway: every split between the two levels is as good.
+    EXPECT_NEAR(QrOtsuThreshold(histogram), (dark + light) / 2 + 1, 1) << dark << "/" << light;
   }
   std::array<std::int64_t, 256> flat{};
   EXPECT_EQ(QrOtsuThreshold(flat), 128);
@@ -447,4 +446,29 @@ TEST(ReadingLadder, ReadsLightInkOnDarkGround) {
   const Read r = ReadLadder(pic, ws);
   ASSERT_EQ(r.result, QR_OK) << std::hex << r.result;
   EXPECT_EQ(r.bytes, AsString(s.data));
+}
+
+// A grid up to nearly half a module off its symbol samples the blurred
+// edges of its modules; shifted block by block it comes back onto their
+// centres. (Half a module or more and the nearest centres are the
+// neighbours'.)
+TEST(GridSampling, ShiftedBlocksComeBackOntoTheirModules) {
+  const TestSymbol s = EncodeVersion(3, 1, 8, 47);
+  int plainWrongSomewhere = 0;
+  for (const double offset : {0.0, 0.3, 0.35, 0.45})
+    for (const int blur : {1, 2}) {
+      render::Options o;
+      o.moduleSize = 6, o.blur = blur;
+      const QrGreyPicture grey = GreyOf(render::RenderSymbol(s.matrix, s.size, o));
+      // The symbol's own map (6 pixels a module after a 4-module quiet zone), off by offset both ways.
+      QrHomography off;
+      off.h = {6, 0, 24 + offset * 6, 0, 6, 24 + offset * 6, 0, 0};
+      std::vector<std::uint8_t> plain(s.matrix.size()), shifted(s.matrix.size());
+      QrSampleGrid(grey, off, s.size, plain);
+      QrSampleGridShifted(grey, grey, off, s.size, shifted);
+      int wrong = 0;
+      for (std::size_t i = 0; i < s.matrix.size(); ++i) wrong += shifted[i] != s.matrix[i], plainWrongSomewhere += plain[i] != s.matrix[i];
+      EXPECT_EQ(wrong, 0) << "offset " << offset << ", blur " << blur;
+    }
+  EXPECT_GT(plainWrongSomewhere, 100) << "the offsets are too small to show anything";
 }
