@@ -46,7 +46,9 @@ QrResult QrDecodeMatrix(QrMatrixWorkspace& ws, QrSymbolInfo& info, std::span<con
 
 // Largest segment stream (incl. the final zero byte) that D data codewords can
 // produce: every segment yields at most 0.3 bytes per bit it occupies (three
-// digits in 10 bits at best) and the terminator takes 4 of the 8*D bits.
+// digits in 10 bits at best), less 1.2 bytes for its header; reserving 4 of
+// the 8*D bits covers a stream without a terminator as well (one digit
+// segment's header takes at least 14 bits).
 constexpr std::int32_t QrMaxStreamLength(int dataCodewords) {
   if (dataCodewords <= 0) return 1;
   return (3 * (8 * dataCodewords - 4)) / 10 + 1;
