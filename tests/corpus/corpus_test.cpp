@@ -1,0 +1,132 @@
+// The corpus of camera-like pictures, generated from a fixed seed: per kind
+// of trouble a camera brings (see support/kinds.h), our encoder's and
+// libqrencode's symbols, read by us, zxing-cpp and ZBar. Each kind's read
+// rate must stay at or above the floor recorded below, and nothing we read
+// may be other bytes than a symbol in the picture holds.
+//
+// QR_CORPUS_PRINT=1 prints every picture's parameters and who reads it, and
+// each kind's rate against its floor: the figures to raise a floor by when
+// the reader has improved (a few points below the rate measured).
+// QR_CORPUS_DUMP=DIR writes each picture we miss as DIR/<kind>-<index>.png.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "support/kinds.h"
+#include "support/readers.h"
+
+namespace {
+
+using corpus::Kind;
+
+constexpr int kPicturesPerKind = 24;
+constexpr std::uint32_t kCorpusSeed = 20261219;
+
+struct Floor {
+  Kind kind;
+  double rate;  // the least share of the kind's pictures we must read
+};
+
+// A few points below the rates measured when a floor was last raised (the
+// figures in the comments: pictures we read of 24). To raise them after the
+// reader improves: QR_CORPUS_PRINT=1 prints each kind's rate and floor.
+constexpr Floor kFloors[] = {
+    {Kind::Tilt, 0.90},          // 24
+    {Kind::Perspective, 0.00},   // 1
+    {Kind::Blur, 0.85},          // 22
+    {Kind::Noise, 0.85},         // 23
+    {Kind::UnevenLight, 0.80},   // 21
+    {Kind::LowContrast, 0.90},   // 24
+    {Kind::ColouredInk, 0.90},   // 24
+    {Kind::SmallModules, 0.90},  // 24
+    {Kind::LargeModules, 0.90},  // 24
+    {Kind::Curved, 0.60},        // 16
+    {Kind::Several, 0.90},       // 24
+};
+
+double FloorOf(Kind k) {
+  for (const Floor& f : kFloors)
+    if (f.kind == k) return f.rate;
+  return 1.0;
+}
+
+bool Printing() {
+  const char* p = std::getenv("QR_CORPUS_PRINT");
+  return p != nullptr && *p != '\0' && std::string(p) != "0";
+}
+
+void Dump(const std::string& name, const render::Picture& p) {
+  const char* dir = std::getenv("QR_CORPUS_DUMP");
+  if (dir == nullptr || *dir == '\0') return;
+  std::filesystem::create_directories(dir);
+  corpus::WritePng(std::filesystem::path(dir) / (name + ".png"), p);
+}
+
+bool Holds(const std::vector<std::string>& expected, const std::string& bytes) {
+  return std::find(expected.begin(), expected.end(), bytes) != expected.end();
+}
+
+// How many of the expected symbols a peer's texts hold.
+int Found(const std::vector<std::string>& expected, const std::vector<std::string>& texts) {
+  int n = 0;
+  for (const std::string& e : expected) n += Holds(texts, e);
+  return n;
+}
+
+class Corpus : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(Corpus, ReadRateStaysAtItsFloor) {
+  const Kind kind = GetParam();
+  const char* name = corpus::KindName(kind);
+  const bool print = Printing();
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<corpus::Shot> shots = corpus::GenerateKind(kind, kPicturesPerKind, kCorpusSeed);
+  ASSERT_EQ(static_cast<int>(shots.size()), kPicturesPerKind) << "the generator could not build every picture";
+  int ours = 0, zxing = 0, zbar = 0, zxingAll = 0, zbarAll = 0;
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    const corpus::Shot& shot = shots[i];
+    const render::Picture picture = corpus::Render(shot.scene);
+    std::int32_t code = 0;
+    const auto read = corpus::ReadOurs(picture, code);
+    const bool right = read && Holds(shot.expected, *read);
+    EXPECT_FALSE(read && !right) << "read to other bytes: " << name << " " << shot.description;
+    const int zx = Found(shot.expected, corpus::ReadZxing(picture));
+    const int zb = Found(shot.expected, corpus::ReadZbar(picture));
+    const int all = static_cast<int>(shot.expected.size());
+    ours += right;
+    zxing += zx > 0, zbar += zb > 0;
+    zxingAll += zx == all, zbarAll += zb == all;
+    if (print) {
+      char code_text[16];
+      std::snprintf(code_text, sizeof code_text, "0x%08x", static_cast<unsigned>(code));
+      std::printf("%s %s: us %s, zxing-cpp %d/%d, ZBar %d/%d\n", name, shot.description.c_str(),
+                  right ? "reads" : code_text, zx, all, zb, all);
+    }
+    if (!right) Dump(std::string(name) + "-" + std::to_string(i), picture);
+  }
+  const int n = static_cast<int>(shots.size());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%s: %d pictures, us %d, zxing-cpp %d, ZBar %d", name, n, ours, zxing, zbar);
+  if (kind == Kind::Several) std::printf(" (every symbol: zxing-cpp %d, ZBar %d)", zxingAll, zbarAll);
+  std::printf(" (%.1f s)\n", seconds);
+  const double rate = static_cast<double>(ours) / n;
+  if (print) std::printf("%s: rate %.3f, floor %.3f\n", name, rate, FloorOf(kind));
+  EXPECT_GE(rate, FloorOf(kind)) << name << ": we read " << ours << " of " << n
+                                 << " pictures (QR_CORPUS_PRINT=1 for each, QR_CORPUS_DUMP=DIR for the misses)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Corpus, ::testing::ValuesIn(corpus::kKinds),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return corpus::KindName(info.param); });
+
+}  // namespace
+
+namespace corpus {
+// The kind's name in gtest's messages instead of the enum's bytes.
+void PrintTo(Kind k, std::ostream* os) { *os << KindName(k); }
+}  // namespace corpus
