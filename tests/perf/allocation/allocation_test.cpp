@@ -12,6 +12,7 @@
 #include "engine/decoder.h"
 #include "engine/encoder.h"
 #include "engine/locator/locate_symbol.h"
+#include "engine/read_symbol.h"
 #include "tests/locator/support/render.h"
 
 namespace {
@@ -107,4 +108,40 @@ TEST(Allocation, NoneWhenDecodingOnceTheWorkspaceHasGrown) {
   const long before = allocations.load();
   EXPECT_EQ(decodeMatrix(), 1);
   EXPECT_EQ(allocations.load() - before, 0);
+}
+
+// The reading ladder's further attempts keep their buffers in the workspace
+// as well: frames the first pass misses (mirrored, on a dark ground, under
+// falling light) and one without a symbol.
+TEST(Allocation, NoneWhenTheLadderReadsOnceTheWorkspaceHasGrown) {
+  std::vector<render::Picture> frames;
+  for (const int version : {2, 5}) {
+    render::Picture f = Frame(version);
+    // Mirrored: the frame's rows reversed and turned, a transposed symbol.
+    render::Picture mirrored = f;
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x)
+        for (int k = 0; k < 3; ++k)
+          mirrored.pixels[3 * (static_cast<std::size_t>(y) * f.width + x) + k] =
+              f.pixels[3 * (static_cast<std::size_t>(y) * f.width + (f.width - 1 - x)) + k];
+    frames.push_back(mirrored);
+    render::Picture negative = f;
+    for (auto& p : negative.pixels) p = static_cast<std::uint8_t>(255 - p);
+    frames.push_back(negative);
+  }
+  frames.push_back(render::Uniform(320, 240, 200, 200, 200));
+  QrDecodeWorkspace ws;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText)));
+  const auto read = [&](const render::Picture& f) {
+    QrSymbolInfo info{};
+    std::int32_t length = static_cast<std::int32_t>(out.size());
+    return QrReadSymbol(ws, info, f.pixels.data(), f.width, f.height, kQrOutputText, out.data(), length);
+  };
+  for (const auto& f : frames) read(f);  // growth
+  for (std::size_t i = 0; i + 1 < frames.size(); ++i) ASSERT_EQ(read(frames[i]), QR_OK) << "frame " << i;
+  for (const auto& f : frames) {
+    const long before = allocations.load();
+    read(f);
+    EXPECT_EQ(allocations.load() - before, 0);
+  }
 }
