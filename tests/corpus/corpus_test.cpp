@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +26,7 @@ namespace {
 
 using corpus::Kind;
 
-constexpr int kPicturesPerKind = 24;
+constexpr int kPicturesPerKind = 30;
 constexpr std::uint32_t kCorpusSeed = 20261219;
 
 struct Floor {
@@ -34,20 +35,21 @@ struct Floor {
 };
 
 // A few points below the rates measured when a floor was last raised (the
-// figures in the comments: pictures we read of 24). To raise them after the
-// reader improves: QR_CORPUS_PRINT=1 prints each kind's rate and floor.
+// figures in the comments: pictures we read of 30). To raise them after the
+// reader improves: QR_CORPUS_PRINT=1 prints each kind's rate, its floor and
+// the floor the rate would bear.
 constexpr Floor kFloors[] = {
-    {Kind::Tilt, 0.90},          // 24
+    {Kind::Tilt, 0.95},          // 30
     {Kind::Perspective, 0.00},   // 1
-    {Kind::Blur, 0.85},          // 22
-    {Kind::Noise, 0.85},         // 23
-    {Kind::UnevenLight, 0.80},   // 21
-    {Kind::LowContrast, 0.90},   // 24
-    {Kind::ColouredInk, 0.90},   // 24
-    {Kind::SmallModules, 0.90},  // 24
-    {Kind::LargeModules, 0.90},  // 24
-    {Kind::Curved, 0.60},        // 16
-    {Kind::Several, 0.90},       // 24
+    {Kind::Blur, 0.85},          // 27
+    {Kind::Noise, 0.90},         // 29
+    {Kind::UnevenLight, 0.80},   // 26
+    {Kind::LowContrast, 0.95},   // 30
+    {Kind::ColouredInk, 0.95},   // 30
+    {Kind::SmallModules, 0.95},  // 30
+    {Kind::LargeModules, 0.95},  // 30
+    {Kind::Curved, 0.60},        // 20
+    {Kind::Several, 0.95},       // 30
 };
 
 double FloorOf(Kind k) {
@@ -96,17 +98,23 @@ TEST_P(Corpus, ReadRateStaysAtItsFloor) {
     const auto read = corpus::ReadOurs(picture, code);
     const bool right = read && Holds(shot.expected, *read);
     EXPECT_FALSE(read && !right) << "read to other bytes: " << name << " " << shot.description;
-    const int zx = Found(shot.expected, corpus::ReadZxing(picture));
+    const std::vector<std::string> zxingTexts = corpus::ReadZxing(picture);
+    const int zx = Found(shot.expected, zxingTexts);
     const int zb = Found(shot.expected, corpus::ReadZbar(picture));
+    // The corpus's own check: zxing-cpp verifies what it reads, so other
+    // bytes from it mean the picture holds other bytes than recorded.
+    for (const std::string& t : zxingTexts)
+      EXPECT_TRUE(Holds(shot.expected, t)) << "zxing-cpp reads other bytes, the corpus is at fault: " << name << " "
+                                           << shot.description;
     const int all = static_cast<int>(shot.expected.size());
     ours += right;
     zxing += zx > 0, zbar += zb > 0;
     zxingAll += zx == all, zbarAll += zb == all;
     if (print) {
-      char code_text[16];
-      std::snprintf(code_text, sizeof code_text, "0x%08x", static_cast<unsigned>(code));
+      char codeText[16];
+      std::snprintf(codeText, sizeof codeText, "0x%08x", static_cast<unsigned>(code));
       std::printf("%s %s: us %s, zxing-cpp %d/%d, ZBar %d/%d\n", name, shot.description.c_str(),
-                  right ? "reads" : code_text, zx, all, zb, all);
+                  right ? "reads" : codeText, zx, all, zb, all);
     }
     if (!right) Dump(std::string(name) + "-" + std::to_string(i), picture);
   }
@@ -116,7 +124,9 @@ TEST_P(Corpus, ReadRateStaysAtItsFloor) {
   if (kind == Kind::Several) std::printf(" (every symbol: zxing-cpp %d, ZBar %d)", zxingAll, zbarAll);
   std::printf(" (%.1f s)\n", seconds);
   const double rate = static_cast<double>(ours) / n;
-  if (print) std::printf("%s: rate %.3f, floor %.3f\n", name, rate, FloorOf(kind));
+  if (print)  // the suggestion: the rate less a picture or two, in steps of 0.05
+    std::printf("%s: rate %.3f, floor %.2f, floor it would bear %.2f\n", name, rate, FloorOf(kind),
+                std::max(0.0, std::floor((rate - 0.05) * 20) / 20));
   EXPECT_GE(rate, FloorOf(kind)) << name << ": we read " << ours << " of " << n
                                  << " pictures (QR_CORPUS_PRINT=1 for each, QR_CORPUS_DUMP=DIR for the misses)";
 }

@@ -157,9 +157,9 @@ Shot Several(Draw& d, int index) {
   s.width = f.width, s.height = f.height;
   std::string symbols, params;
   for (int i = 0; i < n; ++i) {
-    auto coded = DrawSymbol(d, 1, 8);
+    auto coded = DrawSymbol(d, 1, 10);
     if (!coded) continue;
-    const double degrees = d.Real(-20, 20), tilt = d.Real(0, 15), module = d.Real(3, 5);
+    const double degrees = d.Real(-30, 30), tilt = d.Real(0, 25), module = d.Real(2.5, 4.5);
     const Warp w = Camera(coded->symbol.size, degrees, tilt, d.Real(0, 180), d.Real(5, 10), module, 0, 0);
     const double x0 = static_cast<double>(f.width) * i / n, x1 = static_cast<double>(f.width) * (i + 1) / n;
     s.sheets.push_back(Sheet{coded->symbol, FitInto(d, w, kQuiet, x0, 0, x1, f.height), kQuiet});

@@ -21,7 +21,7 @@ enum class Kind {
   SmallModules,  // 1.5-2.5 pixels per module
   LargeModules,  // 15-40 pixels per module, pictures up to 2000 pixels
   Curved,        // wrapped round a cylinder, modules narrowing to the sides
-  Several,       // two or three symbols in one picture
+  Several,       // two or three symbols side by side on one page
 };
 
 inline constexpr Kind kKinds[] = {Kind::Tilt,        Kind::Perspective,  Kind::Blur,         Kind::Noise,
