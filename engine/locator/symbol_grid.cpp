@@ -21,27 +21,26 @@ double Distance(QrPointF a, QrPointF b) { return std::hypot(b.x - a.x, b.y - a.y
 
 QrPointF Step(QrPointF p, Vec d, double t) { return {p.x + d.x * t, p.y + d.y * t}; }
 
-// The width of the finder centred at c along d: from the centre outwards on
-// both sides to its third colour change (centre, light ring, dark ring).
-// Zero when the centre is light or a side runs beyond reach.
-double FinderWidthAlong(const QrGreyPicture& pic, QrPointF c, Vec d, double module) {
-  if (!pic.DarkAtPoint(c.x, c.y)) return 0;
+// How far the finder centred at c reaches along d and against it: from the
+// centre outwards to its third colour change (centre, light ring, dark
+// ring). False when the centre is light or a side runs beyond reach.
+bool FinderReach(const QrGreyPicture& pic, QrPointF c, Vec d, double module, double& ahead, double& behind) {
+  if (!pic.DarkAtPoint(c.x, c.y)) return false;
   const double step = std::clamp(module / 8, 0.1, 0.5);
   const double reach = 8 * module;
-  double width = 0;
   for (const double sign : {1.0, -1.0}) {
     bool dark = true;
     int changes = 0;
     double t = 0;
     while (changes < 3) {
       t += step;
-      if (t > reach) return 0;
+      if (t > reach) return false;
       const QrPointF p = Step(c, d, sign * t);
       if (pic.DarkAtPoint(p.x, p.y) != dark) dark = !dark, ++changes;
     }
-    width += t - step / 2;
+    (sign > 0 ? ahead : behind) = t - step / 2;
   }
-  return width;
+  return true;
 }
 
 // Runs along a line from a to b, a colour counted only once it holds for
@@ -162,8 +161,14 @@ bool QrGuessGrid(const QrGreyPicture& pic, const QrFinderTriple& finders, QrGrid
   const Vec u = Unit(finders.topLeft.centre, finders.topRight.centre);
   const Vec v = Unit(finders.topLeft.centre, finders.bottomLeft.centre);
   for (int i = 0; i < 3; ++i) {
-    guess.moduleU[i] = FinderWidthAlong(pic, f[i]->centre, u, f[i]->module) / 7;
-    guess.moduleV[i] = FinderWidthAlong(pic, f[i]->centre, v, f[i]->module) / 7;
+    double ahead = 0, behind = 0;
+    const QrPointF c = f[i]->centre;
+    if (!FinderReach(pic, c, u, f[i]->module, ahead, behind)) return false;
+    guess.moduleU[i] = (ahead + behind) / 7;
+    guess.edges[i][0] = Step(c, u, ahead), guess.edges[i][1] = Step(c, u, -behind);
+    if (!FinderReach(pic, c, v, f[i]->module, ahead, behind)) return false;
+    guess.moduleV[i] = (ahead + behind) / 7;
+    guess.edges[i][2] = Step(c, v, ahead), guess.edges[i][3] = Step(c, v, -behind);
     // Both widths must agree with the scan's: else it is no finder of this symbol.
     const double m = f[i]->module;
     for (const double w : {guess.moduleU[i], guess.moduleV[i]})
@@ -218,10 +223,20 @@ QrHomography QrFitSymbolGrid(const QrGreyPicture& pic, const QrGridGuess& guess,
                              std::vector<QrGridPair>& pairs, int& alignmentFound) {
   const double n = QrSymbolSize(version);
   pairs.clear();
-  pairs.push_back({{3.5, 3.5}, guess.finders.topLeft.centre});
-  pairs.push_back({{n - 3.5, 3.5}, guess.finders.topRight.centre});
-  pairs.push_back({{3.5, n - 3.5}, guess.finders.bottomLeft.centre});
+  const std::array<QrPointF, 3> centres = {{{3.5, 3.5}, {n - 3.5, 3.5}, {3.5, n - 3.5}}};
+  pairs.push_back({centres[0], guess.finders.topLeft.centre});
+  pairs.push_back({centres[1], guess.finders.topRight.centre});
+  pairs.push_back({centres[2], guess.finders.bottomLeft.centre});
   QrHomography map = QrAffineHomography({pairs[0], pairs[1], pairs[2]});
+  // The finders' outer edges, 3.5 modules either way from their centres:
+  // how the finders' sizes differ across the picture tells the perspective.
+  for (int i = 0; i < 3; ++i) {
+    const QrPointF m = centres[static_cast<std::size_t>(i)];
+    const std::array<QrPointF, 4> at = {{{m.x + 3.5, m.y}, {m.x - 3.5, m.y}, {m.x, m.y + 3.5}, {m.x, m.y - 3.5}}};
+    for (int k = 0; k < 4; ++k) pairs.push_back({at[static_cast<std::size_t>(k)], guess.edges[i][k]});
+  }
+  QrHomography projective;
+  if (QrFitHomography(pairs, projective)) map = projective;
   alignmentFound = 0;
   const auto& table = QrAlignmentTable[version];
   int m = 0;

@@ -20,6 +20,9 @@ struct QrGridGuess {
   // Module size in pixels at each finder (top-left, top-right, bottom-left),
   // along the top edge (u) and along the left edge (v) of the symbol.
   std::array<double, 3> moduleU{}, moduleV{};
+  // Where each finder's outer edge crosses the lines through its centre along
+  // u, against u, along v and against v (picture coordinates).
+  std::array<std::array<QrPointF, 4>, 3> edges{};
   int estimate = 0;         // version from the finder distances, rounded (0 when impossible)
   int fromTiming = 0;       // version from counting the timing modules (0 when they do not count up)
   int fromVersionInfo = 0;  // version information read beside the finders (0 when unread)

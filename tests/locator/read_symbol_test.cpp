@@ -61,6 +61,7 @@ struct MissedCase {
   bool mirrored;
   int width, height;  // 0: fitted
   double offsetX, offsetY;
+  double perspective = 0;
 };
 
 constexpr MissedCase kMissed[] = {
@@ -74,6 +75,8 @@ constexpr MissedCase kMissed[] = {
     // No quiet zone, the symbol in the picture's corner.
     {"noMarginInTheCorner", 3, 4, 0, 0, false, 300, 200, -(300 - 29 * 4) / 2.0, -(200 - 29 * 4) / 2.0},
     {"turnedByThirtyDegrees", 9, 4, 4, 30, false, 0, 0, 0, 0},
+    // The far side about a quarter smaller: the finders' sizes tell the perspective.
+    {"strongPerspective", 7, 3, 4, 8, false, 0, 0, 0, 0, 0.25},
 };
 
 class MissedByTheFirstPass : public testing::TestWithParam<MissedCase> {};
@@ -84,6 +87,7 @@ TEST_P(MissedByTheFirstPass, ReadsToItsBytes) {
   render::Options o;
   o.moduleSize = c.module, o.quietZone = c.quietZone, o.rotation = c.rotation;
   o.width = c.width, o.height = c.height, o.offsetX = c.offsetX, o.offsetY = c.offsetY;
+  o.perspective = c.perspective;
   const Bytes matrix = c.mirrored ? Transposed(s) : s.matrix;
   const render::Picture pic = render::RenderSymbol(matrix, s.size, o);
   QrDecodeWorkspace ws;
