@@ -133,7 +133,8 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
       const QrHomography map = QrFitSymbolGrid(pic, guess, versions[i], g.pairs, alignmentFound);
       if (!QrGridFormatReadable(pic, map, size)) {
         if (trace != nullptr)
-          QrTraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, QR_ERR_TOO_MANY_ERRORS, false, *trace);
+          QrTraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, QR_ERR_TOO_MANY_ERRORS, false, nullptr,
+                             *trace);
         continue;
       }
       g.matrix.resize(static_cast<std::size_t>(size) * size);
@@ -142,14 +143,18 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
       std::int32_t length = 0;
       bool transposed = false;
       QrResult rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
-      if (rc != QR_OK) {
-        // A grid that a bent symbol pulls off its modules here and there.
+      const bool confirmed = versions[i] == guess.fromTiming || versions[i] == guess.fromVersionInfo;
+      const bool shifted = rc != QR_OK && confirmed;
+      if (shifted) {
+        // A grid that a bent symbol pulls off its modules here and there;
+        // worth its cost only where the symbol itself told its version.
         QrSampleGridShifted(pic, g.picture, map, size, g.matrix);
         rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
       }
       if (trace != nullptr) {
         if (rc == QR_OK) QrTraceChosen(triple, pic.height, *trace);
-        QrTraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, rc, transposed, *trace);
+        QrTraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, rc, transposed,
+                           shifted ? &g.picture : nullptr, *trace);
       }
       if (rc != QR_OK) continue;
       if (reads.Add(info, length, QrGridCorners(map, size, transposed), transposed)) return true;

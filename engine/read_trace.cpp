@@ -117,7 +117,8 @@ void QrTraceFirstPassMirrored(const QrDecodeWorkspace& ws, QrResult result, int 
 }
 
 void QrTraceGridAttempt(const char* name, const QrGreyPicture& pic, const QrGridGuess& guess, int version,
-                      const QrHomography& map, int alignmentFound, QrResult result, bool transposed, QrTrace& trace) {
+                        const QrHomography& map, int alignmentFound, QrResult result, bool transposed,
+                        const QrGreyPicture* shiftedBy, QrTrace& trace) {
   QrTraceAttempt a;
   a.name = name;
   a.result = result;
@@ -130,6 +131,7 @@ void QrTraceGridAttempt(const char* name, const QrGreyPicture& pic, const QrGrid
   a.figures.push_back("version from timing: " + std::to_string(guess.fromTiming));
   a.figures.push_back("version from version information: " + std::to_string(guess.fromVersionInfo));
   a.figures.push_back("alignment patterns found: " + std::to_string(alignmentFound));
+  if (shiftedBy != nullptr) a.figures.push_back("sampled again with blocks of modules shifted onto their centres");
   static const char* const kFinders[] = {"top-left", "top-right", "bottom-left"};
   for (int i = 0; i < 3; ++i)
     a.figures.push_back(ModuleFigure(kFinders[i], guess.moduleU[i], guess.moduleV[i]));
@@ -139,6 +141,7 @@ void QrTraceGridAttempt(const char* name, const QrGreyPicture& pic, const QrGrid
     std::vector<QrPointF> centres;
     std::vector<std::uint8_t> matrix(static_cast<std::size_t>(a.size) * a.size);
     QrSampleGrid(pic, map, a.size, matrix, &centres);
+    if (shiftedBy != nullptr) QrSampleGridShifted(pic, *shiftedBy, map, a.size, matrix);
     for (const QrPointF& p : centres) a.grid.push_back(ToStored(p, pic.height));
     if (transposed) QrTransposeModules(std::vector<std::uint8_t>(matrix), a.size, matrix);
     a.matrix = std::move(matrix);

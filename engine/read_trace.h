@@ -21,5 +21,8 @@ void QrTraceFirstPass(const QrDecodeWorkspace& ws, QrResult result, std::int32_t
 void QrTraceFirstPassMirrored(const QrDecodeWorkspace& ws, QrResult result, int size, QrTrace& trace);
 
 // One grid attempt: its figures always, its pictures for the first few.
+// shiftedBy: the contrast picture where the matrix was sampled with shifted
+// blocks, else nullptr.
 void QrTraceGridAttempt(const char* name, const QrGreyPicture& picture, const QrGridGuess& guess, int version,
-                        const QrHomography& map, int alignmentFound, QrResult result, bool transposed, QrTrace& trace);
+                        const QrHomography& map, int alignmentFound, QrResult result, bool transposed,
+                        const QrGreyPicture* shiftedBy, QrTrace& trace);
