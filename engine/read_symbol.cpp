@@ -102,7 +102,9 @@ void FindFinderTriples(QrGridWorkspace& g, const QrGreyPicture& pic, int minWidt
                        QrTrace* trace) {
   QrScanFinderCandidates(pic, minWidth, g.scan, g.candidates);
   QrChooseFinderTriples(g.candidates, triples, g.triples);
-  if (trace != nullptr) QrTraceCandidates(g, pic.height, *trace);
+  // The trace keeps the first scan's: the grey picture's, the one most
+  // pictures are read from.
+  if (trace != nullptr && trace->candidates.empty()) QrTraceCandidates(g, pic.height, *trace);
 }
 
 // A read before the grid attempts still shows the trace's reader what the

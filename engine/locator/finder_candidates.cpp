@@ -102,7 +102,11 @@ void ConfirmCandidate(const QrGreyPicture& pic, int y, double cx, int rowTotal, 
   if (!RunsThrough(pic, x, yc, 1, 0, limit, minWidth, runs, offset)) return;
   const double refinedX = x + offset;
   const int refinedRow = Total(runs);
-  if (!RunsThrough(pic, static_cast<int>(refinedX), yc, 1, 1, limit, minWidth, runs, offset)) return;
+  // Either diagonal: a finder seen at a slant keeps its proportions along
+  // one of them only.
+  if (!RunsThrough(pic, static_cast<int>(refinedX), yc, 1, 1, limit, minWidth, runs, offset) &&
+      !RunsThrough(pic, static_cast<int>(refinedX), yc, 1, -1, limit, minWidth, runs, offset))
+    return;
   AddCandidate(candidates, {refinedX, cy}, (refinedRow + columnTotal) / 14.0);
 }
 
@@ -229,7 +233,7 @@ void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::s
           const double cosine = std::abs(ux * wx + uy * wy) / lengths;
           if (cosine < bestCos) bestCos = cosine, corner = v;
         }
-        if (bestCos > 0.4) continue;
+        if (bestCos > 0.55) continue;  // corners between about 57 and 123 degrees: a slanted view skews them
         const QrFinderCandidate& a = *three[corner];
         QrFinderCandidate b = *three[(corner + 1) % 3], c = *three[(corner + 2) % 3];
         const double lb = std::hypot(b.centre.x - a.centre.x, b.centre.y - a.centre.y);
