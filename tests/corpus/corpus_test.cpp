@@ -40,7 +40,7 @@ struct Floor {
 // the floor the rate would bear.
 constexpr Floor kFloors[] = {
     {Kind::Tilt, 0.95},          // 30
-    {Kind::Perspective, 0.45},   // 15
+    {Kind::Perspective, 0.50},   // 18
     {Kind::Blur, 0.85},          // 28
     {Kind::Noise, 0.90},         // 29
     {Kind::UnevenLight, 0.80},   // 26
