@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr int kRowStep = 2;
+// Rows scanned for finders at least minWidth wide: a centre run spans 3/7 of
+// the width, so at this step it still crosses two scanned rows.
+int RowStep(int minWidth) { return std::max(1, 3 * minWidth / 14); }
 
 using Runs = std::array<int, 5>;  // dark, light, dark (centre), light, dark
 
@@ -176,12 +178,13 @@ void QrScanFinderCandidates(const QrGreyPicture& pic, int minWidth, QrFinderScan
   candidates.clear();
   storage.previous.clear();
   storage.runs = storage.pixels = 0;
-  // Every other row: a centre run of modules of one and a half pixels still
-  // spans two of them. A match is confirmed across the column only where the
+  // Rows a step apart that every finder of the width crosses twice. A match
+  // is confirmed across the column only where the
   // scanned row before has one at the same place: a finder's centre spans
   // several rows, while the chance matches of noise seldom line up, and the
   // cross-checks are what costs.
-  for (int y = 0; y < pic.height; y += kRowStep) {
+  const int step = RowStep(minWidth);
+  for (int y = 0; y < pic.height; y += step) {
     MatchRow(pic, y, minWidth, storage.current, storage.runs);
     storage.pixels += pic.width;
     auto earlier = storage.previous.begin();
@@ -189,7 +192,7 @@ void QrScanFinderCandidates(const QrGreyPicture& pic, int minWidth, QrFinderScan
       while (earlier != storage.previous.end() && earlier->centre < m.centre - m.width) ++earlier;
       for (auto p = earlier; p != storage.previous.end() && p->centre <= m.centre + m.width; ++p) {
         if (!SameFinder(*p, m)) continue;
-        if (!p->confirmed) ConfirmCandidate(pic, y - kRowStep, p->centre, p->width, minWidth, candidates), p->confirmed = true;
+        if (!p->confirmed) ConfirmCandidate(pic, y - step, p->centre, p->width, minWidth, candidates), p->confirmed = true;
         if (!m.confirmed) ConfirmCandidate(pic, y, m.centre, m.width, minWidth, candidates), m.confirmed = true;
       }
     }

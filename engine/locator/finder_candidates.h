@@ -26,10 +26,11 @@ struct QrFinderTriple {
   double score = 0;  // lower is more square
 };
 
-// Finder widths the scan takes, in pixels: from about one and a half pixels
-// a module in any picture; from one pixel a module only where the picture
-// is not mostly noise, since such small patterns of noise are legion.
-inline constexpr int kQrCommonFinderWidth = 10;
+// Finder widths the scan takes, in pixels: from two pixels a module in any
+// picture (every third row scanned); from one pixel a module (every row)
+// only where the picture is not mostly noise, since such small patterns of
+// noise are legion.
+inline constexpr int kQrCommonFinderWidth = 14;
 inline constexpr int kQrSmallestFinderWidth = 7;
 
 // At most this many candidates are kept; a picture of noise stops there.
