@@ -32,6 +32,9 @@ constexpr std::size_t kTriplesForAll = 12;
 // run along the rows than this), or in a small picture, whatever it holds.
 constexpr double kQuietMeanRun = 3;
 constexpr std::int64_t kSmallPicturePixels = 256 * 256;
+// A picture whose rows change colour about every other pixel is noise at its
+// threshold (a dark frame's sensor noise, say): no grid is laid over it.
+constexpr double kNoiseMeanRun = 2.1;
 
 struct Output {
   std::int32_t kind;
@@ -191,6 +194,7 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int
   if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return;
   if (trace != nullptr) QrTraceBinary(g.picture, *trace);
   const bool small = std::int64_t{width} * height <= kSmallPicturePixels;
+  if (!small && QrSampledMeanRunLength(g.picture) < kNoiseMeanRun) return;
   bool worthMore = true;  // decided by the first scan: not for a picture of noise
   for (const GridPicture kind : {GridPicture::kGrey, GridPicture::kLocal, GridPicture::kInverted}) {
     if (kind == GridPicture::kLocal && QrLocalThreshold(g.picture, g.localStorage, g.local) != QR_OK) return;

@@ -204,6 +204,26 @@ double QrMeanRunLength(const QrFinderScanStorage& storage) {
   return storage.runs > 0 ? static_cast<double>(storage.pixels) / static_cast<double>(storage.runs) : 0;
 }
 
+double QrSampledMeanRunLength(const QrGreyPicture& pic) {
+  constexpr int kRows = 32;
+  std::int64_t runs = 0, pixels = 0;
+  for (int k = 0; k < kRows; ++k) {
+    const int y = static_cast<int>((static_cast<std::int64_t>(2 * k + 1) * pic.height) / (2 * kRows));
+    const std::uint8_t* row = pic.Row(y);
+    std::uint64_t carry = row[0] < pic.threshold;
+    for (int x0 = 0; x0 < pic.width; x0 += 64) {
+      const int n = std::min(64, pic.width - x0);
+      const std::uint64_t bits = QrDarkBits(row + x0, n, pic.threshold);
+      std::uint64_t changes = bits ^ ((bits << 1) | carry);
+      if (n < 64) changes &= (std::uint64_t{1} << n) - 1;
+      carry = bits >> (n - 1) & 1;
+      runs += std::popcount(changes);
+    }
+    runs += 1, pixels += pic.width;
+  }
+  return static_cast<double>(pixels) / static_cast<double>(runs);
+}
+
 void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::size_t maxTriples,
                            std::vector<QrFinderTriple>& triples) {
   triples.clear();

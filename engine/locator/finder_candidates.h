@@ -60,6 +60,9 @@ void QrScanFinderCandidates(const QrGreyPicture& picture, int minWidth, QrFinder
 // noise, far more in a picture of things.
 double QrMeanRunLength(const QrFinderScanStorage& storage);
 
+// The same along a few rows spread over the picture, before any scan.
+double QrSampledMeanRunLength(const QrGreyPicture& picture);
+
 // The most square triples of the best-confirmed candidates, best first, at
 // most maxTriples of them.
 void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::size_t maxTriples,

@@ -476,3 +476,17 @@ TEST(GridSampling, ShiftedBlocksComeBackOntoTheirModules) {
     }
   EXPECT_GT(plainWrongSomewhere, 100) << "the offsets are too small to show anything";
 }
+
+// Rows that change colour about every other pixel are noise at the threshold;
+// a symbol, even a small one in a noisy frame, changes far less often.
+TEST(FinderCandidates, SampledRunLengthTellsNoiseFromAPicture) {
+  std::mt19937 rng(21);
+  render::Picture noise = render::Uniform(640, 480, 0, 0, 0);
+  for (std::size_t i = 0; i < noise.pixels.size(); i += 3)
+    noise.pixels[i] = noise.pixels[i + 1] = noise.pixels[i + 2] = static_cast<std::uint8_t>(rng() % 256);
+  EXPECT_LT(QrSampledMeanRunLength(GreyOf(noise)), 2.1);
+  const TestSymbol s = EncodeVersion(2, 1);
+  render::Options o;
+  o.moduleSize = 3, o.width = 640, o.height = 480, o.noise = 12, o.light = 200, o.dark = 40;
+  EXPECT_GT(QrSampledMeanRunLength(GreyOf(render::RenderSymbol(s.matrix, s.size, o))), 3);
+}
