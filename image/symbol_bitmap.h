@@ -1,8 +1,9 @@
 // Pictures of an encoded symbol for saving: the 24-bit BMP file of the
 // encoder dialog's Save, and PNG and SVG forms. All draw the ModuleMatrix
 // (non-zero = dark) black on white inside a white margin of `margin` modules
-// on every side: by default the design's two, the layout of the dialog's
-// saved bitmap; qr2d encode asks for ISO/IEC 18004's quiet zone of four.
+// on every side: by default two, the layout of the dialog's saved bitmap
+// that its users' files have; qr2d encode asks for ISO/IEC 18004's quiet
+// zone of four.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-// The design's margin, that of the dialog's saved bitmap: (N + 4) x t pixels a side.
+// The dialog's saved bitmap's margin: (N + 4) x t pixels a side.
 inline constexpr int kSymbolMarginModules = 2;
 // The quiet zone ISO/IEC 18004 asks for around a QR Code symbol.
 inline constexpr int kQuietZoneModules = 4;
