@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -78,6 +79,9 @@ constexpr MissedCase kMissed[] = {
     // The far side about a quarter smaller: the finders' sizes tell the perspective.
     {"strongPerspective", 7, 3, 4, 8, false, 0, 0, 0, 0, 0.25},
 };
+
+// The case's name in gtest's messages instead of its bytes.
+void PrintTo(const MissedCase& c, std::ostream* os) { *os << c.name; }
 
 class MissedByTheFirstPass : public testing::TestWithParam<MissedCase> {};
 
