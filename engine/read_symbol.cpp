@@ -156,6 +156,10 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
         QrSampleGridShifted(pic, g.picture, map, size, g.matrix);
         rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
       }
+      if (rc != QR_OK && alignmentFound >= 2 && versions[i] >= 7) {
+        QrSampleGridByCells(pic, map, versions[i], g.pairs, g.matrix);
+        rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
+      }
       if (trace != nullptr) {
         if (rc == QR_OK) QrTraceChosen(triple, pic.height, *trace);
         QrTraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, rc, transposed,

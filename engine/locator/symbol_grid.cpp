@@ -243,15 +243,14 @@ QrHomography QrFitSymbolGrid(const QrGreyPicture& pic, const QrGridGuess& guess,
   while (m < 7 && table[1 + m] >= 0) ++m;
   if (m < 2) return map;
 
-  // The pattern nearest the open corner first, searched widely: it turns the
-  // affine guess into a projective one for the rest.
+  // The pattern nearest the open corner first, searched widely: it corrects
+  // the finders' guess of the perspective for the rest.
   const double last = table[m] + 0.5;
   QrPointF found;
   if (FindAlignment(pic, map, last, last, 3, found)) {
     pairs.push_back({{last, last}, found});
     ++alignmentFound;
     QrHomography better;
-    // Four pairs fix a projective map exactly.
     if (QrFitHomography(pairs, better)) map = better;
   }
   // Without the first pattern the others are not worth a search: a chance
@@ -340,5 +339,46 @@ void QrSampleGridShifted(const QrGreyPicture& pic, const QrGreyPicture& contrast
           const QrPointF p = map.Apply(c + 0.5 + du, r + 0.5 + dv);
           matrix[static_cast<std::size_t>(r) * size + c] = pic.DarkAtPoint(p.x, p.y) ? 1 : 0;
         }
+    }
+}
+
+void QrSampleGridByCells(const QrGreyPicture& pic, const QrHomography& map, int version,
+                         std::span<const QrGridPair> pairs, std::span<std::uint8_t> matrix) {
+  const int size = QrSymbolSize(version);
+  const auto& table = QrAlignmentTable[version];
+  int m = 0;
+  while (m < 7 && table[1 + m] >= 0) ++m;
+  if (m < 3) return QrSampleGrid(pic, map, size, matrix);
+  // The corners of the cells: each alignment centre where it was found, else
+  // (and beside the finders) where the whole symbol's map puts it.
+  std::array<std::array<QrPointF, 7>, 7> anchor{};
+  for (int r = 0; r < m; ++r)
+    for (int c = 0; c < m; ++c) {
+      const QrPointF module = {table[1 + c] + 0.5, table[1 + r] + 0.5};
+      anchor[r][c] = map.Apply(module.x, module.y);
+      for (const QrGridPair& p : pairs)
+        if (p.module.x == module.x && p.module.y == module.y) anchor[r][c] = p.picture;
+    }
+  std::array<std::array<QrHomography, 6>, 6> cell{};
+  for (int r = 0; r + 1 < m; ++r)
+    for (int c = 0; c + 1 < m; ++c) {
+      std::array<QrGridPair, 4> corners{};
+      for (int k = 0; k < 4; ++k) {
+        const int rr = r + k / 2, cc = c + k % 2;
+        corners[k] = {{table[1 + cc] + 0.5, table[1 + rr] + 0.5}, anchor[rr][cc]};
+      }
+      if (!QrFitHomography(corners, cell[r][c])) cell[r][c] = map;
+    }
+  // Each module by the cell it lies in; those beyond the outer centres by the
+  // nearest cell.
+  const auto cellOf = [&](int module) {
+    int i = 0;
+    while (i + 2 < m && module >= table[1 + i + 1]) ++i;
+    return i;
+  };
+  for (int r = 0; r < size; ++r)
+    for (int c = 0; c < size; ++c) {
+      const QrPointF p = cell[cellOf(r)][cellOf(c)].Apply(c + 0.5, r + 0.5);
+      matrix[static_cast<std::size_t>(r) * size + c] = pic.DarkAtPoint(p.x, p.y) ? 1 : 0;
     }
 }

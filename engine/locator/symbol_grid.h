@@ -57,6 +57,14 @@ bool QrGridFormatReadable(const QrGreyPicture& picture, const QrHomography& map,
 void QrSampleGridShifted(const QrGreyPicture& picture, const QrGreyPicture& contrast, const QrHomography& map,
                          int size, std::span<std::uint8_t> matrix);
 
+// The same sampling with a map of its own for each cell between four
+// neighbouring alignment patterns (versions 7 and up): a symbol whose paper
+// is not flat follows no single map. pairs: those of QrFitSymbolGrid, whose
+// alignment centres are the cells' corners; where one was not found, map
+// places it.
+void QrSampleGridByCells(const QrGreyPicture& picture, const QrHomography& map, int version,
+                         std::span<const QrGridPair> pairs, std::span<std::uint8_t> matrix);
+
 // size x size modules (row 0 on top, 1 dark) sampled at the mapped centres;
 // centres outside the picture are light. centres, when given, receives the
 // size * size sample positions row by row.

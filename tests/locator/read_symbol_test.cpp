@@ -494,3 +494,44 @@ TEST(FinderCandidates, SampledRunLengthTellsNoiseFromAPicture) {
   o.moduleSize = 3, o.width = 640, o.height = 480, o.noise = 12, o.light = 200, o.dark = 40;
   EXPECT_GT(QrSampledMeanRunLength(GreyOf(render::RenderSymbol(s.matrix, s.size, o))), 3);
 }
+
+// A symbol on paper that sags: its rows bow by a module and a half across
+// the symbol, which no single projective map follows; a map per cell between
+// alignment patterns does.
+TEST(GridSampling, CellsFollowPaperThatSags) {
+  const TestSymbol s = EncodeVersion(10, 1, 8, 52);
+  const double module = 5, quiet = 6 * module, side = s.size * module + 2 * quiet, sag = 1.5 * module;
+  render::Picture pic = render::Uniform(static_cast<int>(side), static_cast<int>(side + 2 * sag), 255, 255, 255);
+  for (int y = 0; y < pic.height; ++y)
+    for (int x = 0; x < pic.width; ++x) {
+      const double across = (x - side / 2) / (side / 2);
+      const double u = (x - quiet) / module, v = (y - sag * (1 - across * across) - quiet) / module;
+      const bool dark = u >= 0 && v >= 0 && u < s.size && v < s.size &&
+                        s.matrix[static_cast<std::size_t>(v) * s.size + static_cast<std::size_t>(u)] != 0;
+      std::uint8_t* p = &pic.pixels[3 * (static_cast<std::size_t>(pic.height - 1 - y) * pic.width + x)];
+      p[0] = p[1] = p[2] = dark ? 0 : 255;
+    }
+  const QrGreyPicture grey = GreyOf(pic);
+  QrFinderScanStorage storage;
+  std::vector<QrFinderCandidate> candidates;
+  QrScanFinderCandidates(grey, kQrCommonFinderWidth, storage, candidates);
+  std::vector<QrFinderTriple> triples;
+  QrChooseFinderTriples(candidates, 1, triples);
+  ASSERT_EQ(triples.size(), 1u);
+  QrGridGuess guess;
+  ASSERT_TRUE(QrGuessGrid(grey, triples[0], guess));
+  std::vector<QrGridPair> pairs;
+  int found = 0;
+  const QrHomography map = QrFitSymbolGrid(grey, guess, 10, pairs, found);
+  EXPECT_GE(found, 4);
+  std::vector<std::uint8_t> whole(s.matrix.size()), cells(s.matrix.size());
+  QrSampleGrid(grey, map, s.size, whole);
+  QrSampleGridByCells(grey, map, 10, pairs, cells);
+  int wholeWrong = 0, cellsWrong = 0;
+  for (std::size_t i = 0; i < s.matrix.size(); ++i) wholeWrong += whole[i] != s.matrix[i], cellsWrong += cells[i] != s.matrix[i];
+  EXPECT_GT(wholeWrong, 4 * cellsWrong + 20) << wholeWrong << " " << cellsWrong;
+  QrSymbolInfo info{};
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText)));
+  std::int32_t length = static_cast<std::int32_t>(out.size());
+  EXPECT_EQ(QrDecodeMatrix(info, cells, s.size, kQrOutputText, out.data(), length), QR_OK);
+}
