@@ -6,7 +6,7 @@
 namespace {
 
 constexpr int kBlock = 8;
-constexpr int kReach = 2;      // blocks either side: a neighbourhood of 5 x 5
+constexpr int kReach = 1;      // blocks either side: a neighbourhood of 3 x 3
 constexpr int kFlatRange = 24;  // levels: a narrower neighbourhood holds no edge
 
 }  // namespace

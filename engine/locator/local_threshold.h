@@ -1,5 +1,5 @@
 // A threshold that follows the light across the picture: each block of
-// 8 x 8 pixels is judged against the darkest and lightest levels of the 5 x 5
+// 8 x 8 pixels is judged against the darkest and lightest levels of the 3 x 3
 // blocks around it, so shadows, glare and gradients keep their symbol's
 // modules apart; where a neighbourhood is flat the global threshold decides.
 #pragma once
