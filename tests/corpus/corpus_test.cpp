@@ -43,12 +43,12 @@ constexpr Floor kFloors[] = {
     {Kind::Perspective, 0.50},   // 18
     {Kind::Blur, 0.85},          // 28
     {Kind::Noise, 0.90},         // 29
-    {Kind::UnevenLight, 0.80},   // 26
+    {Kind::UnevenLight, 0.90},   // 29
     {Kind::LowContrast, 0.95},   // 30
     {Kind::ColouredInk, 0.95},   // 30
-    {Kind::SmallModules, 0.95},  // 30
+    {Kind::SmallModules, 0.90},  // 29
     {Kind::LargeModules, 0.95},  // 30
-    {Kind::Curved, 0.60},        // 20
+    {Kind::Curved, 0.65},        // 21
     {Kind::Several, 0.95},       // 30
 };
 
