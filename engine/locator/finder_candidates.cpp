@@ -19,13 +19,19 @@ using Runs = std::array<int, 5>;  // dark, light, dark (centre), light, dark
 // pixels, whose runs can be one pixel off either way: a one-module run within
 // 0.6 modules and half a pixel of its share, the centre within 1.5 modules
 // and half a pixel (in tenths of a seventh of the width, so in integers).
-bool FinderProportions(const Runs& r, int minWidth) {
-  const int total = r[0] + r[1] + r[2] + r[3] + r[4];
-  if (total < minWidth) return false;
+// Without branches: in noise nearly every dark run ends a window of five, and
+// a branch per test would cost more than the test. Each condition is a
+// difference that must not be negative; their sign bits are or-ed together.
+bool FinderProportions(int a, int b, int c, int d, int e, int minWidth) {
+  const int total = a + b + c + d + e;
   const int slack = 6 * total + 35;
-  const auto one = [&](int run) { return std::abs(70 * run - 10 * total) <= slack; };
-  return one(r[0]) && one(r[4]) && one(r[1]) && one(r[3]) && std::abs(70 * r[2] - 30 * total) <= 15 * total + 35;
+  const int margins = (total - minWidth) | (slack - std::abs(70 * a - 10 * total)) |
+                      (slack - std::abs(70 * b - 10 * total)) | (slack - std::abs(70 * d - 10 * total)) |
+                      (slack - std::abs(70 * e - 10 * total)) | (15 * total + 35 - std::abs(70 * c - 30 * total));
+  return margins >= 0;
 }
+
+bool FinderProportions(const Runs& r, int minWidth) { return FinderProportions(r[0], r[1], r[2], r[3], r[4], minWidth); }
 
 int Total(const Runs& r) { return r[0] + r[1] + r[2] + r[3] + r[4]; }
 
@@ -118,19 +124,7 @@ struct RunWindow {
 
   void Push(int length) { r0 = r1, r1 = r2, r2 = r3, r3 = r4, r4 = length; }
   int Total() const { return r0 + r1 + r2 + r3 + r4; }
-  // FinderProportions without branches: in noise nearly every dark run ends
-  // a window, and a branch per test would cost more than the test. Each
-  // condition is a difference that must not be negative; their sign bits
-  // are or-ed together.
-  bool Matches(int minWidth) const {
-    const int total = Total();
-    const int slack = 6 * total + 35;
-    const int margins = (total - minWidth) | (slack - std::abs(70 * r0 - 10 * total)) |
-                        (slack - std::abs(70 * r1 - 10 * total)) | (slack - std::abs(70 * r3 - 10 * total)) |
-                        (slack - std::abs(70 * r4 - 10 * total)) |
-                        (15 * total + 35 - std::abs(70 * r2 - 30 * total));
-    return margins >= 0;
-  }
+  bool Matches(int minWidth) const { return FinderProportions(r0, r1, r2, r3, r4, minWidth); }
   double CentreBefore(int end) const { return end - r4 - r3 - r2 / 2.0; }
 };
 

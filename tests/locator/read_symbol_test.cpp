@@ -52,6 +52,17 @@ QrGreyPicture GreyOf(const render::Picture& pic) {
   return g;
 }
 
+// The grid guess of the one most square finder triple of the picture; false
+// when there is none or it cannot be measured.
+bool GuessFromTheSquarestTriple(const QrGreyPicture& grey, QrGridGuess& guess) {
+  QrFinderScanStorage storage;
+  std::vector<QrFinderCandidate> candidates;
+  QrScanFinderCandidates(grey, kQrCommonFinderWidth, storage, candidates);
+  std::vector<QrFinderTriple> triples;
+  QrChooseFinderTriples(candidates, 1, triples);
+  return triples.size() == 1 && QrGuessGrid(grey, triples[0], guess);
+}
+
 // Pictures the first pass misses, each for a reason of its own.
 struct MissedCase {
   const char* name;
@@ -226,14 +237,8 @@ TEST(GridGuess, VersionFromTimingAndVersionInformation) {
       o.moduleSize = module;
       const render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
       const QrGreyPicture grey = GreyOf(pic);
-      QrFinderScanStorage storage;
-      std::vector<QrFinderCandidate> candidates;
-      QrScanFinderCandidates(grey, kQrCommonFinderWidth, storage, candidates);
-      std::vector<QrFinderTriple> triples;
-      QrChooseFinderTriples(candidates, 1, triples);
-      ASSERT_EQ(triples.size(), 1u) << "version " << version << " module " << module;
       QrGridGuess guess;
-      ASSERT_TRUE(QrGuessGrid(grey, triples[0], guess));
+      ASSERT_TRUE(GuessFromTheSquarestTriple(grey, guess)) << "version " << version << " module " << module;
       // Finder widths are whole pixels at the edges: the estimate may be one off.
       EXPECT_NEAR(guess.estimate, version, 1) << "module " << module;
       EXPECT_EQ(guess.fromTiming, version) << "module " << module;
@@ -512,14 +517,8 @@ TEST(GridSampling, CellsFollowPaperThatSags) {
       p[0] = p[1] = p[2] = dark ? 0 : 255;
     }
   const QrGreyPicture grey = GreyOf(pic);
-  QrFinderScanStorage storage;
-  std::vector<QrFinderCandidate> candidates;
-  QrScanFinderCandidates(grey, kQrCommonFinderWidth, storage, candidates);
-  std::vector<QrFinderTriple> triples;
-  QrChooseFinderTriples(candidates, 1, triples);
-  ASSERT_EQ(triples.size(), 1u);
   QrGridGuess guess;
-  ASSERT_TRUE(QrGuessGrid(grey, triples[0], guess));
+  ASSERT_TRUE(GuessFromTheSquarestTriple(grey, guess));
   std::vector<QrGridPair> pairs;
   int found = 0;
   const QrHomography map = QrFitSymbolGrid(grey, guess, 10, pairs, found);
