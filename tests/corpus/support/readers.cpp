@@ -1,16 +1,12 @@
 #include "support/readers.h"
 
-#include <zbar.h>
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
 #include <fstream>
 #include <span>
 
-#include "engine/decoder.h"
-#include "engine/read_symbol.h"
 #include "image/png_writer.h"
-#include "text/segment_text.h"
 
 namespace corpus {
 namespace {
@@ -20,21 +16,6 @@ const std::uint8_t* TopRow(const render::Picture& p, int y) {
 }
 
 }  // namespace
-
-std::optional<std::string> ReadOurs(const render::Picture& p, std::int32_t& code) {
-  QrDecodeWorkspace ws;
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText)));
-  QrSymbolInfo info{};
-  std::int32_t length = static_cast<std::int32_t>(out.size());
-  code = QrReadSymbol(ws, info, p.pixels.data(), p.width, p.height, kQrOutputText, out.data(), length);
-  if (code != QR_OK) return std::nullopt;
-  const auto segments = SplitSegmentStream(std::span<const std::uint8_t>(out.data(), static_cast<std::size_t>(length)));
-  if (!segments) {
-    code = QR_ERR_UNDEFINED;
-    return std::nullopt;
-  }
-  return SegmentBytes(*segments);
-}
 
 std::vector<std::string> ReadZxing(const render::Picture& p) {
   std::vector<std::uint8_t> bgr(p.pixels.size());
@@ -46,29 +27,6 @@ std::vector<std::string> ReadZxing(const render::Picture& p) {
   std::vector<std::string> texts;
   for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
     if (r.isValid()) texts.emplace_back(r.bytes().begin(), r.bytes().end());
-  return texts;
-}
-
-std::vector<std::string> ReadZbar(const render::Picture& p) {
-  std::vector<std::uint8_t> grey(static_cast<std::size_t>(p.width) * p.height);
-  for (int y = 0; y < p.height; ++y) {
-    const std::uint8_t* row = TopRow(p, y);
-    for (int x = 0; x < p.width; ++x) {
-      const std::uint8_t* px = row + 3 * x;
-      grey[static_cast<std::size_t>(y) * p.width + x] =
-          static_cast<std::uint8_t>((px[0] * 29 + px[1] * 150 + px[2] * 77 + 128) >> 8);
-    }
-  }
-  zbar::ImageScanner scanner;
-  scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-  scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-  scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
-  zbar::Image image(static_cast<unsigned>(p.width), static_cast<unsigned>(p.height), "Y800", grey.data(),
-                    static_cast<unsigned long>(grey.size()));
-  std::vector<std::string> texts;
-  if (scanner.scan(image) <= 0) return texts;
-  for (auto s = image.symbol_begin(); s != image.symbol_end(); ++s)
-    if (s->get_type() == zbar::ZBAR_QRCODE) texts.push_back(s->get_data());
   return texts;
 }
 

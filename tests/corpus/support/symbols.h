@@ -7,17 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "common/peer_symbols.h"
 #include "support/draw.h"
 
 namespace corpus {
 
-// A square module matrix, row 0 on top, non-zero = dark.
-struct Symbol {
-  int size = 0;
-  std::vector<std::uint8_t> modules;
-  int Version() const { return (size - 17) / 4; }
-  bool Dark(int column, int row) const { return modules[static_cast<std::size_t>(row) * size + column] != 0; }
-};
+using qrtest::Symbol;
 
 // A symbol and the bytes it must read as.
 struct Coded {

@@ -1,62 +1,16 @@
 #include "support/clean_symbols.h"
 
 #include <png.h>
-#include <qrencode.h>
-#include <zbar.h>
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
 #include <cmath>
 #include <span>
 
-#include "engine/decoder.h"
-#include "engine/encoder.h"
-#include "engine/read_symbol.h"
-#include "engine/tables.h"
-#include "text/segment_text.h"
 
 namespace clean {
 
-std::optional<Symbol> EncodeOurs(const std::string& data, int level, int codingType) {
-  QrSymbolInfo info{};
-  info.ecLevel = level;
-  info.mask = kQrMaskAuto;
-  info.codingType = codingType;
-  std::vector<std::uint8_t> matrix(kQrMaxModules);
-  int size = 0;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
-  if (QrEncoding(info, std::span(bytes, data.size()), matrix, size) != QR_OK) return std::nullopt;
-  matrix.resize(static_cast<std::size_t>(size) * size);
-  return Symbol{size, std::move(matrix)};
-}
-
-std::optional<Symbol> EncodeQrencode(const std::string& data, int version, int level, bool text) {
-  const auto l = static_cast<QRecLevel>(level);  // QR_ECLEVEL_L, M, Q, H in our order
-  QRcode* code = text ? QRcode_encodeString(data.c_str(), version, l, QR_MODE_8, 1)
-                      : QRcode_encodeData(static_cast<int>(data.size()),
-                                          reinterpret_cast<const unsigned char*>(data.data()), version, l);
-  if (code == nullptr) return std::nullopt;
-  Symbol s;
-  s.size = code->width;
-  s.modules.resize(static_cast<std::size_t>(s.size) * s.size);
-  for (std::size_t i = 0; i < s.modules.size(); ++i) s.modules[i] = code->data[i] & 1;
-  QRcode_free(code);
-  return s;
-}
-
-int SegmentCapacity(int version, int level, int codingType) {
-  const int bits = 8 * QrDataCodewords(version, level);
-  const int band = version <= 9 ? 0 : version <= 26 ? 1 : 2;
-  int count = 0;
-  if (codingType == 1) count = std::array{10, 12, 14}[band];
-  if (codingType == 2) count = std::array{9, 11, 13}[band];
-  if (codingType == 4) count = std::array{8, 16, 16}[band];
-  const int room = bits - 4 - count;
-  if (room < 0) return 0;
-  if (codingType == 1) return room / 10 * 3 + (room % 10 >= 7 ? 2 : room % 10 >= 4 ? 1 : 0);
-  if (codingType == 2) return room / 11 * 2 + (room % 11 >= 6 ? 1 : 0);
-  return room / 8;
-}
+using qrtest::ReadZbarAll;
 
 Symbol Turn(const Symbol& s, int quarters) {
   Symbol r = s;
@@ -133,32 +87,6 @@ render::Picture RenderTurned(const Symbol& s, double px, double degrees, int wid
   return p;
 }
 
-std::optional<std::string> ReadOurs(const render::Picture& p, std::int32_t& code) {
-  static QrDecodeWorkspace ws;
-  static std::vector<std::uint8_t> out(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText)));
-  QrSymbolInfo info{};
-  std::int32_t length = static_cast<std::int32_t>(out.size());
-  code = QrReadSymbol(ws, info, p.pixels.data(), p.width, p.height, kQrOutputText, out.data(), length);
-  if (code != QR_OK) return std::nullopt;
-  const auto segments = SplitSegmentStream(std::span<const std::uint8_t>(out.data(), static_cast<std::size_t>(length)));
-  if (!segments) {
-    code = QR_ERR_UNDEFINED;
-    return std::nullopt;
-  }
-  return SegmentBytes(*segments);
-}
-
-std::vector<std::uint8_t> TopDownGrey(const render::Picture& p) {
-  std::vector<std::uint8_t> grey(static_cast<std::size_t>(p.width) * p.height);
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const std::uint8_t* px = &p.pixels[(static_cast<std::size_t>(p.height - 1 - y) * p.width + x) * 3];
-      grey[static_cast<std::size_t>(y) * p.width + x] =
-          static_cast<std::uint8_t>((px[0] * 29 + px[1] * 150 + px[2] * 77 + 128) >> 8);
-    }
-  return grey;
-}
-
 std::optional<std::string> ReadZxing(const render::Picture& p) {
   const std::vector<std::uint8_t> grey = TopDownGrey(p);
   ZXing::DecodeHints hints;
@@ -170,17 +98,9 @@ std::optional<std::string> ReadZxing(const render::Picture& p) {
 }
 
 std::optional<std::string> ReadZbar(const render::Picture& p) {
-  std::vector<std::uint8_t> grey = TopDownGrey(p);
-  zbar::ImageScanner scanner;
-  scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-  scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-  scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
-  zbar::Image image(static_cast<unsigned>(p.width), static_cast<unsigned>(p.height), "Y800", grey.data(),
-                    static_cast<unsigned long>(grey.size()));
-  if (scanner.scan(image) <= 0) return std::nullopt;
-  for (auto s = image.symbol_begin(); s != image.symbol_end(); ++s)
-    if (s->get_type() == zbar::ZBAR_QRCODE) return s->get_data();
-  return std::nullopt;
+  const std::vector<std::string> texts = ReadZbarAll(p);
+  if (texts.empty()) return std::nullopt;
+  return texts.front();
 }
 
 bool WritePng(const std::filesystem::path& path, const render::Picture& p) {
