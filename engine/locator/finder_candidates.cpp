@@ -261,7 +261,7 @@ void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::s
         const double sizes = largest / smallest;
         // Version 1 has 14 modules between finder centres, version 40 has 170.
         const double modules = std::min(lb, lc) / largest;
-        if (legs > 1.6 || sizes > 1.8 || modules < 10 || std::max(lb, lc) / smallest > 200) continue;
+        if (legs > 2.0 || sizes > 2.5 || modules < 10 || std::max(lb, lc) / smallest > 200) continue;
         // y grows downwards: the top-right finder lies clockwise of the bottom-left one.
         const double cross = (b.centre.x - a.centre.x) * (c.centre.y - a.centre.y) -
                              (b.centre.y - a.centre.y) * (c.centre.x - a.centre.x);

@@ -1,6 +1,7 @@
 #include "engine/locator/symbol_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/bch.h"
@@ -95,46 +96,91 @@ int ReadVersionCopy(const QrGreyPicture& pic, QrPointF centre, Vec nearAxis, dou
   return version;
 }
 
-// How well a 5 x 5 module alignment pattern centred at c (axes du, dv, one
-// module each) matches: dark ring, light ring, dark centre. The sum of signed
-// contrasts, and the modules that agree.
+// A grey level's contrast with the threshold, capped so that one glaring
+// sample cannot outweigh the pattern; beyond the picture it reads light.
+int Contrast(const QrGreyPicture& pic, double x, double y) {
+  const bool inside = x >= 0 && y >= 0 && x < pic.width && y < pic.height;
+  const int level = inside ? pic.At(static_cast<int>(x), static_cast<int>(y)) : 255;
+  return std::clamp(level - pic.threshold, -64, 64);
+}
+
+// The ring of an alignment pattern at offset (i, j) modules from its centre:
+// dark centre and outer ring, light ring between.
+bool AlignmentDark(int i, int j) { return std::max(std::abs(i), std::abs(j)) != 1; }
+
+// How well a 5 x 5 module alignment pattern matches from the contrasts of
+// its 25 modules: the sum of signed contrasts, and the modules that agree.
 struct AlignmentScore {
   double contrast = -1e300;
   int agreeing = 0;
 };
 
-AlignmentScore ScoreAlignment(const QrGreyPicture& pic, QrPointF c, Vec du, Vec dv) {
+template <typename ContrastAt>
+AlignmentScore ScoreAlignment(ContrastAt&& contrastAt) {
   AlignmentScore s{0, 0};
   for (int j = -2; j <= 2; ++j)
     for (int i = -2; i <= 2; ++i) {
-      const bool dark = std::max(std::abs(i), std::abs(j)) != 1;
-      const double x = c.x + du.x * i + dv.x * j, y = c.y + du.y * i + dv.y * j;
-      const bool inside = x >= 0 && y >= 0 && x < pic.width && y < pic.height;
-      const int level = inside ? pic.At(static_cast<int>(x), static_cast<int>(y)) : 255;
-      const int contrast = std::clamp(level - pic.threshold, -64, 64);
+      const bool dark = AlignmentDark(i, j);
+      const int contrast = contrastAt(i, j);
       s.contrast += dark ? -contrast : contrast;
-      s.agreeing += (level < pic.threshold) == dark;
+      s.agreeing += (contrast < 0) == dark;
     }
   return s;
 }
 
-// The best-scoring centre on a grid of positions c + (i du + j dv) / steps
-// for |i|, |j| <= reach. Where modules span few pixels the best score is a
-// plateau: its mean is the centre.
-AlignmentScore BestAlignment(const QrGreyPicture& pic, QrPointF c, Vec du, Vec dv, int reach, double steps,
-                             QrPointF& at) {
+// Keeps the best score of a search; where modules span few pixels the best
+// score is a plateau, whose mean position is the centre.
+struct BestOfSearch {
   AlignmentScore best;
   QrPointF sum{};
   int ties = 0;
+  void Offer(const AlignmentScore& s, QrPointF p) {
+    if (s.contrast > best.contrast) best = s, sum = {}, ties = 0;
+    if (s.contrast == best.contrast) sum.x += p.x, sum.y += p.y, ++ties;
+  }
+  QrPointF At() const { return {sum.x / ties, sum.y / ties}; }
+};
+
+// The widest coarse search, in half modules either way.
+constexpr int kMaxCoarseReach = 14;
+
+// The best-scoring centre on the positions c + (i du + j dv) / 2 for
+// |i|, |j| <= reach. Every module of every candidate lies on the same
+// lattice of half modules, so each lattice point is sampled once.
+AlignmentScore BestAlignmentCoarse(const QrGreyPicture& pic, QrPointF c, Vec du, Vec dv, int reach, QrPointF& at) {
+  reach = std::min(reach, kMaxCoarseReach);
+  const int half = reach + 4, side = 2 * half + 1;
+  std::array<int, (2 * kMaxCoarseReach + 9) * (2 * kMaxCoarseReach + 9)> lattice;
+  for (int j = -half; j <= half; ++j)
+    for (int i = -half; i <= half; ++i)
+      lattice[static_cast<std::size_t>(j + half) * side + (i + half)] =
+          Contrast(pic, c.x + (du.x * i + dv.x * j) / 2, c.y + (du.y * i + dv.y * j) / 2);
+  BestOfSearch search;
+  for (int j = -reach; j <= reach; ++j)
+    for (int i = -reach; i <= reach; ++i) {
+      const AlignmentScore s = ScoreAlignment([&](int a, int b) {
+        return lattice[static_cast<std::size_t>(j + 2 * b + half) * side + (i + 2 * a + half)];
+      });
+      search.Offer(s, {c.x + (du.x * i + dv.x * j) / 2, c.y + (du.y * i + dv.y * j) / 2});
+    }
+  at = search.At();
+  return search.best;
+}
+
+// The best-scoring centre on the positions c + (i du + j dv) / steps for
+// |i|, |j| <= reach, each candidate sampled on its own.
+AlignmentScore BestAlignmentFine(const QrGreyPicture& pic, QrPointF c, Vec du, Vec dv, int reach, double steps,
+                                 QrPointF& at) {
+  BestOfSearch search;
   for (int j = -reach; j <= reach; ++j)
     for (int i = -reach; i <= reach; ++i) {
       const QrPointF p = {c.x + (du.x * i + dv.x * j) / steps, c.y + (du.y * i + dv.y * j) / steps};
-      const AlignmentScore s = ScoreAlignment(pic, p, du, dv);
-      if (s.contrast > best.contrast) best = s, sum = {}, ties = 0;
-      if (s.contrast == best.contrast) sum.x += p.x, sum.y += p.y, ++ties;
+      const AlignmentScore s = ScoreAlignment(
+          [&](int a, int b) { return Contrast(pic, p.x + du.x * a + dv.x * b, p.y + du.y * a + dv.y * b); });
+      search.Offer(s, p);
     }
-  at = {sum.x / ties, sum.y / ties};
-  return best;
+  at = search.At();
+  return search.best;
 }
 
 // Searches the alignment pattern of module centre (u, v) within radius
@@ -146,8 +192,8 @@ bool FindAlignment(const QrGreyPicture& pic, const QrHomography& map, double u, 
   const QrPointF c = map.Apply(u, v), right = map.Apply(u + 1, v), down = map.Apply(u, v + 1);
   const Vec du{right.x - c.x, right.y - c.y}, dv{down.x - c.x, down.y - c.y};
   QrPointF coarse, fine;
-  BestAlignment(pic, c, du, dv, static_cast<int>(radius * 2), 2, coarse);
-  if (BestAlignment(pic, coarse, du, dv, 2, 4, fine).agreeing < 23) return false;
+  BestAlignmentCoarse(pic, c, du, dv, static_cast<int>(radius * 2), coarse);
+  if (BestAlignmentFine(pic, coarse, du, dv, 2, 4, fine).agreeing < 23) return false;
   found = fine;
   return true;
 }
@@ -247,7 +293,8 @@ QrHomography QrFitSymbolGrid(const QrGreyPicture& pic, const QrGridGuess& guess,
   // the finders' guess of the perspective for the rest.
   const double last = table[m] + 0.5;
   QrPointF found;
-  if (FindAlignment(pic, map, last, last, 3, found)) {
+  // A steep view puts it well away from where the finders predict it.
+  if (FindAlignment(pic, map, last, last, 3, found) || FindAlignment(pic, map, last, last, 7, found)) {
     pairs.push_back({{last, last}, found});
     ++alignmentFound;
     QrHomography better;

@@ -8,6 +8,7 @@
 // each kind's rate against its floor: the figures to raise a floor by when
 // the reader has improved (a few points below the rate measured).
 // QR_CORPUS_DUMP=DIR writes each picture we miss as DIR/<kind>-<index>.png.
+// QR_CORPUS_SEED=N and QR_CORPUS_COUNT=N measure another set (printed only).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +41,7 @@ struct Floor {
 // the floor the rate would bear.
 constexpr Floor kFloors[] = {
     {Kind::Tilt, 0.95},          // 30
-    {Kind::Perspective, 0.50},   // 18
+    {Kind::Perspective, 0.85},   // 28
     {Kind::Blur, 0.85},          // 28
     {Kind::Noise, 0.90},         // 29
     {Kind::UnevenLight, 0.90},   // 29
@@ -57,6 +58,16 @@ double FloorOf(Kind k) {
     if (f.kind == k) return f.rate;
   return 1.0;
 }
+
+// QR_CORPUS_SEED=N and QR_CORPUS_COUNT=N measure the reader on other sets
+// than the one the floors were taken on; the floors hold only for the fixed
+// seed and count, so with either set the rates are printed, not asserted.
+std::uint32_t EnvNumber(const char* name, std::uint32_t fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? static_cast<std::uint32_t>(std::strtoul(v, nullptr, 10)) : fallback;
+}
+
+bool OtherSet() { return std::getenv("QR_CORPUS_SEED") != nullptr || std::getenv("QR_CORPUS_COUNT") != nullptr; }
 
 bool Printing() {
   const char* p = std::getenv("QR_CORPUS_PRINT");
@@ -88,8 +99,9 @@ TEST_P(Corpus, ReadRateStaysAtItsFloor) {
   const char* name = corpus::KindName(kind);
   const bool print = Printing();
   const auto start = std::chrono::steady_clock::now();
-  const std::vector<corpus::Shot> shots = corpus::GenerateKind(kind, kPicturesPerKind, kCorpusSeed);
-  ASSERT_EQ(static_cast<int>(shots.size()), kPicturesPerKind) << "the generator could not build every picture";
+  const int count = static_cast<int>(EnvNumber("QR_CORPUS_COUNT", kPicturesPerKind));
+  const std::vector<corpus::Shot> shots = corpus::GenerateKind(kind, count, EnvNumber("QR_CORPUS_SEED", kCorpusSeed));
+  ASSERT_EQ(static_cast<int>(shots.size()), count) << "the generator could not build every picture";
   int ours = 0, zxing = 0, zbar = 0, zxingAll = 0, zbarAll = 0;
   for (std::size_t i = 0; i < shots.size(); ++i) {
     const corpus::Shot& shot = shots[i];
@@ -127,6 +139,7 @@ TEST_P(Corpus, ReadRateStaysAtItsFloor) {
   if (print)  // the suggestion: the rate less a picture or two, in steps of 0.05
     std::printf("%s: rate %.3f, floor %.2f, floor it would bear %.2f\n", name, rate, FloorOf(kind),
                 std::max(0.0, std::floor((rate - 0.05) * 20) / 20));
+  if (OtherSet()) return;
   EXPECT_GE(rate, FloorOf(kind)) << name << ": we read " << ours << " of " << n
                                  << " pictures (QR_CORPUS_PRINT=1 for each, QR_CORPUS_DUMP=DIR for the misses)";
 }
