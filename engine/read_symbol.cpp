@@ -174,7 +174,7 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
 }
 
 // The pictures the grid is laid over, in order.
-enum class GridPicture { kGrey, kLocal, kInverted };
+enum class GridPicture { kGrey, kLocal, kShadowEdges, kInverted };
 
 const char* NameOf(GridPicture p) {
   switch (p) {
@@ -182,6 +182,8 @@ const char* NameOf(GridPicture p) {
       return "picture grid";
     case GridPicture::kLocal:
       return "picture grid, local threshold";
+    case GridPicture::kShadowEdges:
+      return "picture grid, local threshold by own blocks";
     case GridPicture::kInverted:
       return "picture grid, inverted";
   }
@@ -190,8 +192,9 @@ const char* NameOf(GridPicture p) {
 
 // The grid over the picture: finders of the common sizes first, then,
 // where it costs little, the smallest ones too; then all of it again on the
-// picture by the local threshold, for shadows, glare and gradients, and on
-// its negative, for light ink on a dark ground.
+// picture by the local threshold, for shadows, glare and gradients, by the
+// blocks' own levels, for the edges of shadows, and on its negative, for
+// light ink on a dark ground.
 void ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                      Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
@@ -200,10 +203,14 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int
   const bool small = std::int64_t{width} * height <= kSmallPicturePixels;
   if (!small && QrSampledMeanRunLength(g.picture) < kNoiseMeanRun) return;
   bool worthMore = true;  // decided by the first scan: not for a picture of noise
-  for (const GridPicture kind : {GridPicture::kGrey, GridPicture::kLocal, GridPicture::kInverted}) {
-    if (kind == GridPicture::kLocal && QrLocalThreshold(g.picture, g.localStorage, g.local) != QR_OK) return;
+  for (const GridPicture kind :
+       {GridPicture::kGrey, GridPicture::kLocal, GridPicture::kShadowEdges, GridPicture::kInverted}) {
+    const bool local = kind == GridPicture::kLocal || kind == GridPicture::kShadowEdges;
+    const QrThresholdReach reach =
+        kind == GridPicture::kLocal ? QrThresholdReach::kNeighbourhood : QrThresholdReach::kOwnBlockFirst;
+    if (local && QrLocalThreshold(g.picture, reach, g.localStorage, g.local) != QR_OK) return;
     if (kind == GridPicture::kInverted && QrInvertGreyPicture(g.picture, g.inverted) != QR_OK) return;
-    const QrGreyPicture& pic = kind == GridPicture::kGrey ? g.picture : kind == GridPicture::kLocal ? g.local : g.inverted;
+    const QrGreyPicture& pic = kind == GridPicture::kGrey ? g.picture : local ? g.local : g.inverted;
     FindFinderTriples(g, pic, kQrCommonFinderWidth, reads.Triples(), trace);
     if (ReadTriples(ws, NameOf(kind), pic, reads, trace)) return;
     if (kind == GridPicture::kGrey) worthMore = small || QrMeanRunLength(g.scan) >= kQuietMeanRun;

@@ -8,10 +8,12 @@ namespace {
 constexpr int kBlock = 8;
 constexpr int kReach = 1;      // blocks either side: a neighbourhood of 3 x 3
 constexpr int kFlatRange = 24;  // levels: a narrower neighbourhood holds no edge
+constexpr int kOwnRange = 48;   // levels: a block this wide holds ink and paper
 
 }  // namespace
 
-QrResult QrLocalThreshold(const QrGreyPicture& grey, QrLocalThresholdStorage& storage, QrGreyPicture& binary) {
+QrResult QrLocalThreshold(const QrGreyPicture& grey, QrThresholdReach reach, QrLocalThresholdStorage& storage,
+                          QrGreyPicture& binary) {
   const int w = grey.width, h = grey.height;
   const int bw = (w + kBlock - 1) / kBlock, bh = (h + kBlock - 1) / kBlock;
   const std::size_t blocks = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh);
@@ -48,6 +50,11 @@ QrResult QrLocalThreshold(const QrGreyPicture& grey, QrLocalThresholdStorage& st
           lo = std::min<int>(lo, storage.low[static_cast<std::size_t>(j) * bw + i]);
           hi = std::max<int>(hi, storage.high[static_cast<std::size_t>(j) * bw + i]);
         }
+      // By the edge of a shadow the neighbourhood spans paper in light and
+      // ink in shade; a block with both colours of its own is judged by them.
+      const std::size_t own = static_cast<std::size_t>(by) * bw + bx;
+      if (reach == QrThresholdReach::kOwnBlockFirst && storage.high[own] - storage.low[own] >= kOwnRange)
+        lo = storage.low[own], hi = storage.high[own];
       // A level below the threshold is dark.
       thresholds[bx] = static_cast<std::uint8_t>(hi - lo < kFlatRange ? std::min(grey.threshold, 255) : (lo + hi + 1) / 2);
     }

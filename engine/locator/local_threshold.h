@@ -16,7 +16,12 @@ struct QrLocalThresholdStorage {
   std::vector<std::uint8_t> thresholds;  // of one row of blocks
 };
 
+// Whose levels judge a block: its 3 x 3 neighbourhood's, or its own where
+// it holds both colours (sharper by the edge of a shadow, noisier in blur).
+enum class QrThresholdReach { kNeighbourhood, kOwnBlockFirst };
+
 // Writes into binary (its size and levels) the picture as 0 (dark) and 255
 // (light) by the local threshold, with threshold 128. QR_ERR_MEMORY when the
 // buffers cannot be had.
-QrResult QrLocalThreshold(const QrGreyPicture& grey, QrLocalThresholdStorage& storage, QrGreyPicture& binary);
+QrResult QrLocalThreshold(const QrGreyPicture& grey, QrThresholdReach reach, QrLocalThresholdStorage& storage,
+                          QrGreyPicture& binary);

@@ -44,7 +44,7 @@ constexpr Floor kFloors[] = {
     {Kind::Perspective, 0.85},   // 28
     {Kind::Blur, 0.85},          // 28
     {Kind::Noise, 0.90},         // 29
-    {Kind::UnevenLight, 0.90},   // 29
+    {Kind::UnevenLight, 0.90},   // 30
     {Kind::LowContrast, 0.95},   // 30
     {Kind::ColouredInk, 0.95},   // 30
     {Kind::SmallModules, 0.90},  // 29

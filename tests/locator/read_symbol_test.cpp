@@ -316,7 +316,7 @@ TEST(LocalThreshold, KeepsModulesApartUnderFallingLight) {
   const QrGreyPicture grey = GreyOf(pic);
   QrLocalThresholdStorage storage;
   QrGreyPicture binary;
-  ASSERT_EQ(QrLocalThreshold(grey, storage, binary), QR_OK);
+  ASSERT_EQ(QrLocalThreshold(grey, QrThresholdReach::kNeighbourhood, storage, binary), QR_OK);
   ASSERT_EQ(binary.width, grey.width);
   // Every module centre is classed as its module, on both sides of the picture.
   const double quiet = 4 * 5;
@@ -330,6 +330,61 @@ TEST(LocalThreshold, KeepsModulesApartUnderFallingLight) {
     }
   EXPECT_GT(wrongGlobal, 50) << "the light does not fall off enough to show anything";
   EXPECT_EQ(wrongLocal, 0);
+}
+
+namespace {
+
+// A symbol crossed by the sharp shadow of an upright bar: inside the band
+// the paper is darker than the threshold of the ink and paper beside it.
+render::Picture UnderBarShadow(const TestSymbol& s, double module) {
+  render::Options o;
+  o.moduleSize = module;
+  render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
+  for (int y = 0; y < pic.height; ++y)
+    for (int x = 0; x < pic.width; ++x) {
+      const bool shaded = 3 * x > pic.width && 3 * x < 2 * pic.width;  // the middle third, between the finders
+      std::uint8_t* p = &pic.pixels[3 * (static_cast<std::size_t>(y) * pic.width + x)];
+      const auto v = static_cast<std::uint8_t>((20 + p[0] * 0.9) * (shaded ? 0.4 : 1.0));
+      p[0] = p[1] = p[2] = v;
+    }
+  return pic;
+}
+
+// Module centres the threshold classes wrongly.
+int WrongModules(const TestSymbol& s, const QrGreyPicture& binary, double module) {
+  const double quiet = 4 * module;
+  int wrong = 0;
+  for (int r = 0; r < s.size; ++r)
+    for (int c = 0; c < s.size; ++c) {
+      const double x = quiet + (c + 0.5) * module, y = quiet + (r + 0.5) * module;
+      wrong += binary.DarkAtPoint(x, y) != (s.matrix[r * s.size + c] != 0);
+    }
+  return wrong;
+}
+
+}  // namespace
+
+TEST(LocalThreshold, OwnBlocksKeepPaperLightByTheEdgeOfAShadow) {
+  const TestSymbol s = EncodeVersion(5, 1, 8, 21);
+  const render::Picture pic = UnderBarShadow(s, 4);
+  const QrGreyPicture grey = GreyOf(pic);
+  QrLocalThresholdStorage storage;
+  QrGreyPicture byNeighbourhood, byOwnBlocks;
+  ASSERT_EQ(QrLocalThreshold(grey, QrThresholdReach::kNeighbourhood, storage, byNeighbourhood), QR_OK);
+  ASSERT_EQ(QrLocalThreshold(grey, QrThresholdReach::kOwnBlockFirst, storage, byOwnBlocks), QR_OK);
+  const int neighbourhood = WrongModules(s, byNeighbourhood, 4), own = WrongModules(s, byOwnBlocks, 4);
+  EXPECT_GT(neighbourhood, 20) << "the shadow's edges do not show anything";
+  EXPECT_LT(own * 3, neighbourhood);
+}
+
+TEST(ReadingLadder, ReadsUnderBarShadow) {
+  const TestSymbol s = EncodeVersion(5, 1, 8, 21);
+  const render::Picture pic = UnderBarShadow(s, 4);
+  QrDecodeWorkspace ws;
+  EXPECT_NE(DecodePicture(pic, &ws).result, QR_OK);
+  const Read r = ReadLadder(pic, ws);
+  ASSERT_EQ(r.result, QR_OK) << std::hex << r.result;
+  EXPECT_EQ(r.bytes, AsString(s.data));
 }
 
 TEST(ReadingLadder, ReadsUnderFallingLight) {
