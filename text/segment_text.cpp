@@ -94,7 +94,8 @@ bool SplitHeaderSegment(std::span<const std::uint8_t> stream, std::size_t& at, D
 
 }  // namespace
 
-std::optional<std::vector<DecodedSegment>> SplitSegmentStream(std::span<const std::uint8_t> stream) {
+std::optional<std::vector<DecodedSegment>> SplitSegmentStream(std::span<const std::uint8_t> stream,
+                                                              std::size_t* end) {
   std::vector<DecodedSegment> segments;
   std::size_t at = 0;
   while (at < stream.size() && stream[at] != 0) {
@@ -118,6 +119,7 @@ std::optional<std::vector<DecodedSegment>> SplitSegmentStream(std::span<const st
     at += length;
     segments.push_back(s);
   }
+  if (end != nullptr) *end = at;
   return segments;
 }
 

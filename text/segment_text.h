@@ -23,8 +23,10 @@ struct DecodedSegment {
 };
 
 // Splits a segment stream; stops at the zero mode byte or at the end of the
-// span. Empty when a segment is cut short or a mode byte is unknown.
-std::optional<std::vector<DecodedSegment>> SplitSegmentStream(std::span<const std::uint8_t> stream);
+// span. Empty when a segment is cut short or a mode byte is unknown. end, when
+// given, receives the length of the segments (where the zero byte is).
+std::optional<std::vector<DecodedSegment>> SplitSegmentStream(std::span<const std::uint8_t> stream,
+                                                              std::size_t* end = nullptr);
 
 // The characters of all segments as they are (a Chinese or Kanji character is
 // its two GB 2312 or Shift JIS bytes): nothing converted, nothing lost.
