@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/kanji.h"
+#include "engine/segments.h"
 
 namespace {
 
@@ -56,21 +57,6 @@ QrResult ReadDoubleByteCharacters(QrBitCursor& cursor, std::int32_t& remaining, 
 }
 
 std::uint8_t Digit(std::uint32_t v) { return static_cast<std::uint8_t>('0' + v); }
-
-// GB/T 18284 Hanzi compaction inverted: value = row index * 96 + column index,
-// rows A1..AA first, then B0..FA.
-QrResult HanziBytes(std::uint32_t v, std::uint8_t& first, std::uint8_t& second) {
-  const std::uint32_t q = v / 0x60;
-  const std::uint32_t r = v % 0x60;
-  if (q <= 9)
-    first = static_cast<std::uint8_t>(q + 0xA1);
-  else if (q <= 84)
-    first = static_cast<std::uint8_t>(q + 0xA6);
-  else
-    return QR_ERR_UNSUPPORTED;
-  second = static_cast<std::uint8_t>((r + 0xA1) & 0xFF);
-  return QR_OK;
-}
 
 }  // namespace
 
@@ -160,7 +146,7 @@ QrResult QrParseHanzi(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<s
   if (count < 0) return count;
   if (out.size() < static_cast<std::size_t>(4 + 2 * count)) return QR_ERR_MEMORY;
   std::size_t at = WriteHeader(out, {kQrModeHanzi, static_cast<std::uint8_t>(subset)}, count);
-  return ReadDoubleByteCharacters(cursor, remaining, count, out, at, HanziBytes);
+  return ReadDoubleByteCharacters(cursor, remaining, count, out, at, QrHanziBytes);
 }
 
 QrResult QrParseKanji(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
