@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "cli/decode_modes_output.h"
 #include "engine/decoder.h"
 #include "engine/read_symbol.h"
 #include "image/picture_file.h"
@@ -29,6 +30,7 @@ struct DecodeOptions {
   bool matrix = false;
   bool trace = false;
   std::string traceDir;  // --trace: where the pictures of each stage go
+  std::shared_ptr<AppendedParts> parts = std::make_shared<AppendedParts>();  // structured append, joined at the end
 };
 
 // Exit statuses; a run reports the worst of its files.
@@ -155,6 +157,7 @@ nlohmann::ordered_json SymbolJson(const Decoded& d, const std::vector<DecodedSeg
                               {"mask", d.info.mask},
                               {"corrected", d.info.correctedCount},
                               {"segments", list}};
+  AddModeFields(j, segments);
   if (d.corners) {
     nlohmann::ordered_json corners = nlohmann::ordered_json::array();
     for (const QrPointF& p : *d.corners)
@@ -179,6 +182,8 @@ int Report(const DecodeOptions& options, const std::string& file, const Decoded&
     return kExitNotDecoded;
   }
   const std::string bytes = SegmentBytes(*segments);
+  // A part of a structured-append message is shown joined, once all are read.
+  if (!options.raw && options.parts->Take(file, d.stream) && !options.json) return kExitDecoded;
   if (options.raw) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   } else if (options.json) {
@@ -200,7 +205,10 @@ int Report(const DecodeOptions& options, const std::string& file, const std::vec
   if (options.json) {
     nlohmann::ordered_json all = nlohmann::ordered_json::array();
     for (const Decoded& d : symbols)
-      if (const auto segments = SplitSegmentStream(d.stream)) all.push_back(SymbolJson(d, *segments));
+      if (const auto segments = SplitSegmentStream(d.stream)) {
+        all.push_back(SymbolJson(d, *segments));
+        options.parts->Take(file, d.stream);
+      }
     nlohmann::ordered_json record = {{"file", file}, {"ok", true}};
     record.update(all.front());
     record["symbols"] = all;
@@ -310,6 +318,7 @@ int RunDecode(const DecodeOptions& options) {
     const int one = options.matrix ? DecodeMatrixFile(options, file) : DecodePictureFile(options, ws, file, stems[i]);
     status = std::max(status, one);
   }
+  status = std::max(status, options.parts->Finish(options.json));
   std::fflush(stdout);
   return status;
 }

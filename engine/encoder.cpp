@@ -133,9 +133,13 @@ QrResult QrEncoding(QrSymbolInfo& info, std::span<const std::uint8_t> data,
   // the padding stay within the chosen version's data capacity.
   std::array<std::uint8_t, kLargestDataCapacity> codewords{};
   std::size_t byteCount = 0;
-  QrResult rc = segment.encoder(info, data, codewords, byteCount);
+  const QrResult rc = segment.encoder(info, data, codewords, byteCount);
   if (rc != QR_OK) return rc;
+  return QrFinishSymbol(info, codewords, byteCount, matrix, size);
+}
 
+QrResult QrFinishSymbol(QrSymbolInfo& info, std::span<std::uint8_t> codewords, std::size_t byteCount,
+                        std::span<std::uint8_t> matrix, int& size) {
   const int n = QrSymbolSize(info.version);
   const std::size_t modules = static_cast<std::size_t>(n) * n;
   if (matrix.size() < modules) {
@@ -155,7 +159,7 @@ QrResult QrEncoding(QrSymbolInfo& info, std::span<const std::uint8_t> data,
   Bytes sequence;
   if (!Allocate(sequence, static_cast<std::size_t>(QrLevelLayouts[info.version][info.ecLevel].totalCodewords)))
     return QR_ERR_MEMORY;
-  rc = QrInterleaveCodewords(info, codewords, byteCount, sequence);
+  QrResult rc = QrInterleaveCodewords(info, codewords, byteCount, sequence);
   if (rc != QR_OK) return rc;
 
   rc = QrBuildSymbol(info, pmodbuf, map, sequence);

@@ -23,6 +23,13 @@ inline constexpr std::int32_t kQrMaskAuto = 8;
 QrResult QrEncoding(QrSymbolInfo& info, std::span<const std::uint8_t> data,
                     std::span<std::uint8_t> matrix, int& size);
 
+// The steps after the data bit stream: pads the byteCount stream bytes in
+// codewords (the version's data capacity at least, zero beyond the stream),
+// adds error correction, places and masks them into info.version's symbol.
+// matrix and size as for QrEncoding, written only on success.
+QrResult QrFinishSymbol(QrSymbolInfo& info, std::span<std::uint8_t> codewords, std::size_t byteCount,
+                        std::span<std::uint8_t> matrix, int& size);
+
 // Writes into info.version the first version whose data capacity at
 // info.ecLevel is strictly greater than needed; QR_ERR_CAPACITY (record
 // unchanged) when none is.

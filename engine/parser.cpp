@@ -4,6 +4,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "engine/kanji.h"
+#include "engine/segments.h"
+
 namespace {
 
 // Value 0 = '0' ... value 44 = ':'.
@@ -37,22 +40,23 @@ std::uint32_t Take(QrBitCursor& cursor, std::int32_t& remaining, int width) {
   return QrReadBits(cursor, width);
 }
 
-std::uint8_t Digit(std::uint32_t v) { return static_cast<std::uint8_t>('0' + v); }
-
-// GB/T 18284 Hanzi compaction inverted: value = row index * 96 + column index,
-// rows A1..AA first, then B0..FA.
-QrResult HanziBytes(std::uint32_t v, std::uint8_t& first, std::uint8_t& second) {
-  const std::uint32_t q = v / 0x60;
-  const std::uint32_t r = v % 0x60;
-  if (q <= 9)
-    first = static_cast<std::uint8_t>(q + 0xA1);
-  else if (q <= 84)
-    first = static_cast<std::uint8_t>(q + 0xA6);
-  else
-    return QR_ERR_UNSUPPORTED;
-  second = static_cast<std::uint8_t>((r + 0xA1) & 0xFF);
-  return QR_OK;
+// count 13-bit characters, each turned into its two bytes by toBytes, written
+// from out[at]; returns the end of the segment or toBytes' refusal.
+QrResult ReadDoubleByteCharacters(QrBitCursor& cursor, std::int32_t& remaining, std::int32_t count,
+                                  std::span<std::uint8_t> out, std::size_t at,
+                                  QrResult (*toBytes)(std::uint32_t, std::uint8_t&, std::uint8_t&)) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::uint8_t first = 0;
+    std::uint8_t second = 0;
+    const QrResult rc = toBytes(Take(cursor, remaining, 13), first, second);
+    if (rc < 0) return rc;
+    out[at++] = first;
+    out[at++] = second;
+  }
+  return static_cast<QrResult>(at);
 }
+
+std::uint8_t Digit(std::uint32_t v) { return static_cast<std::uint8_t>('0' + v); }
 
 }  // namespace
 
@@ -142,15 +146,60 @@ QrResult QrParseHanzi(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<s
   if (count < 0) return count;
   if (out.size() < static_cast<std::size_t>(4 + 2 * count)) return QR_ERR_MEMORY;
   std::size_t at = WriteHeader(out, {kQrModeHanzi, static_cast<std::uint8_t>(subset)}, count);
-  for (std::int32_t i = 0; i < count; ++i) {
-    std::uint8_t first = 0;
-    std::uint8_t second = 0;
-    const QrResult rc = HanziBytes(Take(cursor, remaining, 13), first, second);
-    if (rc < 0) return rc;
-    out[at++] = first;
-    out[at++] = second;
+  return ReadDoubleByteCharacters(cursor, remaining, count, out, at, QrHanziBytes);
+}
+
+QrResult QrParseKanji(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
+                      std::int32_t& remaining) {
+  const QrResult count =
+      ReadCount(kQrModeKanji, info, cursor, remaining, [](std::int32_t c) { return 13 * c; });
+  if (count < 0) return count;
+  if (out.size() < static_cast<std::size_t>(3 + 2 * count)) return QR_ERR_MEMORY;
+  std::size_t at = WriteHeader(out, {kQrModeKanji}, count);
+  return ReadDoubleByteCharacters(cursor, remaining, count, out, at, QrKanjiBytes);
+}
+
+int QrEciDesignatorLength(std::uint8_t first) {
+  if ((first & 0x80) == 0) return 1;
+  if ((first & 0xC0) == 0x80) return 2;
+  if ((first & 0xE0) == 0xC0) return 3;
+  return 0;
+}
+
+QrResult QrParseEci(QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining) {
+  if (remaining < 8) return QR_ERR_END_OF_DATA;
+  const auto first = static_cast<std::uint8_t>(Take(cursor, remaining, 8));
+  const int length = QrEciDesignatorLength(first);
+  if (length == 0) return QR_ERR_UNSUPPORTED;
+  if (remaining < 8 * (length - 1)) return QR_ERR_END_OF_DATA;
+  if (out.size() < static_cast<std::size_t>(1 + length)) return QR_ERR_MEMORY;
+  out[0] = kQrModeEci;
+  out[1] = first;
+  std::uint32_t value = first & 0x1F;
+  for (int i = 1; i < length; ++i) {
+    out[1 + i] = static_cast<std::uint8_t>(Take(cursor, remaining, 8));
+    value = value << 8 | out[1 + i];
   }
-  return static_cast<QrResult>(at);
+  // Assignment numbers run to 999999; the 3-byte form could say more.
+  if (length == 3 && value > 999999) return QR_ERR_UNSUPPORTED;
+  return 1 + length;
+}
+
+QrResult QrParseStructuredAppend(QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining) {
+  if (remaining < 16) return QR_ERR_END_OF_DATA;
+  if (out.size() < 3) return QR_ERR_MEMORY;
+  out[0] = kQrModeStructuredAppend;
+  out[1] = static_cast<std::uint8_t>(Take(cursor, remaining, 8));  // position, then total - 1
+  out[2] = static_cast<std::uint8_t>(Take(cursor, remaining, 8));  // parity
+  return 3;
+}
+
+QrResult QrParseFnc1Second(QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining) {
+  if (remaining < 8) return QR_ERR_END_OF_DATA;
+  if (out.size() < 2) return QR_ERR_MEMORY;
+  out[0] = kQrModeFnc1Second;
+  out[1] = static_cast<std::uint8_t>(Take(cursor, remaining, 8));
+  return 2;
 }
 
 QrResult QrParseData(const QrSymbolInfo& info, std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
@@ -171,12 +220,16 @@ QrResult QrParseData(const QrSymbolInfo& info, std::span<const std::uint8_t> dat
       case kQrModeAlnum: r = QrParseAlnum(info, cursor, rest, remaining); break;
       case kQrModeByte: r = QrParseByte(info, cursor, rest, remaining); break;
       case kQrModeHanzi: r = QrParseHanzi(info, cursor, rest, remaining); break;
-      case 3:  // structured append
-      case 5:  // FNC1, first position
-      case 7:  // ECI
-      case 9:  // FNC1, second position
-        return QR_ERR_UNSUPPORTED;
-      default:  // 6, 8 (Kanji is not recognised), 10, 11, 12, 14, 15
+      case kQrModeKanji: r = QrParseKanji(info, cursor, rest, remaining); break;
+      case kQrModeEci: r = QrParseEci(cursor, rest, remaining); break;
+      case kQrModeStructuredAppend: r = QrParseStructuredAppend(cursor, rest, remaining); break;
+      case kQrModeFnc1Second: r = QrParseFnc1Second(cursor, rest, remaining); break;
+      case kQrModeFnc1First:
+        if (rest.empty()) return QR_ERR_MEMORY;
+        rest[0] = kQrModeFnc1First;
+        r = 1;
+        break;
+      default:  // 6, 10, 11, 12, 14, 15
         return QR_ERR_UNDEFINED;
     }
     if (r <= 0) return r;

@@ -5,6 +5,12 @@
 //   alphanumeric  2, count high, count low, count characters
 //   8-bit byte    4, count high, count low, count bytes as read
 //   Chinese      13, subset, count high, count low, count two-byte GB 2312 characters
+//   Kanji         8, count high, count low, count two-byte Shift JIS characters
+//   ECI           7, the designator's 1, 2 or 3 bytes as read (its first
+//                    byte's leading bits tell how many)
+//   structured append  3, symbol sequence byte (position << 4 | total - 1), parity
+//   FNC1 first    5
+//   FNC1 second   9, application indicator
 // and one zero byte after the last segment.
 #pragma once
 
@@ -39,6 +45,18 @@ QrResult QrParseByte(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<st
                      std::int32_t& remaining);
 QrResult QrParseHanzi(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
                       std::int32_t& remaining);
+QrResult QrParseKanji(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
+                      std::int32_t& remaining);
+
+// Readers of the modes without characters, same shape; they write 1 to 4
+// bytes. An ECI designator whose first byte begins 111, or a 3-byte one
+// above 999999, gives QR_ERR_UNSUPPORTED.
+QrResult QrParseEci(QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining);
+QrResult QrParseStructuredAppend(QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining);
+QrResult QrParseFnc1Second(QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining);
+
+// Bytes of an ECI designator (1..3) from its first byte; 0 for 111xxxxx.
+int QrEciDesignatorLength(std::uint8_t first);
 
 // Parses the D data codewords of info's version and level (info.ecLevel is
 // the format-information indicator). Returns the bytes written before the

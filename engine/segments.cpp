@@ -73,6 +73,34 @@ int QrHanziValue(std::uint8_t first, std::uint8_t second) {
   return row * 0x60 + (second - 0xA1);
 }
 
+void QrPutNumericCharacters(BitCursor& cursor, std::span<const std::uint8_t> digits) {
+  std::size_t i = 0;
+  for (; i + 3 <= digits.size(); i += 3)
+    QrPutBits(cursor, (digits[i] - '0') * 100u + (digits[i + 1] - '0') * 10u + (digits[i + 2] - '0'), 10);
+  if (digits.size() - i == 1) QrPutBits(cursor, digits[i] - '0', 4);
+  if (digits.size() - i == 2) QrPutBits(cursor, (digits[i] - '0') * 10u + (digits[i + 1] - '0'), 7);
+}
+
+void QrPutAlphanumericCharacters(BitCursor& cursor, std::span<const std::uint8_t> characters) {
+  std::size_t i = 0;
+  for (; i + 2 <= characters.size(); i += 2)
+    QrPutBits(cursor, QrAlphanumericValue(characters[i]) * 45u + QrAlphanumericValue(characters[i + 1]), 11);
+  if (i < characters.size()) QrPutBits(cursor, static_cast<std::uint32_t>(QrAlphanumericValue(characters[i])), 6);
+}
+
+QrResult QrHanziBytes(std::uint32_t value, std::uint8_t& first, std::uint8_t& second) {
+  const std::uint32_t q = value / 0x60;
+  const std::uint32_t r = value % 0x60;
+  if (q <= 9)
+    first = static_cast<std::uint8_t>(q + 0xA1);
+  else if (q <= 84)
+    first = static_cast<std::uint8_t>(q + 0xA6);
+  else
+    return QR_ERR_UNSUPPORTED;
+  second = static_cast<std::uint8_t>((r + 0xA1) & 0xFF);
+  return QR_OK;
+}
+
 QrResult QrEncodeByteSegment(QrSymbolInfo& info, std::span<const std::uint8_t> data,
                              std::span<std::uint8_t> buffer, std::size_t& byteCount) {
   // Two or three header bytes plus at least one byte of headroom.
@@ -95,11 +123,7 @@ QrResult QrEncodeNumericSegment(QrSymbolInfo& info, std::span<const std::uint8_t
   BitCursor cursor{buffer};
   QrPutBits(cursor, kQrModeNumeric, kModeBits);
   QrPutBits(cursor, static_cast<std::uint32_t>(data.size()), QrCountBits(kQrModeNumeric, info.version));
-  std::size_t i = 0;
-  for (; i + 3 <= data.size(); i += 3)
-    QrPutBits(cursor, (data[i] - '0') * 100u + (data[i + 1] - '0') * 10u + (data[i + 2] - '0'), 10);
-  if (data.size() - i == 1) QrPutBits(cursor, data[i] - '0', 4);
-  if (data.size() - i == 2) QrPutBits(cursor, (data[i] - '0') * 10u + (data[i + 1] - '0'), 7);
+  QrPutNumericCharacters(cursor, data);
   byteCount = FinishStream(cursor);
   return QR_OK;
 }
@@ -113,10 +137,7 @@ QrResult QrEncodeAlphanumericSegment(QrSymbolInfo& info, std::span<const std::ui
   BitCursor cursor{buffer};
   QrPutBits(cursor, kQrModeAlnum, kModeBits);
   QrPutBits(cursor, static_cast<std::uint32_t>(data.size()), QrCountBits(kQrModeAlnum, info.version));
-  std::size_t i = 0;
-  for (; i + 2 <= data.size(); i += 2)
-    QrPutBits(cursor, QrAlphanumericValue(data[i]) * 45u + QrAlphanumericValue(data[i + 1]), 11);
-  if (i < data.size()) QrPutBits(cursor, QrAlphanumericValue(data[i]), 6);
+  QrPutAlphanumericCharacters(cursor, data);
   byteCount = FinishStream(cursor);
   return QR_OK;
 }

@@ -31,7 +31,19 @@ QrResult QrEncodeAlphanumericSegment(QrSymbolInfo& info, std::span<const std::ui
 QrResult QrEncodeChineseSegment(QrSymbolInfo& info, std::span<const std::uint8_t> data,
                                 std::span<std::uint8_t> buffer, std::size_t& byteCount);
 
+struct BitCursor;
+
+// The data bits of numeric and alphanumeric characters (already checked to
+// be in their sets), without mode indicator or count.
+void QrPutNumericCharacters(BitCursor& cursor, std::span<const std::uint8_t> digits);
+void QrPutAlphanumericCharacters(BitCursor& cursor, std::span<const std::uint8_t> characters);
+
 // Value 0..44 of an alphanumeric character, or -1 outside the set.
 int QrAlphanumericValue(std::uint8_t c);
 // 13-bit value of a GB 2312 character, or -1 outside the two ranges.
 int QrHanziValue(std::uint8_t first, std::uint8_t second);
+// GB/T 18284's compaction inverted: the two GB 2312 bytes of a 13-bit value
+// (row index * 96 + column index, rows A1..AA first, then B0..FA). A row
+// beyond FA gives QR_ERR_UNSUPPORTED; the second byte is not range-checked
+// (column 94 gives FF, 95 gives 00).
+QrResult QrHanziBytes(std::uint32_t value, std::uint8_t& first, std::uint8_t& second);

@@ -256,6 +256,12 @@ inline constexpr int kQrModeNumeric = 1;
 inline constexpr int kQrModeAlnum = 2;
 inline constexpr int kQrModeByte = 4;
 inline constexpr int kQrModeHanzi = 13;
+// The header-like modes of ISO/IEC 18004 and its Kanji mode.
+inline constexpr int kQrModeStructuredAppend = 3;
+inline constexpr int kQrModeFnc1First = 5;
+inline constexpr int kQrModeEci = 7;
+inline constexpr int kQrModeKanji = 8;
+inline constexpr int kQrModeFnc1Second = 9;
 
 // Width of the character count field for a mode in a version (the Chinese mode
 // takes the widths of the standard's Kanji row). 0 for other modes.
@@ -265,7 +271,8 @@ constexpr int QrCountBits(int mode, int version) {
     case kQrModeNumeric: return std::array{10, 12, 14}[band];
     case kQrModeAlnum: return std::array{9, 11, 13}[band];
     case kQrModeByte: return std::array{8, 16, 16}[band];
-    case kQrModeHanzi: return std::array{8, 10, 12}[band];
+    case kQrModeHanzi:
+    case kQrModeKanji: return std::array{8, 10, 12}[band];
     default: return 0;
   }
 }

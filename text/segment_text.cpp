@@ -1,83 +1,125 @@
 #include "text/segment_text.h"
 
+#include "engine/parser.h"
 #include "engine/tables.h"
+#include "text/byte_text_guess.h"
 #include "text/charset.h"
+#include "text/eci_charsets.h"
 
 namespace {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr char kGroupSeparator = '\x1D';
 
-// Strict UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::span<const std::uint8_t> s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::uint8_t b = s[i];
-    int extra = 0;
-    std::uint32_t cp = 0;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1, cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2, cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3, cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= static_cast<std::size_t>(extra)) return false;
-    for (int k = 1; k <= extra; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
-std::string ByteRunText(std::span<const std::uint8_t> bytes) {
-  if (IsValidUtf8(bytes)) return std::string(bytes.begin(), bytes.end());
-  if (auto gb = ConvertCharset("GB18030", "UTF-8", bytes)) return *gb;
-  if (auto latin = ConvertCharset("ISO-8859-1", "UTF-8", bytes)) return *latin;
-  return kReplacement;  // unreachable: every byte is an ISO-8859-1 character
-}
-
-std::string ChineseText(std::span<const std::uint8_t> characters) {
-  if (auto text = ConvertCharset("GB2312", "UTF-8", characters)) return *text;
-  // Some character is not in GB 2312: convert one by one.
+// Two-byte characters of one character set, one by one where the whole run
+// does not convert.
+std::string DoubleByteText(const char* charset, std::span<const std::uint8_t> characters) {
+  if (auto text = ConvertCharset(charset, "UTF-8", characters)) return *text;
   std::string out;
   for (std::size_t i = 0; i + 1 < characters.size(); i += 2) {
-    const auto one = ConvertCharset("GB2312", "UTF-8", characters.subspan(i, 2));
+    const auto one = ConvertCharset(charset, "UTF-8", characters.subspan(i, 2));
     out += one ? *one : kReplacement;
   }
   return out;
 }
 
+// A run of byte segments in a known character set, or guessed.
+std::string ByteRunText(std::span<const std::uint8_t> bytes, const char* charset) {
+  if (charset == nullptr) return GuessByteText(bytes).text;
+  if (auto text = ConvertCharset(charset, "UTF-8", bytes)) return *text;
+  // Not valid in the announced set: what can be shown, byte by byte.
+  std::string out;
+  for (const std::uint8_t b : bytes) {
+    const auto one = ConvertCharset(charset, "UTF-8", std::span(&b, 1));
+    out += one ? *one : kReplacement;
+  }
+  return out;
+}
+
+// Alphanumeric characters under FNC1: "%" stands for the separator, "%%" for "%".
+std::string Gs1Alphanumeric(std::span<const std::uint8_t> characters) {
+  std::string out;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    if (characters[i] != '%') {
+      out += static_cast<char>(characters[i]);
+    } else if (i + 1 < characters.size() && characters[i + 1] == '%') {
+      out += '%';
+      ++i;
+    } else {
+      out += kGroupSeparator;
+    }
+  }
+  return out;
+}
+
+// Bytes of the characters of a segment of this mode and count; 0 for the
+// modes without characters.
+std::size_t CharacterBytes(std::uint8_t mode, std::uint16_t count) {
+  if (mode == kQrModeHanzi || mode == kQrModeKanji) return 2u * count;
+  if (mode == kQrModeNumeric || mode == kQrModeAlnum || mode == kQrModeByte) return count;
+  return 0;
+}
+
+// The header of a segment without characters; false when it is cut short or
+// malformed.
+bool SplitHeaderSegment(std::span<const std::uint8_t> stream, std::size_t& at, DecodedSegment& s) {
+  const std::size_t left = stream.size() - at;
+  switch (s.mode) {
+    case kQrModeFnc1First: return true;
+    case kQrModeFnc1Second:
+      if (left < 1) return false;
+      s.applicationIndicator = stream[at++];
+      return true;
+    case kQrModeStructuredAppend:
+      if (left < 2) return false;
+      s.position = static_cast<std::uint8_t>(stream[at] >> 4);
+      s.total = static_cast<std::uint8_t>((stream[at] & 0x0F) + 1);
+      s.parity = stream[at + 1];
+      at += 2;
+      return true;
+    case kQrModeEci: {
+      if (left < 1) return false;
+      const int length = QrEciDesignatorLength(stream[at]);
+      if (length == 0 || left < static_cast<std::size_t>(length)) return false;
+      // The designator's leading 0, 10 or 110 bits are not part of the number.
+      static constexpr std::uint8_t kValueBits[] = {0, 0x7F, 0x3F, 0x1F};
+      s.eci = stream[at] & kValueBits[length];
+      for (int i = 1; i < length; ++i) s.eci = s.eci << 8 | stream[at + i];
+      at += static_cast<std::size_t>(length);
+      return true;
+    }
+    default: return false;
+  }
+}
+
 }  // namespace
 
-std::optional<std::vector<DecodedSegment>> SplitSegmentStream(std::span<const std::uint8_t> stream) {
+std::optional<std::vector<DecodedSegment>> SplitSegmentStream(std::span<const std::uint8_t> stream,
+                                                              std::size_t* end) {
   std::vector<DecodedSegment> segments;
   std::size_t at = 0;
   while (at < stream.size() && stream[at] != 0) {
     DecodedSegment s;
     s.mode = stream[at++];
-    if (s.mode != kQrModeNumeric && s.mode != kQrModeAlnum && s.mode != kQrModeByte && s.mode != kQrModeHanzi)
-      return std::nullopt;
+    const bool hasCharacters = s.mode == kQrModeNumeric || s.mode == kQrModeAlnum || s.mode == kQrModeByte ||
+                               s.mode == kQrModeHanzi || s.mode == kQrModeKanji;
+    if (!hasCharacters) {
+      if (!SplitHeaderSegment(stream, at, s)) return std::nullopt;
+      segments.push_back(s);
+      continue;
+    }
     const std::size_t header = s.mode == kQrModeHanzi ? 3 : 2;
     if (stream.size() - at < header) return std::nullopt;
     if (s.mode == kQrModeHanzi) s.subset = stream[at++];
     s.count = static_cast<std::uint16_t>(stream[at] << 8 | stream[at + 1]);
     at += 2;
-    const std::size_t length = s.mode == kQrModeHanzi ? 2u * s.count : s.count;
+    const std::size_t length = CharacterBytes(s.mode, s.count);
     if (stream.size() - at < length) return std::nullopt;
     s.characters = stream.subspan(at, length);
     at += length;
     segments.push_back(s);
   }
+  if (end != nullptr) *end = at;
   return segments;
 }
 
@@ -89,19 +131,34 @@ std::string SegmentBytes(std::span<const DecodedSegment> segments) {
 
 std::string SegmentText(std::span<const DecodedSegment> segments) {
   std::string out;
-  std::vector<std::uint8_t> byteRun;  // a character may straddle two byte segments
+  const char* charset = nullptr;  // the ECI's; nullptr (none, or one we do not know): guess
+  bool gs1 = false;
+  std::vector<std::uint8_t> byteRun;  // a character may straddle byte segments (and symbols)
   auto flushBytes = [&] {
-    if (!byteRun.empty()) out += ByteRunText(byteRun);
+    if (!byteRun.empty()) out += ByteRunText(byteRun, charset);
     byteRun.clear();
   };
   for (const DecodedSegment& s : segments) {
-    if (s.mode == kQrModeByte) {
-      byteRun.insert(byteRun.end(), s.characters.begin(), s.characters.end());
-      continue;
+    switch (s.mode) {
+      case kQrModeByte: byteRun.insert(byteRun.end(), s.characters.begin(), s.characters.end()); continue;
+      case kQrModeEci:
+        flushBytes();
+        charset = EciCharset(s.eci);
+        continue;
+      case kQrModeFnc1First:
+      case kQrModeFnc1Second: gs1 = true; continue;
+      case kQrModeStructuredAppend: continue;
+      default: break;
     }
     flushBytes();
-    // Numeric and alphanumeric characters are ASCII and pass unchanged.
-    out += s.mode == kQrModeHanzi ? ChineseText(s.characters) : ByteRunText(s.characters);
+    if (s.mode == kQrModeHanzi)
+      out += DoubleByteText("GB2312", s.characters);
+    else if (s.mode == kQrModeKanji)
+      out += DoubleByteText("CP932", s.characters);
+    else if (s.mode == kQrModeAlnum && gs1)
+      out += Gs1Alphanumeric(s.characters);
+    else  // numeric and alphanumeric characters are ASCII
+      out.append(s.characters.begin(), s.characters.end());
   }
   flushBytes();
   return out;
@@ -112,7 +169,12 @@ const char* SegmentModeName(std::uint8_t mode) {
     case kQrModeNumeric: return "numeric";
     case kQrModeAlnum: return "alphanumeric";
     case kQrModeByte: return "byte";
+    case kQrModeKanji: return "kanji";
     case kQrModeHanzi: return "chinese";
+    case kQrModeEci: return "eci";
+    case kQrModeStructuredAppend: return "structured append";
+    case kQrModeFnc1First: return "fnc1 first";
+    case kQrModeFnc1Second: return "fnc1 second";
     default: return "unknown";
   }
 }

@@ -321,4 +321,60 @@ TEST_F(DecodeCommand, PicturesMadeByQrencode) {
   EXPECT_EQ(j["level"], "H");
 }
 
+// qrencode -S writes the parts of one message to FILE-01.png, FILE-02.png...
+std::vector<std::string> QrencodeParts(const std::string& message, int version) {
+  const std::string stem = TempPath("parts");
+  EXPECT_EQ(RunCommand("qrencode -S -v " + std::to_string(version) + " -s 4 -o " + ShellQuote(stem + ".png"), message).status, 0);
+  std::vector<std::string> files;
+  for (int i = 1; std::filesystem::exists(stem + "-0" + std::to_string(i) + ".png"); ++i)
+    files.push_back(stem + "-0" + std::to_string(i) + ".png");
+  return files;
+}
+
+TEST_F(DecodeCommand, StructuredAppendPartsJoinInAnyOrder) {
+  if (!HaveProgram("qrencode")) GTEST_SKIP() << "qrencode is not installed (./dev installs it)";
+  const std::string message = "One message in four parts or so, read in any order: 0123456789.";
+  const std::vector<std::string> files = QrencodeParts(message, 1);
+  ASSERT_GE(files.size(), 3u);
+  std::string all;
+  for (auto f = files.rbegin(); f != files.rend(); ++f) all += " " + ShellQuote(*f);
+  const RunResult joined = Decode(all);
+  EXPECT_EQ(joined.status, 0) << joined.err;
+  EXPECT_EQ(joined.out, message + "\n") << "the parts are shown joined, once";
+
+  std::string withoutSecond;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (i != 1) withoutSecond += " " + ShellQuote(files[i]);
+  const RunResult missing = Decode(withoutSecond);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("part 2 of " + std::to_string(files.size()) + " missing"), std::string::npos) << missing.err;
+
+  const RunResult json = Decode("--json" + all);
+  ASSERT_EQ(json.status, 0) << json.err;
+  std::istringstream lines(json.out);
+  std::vector<nlohmann::json> records;
+  for (std::string line; std::getline(lines, line);) records.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(records.size(), files.size() + 1) << "one record a part, then the joined message";
+  EXPECT_EQ(records.front()["structured_append"]["position"], files.size());
+  EXPECT_EQ(records.front()["structured_append"]["total"], files.size());
+  EXPECT_EQ(records.back()["joined"], true);
+  EXPECT_EQ(records.back()["text"], message);
+  EXPECT_EQ(records.back()["files"].size(), files.size());
+}
+
+TEST_F(DecodeCommand, JsonTellsTheSymbologyIdentifierAndEci) {
+  // ECI 26, then "\xC3\xA9" as a byte segment, at version 1-M.
+  const Bytes data = StreamCodewords(1, 1, BitStream().Put(7, 4).Put(26, 8).Put(4, 4).Put(2, 8).Put(0xC3, 8).Put(0xA9, 8).Put(0, 4));
+  const Symbol s{BuildSymbol(1, 1, 0, data), 21};
+  const RunResult r = Decode("--json --matrix " + ShellQuote(MatrixFile(MatrixText(s))));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["text"], "\xC3\xA9");
+  EXPECT_EQ(j["symbology_identifier"], "]Q2");
+  EXPECT_EQ(j["eci"], nlohmann::json::parse("[26]"));
+  const RunResult plain = Decode("--json --matrix " + ShellQuote(MatrixFile(MatrixText(Encode("plain")))));
+  EXPECT_EQ(nlohmann::json::parse(plain.out)["symbology_identifier"], "]Q1");
+}
+
 }  // namespace

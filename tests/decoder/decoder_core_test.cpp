@@ -245,8 +245,9 @@ TEST(QrDecodeMatrix, NoDataAndParserFailures) {
   };
   const Case cases[] = {
       {"terminator first", BitStream().Put(0, 4), QR_ERR_NO_DATA, 0},
-      {"ECI", BitStream().Put(7, 4).Put(3, 8), QR_ERR_UNSUPPORTED, QR_ERR_UNSUPPORTED},
-      {"Kanji", BitStream().Put(8, 4), QR_ERR_UNDEFINED, QR_ERR_UNDEFINED},
+      {"ECI, then an undefined mode", BitStream().Put(7, 4).Put(3, 8).Put(6, 4), QR_ERR_UNDEFINED, QR_ERR_UNDEFINED},
+      {"ECI designator 111xxxxx", BitStream().Put(7, 4).Put(0xE0, 8), QR_ERR_UNSUPPORTED, QR_ERR_UNSUPPORTED},
+      {"Kanji cut off", BitStream().Put(8, 4).Put(200, 8), QR_ERR_END_OF_DATA, QR_ERR_END_OF_DATA},
       {"cut off", BitStream().Put(4, 4).Put(200, 8), QR_ERR_END_OF_DATA, QR_ERR_END_OF_DATA},
   };
   for (const Case& c : cases) {

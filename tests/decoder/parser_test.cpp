@@ -136,8 +136,46 @@ std::vector<StreamCase> StreamCases() {
   add("Chinese characters cut off", 1, kIndicatorM, BitStream().Put(13, 4).Put(1, 4).Put(9, 8), QR_ERR_END_OF_DATA);
   add("digits cut off", 1, kIndicatorL, BitStream().Put(1, 4).Put(42, 10), QR_ERR_END_OF_DATA);
 
-  for (int mode : {3, 5, 7, 9}) add("unsupported mode", 1, kIndicatorM, BitStream().Put(mode, 4), QR_ERR_UNSUPPORTED);
-  for (int mode : {6, 8, 10, 11, 12, 14, 15})
+  // ECI designators in their three forms, each followed by a byte segment.
+  add("ECI, one-byte designator", 1, kIndicatorM, BitStream().Put(7, 4).Put(26, 8).Put(4, 4).Put(1, 8).Put('x', 8).Put(0, 4),
+      6, Chars({7, 26, 4, 0, 1, 'x', 0}));
+  add("ECI, two-byte designator", 1, kIndicatorM, BitStream().Put(7, 4).Put(0x83E8, 16).Put(0, 4), 3,
+      Chars({7, 0x83, 0xE8, 0}));
+  add("ECI, three-byte designator 999999", 1, kIndicatorM, BitStream().Put(7, 4).Put(0xCF, 8).Put(0x423F, 16).Put(0, 4),
+      4, Chars({7, 0xCF, 0x42, 0x3F, 0}));
+  add("ECI, three-byte designator above 999999", 1, kIndicatorM,
+      BitStream().Put(7, 4).Put(0xCF, 8).Put(0x4240, 16).Put(0, 4), QR_ERR_UNSUPPORTED);
+  add("ECI, designator beginning 111", 1, kIndicatorM, BitStream().Put(7, 4).Put(0xE0, 8).Put(0, 4), QR_ERR_UNSUPPORTED);
+  // 13 bytes take 4 + 8 + 104 of 1-M's 128 bits; the ECI's 4 leave 8, one
+  // byte short of a two-byte designator.
+  BitStream eciCut = BitStream().Put(4, 4).Put(13, 8);
+  for (int i = 0; i < 13; ++i) eciCut.Put('e', 8);
+  add("ECI, two-byte designator cut off", 1, kIndicatorM, eciCut.Put(7, 4).Put(0x83, 8), QR_ERR_END_OF_DATA);
+
+  // Kanji: the two Shift JIS ranges end to end, and values whose second byte
+  // or range has no character.
+  add("Kanji range ends", 1, kIndicatorM,
+      BitStream().Put(8, 4).Put(4, 8).Put(0, 13).Put(0x1E * 0xC0 + 0xBC, 13).Put(0x1F * 0xC0, 13).Put(8191, 13).Put(0, 4),
+      11, Chars({8, 0, 4, 0x81, 0x40, 0x9F, 0xFC, 0xE0, 0x40, 0xEB, 0xBF, 0}));
+  add("Kanji, second byte 7F", 1, kIndicatorM, BitStream().Put(8, 4).Put(1, 8).Put(0x3F, 13), QR_ERR_UNSUPPORTED);
+  add("Kanji, second byte FD", 1, kIndicatorM, BitStream().Put(8, 4).Put(1, 8).Put(0xBD, 13), QR_ERR_UNSUPPORTED);
+  add("Kanji, between the ranges", 1, kIndicatorM, BitStream().Put(8, 4).Put(1, 8).Put(0x1E * 0xC0 + 0xBD, 13),
+      QR_ERR_UNSUPPORTED);
+  add("Kanji characters cut off", 1, kIndicatorM, BitStream().Put(8, 4).Put(9, 8), QR_ERR_END_OF_DATA);
+
+  // Structured append: position 1 of 3 (0x12), parity A5; alone and before data.
+  add("structured append header alone", 1, kIndicatorM, BitStream().Put(3, 4).Put(0x12, 8).Put(0xA5, 8).Put(0, 4), 3,
+      Chars({3, 0x12, 0xA5, 0}));
+  add("structured append, then digits", 1, kIndicatorM,
+      BitStream().Put(3, 4).Put(0x0F, 8).Put(0, 8).Put(1, 4).Put(1, 10).Put(9, 4).Put(0, 4), 7,
+      Chars({3, 0x0F, 0, 1, 0, 1, '9', 0}));
+  // FNC1: alphanumeric characters stay as read ("%%" included).
+  add("FNC1 first, then A%%B", 1, kIndicatorM,
+      BitStream().Put(5, 4).Put(2, 4).Put(4, 9).Put(10 * 45 + 38, 11).Put(38 * 45 + 11, 11).Put(0, 4), 8,
+      Chars({5, 2, 0, 4, 'A', '%', '%', 'B', 0}));
+  add("FNC1 second, application indicator 37", 1, kIndicatorM,
+      BitStream().Put(9, 4).Put(37, 8).Put(1, 4).Put(2, 10).Put(12, 7).Put(0, 4), 7, Chars({9, 37, 1, 0, 2, '1', '2', 0}));
+  for (int mode : {6, 10, 11, 12, 14, 15})
     add("undefined mode", 1, kIndicatorM, BitStream().Put(mode, 4), QR_ERR_UNDEFINED);
   return cases;
 }

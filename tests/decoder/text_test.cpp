@@ -34,7 +34,13 @@ TEST(SplitSegmentStream, RefusesMalformedStreams) {
       {4, 0, 3, 'a', 'b'},  // characters cut short
       {13, 1, 0},           // header cut short
       {4},                  //
-      {7, 0, 0, 0},         // no such segment mode
+      {6, 0, 0, 0},         // no such segment mode
+      {7},                  // ECI without its designator
+      {7, 0x81},            // a two-byte designator cut short
+      {7, 0xE0, 0, 0},      // no designator begins 111
+      {3, 0x01},            // structured append without its parity
+      {9},                  // FNC1 second without its application indicator
+      {8, 0, 2, 0x88, 0x9F},  // Kanji characters cut short
   };
   for (const Bytes& c : cases) EXPECT_FALSE(SplitSegmentStream(c).has_value());
   const auto empty = SplitSegmentStream(Bytes{0});
@@ -61,8 +67,45 @@ TEST(SegmentText, ConvertsForPeople) {
       {"byte segment in neither", {4, 0, 2, 0xFF, 0x41, 0}, "\xC3\xBF" "A"},
       {"overlong UTF-8 is not UTF-8", {4, 0, 2, 0xC0, 0xAF, 0}, "\xE8\x9C\xA1"},
       {"nothing", {0}, ""},
+      {"Kanji from Shift JIS", {8, 0, 2, 0x93, 0xFA, 0x96, 0x7B, 0}, "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"Kanji without a character", {8, 0, 2, 0x85, 0x40, 0x93, 0xFA, 0}, "\xEF\xBF\xBD\xE6\x97\xA5"},
+      {"byte segment in Shift JIS", {4, 0, 4, 0x82, 0xA0, 0x82, 0xA2, 0}, "\xE3\x81\x82\xE3\x81\x84"},
+      {"ECI 3 over UTF-8-looking bytes", {7, 3, 4, 0, 2, 0xC3, 0xA9, 0}, "\xC3\x83\xC2\xA9"},
+      {"ECI 7 (Cyrillic)", {7, 7, 4, 0, 2, 0xB4, 0xB0, 0}, "\xD0\x94\xD0\x90"},
+      {"ECI 20 (Shift JIS) keeps ASCII", {7, 20, 4, 0, 2, 0x5C, 0x7E, 0}, "\\~"},
+      {"ECI 25 (UTF-16BE)", {7, 25, 4, 0, 4, 0x00, 'A', 0x6C, 0x34, 0}, "A\xE6\xB0\xB4"},
+      {"ECI 26 in its two-byte form", {7, 0x80, 26, 4, 0, 2, 0xC3, 0xA9, 0}, "\xC3\xA9"},
+      {"ECI changes between byte runs", {7, 3, 4, 0, 1, 0xE9, 7, 26, 4, 0, 2, 0xC3, 0xA9, 0}, "\xC3\xA9\xC3\xA9"},
+      {"unknown ECI: bytes guessed", {7, 0x83, 0xE8, 4, 0, 2, 0xC3, 0xA9, 0}, "\xC3\xA9"},
+      {"bytes invalid in the ECI's set", {7, 26, 4, 0, 2, 'a', 0xFF, 0}, "a\xEF\xBF\xBD"},
+      {"FNC1: % is the separator, %% a %", {5, 2, 0, 6, 'A', '%', 'B', '%', '%', 'C', 0}, "A\x1D" "B%C"},
+      {"no FNC1: % as it is", {2, 0, 3, 'A', '%', '%', 0}, "A%%"},
+      {"FNC1 second: the same", {9, 37, 2, 0, 2, '%', '1', 0}, "\x1D" "1"},
+      {"structured append adds nothing", {3, 0x01, 0x55, 4, 0, 1, 'q', 0}, "q"},
+      {"a UTF-8 character across structured append", {3, 0x01, 0, 4, 0, 1, 0xC3, 3, 0x11, 0, 4, 0, 1, 0xA9, 0},
+       "\xC3\xA9"},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.stream), c.text) << c.name;
+}
+
+TEST(SplitSegmentStream, ReadsTheHeaderSegments) {
+  const Bytes stream = {3, 0x2B, 0x5A, 7, 0xC0, 0x03, 0xE8, 9, 165, 5, 7, 26, 8, 0, 1, 0x93, 0xFA, 0};
+  const auto segments = SplitSegmentStream(stream);
+  ASSERT_TRUE(segments.has_value());
+  ASSERT_EQ(segments->size(), 6u);
+  const DecodedSegment& append = (*segments)[0];
+  EXPECT_EQ(append.mode, 3);
+  EXPECT_EQ(append.position, 2);
+  EXPECT_EQ(append.total, 12);
+  EXPECT_EQ(append.parity, 0x5A);
+  EXPECT_EQ((*segments)[1].eci, 1000u) << "three-byte form";
+  EXPECT_EQ((*segments)[2].applicationIndicator, 165) << "'A' + 100";
+  EXPECT_EQ((*segments)[3].mode, 5);
+  EXPECT_EQ((*segments)[4].eci, 26u);
+  EXPECT_EQ((*segments)[5].count, 1);
+  EXPECT_EQ(SegmentBytes(*segments), "\x93\xFA") << "header segments have no characters";
+  EXPECT_STREQ(SegmentModeName(8), "kanji");
+  EXPECT_STREQ(SegmentModeName(7), "eci");
 }
 
 TEST(QrResultText, MessageTable) {

@@ -1,0 +1,69 @@
+#include "cli/decode_modes_output.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "text/symbol_facts.h"
+
+void AddModeFields(nlohmann::ordered_json& record, std::span<const DecodedSegment> segments) {
+  const SymbolFacts facts = DescribeSymbol(segments);
+  record["symbology_identifier"] = SymbologyIdentifier(facts);
+  if (!facts.ecis.empty()) record["eci"] = facts.ecis;
+  if (facts.gs1) record["gs1"] = true;
+  if (facts.applicationIndicator) record["application_indicator"] = ApplicationIndicatorText(*facts.applicationIndicator);
+  if (facts.append)
+    record["structured_append"] = {
+        {"position", facts.append->position + 1}, {"total", facts.append->total}, {"parity", facts.append->parity}};
+}
+
+bool AppendedParts::Take(const std::string& file, std::span<const std::uint8_t> stream) {
+  const AppendJoiner::Added added = joiner_.Add(stream);
+  if (added == AppendJoiner::Added::NotAPart) return false;
+  files_.resize(joiner_.Messages().size());
+  // The message a part joined is found again by its header.
+  const auto segments = SplitSegmentStream(stream);
+  const auto header = FindAppendHeader(*segments);
+  for (std::size_t i = 0; i < joiner_.Messages().size(); ++i) {
+    const AppendMessage& m = joiner_.Messages()[i];
+    if (m.total != header->total || m.parity != header->parity) continue;
+    if (std::find(files_[i].begin(), files_[i].end(), file) == files_[i].end()) files_[i].push_back(file);
+  }
+  return true;
+}
+
+int AppendedParts::Finish(bool json) const {
+  int status = 0;
+  for (std::size_t i = 0; i < joiner_.Messages().size(); ++i) {
+    const AppendMessage& m = joiner_.Messages()[i];
+    std::string problem;
+    if (!m.Complete())
+      problem = MissingPartsText(m);
+    else if (m.conflicting)
+      problem = "two different symbols for one part";
+    else if (!m.ParityMatches())
+      problem = "the joined parts do not have the parity they announce";
+    const std::string what = "structured append of " + std::to_string(m.total) + " symbols";
+    if (!problem.empty()) {
+      std::fprintf(stderr, "qr2d decode: %s: %s\n", what.c_str(), problem.c_str());
+      if (json) {
+        const nlohmann::ordered_json record = {{"joined", true}, {"files", files_[i]}, {"ok", false}, {"message", problem}};
+        std::printf("%s\n", record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+      }
+      status = 1;
+      continue;
+    }
+    const std::vector<std::uint8_t> stream = m.JoinedStream();
+    const auto segments = SplitSegmentStream(stream);
+    const std::string text = SegmentText(*segments);
+    if (json) {
+      nlohmann::ordered_json record = {{"joined", true}, {"files", files_[i]}, {"ok", true}, {"text", text}};
+      AddModeFields(record, *segments);
+      record.erase("structured_append");
+      std::printf("%s\n", record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    } else {
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      std::fputc('\n', stdout);
+    }
+  }
+  return status;
+}

@@ -1,0 +1,49 @@
+// The shortest data bit stream for a text: which run of characters goes in
+// which mode (numeric, alphanumeric, byte, Kanji, Chinese), found by a dynamic
+// programme over the characters for the count-field widths of one version.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// One character of the input: its bytes in byte mode (the next `length` bytes
+// of the input) and, where it has them, its 13-bit Kanji and Chinese values.
+struct QrInputUnit {
+  std::uint8_t length = 1;
+  std::int16_t kanji = -1;
+  std::int16_t hanzi = -1;
+};
+
+// The text to encode: its bytes, and its characters over them. No units
+// means one unit a byte, without Kanji or Chinese values.
+struct QrTextInput {
+  std::span<const std::uint8_t> bytes;
+  std::span<const QrInputUnit> units;
+};
+
+// Modes a plan may use, as a mask of 1 << mode indicator.
+constexpr std::uint32_t QrModeBit(int mode) { return 1u << mode; }
+inline constexpr std::uint32_t kQrEveryMode = (1u << 1) | (1u << 2) | (1u << 4) | (1u << 8) | (1u << 13);
+
+// One segment of a plan: its mode and its characters (units).
+struct QrPlannedSegment {
+  int mode = 0;
+  std::size_t firstUnit = 0;
+  std::size_t unitCount = 0;
+};
+
+// Units of an input: its own, or one a byte.
+std::vector<QrInputUnit> QrUnitsOf(const QrTextInput& input);
+
+// The shortest segmentation of units (bytes their byte-mode form) with the
+// modes allowed, for the count fields of version. Returns its bits (mode
+// indicators, subset indicators, counts, data; no terminator) and fills plan;
+// returns SIZE_MAX, plan empty, when some character has none of the modes.
+std::size_t QrPlanSegments(std::span<const std::uint8_t> bytes, std::span<const QrInputUnit> units,
+                           std::uint32_t modes, int version, std::vector<QrPlannedSegment>& plan);
+
+// The bits of one segment of count characters (byteLength bytes for byte
+// mode) at version, header included.
+std::size_t QrSegmentBits(int mode, std::size_t count, std::size_t byteLength, int version);

@@ -1,0 +1,30 @@
+#include "text/symbol_facts.h"
+
+#include <cctype>
+
+#include "engine/tables.h"
+
+SymbolFacts DescribeSymbol(std::span<const DecodedSegment> segments) {
+  SymbolFacts facts;
+  for (const DecodedSegment& s : segments) {
+    if (s.mode == kQrModeEci) facts.ecis.push_back(s.eci);
+    if (s.mode == kQrModeFnc1First) facts.gs1 = true;
+    if (s.mode == kQrModeFnc1Second) facts.applicationIndicator = s.applicationIndicator;
+  }
+  facts.append = FindAppendHeader(segments);
+  return facts;
+}
+
+std::string SymbologyIdentifier(const SymbolFacts& facts) {
+  const int eci = facts.ecis.empty() ? 0 : 1;
+  if (facts.gs1) return "]Q" + std::to_string(3 + eci);
+  if (facts.applicationIndicator) return "]Q" + std::to_string(5 + eci);
+  return "]Q" + std::to_string(1 + eci);
+}
+
+std::string ApplicationIndicatorText(std::uint8_t value) {
+  if (value <= 99) return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  const int letter = value - 100;
+  if (std::isalpha(letter) != 0) return std::string(1, static_cast<char>(letter));
+  return std::string();
+}
