@@ -237,7 +237,7 @@ TEST(PeerModes, QrencodeStructuredAppend) {
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<Read> parts;
   for (int i = 1;; ++i) {
-    char suffix[8];
+    char suffix[16];
     std::snprintf(suffix, sizeof suffix, "-%02d.txt", i);
     const std::string file = stem + suffix;
     const std::string ascii = ReadFile(file);
