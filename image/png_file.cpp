@@ -13,6 +13,14 @@
 
 namespace {
 
+// Fuzzing builds have libpng ignore CRCs, so that mutated headers reach the
+// code behind them; elsewhere a wrong CRC is an error.
+#ifdef QR_FUZZING
+constexpr bool kPngIgnoresCrc = true;
+#else
+constexpr bool kPngIgnoresCrc = false;
+#endif
+
 // Everything one read changes lives here, outside the frame that calls
 // setjmp, so nothing there is left indeterminate by libpng's jump back.
 struct PngRead {

@@ -36,11 +36,3 @@ enum class PngReadStatus {
 // The same from any source of the file's bytes (offset 0 is the signature).
 PngReadStatus ReadPngSource(ByteSource& source, DibImage& image, int& bitCount,
                             const PictureMessageCallback& messages = {}, const PictureLimits& limits = {});
-
-// In fuzzing builds libpng is told to ignore CRCs, so that mutated headers
-// reach the code behind them; elsewhere a wrong CRC is an error.
-#ifdef QR_FUZZING
-inline constexpr bool kPngIgnoresCrc = true;
-#else
-inline constexpr bool kPngIgnoresCrc = false;
-#endif

@@ -1,10 +1,12 @@
-// JPEG files: ReadJpegBytes from memory, CDibFile::LoadJpeg through a file.
-// Both must agree, and the CDibFile bitmap must be the decoded picture turned
-// into padded bottom-up blue-green-red rows.
+// JPEG files: ReadJpegBytes from memory, CDibFile::LoadJpeg through a file,
+// ReadJpegImage and ReadPictureFile straight into a DibImage. All must
+// agree: the CDibFile bitmap is the decoded picture turned into padded
+// bottom-up blue-green-red rows, and the DibImage those rows unpadded.
 #include <cstddef>
 
 #include "image/dib_file.h"
 #include "image/jpeg_file.h"
+#include "image/picture_file.h"
 #include "image/picture_limits.h"
 #include "targets/fuzz_check.h"
 #include "targets/fuzz_targets.h"
@@ -45,9 +47,20 @@ bool FuzzJpegReader(FuzzInput input) {
   const bool ok = dib.LoadJpeg(file.Path(), messages);
   FuzzCheck(ok == !rgb.empty());
 
+  DibImage direct;
+  const JpegReadStatus directStatus = ReadJpegImage(input, direct, messages);
+  FuzzCheck((directStatus == JpegReadStatus::JpegOk) == ok);
+  // The picture layer takes files that start as a JPEG to the same reader.
+  const bool startsAsJpeg = input.size() >= 2 && input[0] == 0xFF && input[1] == 0xD8;
+  DibImage picture;
+  const PictureReadResult read = ReadPictureFile(file.Path(), picture, messages);
+  if (startsAsJpeg) FuzzCheck(read.Ok() == ok && picture.block == direct.block);
+  if (!startsAsJpeg) FuzzCheck(!ok);  // libjpeg wants the start-of-image marker first
+
   if (!ok) {
     FuzzCheck(width == 0 && height == 0);
     FuzzCheck(dib.Empty());
+    FuzzCheck(direct.Empty());
     return false;
   }
   FuzzCheck(PictureSizeAllowed(width, height));
@@ -58,5 +71,6 @@ bool FuzzJpegReader(FuzzInput input) {
   FuzzCheck(dib.CopyToDibImage(image));
   FuzzCheckDibImage(image);
   FuzzCheck(image.Width() == width && image.Height() == height);
+  FuzzCheck(direct.block == image.block);
   return true;
 }
