@@ -51,7 +51,8 @@ FuzzSeed BmpClaiming(std::int32_t width, std::int32_t height) {
 }  // namespace
 
 std::vector<FuzzSeed> MakeFuzzRegressions(std::string_view target) {
-  if (target == "jpeg_reader") return {hostile::ProgressiveScanBomb(2048, 2048, 2006), JpegClaiming(10000, 10000)};
+  // 20000 scans of 512 x 512 pixels: many seconds unbounded, a fraction of one within the bound.
+  if (target == "jpeg_reader") return {hostile::ProgressiveScanBomb(512, 512, 20000), JpegClaiming(10000, 10000)};
   if (target == "png_reader") return {InterlacedPngClaiming(10000, 10000)};
   if (target == "bmp_reader") return {BmpClaiming(8000, 5125)};
   return {};

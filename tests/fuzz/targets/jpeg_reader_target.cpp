@@ -14,6 +14,11 @@
 
 namespace {
 
+// Each input is read four times; with pictures of at most 512 x 512 pixels
+// even the most scans allowed cost a fraction of a second, so a slow input
+// means a bound was lost.
+constexpr PictureLimits kLimits{512 * 512};
+
 void CheckMessage(PictureMessageKind, const char* caption, const char* text) {
   FuzzCheck(caption != nullptr && text != nullptr);
 }
@@ -40,20 +45,20 @@ bool FuzzJpegReader(FuzzInput input) {
   const PictureMessageCallback messages = CheckMessage;
   int width = -1;
   int height = -1;
-  const std::vector<std::uint8_t> rgb = ReadJpegBytes(input, width, height, messages);
+  const std::vector<std::uint8_t> rgb = ReadJpegBytes(input, width, height, messages, kLimits);
 
   const FuzzMemoryFile file(input);
   CDibFile dib;
-  const bool ok = dib.LoadJpeg(file.Path(), messages);
+  const bool ok = dib.LoadJpeg(file.Path(), messages, kLimits);
   FuzzCheck(ok == !rgb.empty());
 
   DibImage direct;
-  const JpegReadStatus directStatus = ReadJpegImage(input, direct, messages);
+  const JpegReadStatus directStatus = ReadJpegImage(input, direct, messages, kLimits);
   FuzzCheck((directStatus == JpegReadStatus::JpegOk) == ok);
   // The picture layer takes files that start as a JPEG to the same reader.
   const bool startsAsJpeg = input.size() >= 2 && input[0] == 0xFF && input[1] == 0xD8;
   DibImage picture;
-  const PictureReadResult read = ReadPictureFile(file.Path(), picture, messages);
+  const PictureReadResult read = ReadPictureFile(file.Path(), picture, messages, kLimits);
   if (startsAsJpeg) FuzzCheck(read.Ok() == ok && picture.block == direct.block);
   if (!startsAsJpeg) FuzzCheck(!ok);  // libjpeg wants the start-of-image marker first
 
@@ -63,7 +68,7 @@ bool FuzzJpegReader(FuzzInput input) {
     FuzzCheck(direct.Empty());
     return false;
   }
-  FuzzCheck(PictureSizeAllowed(width, height));
+  FuzzCheck(PictureSizeAllowed(width, height, kLimits));
   FuzzCheck(rgb.size() == static_cast<std::size_t>(width) * height * 3);
   CheckBitmapMatches(dib, rgb, width, height);
 
