@@ -11,6 +11,7 @@
 #include "bench/corpus_reads.h"
 #include "bench/decode_bench.h"
 #include "bench/encode_bench.h"
+#include "bench/hostile_bench.h"
 #include "bench/summary_table.h"
 #include "engine/tables.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   RegisterDecodeBenchmarks(std::move(sets));
   RegisterEncodeBenchmarks();
   RegisterStageBenchmarks(CameraFrame(7));
+  RegisterHostileBenchmarks();
 
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

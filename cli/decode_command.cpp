@@ -31,6 +31,7 @@ struct DecodeOptions {
   bool trace = false;
   std::string traceDir;  // --trace: where the pictures of each stage go
   std::shared_ptr<AppendedParts> parts = std::make_shared<AppendedParts>();  // structured append, joined at the end
+  PictureLimits limits;  // --max-pixels
 };
 
 // Exit statuses; a run reports the worst of its files.
@@ -274,11 +275,13 @@ int DecodePictureFile(const DecodeOptions& options, QrDecodeWorkspace& ws, const
   PictureReadResult read;
   if (file == kStdin) {
     const std::optional<std::string> bytes = ReadAll(file);
-    read = ReadPictureBytes(AsBytes(bytes.value_or(std::string())), image, messages);
+    read = ReadPictureBytes(AsBytes(bytes.value_or(std::string())), image, messages, options.limits);
   } else {
-    read = ReadPictureFile(file, image, messages);
+    read = ReadPictureFile(file, image, messages, options.limits);
   }
-  if (!read.Ok()) return ReportUnreadable(options, file, PictureReadStatusText(read.status));
+  if (read.status == PictureReadStatus::PictureTooLarge)
+    return ReportUnreadable(options, file, PictureReadText(read) + " (--max-pixels raises the limit)");
+  if (!read.Ok()) return ReportUnreadable(options, file, PictureReadText(read));
   QrTrace trace;
   const int status = Report(options, file, DecodePicture(ws, image, options.trace ? &trace : nullptr));
   return options.trace ? std::max(status, WriteTrace(options, traceStem, trace)) : status;
@@ -332,6 +335,10 @@ void AddDecodeCommand(CLI::App& app) {
   cmd->add_flag("--raw", options->raw, "write the decoded bytes exactly as they are (one FILE only)");
   cmd->add_flag("--json", options->json, "one JSON object per FILE per line");
   cmd->add_flag("--matrix", options->matrix, "FILE holds a module matrix: N lines of N 0/1 digits");
+  cmd->add_option("--max-pixels", options->limits.maxPixels, "refuse pictures of more than N pixels")
+      ->type_name("N")
+      ->default_val(kDefaultMaxPicturePixels)
+      ->check(CLI::Range(std::int64_t{1}, kMaxPicturePixels));
   CLI::Option* trace =
       cmd->add_option("--trace", options->traceDir,
                       "write pictures of each reading stage and their figures into DIR (created if missing)")

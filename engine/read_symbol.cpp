@@ -190,6 +190,25 @@ const char* NameOf(GridPicture p) {
   return "picture grid";
 }
 
+// The grid attempts keep their grey and local-threshold pictures in the
+// first pass's picture buffers, which it needs no more: a large picture is
+// then not held in memory several more times. Given back on the way out, so
+// the workspace keeps every buffer it has grown.
+class BorrowedPictureBuffers {
+ public:
+  explicit BorrowedPictureBuffers(QrDecodeWorkspace& ws) : m_ws(ws) { Swap(); }
+  ~BorrowedPictureBuffers() { Swap(); }
+  BorrowedPictureBuffers(const BorrowedPictureBuffers&) = delete;
+  BorrowedPictureBuffers& operator=(const BorrowedPictureBuffers&) = delete;
+
+ private:
+  void Swap() {
+    m_ws.grid.picture.grey.swap(m_ws.locator.copy);
+    m_ws.grid.local.grey.swap(m_ws.locator.picture);
+  }
+  QrDecodeWorkspace& m_ws;
+};
+
 // The grid over the picture: finders of the common sizes first, then,
 // where it costs little, the smallest ones too; then all of it again on the
 // picture by the local threshold, for shadows, glare and gradients, by the
@@ -198,6 +217,7 @@ const char* NameOf(GridPicture p) {
 void ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                      Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
+  const BorrowedPictureBuffers borrowed(ws);
   if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return;
   if (trace != nullptr) QrTraceBinary(g.picture, *trace);
   const bool small = std::int64_t{width} * height <= kSmallPicturePixels;

@@ -123,7 +123,7 @@ BmpReadStatus Read8BitPixels(ByteSource& source, const BmpLayout& layout, DibIma
   return BmpReadStatus::BmpOk;
 }
 
-BmpReadStatus ReadBmp(ByteSource& source, DibImage& image, int& bitCount) {
+BmpReadStatus ReadBmp(ByteSource& source, DibImage& image, int& bitCount, const PictureLimits& limits = {}) {
   std::array<std::uint8_t, kBitmapFileHeaderSize> fileHeader;
   if (source.ReadAt(0, fileHeader) != fileHeader.size()) return BmpReadStatus::BmpHeaderReadFailed;
   if ((fileHeader[0] | fileHeader[1] << 8) != kBitmapFileType) return BmpReadStatus::BmpNotBitmap;
@@ -140,7 +140,7 @@ BmpReadStatus ReadBmp(ByteSource& source, DibImage& image, int& bitCount) {
   // Refuses empty and top-down pictures, and any beyond the limits, before
   // anything is allocated; 64-bit, so nothing overflows.
   const std::int64_t w = info.biWidth, h = info.biHeight, bits = info.biBitCount;
-  if (!PictureSizeAllowed(w, h) || w * bits * h / 8 <= 0) return BmpReadStatus::BmpBadSize;
+  if (!PictureSizeAllowed(w, h, limits) || w * bits * h / 8 <= 0) return BmpReadStatus::BmpBadSize;
 
   layout.pixelOffsetField = static_cast<std::uint32_t>(fileHeader[10] | fileHeader[11] << 8 | fileHeader[12] << 16) |
                             static_cast<std::uint32_t>(fileHeader[13]) << 24;
@@ -222,6 +222,10 @@ BmpReadStatus ReadBmpFile(const std::filesystem::path& path, DibImage& image, in
 BmpReadStatus ReadBmpBytes(std::span<const std::uint8_t> bytes, DibImage& image, int& bitCount) {
   MemoryByteSource source(bytes);
   return ReadBmp(source, image, bitCount);
+}
+
+BmpReadStatus ReadBmpSource(ByteSource& source, DibImage& image, int& bitCount, const PictureLimits& limits) {
+  return ReadBmp(source, image, bitCount, limits);
 }
 
 bool WriteBmpFile(const std::filesystem::path& path, const DibImage& image) {

@@ -7,7 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "image/byte_source.h"
 #include "image/dib_image.h"
+#include "image/picture_limits.h"
 
 enum class BmpReadStatus {
   BmpOk,
@@ -29,6 +31,10 @@ BmpReadStatus ReadBmpFile(const std::filesystem::path& path, DibImage& image, in
 
 // The same for a BMP file held in memory.
 BmpReadStatus ReadBmpBytes(std::span<const std::uint8_t> bytes, DibImage& image, int& bitCount);
+
+// The same from any source of the file's bytes, within the given limits
+// (a larger picture is BmpBadSize, as above).
+BmpReadStatus ReadBmpSource(ByteSource& source, DibImage& image, int& bitCount, const PictureLimits& limits);
 
 // Writes image as a 24-bit BMP file, creating or truncating it. False when the
 // file cannot be created or written, or image is not a whole 24-bit DibImage.

@@ -57,15 +57,17 @@ bool CDibFile::TakeJpeg(std::vector<std::uint8_t> rgb, int width, int height) {
   return true;
 }
 
-bool CDibFile::LoadJpeg(const std::filesystem::path& path, const PictureMessageCallback& messages) {
+bool CDibFile::LoadJpeg(const std::filesystem::path& path, const PictureMessageCallback& messages,
+                        const PictureLimits& limits) {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb = ReadJpegFile(path, width, height, messages);
+  std::vector<std::uint8_t> rgb = ReadJpegFile(path, width, height, messages, limits);
   return TakeJpeg(std::move(rgb), width, height);
 }
 
-bool CDibFile::LoadJpegBytes(std::span<const std::uint8_t> bytes, const PictureMessageCallback& messages) {
+bool CDibFile::LoadJpegBytes(std::span<const std::uint8_t> bytes, const PictureMessageCallback& messages,
+                             const PictureLimits& limits) {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb = ReadJpegBytes(bytes, width, height, messages);
+  std::vector<std::uint8_t> rgb = ReadJpegBytes(bytes, width, height, messages, limits);
   return TakeJpeg(std::move(rgb), width, height);
 }
 

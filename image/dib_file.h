@@ -9,6 +9,7 @@
 
 #include "image/bitmap_header.h"
 #include "image/dib_image.h"
+#include "image/picture_limits.h"
 #include "image/picture_messages.h"
 
 class CDibBase {
@@ -20,8 +21,10 @@ class CDibFile : public CDibBase {
  public:
   // Replaces the bitmap with the picture of a JPEG file. False, keeping the
   // previous bitmap, when ReadJpegFile fails.
-  bool LoadJpeg(const std::filesystem::path& path, const PictureMessageCallback& messages = {});
-  bool LoadJpegBytes(std::span<const std::uint8_t> bytes, const PictureMessageCallback& messages = {});
+  bool LoadJpeg(const std::filesystem::path& path, const PictureMessageCallback& messages = {},
+                const PictureLimits& limits = {});
+  bool LoadJpegBytes(std::span<const std::uint8_t> bytes, const PictureMessageCallback& messages = {},
+                     const PictureLimits& limits = {});
 
   // Writes the bitmap as a BMP file, creating or truncating it. False when
   // there is no bitmap or the file cannot be created or written.

@@ -24,14 +24,25 @@ struct JpegInput {
   std::size_t size = 0;
 };
 
+// The progress monitor that ends a read whose scans pass the limit.
+struct JpegScanGuard {
+  jpeg_progress_mgr pub{};
+  int scanLimit = kMaxJpegScans;
+};
+
 // Everything one read changes lives here, outside the frame that calls
 // setjmp, so nothing there is left indeterminate by the jump back.
 struct JpegRead {
   jpeg_decompress_struct decompressor{};
   JpegErrorManager errors{};
-  std::vector<std::uint8_t> rgb;
+  JpegScanGuard scans;
+  PictureLimits limits;
+  bool intoImage = false;          // rows go into image, else into rgb
+  std::vector<std::uint8_t> rgb;   // top-down red-green-blue
+  DibImage image;                  // bottom-up blue-green-red
   int width = 0;
   int height = 0;
+  bool tooLarge = false;
 };
 
 void ReportFatal(JpegRead& read, const char* text) {
@@ -41,13 +52,35 @@ void ReportFatal(JpegRead& read, const char* text) {
 // Refuses pictures beyond the limits before anything is decompressed.
 bool CheckPictureSize(JpegRead& read) {
   const jpeg_decompress_struct& d = read.decompressor;
-  if (PictureSizeAllowed(d.image_width, d.image_height)) return true;
+  if (PictureSizeAllowed(d.image_width, d.image_height, read.limits)) return true;
   char text[JMSG_LENGTH_MAX];
   std::snprintf(text, sizeof text, "Image too large: %u x %u pixels (at most %lld a side and %lld in all)",
                 d.image_width, d.image_height, static_cast<long long>(kMaxPictureSide),
-                static_cast<long long>(kMaxPicturePixels));
+                static_cast<long long>(MaxPixelsOf(read.limits)));
   ReportFatal(read, text);
+  read.tooLarge = true;
   return false;
+}
+
+// libjpeg calls this between the rows of every scan it takes in; past the
+// limit the read ends as a fatal error does.
+void CheckScanCount(j_common_ptr common) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(common);
+  const auto* guard = reinterpret_cast<const JpegScanGuard*>(d->progress);
+  if (d->input_scan_number <= guard->scanLimit) return;
+  auto* errors = reinterpret_cast<JpegErrorManager*>(d->err);
+  char text[JMSG_LENGTH_MAX];
+  std::snprintf(text, sizeof text, "Too many scans: more than %d in a progressive picture of %u x %u pixels",
+                guard->scanLimit, d->image_width, d->image_height);
+  Report(errors->messages, PictureMessageKind::FatalError, kJpegFatalErrorCaption, text);
+  std::longjmp(errors->jump, 1);
+}
+
+void InstallScanGuard(JpegRead& read) {
+  jpeg_decompress_struct& d = read.decompressor;
+  read.scans.pub.progress_monitor = CheckScanCount;
+  read.scans.scanLimit = JpegScanLimit(std::int64_t{d.image_width} * d.image_height);
+  d.progress = &read.scans.pub;
 }
 
 bool CheckComponents(JpegRead& read) {
@@ -61,9 +94,17 @@ bool CheckComponents(JpegRead& read) {
 
 bool AllocateOutput(JpegRead& read) {
   const jpeg_decompress_struct& d = read.decompressor;
+  bool allocated = false;
   try {
-    read.rgb.assign(3ull * d.output_width * d.output_height, 0);
+    if (read.intoImage)
+      allocated = CreateDibImage(read.image, static_cast<std::int32_t>(d.output_width),
+                                 static_cast<std::int32_t>(d.output_height));
+    else
+      read.rgb.assign(3ull * d.output_width * d.output_height, 0), allocated = true;
   } catch (const std::bad_alloc&) {
+    allocated = false;
+  }
+  if (!allocated) {
     ReportFatal(read, "Not enough memory for the picture");
     return false;
   }
@@ -80,14 +121,18 @@ std::uint8_t CmykToGrey(const JSAMPLE* p, bool inverted) {
   return static_cast<std::uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
 }
 
-// Fills output row `row` (counted from the top) from one scanline.
+// Fills output row `row` (counted from the top) from one scanline: red first
+// into rgb, or blue first into the image's row counted from the bottom.
 void StoreRow(JpegRead& read, const JSAMPLE* samples, JDIMENSION row) {
   const jpeg_decompress_struct& d = read.decompressor;
-  std::uint8_t* out = read.rgb.data() + static_cast<std::size_t>(row) * d.output_width * 3;
+  const std::size_t rowBytes = static_cast<std::size_t>(d.output_width) * 3;
+  std::uint8_t* out = read.intoImage ? read.image.Pixels().data() + (d.output_height - 1 - row) * rowBytes
+                                     : read.rgb.data() + row * rowBytes;
+  const int red = read.intoImage ? 2 : 0, blue = 2 - red;
   const int components = d.out_color_components;
   for (JDIMENSION x = 0; x < d.output_width; ++x, out += 3, samples += components) {
     if (components == 3) {
-      out[0] = samples[0], out[1] = samples[1], out[2] = samples[2];
+      out[red] = samples[0], out[1] = samples[1], out[blue] = samples[2];
     } else {
       const std::uint8_t grey = components == 1 ? samples[0] : CmykToGrey(samples, d.saw_Adobe_marker);
       out[0] = out[1] = out[2] = grey;
@@ -113,6 +158,7 @@ bool Decompress(JpegRead& read, const JpegInput& input) {
     jpeg_destroy_decompress(d);
     return false;
   }
+  InstallScanGuard(read);
   jpeg_start_decompress(d);
   if (!CheckComponents(read) || !AllocateOutput(read)) {
     jpeg_destroy_decompress(d);
@@ -129,18 +175,33 @@ bool Decompress(JpegRead& read, const JpegInput& input) {
   return true;
 }
 
-std::vector<std::uint8_t> ReadJpeg(const JpegInput& input, int& width, int& height,
-                                   const PictureMessageCallback& messages) {
-  width = height = 0;
-  JpegRead read;
+void Prepare(JpegRead& read, const PictureMessageCallback& messages, const PictureLimits& limits) {
   read.decompressor.err = jpeg_std_error(&read.errors.pub);
   read.errors.pub.error_exit = JpegErrorExit;
   read.errors.pub.output_message = JpegOutputMessage;
   read.errors.messages = &messages;
+  read.limits = limits;
+}
+
+std::vector<std::uint8_t> ReadJpeg(const JpegInput& input, int& width, int& height,
+                                   const PictureMessageCallback& messages, const PictureLimits& limits) {
+  width = height = 0;
+  JpegRead read;
+  Prepare(read, messages, limits);
   if (!Decompress(read, input)) return {};
   width = read.width;
   height = read.height;
   return std::move(read.rgb);
+}
+
+JpegReadStatus ReadJpegInto(const JpegInput& input, DibImage& image, const PictureMessageCallback& messages,
+                            const PictureLimits& limits) {
+  JpegRead read;
+  Prepare(read, messages, limits);
+  read.intoImage = true;
+  if (!Decompress(read, input)) return read.tooLarge ? JpegReadStatus::JpegTooLarge : JpegReadStatus::JpegFailed;
+  image = std::move(read.image);
+  return JpegReadStatus::JpegOk;
 }
 
 }  // namespace
@@ -161,19 +222,34 @@ void JpegOutputMessage(j_common_ptr decompressor) {
 }
 
 std::vector<std::uint8_t> ReadJpegFile(const std::filesystem::path& path, int& width, int& height,
-                                       const PictureMessageCallback& messages) {
+                                       const PictureMessageCallback& messages, const PictureLimits& limits) {
   width = height = 0;
   UniqueFile file = OpenFile(path, "rb");
   if (!file) return {};
   JpegInput input;
   input.file = file.get();
-  return ReadJpeg(input, width, height, messages);
+  return ReadJpeg(input, width, height, messages, limits);
 }
 
 std::vector<std::uint8_t> ReadJpegBytes(std::span<const std::uint8_t> bytes, int& width, int& height,
-                                        const PictureMessageCallback& messages) {
+                                        const PictureMessageCallback& messages, const PictureLimits& limits) {
   JpegInput input;
   input.data = bytes.data();
   input.size = bytes.size();
-  return ReadJpeg(input, width, height, messages);
+  return ReadJpeg(input, width, height, messages, limits);
+}
+
+JpegReadStatus ReadJpegImage(std::FILE* file, DibImage& image, const PictureMessageCallback& messages,
+                             const PictureLimits& limits) {
+  JpegInput input;
+  input.file = file;
+  return ReadJpegInto(input, image, messages, limits);
+}
+
+JpegReadStatus ReadJpegImage(std::span<const std::uint8_t> bytes, DibImage& image,
+                             const PictureMessageCallback& messages, const PictureLimits& limits) {
+  JpegInput input;
+  input.data = bytes.data();
+  input.size = bytes.size();
+  return ReadJpegInto(input, image, messages, limits);
 }

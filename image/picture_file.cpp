@@ -1,49 +1,42 @@
 #include "image/picture_file.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cctype>
-#include <string>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
 
-#include "image/dib_file.h"
+#include "image/byte_source.h"
 #include "image/file_handle.h"
+#include "image/jpeg_file.h"
 #include "image/png_file.h"
 
 namespace {
 
-// The JPEG road: decode with CDibFile, then drop its row padding.
-PictureReadResult FromDibFile(bool loaded, const CDibFile& dib, DibImage& image) {
+PictureReadResult Failed(PictureReadStatus status, PictureFormat format, int systemError = 0) {
   PictureReadResult result;
-  result.format = PictureFormat::Jpeg;
-  if (!loaded || !dib.CopyToDibImage(image)) {
-    result.status = PictureReadStatus::JpegReadFailed;
-    return result;
-  }
-  result.bitCount = 24;
+  result.status = status;
+  result.format = format;
+  result.systemError = systemError;
   return result;
 }
 
-PictureReadResult FromPng(bool loaded, int bitCount) {
+PictureReadResult Read(PictureFormat format, int bitCount) {
   PictureReadResult result;
-  result.format = PictureFormat::Png;
-  result.status = loaded ? PictureReadStatus::PictureOk : PictureReadStatus::PngReadFailed;
-  result.bitCount = loaded ? bitCount : 0;
+  result.format = format;
+  result.bitCount = bitCount;
   return result;
 }
 
-PictureReadResult FromBmp(BmpReadStatus status, int bitCount) {
-  PictureReadResult result;
-  result.format = PictureFormat::Bmp;
-  result.status = ToPictureReadStatus(status);
-  result.bitCount = status == BmpReadStatus::BmpOk ? bitCount : 0;
-  return result;
-}
-
-// True when the file can be opened and starts with the PNG signature.
-bool StartsAsPng(const std::filesystem::path& path) {
-  UniqueFile file = OpenFile(path, "rb");
-  if (!file) return false;
-  std::array<std::uint8_t, 8> head{};
-  return std::fread(head.data(), 1, head.size(), file.get()) == head.size() && IsPngSignature(head);
+// Why a file could not be opened, as the front ends tell it.
+PictureReadResult OpenFailed(int error) {
+  const PictureReadStatus status = error == ENOENT || error == ENOTDIR ? PictureReadStatus::PictureNotFound
+                                   : error == EISDIR                   ? PictureReadStatus::PictureIsFolder
+                                                                       : PictureReadStatus::PictureUnreadable;
+  return Failed(status, PictureFormat::Unknown, error);
 }
 
 // The name ends in ".bmp" in any letter case.
@@ -53,6 +46,98 @@ bool HasBmpEnding(const std::filesystem::path& path) {
   std::string ending = name.substr(name.size() - 4);
   for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ending == ".bmp";
+}
+
+std::int32_t Int32At(std::span<const std::uint8_t, 4> b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                   static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+// The BMP reader's BmpBadSize covers three things; the header tells which.
+PictureReadStatus BadBmpSize(ByteSource& source, const PictureLimits& limits) {
+  std::array<std::uint8_t, 8> size{};  // biWidth, biHeight
+  if (source.ReadAt(18, size) != size.size()) return PictureReadStatus::BmpBadSize;
+  const std::int64_t w = Int32At(std::span(size).first<4>()), h = Int32At(std::span(size).last<4>());
+  if (w > 0 && h < 0) return PictureReadStatus::BmpTopDown;
+  if (w > 0 && h > 0 && !PictureSizeAllowed(w, h, limits)) return PictureReadStatus::PictureTooLarge;
+  return PictureReadStatus::BmpBadSize;
+}
+
+// The bytes of one picture file: a source for the readers that seek, and
+// for libjpeg the open stream, or the same bytes in memory.
+struct PictureInput {
+  ByteSource& source;
+  std::FILE* file = nullptr;               // when read from a seekable file
+  std::span<const std::uint8_t> bytes;     // otherwise
+};
+
+PictureReadResult ReadBmp(const PictureInput& in, DibImage& image, const PictureLimits& limits) {
+  int bitCount = 0;
+  const BmpReadStatus status = ReadBmpSource(in.source, image, bitCount, limits);
+  if (status == BmpReadStatus::BmpOk) return Read(PictureFormat::Bmp, bitCount);
+  const PictureReadStatus s =
+      status == BmpReadStatus::BmpBadSize ? BadBmpSize(in.source, limits) : ToPictureReadStatus(status);
+  return Failed(s, PictureFormat::Bmp);
+}
+
+PictureReadResult ReadPng(const PictureInput& in, DibImage& image, const PictureMessageCallback& messages,
+                          const PictureLimits& limits) {
+  int bitCount = 0;
+  switch (ReadPngSource(in.source, image, bitCount, messages, limits)) {
+    case PngReadStatus::PngOk: return Read(PictureFormat::Png, bitCount);
+    case PngReadStatus::PngTooLarge: return Failed(PictureReadStatus::PictureTooLarge, PictureFormat::Png);
+    case PngReadStatus::PngFailed: break;
+  }
+  return Failed(PictureReadStatus::PngReadFailed, PictureFormat::Png);
+}
+
+PictureReadResult ReadJpeg(const PictureInput& in, DibImage& image, const PictureMessageCallback& messages,
+                           const PictureLimits& limits) {
+  JpegReadStatus status;
+  if (in.file != nullptr) {
+    if (fseeko(in.file, 0, SEEK_SET) != 0) return Failed(PictureReadStatus::PictureUnreadable, PictureFormat::Jpeg, errno);
+    status = ReadJpegImage(in.file, image, messages, limits);
+  } else {
+    status = ReadJpegImage(in.bytes, image, messages, limits);
+  }
+  switch (status) {
+    case JpegReadStatus::JpegOk: return Read(PictureFormat::Jpeg, 24);
+    case JpegReadStatus::JpegTooLarge: return Failed(PictureReadStatus::PictureTooLarge, PictureFormat::Jpeg);
+    case JpegReadStatus::JpegFailed: break;
+  }
+  return Failed(PictureReadStatus::JpegReadFailed, PictureFormat::Jpeg);
+}
+
+// Chooses the reader by the first bytes (and, for a file, a ".bmp" name).
+PictureReadResult ReadPicture(const PictureInput& in, bool bmpName, DibImage& image,
+                              const PictureMessageCallback& messages, const PictureLimits& limits) {
+  std::array<std::uint8_t, 8> head{};
+  const std::size_t got = in.source.ReadAt(0, head);
+  if (in.file != nullptr && std::ferror(in.file))
+    return Failed(PictureReadStatus::PictureUnreadable, PictureFormat::Unknown, errno);
+  const std::span<const std::uint8_t> first(head.data(), got);
+  if (IsPngSignature(first)) return ReadPng(in, image, messages, limits);
+  if (bmpName) return ReadBmp(in, image, limits);
+  if (got == 0) return Failed(PictureReadStatus::PictureEmpty, PictureFormat::Unknown);
+  if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) return ReadJpeg(in, image, messages, limits);
+  if (got >= 2 && head[0] == 'B' && head[1] == 'M') return ReadBmp(in, image, limits);
+  return Failed(PictureReadStatus::PictureUnknownFormat, PictureFormat::Unknown);
+}
+
+// A stream that cannot be measured first, read whole; false (errno set) on
+// a read error, tooLong when it holds more than the limit.
+bool ReadWholeStream(std::FILE* file, std::int64_t limit, std::vector<std::uint8_t>& bytes, bool& tooLong) {
+  tooLong = false;
+  std::array<std::uint8_t, 65536> chunk;
+  std::size_t got = 0;
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
+    if (static_cast<std::int64_t>(bytes.size() + got) > limit) {
+      tooLong = true;
+      return true;
+    }
+    bytes.insert(bytes.end(), chunk.data(), chunk.data() + got);
+  }
+  return !std::ferror(file);
 }
 
 }  // namespace
@@ -68,9 +153,24 @@ const char* PictureReadStatusText(PictureReadStatus status) {
     case PictureReadStatus::BmpUnsupportedDepth: return BmpReadStatusText(BmpReadStatus::BmpUnsupportedDepth);
     case PictureReadStatus::BmpNoMemory: return BmpReadStatusText(BmpReadStatus::BmpNoMemory);
     case PictureReadStatus::JpegReadFailed:
-    case PictureReadStatus::PngReadFailed: return "Unknow File Format";
+    case PictureReadStatus::PngReadFailed:
+    case PictureReadStatus::PictureUnknownFormat: return "Unknow File Format";
+    case PictureReadStatus::PictureNotFound:
+    case PictureReadStatus::PictureIsFolder:
+    case PictureReadStatus::PictureUnreadable: return BmpReadStatusText(BmpReadStatus::BmpOpenFailed);
+    case PictureReadStatus::PictureEmpty: return "The file is empty";
+    case PictureReadStatus::PictureTooLarge: return "The picture is too large";
+    case PictureReadStatus::BmpTopDown: return "Top-down BMP files are not supported";
   }
   return "";
+}
+
+std::string PictureReadText(const PictureReadResult& result, const std::filesystem::path& path) {
+  std::string text = PictureReadStatusText(result.status);
+  if (result.systemError == 0) return text;
+  text += ": ";
+  if (!path.empty()) text += path.string() + ": ";
+  return text + std::strerror(result.systemError);
 }
 
 PictureReadStatus ToPictureReadStatus(BmpReadStatus status) {
@@ -88,35 +188,33 @@ PictureReadStatus ToPictureReadStatus(BmpReadStatus status) {
 }
 
 PictureReadResult ReadPictureFile(const std::filesystem::path& path, DibImage& image,
-                                  const PictureMessageCallback& messages) {
-  if (StartsAsPng(path)) {
-    int bitCount = 0;
-    const bool loaded = ReadPngFile(path, image, bitCount, messages);
-    return FromPng(loaded, bitCount);
+                                  const PictureMessageCallback& messages, const PictureLimits& limits) {
+  // Opened once: a FIFO or a /dev/fd path yields its bytes only once.
+  UniqueFile file(std::fopen(path.c_str(), "rb"));
+  if (!file) return OpenFailed(errno);
+  struct stat info;
+  if (fstat(fileno(file.get()), &info) != 0) return OpenFailed(errno);
+  if (S_ISDIR(info.st_mode)) return OpenFailed(EISDIR);
+  const bool bmpName = HasBmpEnding(path);
+  if (S_ISREG(info.st_mode)) {
+    FileByteSource source(file.get());
+    return ReadPicture({source, file.get(), {}}, bmpName, image, messages, limits);
   }
-  if (HasBmpEnding(path)) {
-    int bitCount = 0;
-    const BmpReadStatus status = ReadBmpFile(path, image, bitCount);
-    return FromBmp(status, bitCount);
+  std::vector<std::uint8_t> bytes;
+  bool tooLong = false;
+  try {
+    if (!ReadWholeStream(file.get(), PictureStreamByteLimit(limits), bytes, tooLong))
+      return Failed(PictureReadStatus::PictureUnreadable, PictureFormat::Unknown, errno);
+  } catch (const std::bad_alloc&) {
+    return Failed(PictureReadStatus::BmpNoMemory, PictureFormat::Unknown);
   }
-  CDibFile dib;
-  const bool loaded = dib.LoadJpeg(path, messages);
-  return FromDibFile(loaded, dib, image);
+  if (tooLong) return Failed(PictureReadStatus::PictureTooLarge, PictureFormat::Unknown);
+  MemoryByteSource source(bytes);
+  return ReadPicture({source, nullptr, bytes}, bmpName, image, messages, limits);
 }
 
 PictureReadResult ReadPictureBytes(std::span<const std::uint8_t> bytes, DibImage& image,
-                                   const PictureMessageCallback& messages) {
-  if (IsPngSignature(bytes)) {
-    int bitCount = 0;
-    const bool loaded = ReadPngBytes(bytes, image, bitCount, messages);
-    return FromPng(loaded, bitCount);
-  }
-  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-    int bitCount = 0;
-    const BmpReadStatus status = ReadBmpBytes(bytes, image, bitCount);
-    return FromBmp(status, bitCount);
-  }
-  CDibFile dib;
-  const bool loaded = dib.LoadJpegBytes(bytes, messages);
-  return FromDibFile(loaded, dib, image);
+                                   const PictureMessageCallback& messages, const PictureLimits& limits) {
+  MemoryByteSource source(bytes);
+  return ReadPicture({source, nullptr, bytes}, false, image, messages, limits);
 }

@@ -13,18 +13,29 @@
 
 namespace {
 
+// Fuzzing builds have libpng ignore CRCs, so that mutated headers reach the
+// code behind them; elsewhere a wrong CRC is an error.
+#ifdef QR_FUZZING
+constexpr bool kPngIgnoresCrc = true;
+#else
+constexpr bool kPngIgnoresCrc = false;
+#endif
+
 // Everything one read changes lives here, outside the frame that calls
 // setjmp, so nothing there is left indeterminate by libpng's jump back.
 struct PngRead {
   ByteSource* source = nullptr;
   std::uint64_t position = 0;
   const PictureMessageCallback* messages = nullptr;
+  PictureLimits limits;
   png_structp png = nullptr;
   png_infop info = nullptr;
   DibImage image;
-  std::vector<std::uint8_t> rows;  // whole BGRA picture, only for interlaced files
+  bool alpha = false;              // rows come as BGRA to be put over white, else BGR into the image
+  std::vector<std::uint8_t> rows;  // BGRA rows: one, or the whole picture for interlaced files
   std::vector<png_bytep> rowPointers;
   int bitCount = 0;
+  bool tooLarge = false;
 };
 
 // Destroys libpng's structures on every way out.
@@ -60,33 +71,50 @@ void PngReadData(png_structp png, png_bytep data, png_size_t length) {
   if (got != length) png_error(png, "Read Error: the file is truncated");
 }
 
-bool CheckPictureSize(const PngRead& read, png_uint_32 width, png_uint_32 height) {
-  if (PictureSizeAllowed(width, height)) return true;
+bool CheckPictureSize(PngRead& read, png_uint_32 width, png_uint_32 height) {
+  if (PictureSizeAllowed(width, height, read.limits)) return true;
   char text[200];
   std::snprintf(text, sizeof text, "Image too large: %u x %u pixels (at most %lld a side and %lld in all)",
                 static_cast<unsigned>(width), static_cast<unsigned>(height), static_cast<long long>(kMaxPictureSide),
-                static_cast<long long>(kMaxPicturePixels));
+                static_cast<long long>(MaxPixelsOf(read.limits)));
   ReportFatal(read.messages, text);
+  read.tooLarge = true;
   return false;
 }
 
-// Every kind of PNG comes out as 8-bit blue-green-red-alpha rows.
-void RequestBgra8(png_structp png) {
+// Every kind of PNG comes out as 8-bit blue-green-red rows, followed by
+// alpha where the file has any, to be put over white.
+void RequestBgr8(png_structp png, bool alpha) {
   png_set_expand(png);  // palette -> colours, grey below 8 bits -> 8, transparency chunk -> alpha
   png_set_scale_16(png);
   png_set_gray_to_rgb(png);
-  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   png_set_bgr(png);
+  if (alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);  // grey+alpha and RGBA have it already
 }
 
+bool HasAlpha(png_structp png, png_infop info) {
+  return (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+}
+
+// Row y (from the top) of the picture, in the image's bottom-up rows.
+png_bytep ImageRow(PngRead& read, std::size_t y) {
+  const std::size_t width = static_cast<std::size_t>(read.image.Width());
+  const std::size_t height = static_cast<std::size_t>(read.image.Height());
+  return read.image.Pixels().data() + (height - 1 - y) * 3 * width;
+}
+
+// Opaque pictures are read straight into the image; the seven passes of an
+// interlaced one fill its rows in place. Pictures with alpha go through
+// BGRA rows: one, or the whole picture when interlaced.
 bool AllocatePicture(PngRead& read, std::size_t width, std::size_t height, bool interlaced) {
   try {
     if (!CreateDibImage(read.image, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)))
       throw std::bad_alloc();
-    read.rows.assign(4 * width * (interlaced ? height : 1), 0);
+    if (read.alpha) read.rows.assign(4 * width * (interlaced ? height : 1), 0);
     if (interlaced) {
       read.rowPointers.resize(height);
-      for (std::size_t y = 0; y < height; ++y) read.rowPointers[y] = read.rows.data() + 4 * width * y;
+      for (std::size_t y = 0; y < height; ++y)
+        read.rowPointers[y] = read.alpha ? read.rows.data() + 4 * width * y : ImageRow(read, y);
     }
   } catch (const std::bad_alloc&) {
     ReportFatal(read.messages, "Not enough memory for the picture");
@@ -102,8 +130,7 @@ std::uint8_t OverWhite(unsigned colour, unsigned alpha) {
 // One BGRA row composited onto white into picture row `top` (from the top).
 void StoreRow(PngRead& read, const std::uint8_t* bgra, std::size_t top) {
   const std::size_t width = static_cast<std::size_t>(read.image.Width());
-  const std::size_t height = static_cast<std::size_t>(read.image.Height());
-  std::uint8_t* out = read.image.Pixels().data() + (height - 1 - top) * 3 * width;  // bottom-up
+  std::uint8_t* out = ImageRow(read, top);
   for (std::size_t x = 0; x < width; ++x, bgra += 4, out += 3) {
     const unsigned alpha = bgra[3];
     out[0] = OverWhite(bgra[0], alpha);
@@ -119,6 +146,7 @@ bool Decode(PngRead& read) {
   png_infop info = read.info;
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, &read, PngReadData);
+  if (kPngIgnoresCrc) png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
   png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
   // Only the pixels are taken: other chunks are passed over, not buffered
   // whole at whatever length they claim (up to 2 GB for a tiny file).
@@ -128,38 +156,43 @@ bool Decode(PngRead& read) {
   const png_uint_32 height = png_get_image_height(png, info);
   if (!CheckPictureSize(read, width, height)) return false;
   read.bitCount = png_get_channels(png, info) * png_get_bit_depth(png, info);
-  RequestBgra8(png);
+  read.alpha = HasAlpha(png, info);
+  RequestBgr8(png, read.alpha);
   const bool interlaced = png_set_interlace_handling(png) > 1;
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != 4 * static_cast<std::size_t>(width)) png_error(png, "Unexpected row layout");
+  if (png_get_rowbytes(png, info) != (read.alpha ? 4u : 3u) * static_cast<std::size_t>(width))
+    png_error(png, "Unexpected row layout");
   if (!AllocatePicture(read, width, height, interlaced)) return false;
   if (interlaced) {
     png_read_image(png, read.rowPointers.data());
-    for (png_uint_32 y = 0; y < height; ++y) StoreRow(read, read.rowPointers[y], y);
+    if (read.alpha)
+      for (png_uint_32 y = 0; y < height; ++y) StoreRow(read, read.rowPointers[y], y);
   } else {
     for (png_uint_32 y = 0; y < height; ++y) {
-      png_read_row(png, read.rows.data(), nullptr);
-      StoreRow(read, read.rows.data(), y);
+      png_read_row(png, read.alpha ? read.rows.data() : ImageRow(read, y), nullptr);
+      if (read.alpha) StoreRow(read, read.rows.data(), y);
     }
   }
   return true;  // what follows the pixels is not needed
 }
 
-bool ReadPng(ByteSource& source, DibImage& image, int& bitCount, const PictureMessageCallback& messages) {
+PngReadStatus ReadPng(ByteSource& source, DibImage& image, int& bitCount, const PictureMessageCallback& messages,
+                      const PictureLimits& limits) {
   PngRead read;
   read.source = &source;
   read.messages = &messages;
+  read.limits = limits;
   PngReadGuard guard{read};
   read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, PngError, PngWarning);
   if (read.png != nullptr) read.info = png_create_info_struct(read.png);
   if (read.png == nullptr || read.info == nullptr) {
     ReportFatal(read.messages, "Not enough memory for the picture");
-    return false;
+    return PngReadStatus::PngFailed;
   }
-  if (!Decode(read)) return false;
+  if (!Decode(read)) return read.tooLarge ? PngReadStatus::PngTooLarge : PngReadStatus::PngFailed;
   image = std::move(read.image);
   bitCount = read.bitCount;
-  return true;
+  return PngReadStatus::PngOk;
 }
 
 }  // namespace
@@ -169,18 +202,23 @@ bool IsPngSignature(std::span<const std::uint8_t> bytes) {
 }
 
 bool ReadPngFile(const std::filesystem::path& path, DibImage& image, int& bitCount,
-                 const PictureMessageCallback& messages) {
+                 const PictureMessageCallback& messages, const PictureLimits& limits) {
   UniqueFile file = OpenFile(path, "rb");
   if (!file) {
     ReportFatal(&messages, "Can Not Open File");
     return false;
   }
   FileByteSource source(file.get());
-  return ReadPng(source, image, bitCount, messages);
+  return ReadPng(source, image, bitCount, messages, limits) == PngReadStatus::PngOk;
 }
 
 bool ReadPngBytes(std::span<const std::uint8_t> bytes, DibImage& image, int& bitCount,
-                  const PictureMessageCallback& messages) {
+                  const PictureMessageCallback& messages, const PictureLimits& limits) {
   MemoryByteSource source(bytes);
-  return ReadPng(source, image, bitCount, messages);
+  return ReadPng(source, image, bitCount, messages, limits) == PngReadStatus::PngOk;
+}
+
+PngReadStatus ReadPngSource(ByteSource& source, DibImage& image, int& bitCount,
+                            const PictureMessageCallback& messages, const PictureLimits& limits) {
+  return ReadPng(source, image, bitCount, messages, limits);
 }

@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "image/atomic_write.h"
 #include "image/png_writer.h"
 
 namespace {
@@ -149,12 +150,5 @@ SymbolImageStatus BuildSymbolSvg(std::span<const std::uint8_t> matrix, int size,
 }
 
 SymbolImageStatus WriteImageFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return SymbolImageStatus::WriteFailed;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (written && closed) return SymbolImageStatus::Ok;
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  return SymbolImageStatus::WriteFailed;
+  return WriteFileAtomically(path, bytes) ? SymbolImageStatus::Ok : SymbolImageStatus::WriteFailed;
 }

@@ -43,6 +43,6 @@ SymbolImageStatus BuildSymbolPng(std::span<const std::uint8_t> matrix, int size,
 SymbolImageStatus BuildSymbolSvg(std::span<const std::uint8_t> matrix, int size, std::string& svg,
                                  int margin = kSymbolMarginModules);
 
-// Writes bytes to path, creating or truncating it; a file that could not be
-// written completely is removed again.
+// Writes bytes to path, creating it or replacing it whole
+// (WriteFileAtomically): a write that fails leaves the file as it was.
 SymbolImageStatus WriteImageFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);

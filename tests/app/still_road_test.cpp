@@ -138,9 +138,8 @@ void StillRoadTest::loadFailureKeepsThePicture_data() {
   QTest::newRow("no width") << "empty.bmp" << WithField32(bmp, 18, 0) << 1 << " Invalid Image data !";
   QTest::newRow("pixels cut short") << "cut.bmp" << bmp.left(100) << 1 << "Read File Failed";
   QTest::newRow("16 bits a pixel") << "deep.bmp" << WithField16(bmp, 28, 16) << 1 << " No Support this Format Yet!";
-  QTest::newRow("missing JPEG") << "gone.jpg" << QByteArray() << 1 << "Unknow File Format";
-  QTest::newRow("not a JPEG: libjpeg's word, then ours") << "text.jpg" << QByteArray(80, 'x') << 2
-                                                         << "Unknow File Format";
+  QTest::newRow("missing JPEG") << "gone.jpg" << QByteArray() << 1 << " Can Not Open File";
+  QTest::newRow("not a JPEG: no reader runs") << "text.jpg" << QByteArray(80, 'x') << 1 << "Unknow File Format";
 }
 
 void StillRoadTest::loadFailureKeepsThePicture() {
@@ -278,7 +277,7 @@ void StillRoadTest::droppedPicture() {
 
   // A file that does not read: its message, and recognition goes on.
   QVERIFY(DropFile(dlg, f.WorkPath(QStringLiteral("gone.png"))));
-  QCOMPARE(f.messages, QStringList{QStringLiteral("Unknow File Format")});
+  QCOMPARE(f.messages, QStringList{QStringLiteral(" Can Not Open File")});
   QCOMPARE(dlg.m_nState, CBarcodeDlg::StateRecognizing);
   QVERIFY(dlg.m_timer.isActive());
   f.messages.clear();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "targets/fuzz_regressions.h"
 #include "targets/fuzz_seeds.h"
 #include "targets/fuzz_targets.h"
 
@@ -45,6 +46,12 @@ TEST_P(FuzzReplay, RegressionInputsRunClean) {
     SCOPED_TRACE(entry.path().string());
     GetParam().body(ReadFile(entry.path()));
   }
+}
+
+// The generated ones: each is refused, quickly and without a large allocation.
+TEST_P(FuzzReplay, GeneratedRegressionsAreRefused) {
+  const std::vector<FuzzSeed> inputs = MakeFuzzRegressions(GetParam().name);
+  for (std::size_t i = 0; i < inputs.size(); ++i) EXPECT_FALSE(GetParam().body(inputs[i])) << "regression " << i;
 }
 
 // Seeds that the body refuses would leave the fuzzer exploring rejections only.

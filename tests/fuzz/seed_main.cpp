@@ -1,9 +1,11 @@
-// qr_fuzz_seeds DIR: writes the seeds of every target to DIR/<target>/seed-N.
+// qr_fuzz_seeds DIR: writes the seeds of every target to DIR/<target>/seed-N
+// and the inputs that once cost it too much to DIR/<target>/regression-N.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "targets/fuzz_regressions.h"
 #include "targets/fuzz_seeds.h"
 #include "targets/fuzz_targets.h"
 
@@ -15,13 +17,16 @@ int main(int argc, char** argv) {
   for (const FuzzTarget& target : kFuzzTargets) {
     const std::filesystem::path dir = std::filesystem::path(argv[1]) / std::string(target.name);
     std::filesystem::create_directories(dir);
-    int n = 0;
-    for (const FuzzSeed& seed : MakeFuzzSeeds(target.name)) {
-      std::ofstream file(dir / ("seed-" + std::to_string(n++)), std::ios::binary);
-      file.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
-      if (!file) {
-        std::fprintf(stderr, "qr_fuzz_seeds: cannot write %s\n", dir.c_str());
-        return 1;
+    for (const auto& [kind, inputs] : {std::pair{"seed-", MakeFuzzSeeds(target.name)},
+                                         std::pair{"regression-", MakeFuzzRegressions(target.name)}}) {
+      int n = 0;
+      for (const FuzzSeed& input : inputs) {
+        std::ofstream file(dir / (kind + std::to_string(n++)), std::ios::binary);
+        file.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+        if (!file) {
+          std::fprintf(stderr, "qr_fuzz_seeds: cannot write %s\n", dir.c_str());
+          return 1;
+        }
       }
     }
   }

@@ -61,6 +61,9 @@ TEST_P(PictureLayerHostile, RefusesWithItsStatusAndKeepsThePicture) {
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&c](const Message& m) {
       return m.kind == PictureMessageKind::FatalError && m.caption == c.caption;
     }));
+  } else {
+    // No reader ran, or one that reports through its status only.
+    EXPECT_TRUE(messages.empty()) << messages.front().caption;
   }
 }
 
@@ -85,6 +88,32 @@ TEST(PictureLayerHostileInput, NoisePictureReadsAndTheLocatorRefusesIt) {
   if (rc == QR_ERR_FINDER || rc == QR_ERR_ALIGNMENT) {
     EXPECT_EQ(info.version, kUntouched);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every scan of a progressive JPEG is a pass over all its blocks: up to
+// 1000 of them in a small picture, fewer in a large one so that scans times
+// pixels stays within the budget, never fewer than an honest file has.
+TEST(JpegScanLimit, BoundsScansTimesPixels) {
+  const std::pair<std::int64_t, int> cases[] = {
+      {1, kMaxJpegScans},           {640 * 480, kMaxJpegScans}, {2'000'000, kMaxJpegScans},
+      {4'000'000, 500},             {20'000'000, 100},          {kDefaultMaxPicturePixels, kMinJpegScanLimit},
+      {kMaxPicturePixels, kMinJpegScanLimit},
+  };
+  for (const auto& [pixels, scans] : cases) EXPECT_EQ(JpegScanLimit(pixels), scans) << pixels;
+}
+
+// A caller may raise the pixel limit: the same file then reads.
+TEST(PictureLimits, ARaisedLimitLetsALargePictureThrough) {
+  const ScratchDir dir;
+  const std::filesystem::path path = dir.Write("symbol.png", SymbolPng());
+  DibImage image;
+  EXPECT_EQ(ReadPictureFile(path, image, {}, PictureLimits{100}).status, PictureReadStatus::PictureTooLarge);
+  EXPECT_TRUE(image.Empty());
+  EXPECT_TRUE(ReadPictureFile(path, image, {}, PictureLimits{1'000'000}).Ok());
 }
 
 }  // namespace

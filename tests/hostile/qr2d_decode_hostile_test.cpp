@@ -45,6 +45,11 @@ TEST_P(Qr2dDecodeHostile, ReportsThePictureLayerStatus) {
   EXPECT_NE(run.err.find(PictureReadStatusText(c.status)), std::string::npos) << run.err;
   if (c.caption != nullptr) {
     EXPECT_NE(run.err.find(c.caption), std::string::npos) << run.err;
+  } else {
+    EXPECT_EQ(run.err.find("Fatal Error"), std::string::npos) << run.err;
+  }
+  if (c.reason != nullptr) {
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
   }
   EXPECT_EQ(dir.Listing(), before);
 }
@@ -58,7 +63,7 @@ TEST(Qr2dDecodeHostileInput, EmptyStandardInputIsNoPicture) {
   const ProgramRun run = RunProgram(Qr2d(), {"decode", "-"}, dir.Path());
   EXPECT_EQ(run.exitStatus, kExitUnreadable) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find(PictureReadStatusText(PictureReadStatus::JpegReadFailed)), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(PictureReadStatusText(PictureReadStatus::PictureEmpty)), std::string::npos) << run.err;
   EXPECT_TRUE(dir.Listing().empty());
 }
 
@@ -79,6 +84,27 @@ TEST(Qr2dDecodeHostileInput, NoisePictureEndsWithTheDecodersMessage) {
   EXPECT_STRNE(QrResultMessage(code), "") << run.err;
   EXPECT_NE(run.err.find(QrResultText(code)), std::string::npos) << run.err;
   EXPECT_EQ(dir.Listing(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// --max-pixels lowers or raises the limit; a picture beyond it is refused
+// with the way to let it through.
+TEST(Qr2dDecodeHostileInput, MaxPixelsSetsTheLimit) {
+  if (Qr2d().empty()) GTEST_SKIP() << "qr2d is not built";
+  const ScratchDir dir;
+  dir.Write("symbol.png", SymbolPng());
+  const ProgramRun small = RunProgram(Qr2d(), {"decode", "--max-pixels", "100", "symbol.png"}, dir.Path());
+  EXPECT_EQ(small.exitStatus, kExitUnreadable) << small.err;
+  EXPECT_NE(small.err.find(PictureReadStatusText(PictureReadStatus::PictureTooLarge)), std::string::npos) << small.err;
+  EXPECT_NE(small.err.find("--max-pixels"), std::string::npos) << small.err;
+  const ProgramRun enough = RunProgram(Qr2d(), {"decode", "--max-pixels", "1000000", "symbol.png"}, dir.Path());
+  EXPECT_EQ(enough.exitStatus, 0) << enough.err;
+  EXPECT_EQ(enough.out, "hostile\n");
+  const ProgramRun zero = RunProgram(Qr2d(), {"decode", "--max-pixels", "0", "symbol.png"}, dir.Path());
+  EXPECT_EQ(zero.exitStatus, kExitUnreadable) << zero.err;  // CLI11's usage error
 }
 
 }  // namespace

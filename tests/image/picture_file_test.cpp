@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include <png.h>
@@ -34,7 +35,8 @@ Bytes SmallBmp() {
   return MakeBmp(shape);
 }
 
-// The reader is chosen by the first bytes for PNG, else by the ".bmp" ending.
+// The reader is chosen by the first bytes for PNG, then by the ".bmp" ending,
+// then by the first bytes again; a file of no known kind reaches no reader.
 TEST(ReadPictureFile, ChoosesTheReaderByContentForPngAndByNameOtherwise) {
   struct Case {
     const char* name;
@@ -42,6 +44,7 @@ TEST(ReadPictureFile, ChoosesTheReaderByContentForPngAndByNameOtherwise) {
     PictureFormat format;
     PictureReadStatus status;
   };
+  const Bytes jpeg = SmallJpeg();
   const Case cases[] = {
       {"picture.bmp", SmallBmp(), PictureFormat::Bmp, PictureReadStatus::PictureOk},
       {"PICTURE.BMP", SmallBmp(), PictureFormat::Bmp, PictureReadStatus::PictureOk},
@@ -52,9 +55,13 @@ TEST(ReadPictureFile, ChoosesTheReaderByContentForPngAndByNameOtherwise) {
       {"drawing.png", SmallPng(), PictureFormat::Png, PictureReadStatus::PictureOk},
       {"drawing.bmp", SmallPng(), PictureFormat::Png, PictureReadStatus::PictureOk},
       {"drawing.jpg", SmallPng(), PictureFormat::Png, PictureReadStatus::PictureOk},
-      {"bitmap.jpg", SmallBmp(), PictureFormat::Jpeg, PictureReadStatus::JpegReadFailed},
+      {"bitmap.jpg", SmallBmp(), PictureFormat::Bmp, PictureReadStatus::PictureOk},
       {"photo.bmp", SmallJpeg(), PictureFormat::Bmp, PictureReadStatus::BmpNotBitmap},
-      {"a.bmp.txt", SmallBmp(), PictureFormat::Jpeg, PictureReadStatus::JpegReadFailed},
+      {"a.bmp.txt", SmallBmp(), PictureFormat::Bmp, PictureReadStatus::PictureOk},
+      {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + 20), PictureFormat::Jpeg,
+       PictureReadStatus::JpegReadFailed},
+      {"notes.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, PictureFormat::Unknown, PictureReadStatus::PictureUnknownFormat},
+      {"empty.png", Bytes{}, PictureFormat::Unknown, PictureReadStatus::PictureEmpty},
   };
   ScratchDir dir;
   for (const Case& c : cases) {
@@ -68,9 +75,8 @@ TEST(ReadPictureFile, ChoosesTheReaderByContentForPngAndByNameOtherwise) {
     if (result.Ok()) {
       EXPECT_EQ(image.BitCount(), 24);
     }
-    if (c.status == PictureReadStatus::JpegReadFailed) {
-      EXPECT_EQ(log.Count(PictureMessageKind::FatalError), 1);  // libjpeg's "Not a JPEG file"
-    }
+    // Only a reader that ran has a message of its own.
+    EXPECT_EQ(log.Count(PictureMessageKind::FatalError), c.status == PictureReadStatus::JpegReadFailed ? 1 : 0);
   }
 }
 
@@ -96,8 +102,8 @@ TEST(ReadPictureFile, ReportsTheFilesOwnDepthAndKeepsThePictureOnFailure) {
     EXPECT_FALSE(result.Ok());
     EXPECT_EQ(image.block, before);
   }
-  EXPECT_EQ(ReadPictureFile(dir.Path("absent.bmp"), image).status, PictureReadStatus::BmpOpenFailed);
-  EXPECT_EQ(ReadPictureFile(dir.Path("absent.png"), image).status, PictureReadStatus::JpegReadFailed);
+  EXPECT_EQ(ReadPictureFile(dir.Path("absent.bmp"), image).status, PictureReadStatus::PictureNotFound);
+  EXPECT_EQ(ReadPictureFile(dir.Path("absent.png"), image).status, PictureReadStatus::PictureNotFound);
 }
 
 // The JPEG road gives the picture the desktop program got through its
@@ -130,8 +136,9 @@ TEST(ReadPictureBytes, ChoosesTheReaderByTheFirstBytes) {
       {"JPEG", SmallJpeg(), PictureFormat::Jpeg, PictureReadStatus::PictureOk},
       {"PNG", SmallPng(), PictureFormat::Png, PictureReadStatus::PictureOk},
       {"cut BMP", Bytes{'B', 'M', 1, 2}, PictureFormat::Bmp, PictureReadStatus::BmpHeaderReadFailed},
-      {"text", Bytes{'h', 'i'}, PictureFormat::Jpeg, PictureReadStatus::JpegReadFailed},
-      {"nothing", Bytes{}, PictureFormat::Jpeg, PictureReadStatus::JpegReadFailed},
+      {"cut JPEG", Bytes{0xFF, 0xD8, 0xFF}, PictureFormat::Jpeg, PictureReadStatus::JpegReadFailed},
+      {"text", Bytes{'h', 'i'}, PictureFormat::Unknown, PictureReadStatus::PictureUnknownFormat},
+      {"nothing", Bytes{}, PictureFormat::Unknown, PictureReadStatus::PictureEmpty},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,8 +162,28 @@ TEST(PictureReadStatusText, TheDialogsWords) {
       {PictureReadStatus::BmpNoMemory, " Not Enough Memory !"},
       {PictureReadStatus::JpegReadFailed, "Unknow File Format"},
       {PictureReadStatus::PngReadFailed, "Unknow File Format"},
+      {PictureReadStatus::PictureUnknownFormat, "Unknow File Format"},
+      {PictureReadStatus::PictureNotFound, " Can Not Open File"},
+      {PictureReadStatus::PictureIsFolder, " Can Not Open File"},
+      {PictureReadStatus::PictureUnreadable, " Can Not Open File"},
   };
   for (const auto& [status, text] : cases) EXPECT_EQ(PictureReadStatusText(status), text);
+}
+
+// The system's reason follows the words, after the path when there is one.
+TEST(PictureReadText, AddsTheSystemsReason) {
+  ScratchDir dir;
+  DibImage image;
+  const PictureReadResult missing = ReadPictureFile(dir.Path("gone.png"), image);
+  EXPECT_EQ(missing.systemError, ENOENT);
+  EXPECT_EQ(PictureReadText(missing), " Can Not Open File: No such file or directory");
+  EXPECT_EQ(PictureReadText(missing, "pictures/gone.png"),
+            " Can Not Open File: pictures/gone.png: No such file or directory");
+  const PictureReadResult folder = ReadPictureFile(dir.Path(""), image);
+  EXPECT_EQ(folder.status, PictureReadStatus::PictureIsFolder);
+  EXPECT_EQ(PictureReadText(folder), " Can Not Open File: Is a directory");
+  const PictureReadResult empty = ReadPictureBytes({}, image);
+  EXPECT_EQ(PictureReadText(empty), "The file is empty");
 }
 
 }  // namespace

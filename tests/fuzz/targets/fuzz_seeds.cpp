@@ -84,8 +84,17 @@ struct JpegSink {
 
 [[noreturn]] void JpegSeedError(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegSink*>(c->err)->jump, 1); }
 
-// A JPEG of width x height with `components` samples per pixel.
-Bytes Jpeg(int width, int height, int components, bool progressive) {
+// How a seed JPEG is written.
+struct JpegKind {
+  int components = 3;        // 1 grey, 3 RGB, 4 CMYK
+  bool progressive = false;
+  bool arithmetic = false;   // arithmetic coding instead of Huffman
+  int restartInterval = 0;   // MCUs between restart markers, 0 for none
+  bool fullChroma = false;   // 4:4:4 instead of the default 4:2:0
+};
+
+// A JPEG of width x height of the kind.
+Bytes Jpeg(int width, int height, const JpegKind& kind) {
   jpeg_compress_struct c{};
   JpegSink sink{};
   c.err = jpeg_std_error(&sink.error);
@@ -97,13 +106,16 @@ Bytes Jpeg(int width, int height, int components, bool progressive) {
   jpeg_mem_dest(&c, &buffer, &length);
   c.image_width = static_cast<JDIMENSION>(width);
   c.image_height = static_cast<JDIMENSION>(height);
-  c.input_components = components;
-  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  c.input_components = kind.components;
+  c.in_color_space = kind.components == 1 ? JCS_GRAYSCALE : kind.components == 3 ? JCS_RGB : JCS_CMYK;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 75, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
+  if (kind.progressive) jpeg_simple_progression(&c);
+  c.arith_code = kind.arithmetic ? TRUE : FALSE;
+  c.restart_interval = static_cast<unsigned>(kind.restartInterval);
+  if (kind.fullChroma) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
   jpeg_start_compress(&c, TRUE);
-  Bytes row(static_cast<std::size_t>(width) * components);
+  Bytes row(static_cast<std::size_t>(width) * kind.components);
   while (c.next_scanline < c.image_height) {
     for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 11 + c.next_scanline * 5);
     JSAMPROW p = row.data();
@@ -114,6 +126,13 @@ Bytes Jpeg(int width, int height, int components, bool progressive) {
   Bytes out(buffer, buffer + length);
   std::free(buffer);
   return out;
+}
+
+Bytes Jpeg(int width, int height, int components, bool progressive) {
+  JpegKind kind;
+  kind.components = components;
+  kind.progressive = progressive;
+  return Jpeg(width, height, kind);
 }
 
 void AppendPng(png_structp png, png_bytep data, png_size_t n) {
@@ -146,7 +165,9 @@ Bytes Png(int width, int height, int colourType, int depth, bool interlaced) {
   png_write_info(png, info);
   const std::size_t rowBytes = png_get_rowbytes(png, info);
   Bytes rows(rowBytes * height);
-  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i * 13);
+  // Palette indices stay within the 16 entries (an 8-bit index could pass them).
+  const unsigned mask = colourType == PNG_COLOR_TYPE_PALETTE && depth == 8 ? 0x0F : 0xFF;
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i * 13 & mask);
   std::vector<png_bytep> pointers(static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) pointers[y] = rows.data() + y * rowBytes;
   png_write_image(png, pointers.data());
@@ -220,13 +241,30 @@ std::vector<FuzzSeed> MakeFuzzSeeds(std::string_view target) {
     }
     seeds.push_back(Bmp8(5, 3));
   } else if (target == "jpeg_reader") {
-    seeds = {Jpeg(8, 8, 1, false), Jpeg(17, 9, 3, false), Jpeg(16, 16, 3, true)};
+    seeds = {Jpeg(8, 8, 1, false), Jpeg(17, 9, 3, false), Jpeg(16, 16, 3, true), Jpeg(9, 12, 1, true)};
+    JpegKind arithmetic, cmyk, restarts, fullChroma, everything;
+    arithmetic.arithmetic = true;
+    cmyk.components = 4;
+    restarts.restartInterval = 1;
+    fullChroma.fullChroma = true;
+    everything.progressive = everything.arithmetic = true;
+    everything.restartInterval = 2;
+    for (const JpegKind& kind : {arithmetic, cmyk, restarts, fullChroma, everything})
+      seeds.push_back(Jpeg(24, 17, kind));
   } else if (target == "png_reader") {
     const Symbol s = Encode("png", 0, 8, 4);
     Bytes symbol;
     FuzzCheck(BuildSymbolPng(s.matrix, s.size, 1, symbol) == SymbolImageStatus::Ok);
-    seeds = {symbol, Png(7, 5, PNG_COLOR_TYPE_RGB, 8, false), Png(6, 4, PNG_COLOR_TYPE_PALETTE, 4, true),
-             Png(3, 3, PNG_COLOR_TYPE_RGB_ALPHA, 16, false), Png(9, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, true)};
+    seeds = {symbol,
+             Png(5, 3, PNG_COLOR_TYPE_GRAY, 1, false),
+             Png(4, 4, PNG_COLOR_TYPE_GRAY, 16, true),
+             Png(9, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, true),
+             Png(6, 4, PNG_COLOR_TYPE_PALETTE, 4, true),
+             Png(7, 3, PNG_COLOR_TYPE_PALETTE, 8, false),
+             Png(7, 5, PNG_COLOR_TYPE_RGB, 8, false),
+             Png(5, 5, PNG_COLOR_TYPE_RGB, 16, true),
+             Png(3, 3, PNG_COLOR_TYPE_RGB_ALPHA, 16, false),
+             Png(6, 6, PNG_COLOR_TYPE_RGB_ALPHA, 8, true)};
   } else if (target == "decode_image") {
     seeds = {PictureSeed(SymbolPicture(Encode("HELLO WORLD", 1, 8, 2), 4), true, false),
              PictureSeed(SymbolPicture(Encode("fuzz the locator", 2, 8, 4), 4), false, false),
@@ -241,6 +279,21 @@ std::vector<FuzzSeed> MakeFuzzSeeds(std::string_view target) {
     seeds = {StreamSeed(Encode("01234567", 1, 8, 1), 0), StreamSeed(Encode("AC-42", 0, 8, 2), 0),
              StreamSeed(Encode("bytes", 3, 0, 4), 6), StreamSeed(Encode(kHanzi, 2, 8, 13), 0),
              StreamSeed(Encode(std::string(400, 'q'), 0, 8, 4), 0)};
+  } else if (target == "render_matrix") {
+    // version byte, module size, rotation, noise, blur, flags; then the modules.
+    const auto seed = [](const Symbol& sym, std::uint8_t moduleSize, std::uint8_t turn, std::uint8_t noise,
+                         std::uint8_t blur, bool raw) {
+      FuzzSeed header{static_cast<std::uint8_t>(sym.info.version - 1), moduleSize, turn, noise, blur,
+                      static_cast<std::uint8_t>(raw ? 1 : 0)};
+      const FuzzSeed packed = MatrixSeed(sym, false);
+      header.insert(header.end(), packed.begin() + 1, packed.end());
+      return header;
+    };
+    seeds = {seed(Encode("render the matrix", 1, 8, 4), 8, 0, 0, 0, false),
+             seed(Encode("0123456789012345678901234567890123456789", 2, 8, 1), 12, 20, 10, 1, false),
+             seed(Encode("TURNED AND BLURRED", 0, 3, 2), 8, 20, 0, 1, true),
+             seed(Mirrored(Encode("seen from the back", 1, 8, 4)), 8, 0, 0, 0, false),
+             seed(Encode(std::string(120, 'v'), 1, 8, 4), 4, 0, 5, 0, false)};
   } else if (target == "encode") {
     seeds = {EncodeSeed(1, 8, 4, "hello"), EncodeSeed(0, 3, 1, "0123456789"), EncodeSeed(3, 8, 2, "HELLO WORLD"),
              EncodeSeed(2, 8, 13, kHanzi), EncodeSeed(1, 0, 4, "")};

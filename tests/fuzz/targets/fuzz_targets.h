@@ -19,6 +19,7 @@ bool FuzzDecodeImage(FuzzInput input);
 bool FuzzDecodeMatrix(FuzzInput input);
 bool FuzzParseData(FuzzInput input);
 bool FuzzEncode(FuzzInput input);
+bool FuzzRenderMatrix(FuzzInput input);
 
 struct FuzzTarget {
   std::string_view name;  // also the folder of its seeds and regressions
@@ -33,6 +34,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"decode_matrix", FuzzDecodeMatrix},
     {"parse_data", FuzzParseData},
     {"encode", FuzzEncode},
+    {"render_matrix", FuzzRenderMatrix},
 };
 
 // The target of that name, or nullptr.

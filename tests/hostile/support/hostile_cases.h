@@ -16,8 +16,9 @@ struct HostileCase {
   std::string file;  // the name in the scratch folder
   std::function<void(const std::filesystem::path&)> make;  // nothing for a missing file
   PictureReadStatus status;
-  const char* caption = nullptr;  // the reader's fatal-error caption, when it reports one
+  const char* caption = nullptr;  // the reader's fatal-error caption, when it reports one (else no message at all)
   bool unreadable = false;        // only another user than the owner finds it unreadable
+  const char* reason = nullptr;   // the system's reason that qr2d prints, when there is one
 };
 
 std::vector<HostileCase> HostileCases();

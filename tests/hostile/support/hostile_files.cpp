@@ -126,6 +126,13 @@ Bytes PngClaiming(std::uint32_t width, std::uint32_t height) {
   return png;
 }
 
+Bytes InterlacedPngClaiming(std::uint32_t width, std::uint32_t height) {
+  Bytes png = PngClaiming(width, height);
+  png[kIhdrData + 12] = 1;  // Adam7
+  PutBigEndian32(png, kIhdrCrc, Crc32(png.data() + kIhdrType, 4 + 13));
+  return png;
+}
+
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qr-hostile-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");

@@ -25,6 +25,8 @@ Bytes SymbolPng();
 Bytes PngWithWrongCrc();
 // The same with IHDR claiming width x height (CRC made right).
 Bytes PngClaiming(std::uint32_t width, std::uint32_t height);
+// The same, interlaced as well.
+Bytes InterlacedPngClaiming(std::uint32_t width, std::uint32_t height);
 
 class ScratchDir {
  public:

@@ -62,7 +62,7 @@ int StatusOf(pid_t pid) {
 }  // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& cwd, bool unprivileged) {
+                      const std::filesystem::path& cwd, bool unprivileged, unsigned timeoutSeconds) {
   // Output goes to files beside the working folder, so the folder itself
   // shows whether the program wrote anything.
   const std::string base = cwd.string() + ".run";
@@ -83,6 +83,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     if (chdir(cwd.c_str()) != 0) _exit(127);
     if (unprivileged) DropRoot();
+    alarm(timeoutSeconds);  // survives the exec
     execv(run_path.c_str(), argv.data());
     _exit(127);
   }
@@ -102,5 +103,12 @@ int RunUnprivileged(const std::function<int()>& body) {
     DropRoot();
     _exit(body());
   }
+  return StatusOf(pid);
+}
+
+int RunInChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) _exit(body());
   return StatusOf(pid);
 }

@@ -1,0 +1,7 @@
+// Hostile pictures through the real qr2d decode: each row's time is one
+// run's wall time, with the run's peak resident memory beside it ("peak_MB")
+// and that memory per pixel of the picture ("bytes_per_pixel", 0 for a
+// picture refused before it is decoded).
+#pragma once
+
+void RegisterHostileBenchmarks();

@@ -1,0 +1,18 @@
+// Writing a file so that a failure never costs the user the file that was
+// there: the new contents go to a temporary file beside it, which replaces
+// it only once it is complete.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+// Writes bytes to path, creating it or replacing it whole. A regular file
+// (or a link to one, or a name not yet taken) is replaced through a
+// temporary file in the same folder, created exclusively with the
+// permissions a new file gets (0666 less the umask) or those of the file it
+// replaces, written, flushed to the disk and renamed over it. Anything else
+// (a terminal, /dev/null, a FIFO) is written in place: there is no file to
+// keep. False, errno set, when anything fails; the target is then as it was
+// and the temporary file is gone.
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
