@@ -35,6 +35,9 @@ constexpr std::int64_t kSmallPicturePixels = 256 * 256;
 // A picture whose rows change colour about every other pixel is noise at its
 // threshold (a dark frame's sensor noise, say): no grid is laid over it.
 constexpr double kNoiseMeanRun = 2.1;
+// From about two megapixels on, the grid is laid over the picture at half
+// its size first.
+constexpr std::int64_t kLargePicturePixels = 1920 * 1080;
 
 struct Output {
   std::int32_t kind;
@@ -68,6 +71,7 @@ struct Reads {
   QrSymbolInfo info{};                       // the first read
   std::int32_t length = 0;
   bool found = false;
+  double scale = 1;  // whole-picture pixels per pixel of the picture the grid is laid over
 
   std::size_t Triples() const { return all != nullptr ? kTriplesForAll : kTriplesForOne; }
 
@@ -76,7 +80,7 @@ struct Reads {
     if (all == nullptr) return false;
     for (const QrSymbolRead& s : *all)
       for (const QrFinderCandidate* f : {&t.topLeft, &t.topRight, &t.bottomLeft})
-        if (QrInsideCorners(s.corners, f->centre)) return true;
+        if (QrInsideCorners(s.corners, {f->centre.x * scale, f->centre.y * scale})) return true;
     return false;
   }
 
@@ -89,6 +93,7 @@ struct Reads {
     s.info = readInfo;
     s.length = readLength;
     s.corners = corners;
+    for (QrPointF& p : s.corners) p = {p.x * scale, p.y * scale};
     s.mirrored = mirrored;
     const std::size_t bytes = output.kind == kQrOutputText
                                   ? static_cast<std::size_t>(readLength) + 1
@@ -209,35 +214,53 @@ class BorrowedPictureBuffers {
   QrDecodeWorkspace& m_ws;
 };
 
-// The grid over the picture: finders of the common sizes first, then,
+// The grid over one picture: finders of the common sizes first, then,
 // where it costs little, the smallest ones too; then all of it again on the
 // picture by the local threshold, for shadows, glare and gradients, by the
 // blocks' own levels, for the edges of shadows, and on its negative, for
-// light ink on a dark ground.
-void ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-                     Reads& reads, QrTrace* trace) {
+// light ink on a dark ground. True when the ladder should stop.
+bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
-  const BorrowedPictureBuffers borrowed(ws);
-  if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return;
-  if (trace != nullptr) QrTraceBinary(g.picture, *trace);
-  const bool small = std::int64_t{width} * height <= kSmallPicturePixels;
-  if (!small && QrSampledMeanRunLength(g.picture) < kNoiseMeanRun) return;
+  if (trace != nullptr) {
+    QrTraceBinary(g.picture, *trace);
+    trace->candidates.clear(), trace->chosen.clear();
+  }
+  const bool small = std::int64_t{g.picture.width} * g.picture.height <= kSmallPicturePixels;
+  if (!small && QrSampledMeanRunLength(g.picture) < kNoiseMeanRun) return false;
   bool worthMore = true;  // decided by the first scan: not for a picture of noise
   for (const GridPicture kind :
        {GridPicture::kGrey, GridPicture::kLocal, GridPicture::kShadowEdges, GridPicture::kInverted}) {
     const bool local = kind == GridPicture::kLocal || kind == GridPicture::kShadowEdges;
     const QrThresholdReach reach =
         kind == GridPicture::kLocal ? QrThresholdReach::kNeighbourhood : QrThresholdReach::kOwnBlockFirst;
-    if (local && QrLocalThreshold(g.picture, reach, g.localStorage, g.local) != QR_OK) return;
-    if (kind == GridPicture::kInverted && QrInvertGreyPicture(g.picture, g.inverted) != QR_OK) return;
+    if (local && QrLocalThreshold(g.picture, reach, g.localStorage, g.local) != QR_OK) return false;
+    if (kind == GridPicture::kInverted && QrInvertGreyPicture(g.picture, g.inverted) != QR_OK) return false;
     const QrGreyPicture& pic = kind == GridPicture::kGrey ? g.picture : local ? g.local : g.inverted;
     FindFinderTriples(g, pic, kQrCommonFinderWidth, reads.Triples(), trace);
-    if (ReadTriples(ws, NameOf(kind), pic, reads, trace)) return;
+    if (ReadTriples(ws, NameOf(kind), pic, reads, trace)) return true;
     if (kind == GridPicture::kGrey) worthMore = small || QrMeanRunLength(g.scan) >= kQuietMeanRun;
-    if (!worthMore) return;
+    if (!worthMore) return false;
     FindFinderTriples(g, pic, kQrSmallestFinderWidth, reads.Triples(), trace);
-    if (ReadTriples(ws, NameOf(kind), pic, reads, trace)) return;
+    if (ReadTriples(ws, NameOf(kind), pic, reads, trace)) return true;
   }
+  return false;
+}
+
+// The grid over the picture; a large one first at half its size, where its
+// symbols' modules still span pixels enough and every attempt costs a
+// quarter, then whole for what that missed.
+void ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                     Reads& reads, QrTrace* trace) {
+  QrGridWorkspace& g = ws.grid;
+  const BorrowedPictureBuffers borrowed(ws);
+  if (std::int64_t{width} * height >= kLargePicturePixels &&
+      QrMakeHalfGreyPicture(pixels, width, height, g.rows, g.picture) == QR_OK) {
+    reads.scale = 2;
+    if (ReadOverPicture(ws, reads, trace) || (reads.found && reads.all == nullptr)) return;
+  }
+  reads.scale = 1;
+  if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return;
+  ReadOverPicture(ws, reads, trace);
 }
 
 // The first pass and its located matrix read mirrored: QR_OK when either

@@ -12,6 +12,21 @@ bool QrGreyPicture::DarkAtPoint(double x, double y) const {
   return At(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) < threshold;
 }
 
+namespace {
+
+// The threshold from every other pixel of every fourth row: as good a
+// histogram for two classes, at an eighth of the cost.
+int OtsuOfSampledRows(const QrGreyPicture& picture) {
+  std::array<std::int64_t, 256> histogram{};
+  for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); y += 4) {
+    const std::uint8_t* row = picture.grey.data() + y * static_cast<std::size_t>(picture.width);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(picture.width); x += 2) ++histogram[row[x]];
+  }
+  return QrOtsuThreshold(histogram);
+}
+
+}  // namespace
+
 QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                            QrGreyPicture& picture) {
   if (pixels == nullptr || width < 1 || height < 1) return QR_ERR_UNDEFINED;
@@ -24,14 +39,36 @@ QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::
   picture.width = width;
   picture.height = height;
   QrGreyLevels(QrBestSimdPath(), {pixels, 3 * n}, picture.grey, QrGreyWeights::kLuma);
-  // The threshold from every other pixel of every fourth row: as good a
-  // histogram for two classes, at an eighth of the cost.
-  std::array<std::int64_t, 256> histogram{};
-  for (std::size_t y = 0; y < static_cast<std::size_t>(height); y += 4) {
-    const std::uint8_t* row = picture.grey.data() + y * static_cast<std::size_t>(width);
-    for (std::size_t x = 0; x < static_cast<std::size_t>(width); x += 2) ++histogram[row[x]];
+  picture.threshold = OtsuOfSampledRows(picture);
+  return QR_OK;
+}
+
+QrResult QrMakeHalfGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                               std::vector<std::uint8_t>& rows, QrGreyPicture& picture) {
+  if (pixels == nullptr || width < 2 || height < 2) return QR_ERR_UNDEFINED;
+  const std::size_t w = static_cast<std::size_t>(width), hw = w / 2, hh = static_cast<std::size_t>(height) / 2;
+  try {
+    picture.grey.resize(hw * hh);
+    rows.resize(2 * w);
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
   }
-  picture.threshold = QrOtsuThreshold(histogram);
+  picture.width = static_cast<std::int32_t>(hw);
+  picture.height = static_cast<std::int32_t>(hh);
+  const QrSimdPath path = QrBestSimdPath();
+  // Of an odd height the bottom row is dropped, so that every point of the
+  // half picture is half the displayed point of the whole one.
+  const std::uint8_t* first = pixels + (height % 2) * 3 * w;
+  for (std::size_t y = 0; y < hh; ++y) {
+    // Two adjacent stored rows, converted by one call.
+    QrGreyLevels(path, {first + 2 * y * 3 * w, 6 * w}, rows, QrGreyWeights::kLuma);
+    std::uint8_t* out = picture.grey.data() + y * hw;
+    const std::uint8_t* a = rows.data();
+    const std::uint8_t* b = rows.data() + w;
+    for (std::size_t x = 0; x < hw; ++x)
+      out[x] = static_cast<std::uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
+  }
+  picture.threshold = OtsuOfSampledRows(picture);
   return QR_OK;
 }
 

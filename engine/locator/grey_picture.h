@@ -34,3 +34,10 @@ QrResult QrInvertGreyPicture(const QrGreyPicture& picture, QrGreyPicture& invert
 // cannot be had; grey keeps its capacity between calls.
 QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                            QrGreyPicture& picture);
+
+// The same at half the size each way, each level the mean of 2 x 2 pixels,
+// for pictures much larger than the symbols in them: the point (x, y) here
+// is (2x, 2y) in the whole picture (of an odd width the right column, of an
+// odd height the bottom row is dropped). rows: scratch, kept between calls.
+QrResult QrMakeHalfGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                               std::vector<std::uint8_t>& rows, QrGreyPicture& picture);

@@ -22,4 +22,5 @@ struct QrGridWorkspace {
   std::vector<std::uint8_t> matrix;  // one sampled ModuleMatrix
   std::vector<std::uint8_t> transposed;
   std::vector<std::uint8_t> output;  // each symbol's output while every symbol is read
+  std::vector<std::uint8_t> rows;    // two rows of grey levels, for the picture at half size
 };

@@ -450,6 +450,50 @@ TEST(ReadingEverySymbol, ReadsEachOfSeveralSymbolsOnceWithItsCorners) {
   }
 }
 
+TEST(ReadingEverySymbol, ALargePictureIsReadAtHalfSizeWithCornersInItsOwnPixels) {
+  // Over two megapixels, odd in both sizes: the half picture drops a column and a row.
+  const TestSymbol a = EncodeVersion(3, 0, 8, 51), b = EncodeVersion(6, 1, 8, 52);
+  render::Options o;
+  o.moduleSize = 8;
+  render::Picture pic = render::Uniform(2001, 1501, 255, 255, 255);
+  Paste(render::RenderSymbol(a.matrix, a.size, o), pic, 101, 77);
+  Paste(render::RenderSymbol(b.matrix, b.size, o), pic, 1203, 905);
+  QrDecodeWorkspace ws;
+  std::vector<QrSymbolRead> symbols;
+  ASSERT_EQ(QrReadSymbols(ws, pic.pixels.data(), pic.width, pic.height, kQrOutputText, symbols), QR_OK);
+  ASSERT_EQ(symbols.size(), 2u) << "each symbol once, whichever size read it";
+  const struct {
+    const TestSymbol* symbol;
+    double left, top;
+  } expected[] = {{&a, 101 + 32, 77 + 32}, {&b, 1203 + 32, 905 + 32}};
+  for (const auto& e : expected) {
+    const auto read = std::find_if(symbols.begin(), symbols.end(),
+                                   [&](const QrSymbolRead& s) { return BytesOf(s) == AsString(e.symbol->data); });
+    ASSERT_NE(read, symbols.end()) << "version " << (e.symbol->size - 17) / 4 << " not read";
+    ExpectCornersNear(read->corners, e.left, e.top, 8.0 * e.symbol->size, 3);
+  }
+}
+
+TEST(GreyPicture, HalfSizeLevelsAreTheMeansOfTheirFourPixels) {
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{6, 4}, {7, 5}, {2, 3}}) {
+    render::Picture pic = render::Uniform(width, height, 0, 0, 0);
+    for (std::size_t i = 0; i < pic.pixels.size(); ++i) pic.pixels[i] = static_cast<std::uint8_t>((i / 3) * 37 % 251);
+    QrGreyPicture whole, half;
+    std::vector<std::uint8_t> rows;
+    ASSERT_EQ(QrMakeGreyPicture(pic.pixels.data(), width, height, whole), QR_OK);
+    ASSERT_EQ(QrMakeHalfGreyPicture(pic.pixels.data(), width, height, rows, half), QR_OK);
+    ASSERT_EQ(half.width, width / 2);
+    ASSERT_EQ(half.height, height / 2);
+    for (int y = 0; y < half.height; ++y)
+      for (int x = 0; x < half.width; ++x) {
+        // Displayed (x, y) here covers displayed (2x .. 2x + 1, 2y .. 2y + 1) there.
+        const int sum = whole.At(2 * x, 2 * y) + whole.At(2 * x + 1, 2 * y) + whole.At(2 * x, 2 * y + 1) +
+                        whole.At(2 * x + 1, 2 * y + 1);
+        EXPECT_EQ(half.At(x, y), (sum + 2) / 4) << width << " x " << height << " at " << x << ", " << y;
+      }
+  }
+}
+
 TEST(ReadingEverySymbol, OneSymbolAsTheFirstPassOrTheGridReadsIt) {
   QrDecodeWorkspace ws;
   std::vector<QrSymbolRead> symbols;
