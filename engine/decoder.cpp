@@ -51,6 +51,9 @@ void GatherBlock(const QrLevelLayout& layout, std::span<const std::uint8_t> paw,
 // further codewords for misdecode protection they would go unchecked. A
 // corrected block must be a codeword in full, or its data would be wrong.
 bool IsCodeword(std::span<const std::uint8_t> block, RsBlockSpec blockSpec, std::span<std::uint8_t> scratch) {
+  // Where 2t is every error correction codeword, the block decoder's zero
+  // syndromes already say so: the generator's roots are those 2t powers.
+  if (2 * blockSpec.t == blockSpec.n - blockSpec.k) return true;
   if (RsEncodeBlock(block.first(blockSpec.k), scratch, blockSpec) < 0) return false;
   return std::equal(block.begin() + blockSpec.k, block.begin() + blockSpec.n, scratch.begin() + blockSpec.k);
 }

@@ -188,15 +188,21 @@ int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t
   // S_i = r(alpha^i) by Horner's rule from the highest power down; alpha^i
   // is multiplied in as a logarithm, which the doubled table takes without
   // a remainder.
+  // The codeword is walked once with every syndrome stepped at each
+  // coefficient: the 2t chains are independent, so they run side by side
+  // instead of one table lookup waiting on the last.
   const auto& log = GfTables256.log;
-  int any = 0;
-  for (int i = 0; i < 2 * blockSpec.t; ++i) {
-    const int step = i % 255;
-    std::uint8_t s = 0;
-    for (int j = blockSpec.n - 1; j >= 0; --j) s = (s == 0 ? 0 : kDoubledExp[log[s] + step]) ^ powerOrder[j];
-    syndromes[i] = s;
-    if (s != 0) any = 1;
+  const int count = 2 * blockSpec.t;
+  std::fill_n(syndromes.begin(), count, std::uint8_t{0});
+  for (int j = blockSpec.n - 1; j >= 0; --j) {
+    const std::uint8_t coefficient = powerOrder[j];
+    for (int i = 0; i < count; ++i) {
+      const std::uint8_t s = syndromes[i];
+      syndromes[i] = (s == 0 ? 0 : kDoubledExp[log[s] + i % 255]) ^ coefficient;
+    }
   }
+  int any = 0;
+  for (int i = 0; i < count; ++i) any |= syndromes[i] != 0;
   return any;
 }
 
