@@ -66,7 +66,6 @@ struct EncodeOptions {
   int minVersion = 0;  // 0: the smallest that holds the data
   std::string mask = "auto";
   std::string mode = "byte";
-  bool kanji = false;
   std::string foreground = "000000";
   std::string background = "FFFFFF";
   bool matrix = false;
@@ -115,11 +114,7 @@ std::optional<OutputType> ResolveOutputType(const EncodeOptions& o, std::string&
   if (!o.type.empty()) {
     for (const OutputChoice& c : kOutputTypes)
       if (Upper(o.type) == c.name) return c.type;
-    const std::string lower = Lower(o.type);
-    if (FindMode(lower) != nullptr || lower == "kanji" || lower == "auto")
-      problem = "-t is the output type (" + OutputTypeNames() + "); the segment mode is --mode " + lower;
-    else
-      problem = "-t " + o.type + ": qr2d writes " + OutputTypeNames();
+    problem = "-t " + o.type + ": qr2d writes " + OutputTypeNames();
     return std::nullopt;
   }
   if (!o.output.empty() && o.output != kStdout) {
@@ -230,15 +225,27 @@ int WriteOutput(const std::string& path, const std::string& bytes) {
   return 0;
 }
 
-int RunEncode(const EncodeOptions& o) {
+// -t byte|numeric|alnum|chinese, as earlier scripts give it: the values
+// differ from every output type's, so the mode is still meant.
+void TakeModeGivenAsType(EncodeOptions& o) {
+  const std::string lower = Lower(o.type);
+  if (FindMode(lower) == nullptr && lower != "kanji" && lower != "auto") return;
+  std::fprintf(stderr, "qr2d encode: -t %s taken as --mode %s; -t names the output type (%s)\n", o.type.c_str(),
+               lower.c_str(), OutputTypeNames().c_str());
+  o.mode = lower;
+  o.type.clear();
+}
+
+int RunEncode(EncodeOptions o) {
+  TakeModeGivenAsType(o);
   std::string problem;
   const std::optional<OutputType> type = ResolveOutputType(o, problem);
   if (!type) return Fail(kExitUsage, problem);
   const std::optional<Rgba> dark = ParseColour(o.foreground), light = ParseColour(o.background);
   if (!dark) return Fail(kExitUsage, "--foreground " + o.foreground + ": give RRGGBB or RRGGBBAA in hexadecimal");
   if (!light) return Fail(kExitUsage, "--background " + o.background + ": give RRGGBB or RRGGBBAA in hexadecimal");
-  if (o.kanji || o.mode == "kanji") return Fail(kExitUsage, "Kanji mode is not offered yet; use --mode " + ModeNames());
   const ModeChoice* mode = FindMode(o.mode);
+  if (mode == nullptr) return Fail(kExitUsage, o.mode + " mode is not offered yet; use --mode " + ModeNames());
 
   std::string text;
   if (const auto rc = GatherInput(o, text)) return *rc;
@@ -320,7 +327,7 @@ void DeclareEncodeOptions(CLI::App& cmd, EncodeOptions& o) {
                           ->type_name(ModeNames());
   cmd.add_flag_callback("-8,--8bit", [&o] { o.mode = "byte"; }, "byte mode (the default): --mode byte")
       ->excludes(mode);
-  cmd.add_flag("-k,--kanji", o.kanji, "Kanji mode")->excludes(mode);
+  cmd.add_flag_callback("-k,--kanji", [&o] { o.mode = "kanji"; }, "Kanji mode: --mode kanji")->excludes(mode);
   cmd.add_option("--foreground", o.foreground, "colour of the dark modules in pictures, default 000000")
       ->type_name("RRGGBB[AA]");
   cmd.add_option("--background", o.background, "colour of the light modules in pictures, default FFFFFF")

@@ -3,6 +3,7 @@
 // ladder), each new text printed once.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -123,7 +124,8 @@ int RunScan(const ScanOptions& o) {
   std::vector<std::uint8_t> frame;
   std::uint64_t serial = 0;
   int status = kExitNothingRead;
-  for (Clock::time_point tick = start + kDecodePeriod;; tick += kDecodePeriod) {
+  // A decode slower than the period delays the next tick; ticks are not made up for.
+  for (Clock::time_point tick = start + kDecodePeriod;; tick = std::max(tick + kDecodePeriod, Clock::now())) {
     if (o.timeout > 0 && tick > deadline) tick = deadline;
     std::string reason;
     if (!newest->Take(tick, serial, frame, reason)) {

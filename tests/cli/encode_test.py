@@ -186,13 +186,13 @@ class Refusals(Qr2dTest):
             (["--mode", "chinese", "\u4e2d\u6587a"], 1, 'chinese mode cannot hold "a" (character 3 of the text)'),
             (["--mode", "chinese", "\u4e2d\U0001F600"], 1, "character 2 of the text"),
             (["-l", "H", "x" * 1300], 1, "the text is 1300 bytes; at level H one symbol holds at most"),
-            (["-t", "numeric", "123"], 2, "the segment mode is --mode numeric"),
+            (["-t", "numeric", "123abc"], 1, 'numeric mode cannot hold "a" (character 4 of the text)'),
             (["-t", "EPS", "x"], 2, "qr2d writes PNG|SVG|BMP|UTF8|ANSI|ASCII"),
             (["-o", "x.jpg", "x"], 2, "cannot tell the output type of x.jpg"),
             (["--foreground", "black", "x"], 2, "--foreground black: give RRGGBB or RRGGBBAA"),
             (["--background", "12345", "x"], 2, "--background 12345"),
             (["-t", "BMP", "-o", "-", "--background", "FFFFFF00", "x"], 2, "BMP has no transparency"),
-            (["-k", "x"], 2, "Kanji mode"),
+            (["-k", "x"], 2, "kanji mode is not offered yet"),
             (["-s", "0", "x"], 2, "--size"),
             (["-s", "101", "x"], 2, "--size"),
             (["-m", "101", "x"], 2, "--margin"),
@@ -217,6 +217,12 @@ class Refusals(Qr2dTest):
                 self.assertGreater(most, 500)
                 self.assertEqual(run(["encode", "-l", level, "--mode", mode, "--matrix", char * most]).returncode, 0)
                 self.assertEqual(run(["encode", "-l", level, "--mode", mode, "--matrix", char * (most + 1)]).returncode, 1)
+
+    def test_a_mode_given_as_type_is_still_the_mode(self):
+        r = run(["encode", "-t", "numeric", "--matrix", "0123"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(b"-t numeric taken as --mode numeric", r.stderr)
+        self.assertEqual(r.stdout, run(["encode", "--mode", "numeric", "--matrix", "0123"]).stdout)
 
     def test_too_long_input_stops_at_the_cap(self):
         big = self.write("big", b"1" * ((1 << 20) + 1))
