@@ -300,10 +300,10 @@ void DeclareEncodeOptions(CLI::App& cmd, EncodeOptions& o) {
                                   "drawn on the terminal")
                        ->type_name("FILE");
   cmd.add_option("-t,--type", o.type,
-                 "output type; default from -o's ending (.png .svg .bmp .txt), else UTF8 on a terminal and PNG "
-                 "into a pipe")
+                 "output type; by default from -o's ending (.png .svg .bmp .txt); with -o -, PNG into a pipe "
+                 "and UTF8 on a terminal; without -o, UTF8")
       ->type_name(OutputTypeNames());
-  cmd.add_option("-s,--size,--module-size", o.moduleSize, "pixels per module in PNG and BMP (SVG: its width), default 4")
+  cmd.add_option("-s,--size,--module-size", o.moduleSize, "pixels per module in PNG and BMP, and in SVG's width and height; default 4")
       ->check(CLI::Range(1, kPictureMaxModuleSize))
       ->type_name("1.." + std::to_string(kPictureMaxModuleSize));
   cmd.add_option("-l,--level", o.level, "error correction level, default M")

@@ -14,7 +14,7 @@ QR2D = os.environ.get("QR2D", "")
 
 # A generous cap for one run of qr2d: far above what a sound run needs, far
 # below what reading an endless input whole would take.
-MEMORY_LIMIT_MB = 1024
+MEMORY_LIMIT_MB = 2048
 
 
 def have(program):

@@ -48,6 +48,11 @@ class TerminalEscaping(Qr2dTest):
         self.assertEqual(out.count(b"^[]0;title^G"), 2)
         self.assertNotIn(b"\x1b", out)
 
+    def test_other_text_reaches_the_terminal_unchanged(self):
+        text = "\u4e2d\u6587 caf\u00e9 \u20ac".encode()
+        status, out = run_on_terminal(["decode", self.encode_png(text, "plain.png")])
+        self.assertEqual((status, out), (0, text + b"\n"))
+
     def test_pipe_and_raw_keep_the_bytes(self):
         self.assertEqual(run(["decode", self.picture]).stdout, HOSTILE + b"\n")
         self.assertEqual(run(["decode", "--raw", self.picture]).stdout, HOSTILE)
