@@ -102,6 +102,23 @@ class FailureStatuses(Qr2dTest):
         self.assertEqual(json.loads(r.stdout), {"file": self.dir, "ok": False, "message": "is a folder, not a file"})
 
 
+class Streams(Qr2dTest):
+    """Pipes and devices are read once, as they come."""
+
+    def test_fifo_and_standard_input(self):
+        png = self.encode_png("through a pipe", "pipe.png")
+        with open(png, "rb") as f:
+            data = f.read()
+        fifo = self.path("fifo.png")
+        os.mkfifo(fifo)
+        writer = subprocess.Popen(["sh", "-c", 'cat "$1" > "$2"', "sh", png, fifo])
+        r = run(["decode", fifo])
+        writer.wait(timeout=60)
+        self.assertEqual((r.returncode, r.stdout), (0, b"through a pipe\n"), r.stderr)
+        r = run(["decode", "/dev/stdin"], input=data)
+        self.assertEqual((r.returncode, r.stdout), (0, b"through a pipe\n"), r.stderr)
+
+
 class OtherFormats(Qr2dTest):
     """GIF through giflib, WebP through libwebp."""
 
