@@ -1,5 +1,6 @@
 #include "image/any_picture.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>

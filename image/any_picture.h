@@ -15,9 +15,9 @@
 #include "image/picture_messages.h"
 
 // The most bytes read of a picture held in memory: the largest 32-bit BMP of
-// the largest picture accepted, and room for its headers.
+// the largest picture accepted, with room for its headers, in whole MiB.
 inline constexpr std::size_t kMaxPictureInputBytes =
-    static_cast<std::size_t>(4 * kMaxPicturePixels) + (std::size_t{1} << 20);
+    ((static_cast<std::size_t>(4 * kMaxPicturePixels) >> 20) + 2) << 20;
 
 struct AnyPictureRead {
   PictureKind kind = PictureKind::Unknown;  // by the first bytes
