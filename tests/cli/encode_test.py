@@ -207,6 +207,11 @@ class Refusals(Qr2dTest):
                 self.assertIn(words, r.stderr.decode())
                 self.assertEqual(r.stdout, b"")
 
+    def test_a_stray_byte_is_named_by_its_value(self):
+        r = run(["encode", "--mode", "alnum", "-i", self.write("stray", b"AB\xffC")])
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("cannot hold byte 0xFF (character 3 of the text)", r.stderr.decode())
+
     def test_the_capacity_named_is_what_fits(self):
         for level, mode, char in [("H", "byte", "x"), ("L", "numeric", "7"), ("Q", "alnum", "Q"),
                                   ("M", "chinese", "\u4e2d")]:
