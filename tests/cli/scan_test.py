@@ -47,6 +47,36 @@ class Scan(Qr2dTest):
         self.assertEqual(records[0]["segments"][0]["mode"], "byte")
         self.assertLess(time.monotonic() - start, 30)
 
+    def test_frames_keep_their_orientation(self):
+        """A symbol near a frame's top left is read there, from 24-bit
+        frames and from 4:2:2 ones (rows top-down, luma only)."""
+        try:
+            from PIL import Image
+        except ImportError:
+            self.skipTest("Python's PIL is not installed")
+        import os
+        symbol = Image.open(self.encode_png("top left", "corner.png", "-s", "4")).convert("L")
+        frame = Image.new("L", (640, 480), 255)
+        frame.paste(symbol, (20, 20))
+        pictures = self.path("pictures")
+        os.mkdir(pictures)
+        frame.save(os.path.join(pictures, "frame.png"))
+        raw = self.path("raw")
+        os.mkdir(raw)
+        with open(os.path.join(raw, "frame.yuyv"), "wb") as f:
+            grey = frame.tobytes()
+            f.write(bytes(b for pair in zip(grey[0::2], [128] * (len(grey) // 2), grey[1::2], [128] * (len(grey) // 2))
+                          for b in pair))
+        for folder in (pictures, raw):
+            with self.subTest(folder=os.path.basename(folder)):
+                r = run(["scan", "--camera", "replay:" + folder, "--oneshot", "--json", "--timeout", "20"], timeout=60)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                record = json.loads(r.stdout)
+                self.assertEqual(record["text"], "top left")
+                x, y = record["corners"][0]
+                self.assertLess(x, 80)
+                self.assertLess(y, 80)  # counted from the top, as a picture's rows are
+
     def test_timeout_without_a_symbol(self):
         start = time.monotonic()
         r = run(["scan", "--camera", self.folder("empty", [self.blank()]), "--timeout", "1.5"], timeout=60)
