@@ -72,7 +72,6 @@ struct EncodeOptions {
   bool verbose = false;
   CLI::Option* textOption = nullptr;
   CLI::Option* inputOption = nullptr;
-  CLI::Option* outputOption = nullptr;
 };
 
 int Fail(int code, const std::string& message) {
@@ -295,10 +294,9 @@ void DeclareEncodeOptions(CLI::App& cmd, EncodeOptions& o) {
                                 "input is read to its end (at most 1 MiB)");
   o.inputOption = cmd.add_option("-i,--input", o.input, "encode the bytes of FILE (\"-\": standard input)")
                       ->type_name("FILE");
-  o.outputOption = cmd.add_option("-o,--output", o.output,
-                                  "write the symbol to FILE (\"-\": standard output); without it the symbol is "
-                                  "drawn on the terminal")
-                       ->type_name("FILE");
+  cmd.add_option("-o,--output", o.output,
+                 "write the symbol to FILE (\"-\": standard output); without it the symbol is drawn on the terminal")
+      ->type_name("FILE");
   cmd.add_option("-t,--type", o.type,
                  "output type; by default from -o's ending (.png .svg .bmp .txt); with -o -, PNG into a pipe "
                  "and UTF8 on a terminal; without -o, UTF8")
