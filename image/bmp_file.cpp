@@ -74,6 +74,12 @@ struct BmpLayout {
   std::uint32_t pixelOffsetField = 0;
   std::uint64_t width = 0, height = 0, bits = 0, rowLength = 0;
   std::uint64_t headersEnd = 0;  // file header + info header of whatever length
+  bool topDown = false;          // a negative height: the file's first row is the top one
+
+  // Where the file row of DibImage row y (0 the bottom) starts, pixels at `at`.
+  std::uint64_t RowAt(std::uint64_t at, std::uint64_t y) const {
+    return at + (topDown ? height - 1 - y : y) * rowLength;
+  }
 };
 
 BmpReadStatus AllocateImage(const BmpLayout& layout, DibImage& out, std::vector<std::uint8_t>& row) {
@@ -96,7 +102,7 @@ BmpReadStatus Read24BitPixels(ByteSource& source, const BmpLayout& layout, DibIm
   const std::size_t dibRow = 3 * layout.width;
   std::uint8_t* dst = out.Pixels().data();
   for (std::uint64_t y = 0; y < layout.height; ++y, dst += dibRow) {
-    if (source.ReadAt(at + y * layout.rowLength, row) != row.size()) return BmpReadStatus::BmpDataReadFailed;
+    if (source.ReadAt(layout.RowAt(at, y), row) != row.size()) return BmpReadStatus::BmpDataReadFailed;
     std::memcpy(dst, row.data(), dibRow);
   }
   return BmpReadStatus::BmpOk;
@@ -140,7 +146,7 @@ BmpReadStatus ReadPalettePixels(ByteSource& source, const BmpLayout& layout, Dib
   const int width = layout.info.biWidth;
   auto pixels = out.Pixels();
   for (std::uint64_t y = 0; y < layout.height; ++y) {
-    if (source.ReadAt(at + y * layout.rowLength, row) != row.size()) return BmpReadStatus::BmpDataReadFailed;
+    if (source.ReadAt(layout.RowAt(at, y), row) != row.size()) return BmpReadStatus::BmpDataReadFailed;
     if (layout.bits != 8) UnpackIndices(row, layout.bits, layout.width, indices);
     const std::span<const std::uint8_t> src = layout.bits == 8 ? std::span<const std::uint8_t>(row) : indices;
     ExpandPalette8To24(pixels.subspan(y * dibRow, dibRow), dibRow, src, src.size(), width, 1, palette);
@@ -221,7 +227,7 @@ BmpReadStatus ReadMaskedPixels(ByteSource& source, const BmpLayout& layout, DibI
   const std::size_t bytes = layout.bits / 8;
   std::uint8_t* dst = out.Pixels().data();
   for (std::uint64_t y = 0; y < layout.height; ++y) {
-    if (source.ReadAt(at + y * layout.rowLength, row) != row.size()) return BmpReadStatus::BmpDataReadFailed;
+    if (source.ReadAt(layout.RowAt(at, y), row) != row.size()) return BmpReadStatus::BmpDataReadFailed;
     for (std::uint64_t x = 0; x < layout.width; ++x, dst += 3) {
       std::uint32_t pixel = 0;
       for (std::size_t b = 0; b < bytes; ++b) pixel |= static_cast<std::uint32_t>(row[x * bytes + b]) << (8 * b);
@@ -267,10 +273,14 @@ BmpReadStatus ReadBmp(ByteSource& source, DibImage& image, int& bitCount) {
   // Shorter headers (OS/2) lay their fields out differently.
   if (info.biSize < kBitmapInfoHeaderSize) return BmpReadStatus::BmpUnsupportedDepth;
 
-  // Refuses empty and top-down pictures, and any beyond the limits, before
-  // anything is allocated; 64-bit, so nothing overflows.
-  const std::int64_t w = info.biWidth, h = info.biHeight, bits = info.biBitCount;
+  // Refuses empty pictures, and any beyond the limits, before anything is
+  // allocated; 64-bit, so nothing overflows. A negative height is a top-down
+  // file of that many rows.
+  layout.topDown = info.biHeight < 0;
+  const std::int64_t w = info.biWidth, bits = info.biBitCount;
+  const std::int64_t h = layout.topDown ? -static_cast<std::int64_t>(info.biHeight) : info.biHeight;
   if (!PictureSizeAllowed(w, h) || w * bits * h / 8 <= 0) return BmpReadStatus::BmpBadSize;
+  layout.info.biHeight = static_cast<std::int32_t>(h);  // the DibImage is bottom-up whatever the file
 
   layout.pixelOffsetField = Le32(fileHeader, 10);
   layout.width = static_cast<std::uint64_t>(w);

@@ -1,6 +1,6 @@
 // BMP files: reading 1-, 4-, 8-bit palette files, 16- and 32-bit files
-// (with or without bit-field masks) and 24-bit files into a DibImage, writing
-// a DibImage as a 24-bit file.
+// (with or without bit-field masks) and 24-bit files, bottom-up or top-down,
+// into a DibImage, writing a DibImage as a 24-bit file.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ enum class BmpReadStatus {
   BmpOpenFailed,        // the file cannot be opened
   BmpHeaderReadFailed,  // fewer than 14 or 40 header bytes
   BmpNotBitmap,         // the type field is not BM
-  BmpBadSize,           // empty, top-down, or larger than the picture limits
+  BmpBadSize,           // empty, or larger than the picture limits
   BmpDataReadFailed,    // the colour table or pixel array is short
   BmpUnsupportedDepth,  // another depth, RLE or embedded compression, bad masks, or an OS/2 header
   BmpNoMemory,          // the picture's memory cannot be had

@@ -196,6 +196,33 @@ Bytes PackedRows(int width, int height, int bits, Value value) {
   return rows;
 }
 
+// A negative height is a top-down file: its first row is the picture's top,
+// the last row of the bottom-up DibImage, at every depth.
+TEST(ReadBmpFile, TopDownFilesReadUpright) {
+  for (const std::uint16_t bits : {1, 8, 24, 32}) {
+    SCOPED_TRACE(bits);
+    BmpSpec up;
+    up.width = 7;
+    up.height = 5;
+    up.bitCount = bits;
+    if (bits <= 8) up.colourTable = GreyRampTable(std::size_t{1} << bits);
+    const std::size_t stride = (static_cast<std::size_t>(up.width) * bits + 31) / 32 * 4;
+    for (std::size_t k = 0; k < stride * up.height; ++k) up.pixels.push_back(static_cast<std::uint8_t>(k * 37 + 11));
+    BmpSpec down = up;
+    down.height = -up.height;
+    down.pixels.clear();
+    for (int row = up.height - 1; row >= 0; --row)
+      down.pixels.insert(down.pixels.end(), up.pixels.begin() + row * stride, up.pixels.begin() + (row + 1) * stride);
+    DibImage fromUp, fromDown;
+    int upBits = 0, downBits = 0;
+    ASSERT_EQ(ReadBmpBytes(MakeBmp(up), fromUp, upBits), BmpReadStatus::BmpOk);
+    ASSERT_EQ(ReadBmpBytes(MakeBmp(down), fromDown, downBits), BmpReadStatus::BmpOk);
+    EXPECT_EQ(fromDown.Height(), 5);
+    EXPECT_EQ(fromDown.block, fromUp.block);
+    EXPECT_EQ(downBits, bits);
+  }
+}
+
 // 1- and 4-bit indices go through their colour tables (of 2 and 16 entries
 // unless biClrUsed says fewer), row padding and the bits past the last
 // pixel ignored.
@@ -327,7 +354,7 @@ TEST(ReadBmpFile, RefusesWhatItCannotRead) {
       {"not a bitmap", Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, BmpReadStatus::BmpNotBitmap},
       {"JPEG bytes", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1},
        BmpReadStatus::BmpNotBitmap},
-      {"top-down", MakeBmp(topDown), BmpReadStatus::BmpBadSize},
+      {"top-down, a row short", Truncated(MakeBmp(topDown), MakeBmp(topDown).size() - 16), BmpReadStatus::BmpDataReadFailed},
       {"0 x 0", MakeBmp(empty), BmpReadStatus::BmpBadSize},
       {"width above 65535", MakeBmp(tooWide), BmpReadStatus::BmpBadSize},
       {"above 100 megapixels", MakeBmp(tooMany), BmpReadStatus::BmpBadSize},
