@@ -5,3 +5,4 @@
 
 void AddEncodeCommand(CLI::App& app);
 void AddDecodeCommand(CLI::App& app);
+void AddScanCommand(CLI::App& app);

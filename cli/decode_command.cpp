@@ -1,6 +1,7 @@
 // qr2d decode: pictures (or 0/1 module matrices) to text, bytes or JSON.
+#include <unistd.h>
+
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,14 +13,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/bounded_read.h"
 #include "cli/commands.h"
 #include "cli/decode_modes_output.h"
+#include "cli/input_file.h"
+#include "cli/symbol_json.h"
 #include "engine/decoder.h"
 #include "engine/read_symbol.h"
-#include "image/picture_file.h"
+#include "image/any_picture.h"
 #include "image/trace_pictures.h"
 #include "text/result_text.h"
 #include "text/segment_text.h"
+#include "text/terminal_safe.h"
 
 namespace {
 
@@ -29,15 +34,22 @@ struct DecodeOptions {
   bool json = false;
   bool matrix = false;
   bool trace = false;
+  bool quiet = false;
   std::string traceDir;  // --trace: where the pictures of each stage go
   std::shared_ptr<AppendedParts> parts = std::make_shared<AppendedParts>();  // structured append, joined at the end
   PictureLimits limits;  // --max-pixels
+  bool named = false;    // several files: each line starts with its file's name
+  bool escaped = false;  // standard output is a terminal: control characters shown, not sent
 };
 
 // Exit statuses; a run reports the worst of its files.
 constexpr int kExitDecoded = 0;
-constexpr int kExitNotDecoded = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitNotDecoded = 1;  // a picture without a symbol that decodes
+constexpr int kExitUsage = 2;       // bad options, or a file that is no picture or matrix we can read
+constexpr int kExitMissing = 3;
+constexpr int kExitFolder = 4;
+constexpr int kExitUnreadable = 5;
+constexpr int kExitUnsupported = 6;  // a picture format not read here
 
 constexpr const char* kStdin = "-";
 
@@ -49,27 +61,16 @@ struct Decoded {
   std::optional<QrSymbolCorners> corners;  // where a picture holds it
 };
 
-void PrintError(const std::string& file, const std::string& text) {
-  // Texts of the image layer may begin with a space of their own.
+// A file's trouble on standard error, unless -q. Texts of the image layer
+// may begin with a space of their own.
+void PrintError(const DecodeOptions& options, const std::string& file, const std::string& text) {
+  if (options.quiet) return;
   const std::string sep = !text.empty() && text.front() == ' ' ? ":" : ": ";
   std::fprintf(stderr, "%s%s%s\n", file.c_str(), sep.c_str(), text.c_str());
 }
 
-void PrintUsageError(const std::string& text) { std::fprintf(stderr, "qr2d decode: %s\n", text.c_str()); }
-
-// The whole file, or nothing when it cannot be opened or read (a folder, say).
-std::optional<std::string> ReadAll(const std::string& file) {
-  using FileCloser = int (*)(std::FILE*);
-  const bool isStdin = file == kStdin;
-  std::unique_ptr<std::FILE, FileCloser> owned(isStdin ? nullptr : std::fopen(file.c_str(), "rb"), std::fclose);
-  std::FILE* in = isStdin ? stdin : owned.get();
-  if (in == nullptr) return std::nullopt;
-  std::string bytes;
-  char chunk[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.append(chunk, got);
-  if (std::ferror(in)) return std::nullopt;
-  return bytes;
+void PrintUsageError(const DecodeOptions& options, const std::string& text) {
+  if (!options.quiet) std::fprintf(stderr, "qr2d decode: %s\n", text.c_str());
 }
 
 std::span<const std::uint8_t> AsBytes(const std::string& s) {
@@ -131,43 +132,6 @@ std::vector<Decoded> DecodePicture(QrDecodeWorkspace& ws, const DibImage& image,
   return decoded;
 }
 
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0xF];
-  }
-  return out;
-}
-
-void PrintJson(const nlohmann::ordered_json& j) {
-  const std::string line = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  std::fprintf(stdout, "%s\n", line.c_str());
-}
-
-// The JSON fields of one decoded symbol.
-nlohmann::ordered_json SymbolJson(const Decoded& d, const std::vector<DecodedSegment>& segments) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const DecodedSegment& s : segments) list.push_back({{"mode", SegmentModeName(s.mode)}, {"count", s.count}});
-  static constexpr char kLevels[] = "LMQH";  // by level index
-  nlohmann::ordered_json j = {{"text", SegmentText(segments)},
-                              {"bytes_hex", Hex(SegmentBytes(segments))},
-                              {"version", d.info.version},
-                              {"level", std::string(1, kLevels[QrEcIndicatorMap[d.info.ecLevel & 3]])},
-                              {"mask", d.info.mask},
-                              {"corrected", d.info.correctedCount},
-                              {"segments", list}};
-  AddModeFields(j, segments);
-  if (d.corners) {
-    nlohmann::ordered_json corners = nlohmann::ordered_json::array();
-    for (const QrPointF& p : *d.corners)
-      corners.push_back({std::round(p.x * 10) / 10, std::round(p.y * 10) / 10});
-    j["corners"] = corners;
-  }
-  return j;
-}
-
 // Writes a decode's result in the chosen form; returns the file's exit status.
 int Report(const DecodeOptions& options, const std::string& file, const Decoded& d) {
   const auto segments = d.result == QR_OK ? SplitSegmentStream(d.stream) : std::nullopt;
@@ -178,63 +142,70 @@ int Report(const DecodeOptions& options, const std::string& file, const Decoded&
       std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(code));
       PrintJson({{"file", file}, {"ok", false}, {"code", hex}, {"message", QrResultMessage(code)}});
     } else {
-      PrintError(file, QrResultText(code));
+      PrintError(options, file, QrResultText(code));
     }
     return kExitNotDecoded;
   }
-  const std::string bytes = SegmentBytes(*segments);
   // A part of a structured-append message is shown joined, once all are read.
   if (!options.raw && options.parts->Take(file, d.stream) && !options.json) return kExitDecoded;
   if (options.raw) {
+    const std::string bytes = SegmentBytes(*segments);
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   } else if (options.json) {
     nlohmann::ordered_json record = {{"file", file}, {"ok", true}};
-    record.update(SymbolJson(d, *segments));
+    record.update(SymbolJson(d.info, *segments, d.corners));
     PrintJson(record);
   } else {
-    const std::string text = SegmentText(*segments) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);  // the text may hold zero bytes
+    std::string text = SegmentText(*segments);
+    if (options.escaped) text = EscapeForTerminal(text);
+    const std::string line = (options.named ? file + ": " : std::string()) + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);  // the text may hold zero bytes
   }
   return kExitDecoded;
 }
 
-// A picture's symbols: in text form one line each; in JSON one record for
-// the file, its fields the first symbol's, with every symbol in "symbols"
-// when there are several; raw, the first symbol's bytes.
+// A picture's symbols, each on a line (or a JSON object) of its own; raw,
+// the first symbol's bytes.
 int Report(const DecodeOptions& options, const std::string& file, const std::vector<Decoded>& symbols) {
-  if (symbols.size() < 2 || options.raw) return Report(options, file, symbols.front());
-  if (options.json) {
-    nlohmann::ordered_json all = nlohmann::ordered_json::array();
-    for (const Decoded& d : symbols)
-      if (const auto segments = SplitSegmentStream(d.stream)) {
-        all.push_back(SymbolJson(d, *segments));
-        options.parts->Take(file, d.stream);
-      }
-    nlohmann::ordered_json record = {{"file", file}, {"ok", true}};
-    record.update(all.front());
-    record["symbols"] = all;
-    PrintJson(record);
-    return kExitDecoded;
-  }
+  if (options.raw) return Report(options, file, symbols.front());
   int status = kExitDecoded;
   for (const Decoded& d : symbols) status = std::max(status, Report(options, file, d));
   return status;
 }
 
-// A file that cannot be read: the image layer's words for its status.
-int ReportUnreadable(const DecodeOptions& options, const std::string& file, const std::string& text) {
-  PrintError(file, text);
+// A file that cannot be read: the words for it, and its exit status.
+int ReportUnreadable(const DecodeOptions& options, const std::string& file, const std::string& text, int status) {
+  PrintError(options, file, text);
   if (options.json) PrintJson({{"file", file}, {"ok", false}, {"message", text}});
-  return kExitUsage;
+  return status;
 }
 
+// A path's trouble before any reader opens it, or nothing.
+std::optional<int> CheckPath(const DecodeOptions& options, const std::string& file, InputFile& checked) {
+  if (file == kStdin) return std::nullopt;
+  checked = CheckInputFile(file);
+  static constexpr int kStatus[] = {kExitDecoded, kExitMissing, kExitFolder, kExitUnreadable};  // by InputProblem
+  if (checked.problem == InputProblem::None) return std::nullopt;
+  return ReportUnreadable(options, file, InputProblemText(checked), kStatus[static_cast<int>(checked.problem)]);
+}
+
+const char* InputName(const std::string& file) { return file == kStdin ? "standard input" : "the file"; }
+
 int DecodeMatrixFile(const DecodeOptions& options, const std::string& file) {
-  const std::optional<std::string> text = ReadAll(file);
-  if (!text) return ReportUnreadable(options, file, PictureReadStatusText(PictureReadStatus::BmpOpenFailed));
+  InputFile checked;
+  if (const auto status = CheckPath(options, file, checked)) return *status;
+  const BoundedRead read = ReadBoundedPath(file, kMatrixInputLimit);
+  if (read.outcome == BoundedRead::Outcome::Failed)
+    return ReportUnreadable(options, file, std::string("cannot be read: ") + std::strerror(read.error), kExitUnreadable);
+  if (read.outcome == BoundedRead::Outcome::TooLong)
+    return ReportUnreadable(options, file,
+                            std::string(InputName(file)) + " holds more than " + ByteSizeText(kMatrixInputLimit) +
+                                ", longer than any module matrix; reading stopped there",
+                            kExitUsage);
   std::vector<std::uint8_t> modules;
   int size = 0;
-  if (const auto problem = ParseMatrixText(*text, modules, size)) {
-    PrintUsageError(file + ": " + *problem);
+  if (const auto problem = ParseMatrixText(read.bytes, modules, size)) {
+    PrintUsageError(options, file + ": " + *problem);
     return kExitUsage;
   }
   return Report(options, file, DecodeModules(modules, size));
@@ -262,57 +233,100 @@ int WriteTrace(const DecodeOptions& options, const std::string& stem, const QrTr
   const TraceFilesResult written =
       WriteTraceFiles(trace, options.traceDir, stem, [](QrResult code) { return std::string(QrResultMessage(code)); });
   for (const std::filesystem::path& path : written.failed)
-    PrintUsageError(path.string() + ": cannot write the trace file");
+    PrintUsageError(options, path.string() + ": cannot write the trace file");
   return written.Ok() ? kExitDecoded : kExitUsage;
+}
+
+// Standard input, a pipe or a device, read once: its first bytes must start
+// a picture (so that /dev/zero is refused at once), the whole at most the
+// largest picture accepted.
+std::optional<int> ReadStream(const DecodeOptions& options, const std::string& file, std::string& bytes) {
+  const auto failed = [&](int error) {
+    return ReportUnreadable(options, file, std::string("cannot be read: ") + std::strerror(error), kExitUnreadable);
+  };
+  using Closer = int (*)(std::FILE*);
+  const std::unique_ptr<std::FILE, Closer> owned(file == kStdin ? nullptr : std::fopen(file.c_str(), "rb"), std::fclose);
+  std::FILE* in = file == kStdin ? stdin : owned.get();
+  if (in == nullptr) return failed(errno);
+  char head[kPictureKindHeadBytes];
+  const std::size_t got = std::fread(head, 1, sizeof head, in);
+  if (std::ferror(in)) return failed(errno);
+  bytes.assign(head, got);
+  if (got == 0)
+    return ReportUnreadable(options, file, PictureReadStatusText(PictureReadStatus::PictureEmpty), kExitUsage);
+  if (SniffPictureKind(AsBytes(bytes)) == PictureKind::Unknown)
+    return ReportUnreadable(options, file, PictureReadStatusText(PictureReadStatus::JpegReadFailed), kExitUsage);
+  const BoundedRead rest = ReadBounded(in, MaxPictureInputBytes(options.limits) - bytes.size());
+  if (rest.outcome == BoundedRead::Outcome::Failed) return failed(rest.error);
+  if (rest.outcome == BoundedRead::Outcome::TooLong)
+    return ReportUnreadable(options, file,
+                            std::string(InputName(file)) + " holds more than " + ByteSizeText(MaxPictureInputBytes(options.limits)) +
+                                ", more than the largest picture accepted; reading stopped there",
+                            kExitUsage);
+  bytes += rest.bytes;
+  return std::nullopt;
 }
 
 int DecodePictureFile(const DecodeOptions& options, QrDecodeWorkspace& ws, const std::string& file,
                       const std::string& traceStem) {
-  const PictureMessageCallback messages = [&file](PictureMessageKind, const char* caption, const char* text) {
-    std::fprintf(stderr, "%s: %s: %s\n", file.c_str(), caption, text);
+  InputFile checked;
+  if (const auto status = CheckPath(options, file, checked)) return *status;
+  const PictureMessageCallback messages = [&options, &file](PictureMessageKind, const char* caption, const char* text) {
+    if (!options.quiet) std::fprintf(stderr, "%s: %s: %s\n", file.c_str(), caption, text);
   };
   DibImage image;
-  PictureReadResult read;
-  if (file == kStdin) {
-    const std::optional<std::string> bytes = ReadAll(file);
-    read = ReadPictureBytes(AsBytes(bytes.value_or(std::string())), image, messages, options.limits);
+  AnyPictureRead read;
+  if (file == kStdin || !checked.regular) {
+    std::string bytes;
+    if (const auto status = ReadStream(options, file, bytes)) return *status;
+    read = ReadAnyPictureBytes(AsBytes(bytes), image, messages, options.limits);
   } else {
-    read = ReadPictureFile(file, image, messages, options.limits);
+    read = ReadAnyPictureFile(file, image, messages, options.limits);
   }
-  if (read.status == PictureReadStatus::PictureTooLarge)
-    return ReportUnreadable(options, file, PictureReadText(read) + " (--max-pixels raises the limit)");
-  if (!read.Ok()) return ReportUnreadable(options, file, PictureReadText(read));
+  if (read.unsupported)
+    return ReportUnreadable(options, file,
+                            std::string(PictureKindName(read.kind)) +
+                                " pictures are not supported (qr2d reads BMP, JPEG, PNG, GIF and WebP)",
+                            kExitUnsupported);
+  if (!read.error.empty())
+    return ReportUnreadable(options, file, std::string(PictureKindName(read.kind)) + ": " + read.error, kExitUsage);
+  if (read.picture.status == PictureReadStatus::PictureTooLarge)
+    return ReportUnreadable(options, file, PictureReadText(read.picture) + " (--max-pixels raises the limit)",
+                            kExitUsage);
+  if (!read.picture.Ok()) return ReportUnreadable(options, file, PictureReadText(read.picture), kExitUsage);
   QrTrace trace;
   const int status = Report(options, file, DecodePicture(ws, image, options.trace ? &trace : nullptr));
   return options.trace ? std::max(status, WriteTrace(options, traceStem, trace)) : status;
 }
 
-int RunDecode(const DecodeOptions& options) {
+int RunDecode(DecodeOptions& options) {
   if (options.raw && options.json) {
-    PrintUsageError("--raw and --json exclude each other");
+    PrintUsageError(options, "--raw and --json exclude each other");
     return kExitUsage;
   }
   if (options.raw && options.files.size() != 1) {
-    PrintUsageError("--raw takes one FILE only");
+    PrintUsageError(options, "--raw takes one FILE only");
     return kExitUsage;
   }
   if (options.trace) {
     if (options.traceDir.empty()) {
-      PrintUsageError("--trace needs a folder");
+      PrintUsageError(options, "--trace needs a folder");
       return kExitUsage;
     }
     if (options.matrix) {
-      PrintUsageError("--trace follows the reading of pictures, not of --matrix files");
+      PrintUsageError(options, "--trace follows the reading of pictures, not of --matrix files");
       return kExitUsage;
     }
     std::error_code error;
     std::filesystem::create_directories(options.traceDir, error);
     if (error || !std::filesystem::is_directory(options.traceDir, error)) {
-      PrintUsageError("--trace " + options.traceDir + ": cannot create the folder" +
-                      (error ? " (" + error.message() + ")" : std::string(" (not a folder)")));
+      PrintUsageError(options, "--trace " + options.traceDir + ": cannot create the folder" +
+                                   (error ? " (" + error.message() + ")" : std::string(" (not a folder)")));
       return kExitUsage;
     }
   }
+  options.named = options.files.size() > 1;
+  options.escaped = !options.raw && !options.json && isatty(STDOUT_FILENO);
   const std::vector<std::string> stems = TraceStems(options.files);
   QrDecodeWorkspace ws;  // grows to the largest picture, reused by the others
   int status = kExitDecoded;
@@ -330,11 +344,16 @@ int RunDecode(const DecodeOptions& options) {
 
 void AddDecodeCommand(CLI::App& app) {
   auto options = std::make_shared<DecodeOptions>();
-  CLI::App* cmd = app.add_subcommand("decode", "decode QR Code symbols in pictures (BMP, JPEG, PNG)");
-  cmd->add_option("FILE", options->files, "picture files; \"-\" reads standard input")->required();
-  cmd->add_flag("--raw", options->raw, "write the decoded bytes exactly as they are (one FILE only)");
-  cmd->add_flag("--json", options->json, "one JSON object per FILE per line");
-  cmd->add_flag("--matrix", options->matrix, "FILE holds a module matrix: N lines of N 0/1 digits");
+  CLI::App* cmd = app.add_subcommand("decode", "decode QR Code symbols in pictures (BMP, JPEG, PNG, GIF, WebP)");
+  cmd->add_option("FILE", options->files,
+                  "picture files; \"-\" reads standard input. With several, each line starts with \"FILE: \"")
+      ->required();
+  cmd->add_flag("--raw", options->raw,
+                "write the decoded bytes exactly as they are (one FILE only); otherwise a terminal is shown control "
+                "characters as ^[ and the like");
+  cmd->add_flag("--json", options->json, "one JSON object a line for each symbol (or failure), with its FILE");
+  cmd->add_flag("--matrix", options->matrix, "FILE holds a module matrix: N lines of N 0/1 digits (at most 64 KiB)");
+  cmd->add_flag("-q,--quiet", options->quiet, "no messages on standard error: the exit status tells");
   cmd->add_option("--max-pixels", options->limits.maxPixels, "refuse pictures of more than N pixels")
       ->type_name("N")
       ->default_val(kDefaultMaxPicturePixels)

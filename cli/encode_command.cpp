@@ -1,51 +1,77 @@
 // qr2d encode: bytes from the command line, a file or standard input become
-// one symbol, drawn on the terminal or saved as BMP, PNG or SVG.
+// one symbol, drawn on the terminal or written as PNG, SVG or BMP. The option
+// letters are qrencode's where it has them.
+#include <unistd.h>
+
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/bounded_read.h"
 #include "cli/commands.h"
 #include "cli/terminal_symbol.h"
 #include "engine/encoder.h"
+#include "engine/version_floor.h"
 #include "image/symbol_bitmap.h"
+#include "image/symbol_picture.h"
 #include "text/charset.h"
+#include "text/mode_fit.h"
 
 namespace {
-
-// More input than this cannot fit any symbol; the rest is not kept.
-constexpr std::size_t kInputLimit = 1 << 20;
 
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 
+// The segment modes --mode offers, with the coding type of each.
+struct ModeChoice {
+  const char* name;
+  std::int32_t codingType;
+};
+constexpr ModeChoice kModes[] = {
+    {"byte", 4},
+    {"numeric", 1},
+    {"alnum", 2},
+    {"chinese", 13},
+};
+
+enum class OutputType { Png, Svg, Bmp, Utf8, Ansi, Ascii };
+
+struct OutputChoice {
+  const char* name;       // as -t takes it, in any letter case
+  OutputType type;
+  const char* extension;  // the -o ending that implies it, or ""
+};
+constexpr OutputChoice kOutputTypes[] = {
+    {"PNG", OutputType::Png, ".png"},   {"SVG", OutputType::Svg, ".svg"}, {"BMP", OutputType::Bmp, ".bmp"},
+    {"UTF8", OutputType::Utf8, ".txt"}, {"ANSI", OutputType::Ansi, ""},   {"ASCII", OutputType::Ascii, ""},
+};
+
+constexpr const char* kStdout = "-";
+
 struct EncodeOptions {
   std::string text;
   std::string input;
-  std::string level = "M";
-  std::string mask = "auto";
-  std::string type = "byte";
-  int moduleSize = 4;
-  int margin = kQuietZoneModules;
   std::string output;
+  std::string type;
+  int moduleSize = 4;
+  std::string level = "M";
+  int margin = kQuietZoneModules;
+  int minVersion = 0;  // 0: the smallest that holds the data
+  std::string mask = "auto";
+  std::string mode = "byte";
+  std::string foreground = "000000";
+  std::string background = "FFFFFF";
   bool matrix = false;
   bool verbose = false;
   CLI::Option* textOption = nullptr;
   CLI::Option* inputOption = nullptr;
-};
-
-enum class OutputKind { Terminal, Bmp, Png, Svg };
-
-struct Input {
-  std::vector<std::uint8_t> bytes;
-  bool truncated = false;
 };
 
 int Fail(int code, const std::string& message) {
@@ -53,127 +79,259 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-// Reads a stream to its end, keeping at most kInputLimit + 1 bytes.
-bool ReadStream(std::FILE* f, Input& in) {
-  std::vector<std::uint8_t> chunk(65536);
-  for (;;) {
-    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), f);
-    const std::size_t room = kInputLimit + 1 - std::min(in.bytes.size(), kInputLimit + 1);
-    in.bytes.insert(in.bytes.end(), chunk.begin(), chunk.begin() + std::min(got, room));
-    if (got > room) in.truncated = true;
-    if (got < chunk.size()) return std::ferror(f) == 0;
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+std::string OutputTypeNames() {
+  std::string names;
+  for (const OutputChoice& c : kOutputTypes) names += std::string(names.empty() ? "" : "|") + c.name;
+  return names;
+}
+
+std::string ModeNames() {
+  std::string names;
+  for (const ModeChoice& m : kModes) names += std::string(names.empty() ? "" : "|") + m.name;
+  return names;
+}
+
+const ModeChoice* FindMode(const std::string& name) {
+  for (const ModeChoice& m : kModes)
+    if (name == m.name) return &m;
+  return nullptr;
+}
+
+// -t, or -o's ending, or a drawing for the terminal: writing a picture's
+// bytes to a terminal helps nobody, a pipe gets PNG as from qrencode.
+std::optional<OutputType> ResolveOutputType(const EncodeOptions& o, std::string& problem) {
+  if (!o.type.empty()) {
+    for (const OutputChoice& c : kOutputTypes)
+      if (Upper(o.type) == c.name) return c.type;
+    problem = "-t " + o.type + ": qr2d writes " + OutputTypeNames();
+    return std::nullopt;
   }
+  if (!o.output.empty() && o.output != kStdout) {
+    const std::string ext = Lower(std::filesystem::path(o.output).extension().string());
+    for (const OutputChoice& c : kOutputTypes)
+      if (*c.extension != '\0' && ext == c.extension) return c.type;
+    problem = "cannot tell the output type of " + o.output + " (end it in .png, .svg, .bmp or .txt, or give -t)";
+    return std::nullopt;
+  }
+  if (o.output.empty() || isatty(STDOUT_FILENO)) return OutputType::Utf8;
+  return OutputType::Png;
+}
+
+// RRGGBB or RRGGBBAA in hexadecimal digits.
+std::optional<Rgba> ParseColour(const std::string& text) {
+  if ((text.size() != 6 && text.size() != 8) ||
+      !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); }))
+    return std::nullopt;
+  const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(std::stoi(text.substr(at, 2), nullptr, 16)); };
+  return Rgba{byte(0), byte(2), byte(4), text.size() == 8 ? byte(6) : std::uint8_t{255}};
 }
 
 // The bytes to encode, or an exit status after a message.
-std::optional<int> GatherInput(const EncodeOptions& o, Input& in) {
+std::optional<int> GatherInput(const EncodeOptions& o, std::string& bytes) {
   if (o.textOption->count() > 0 && o.inputOption->count() > 0)
     return Fail(kExitUsage, "give either TEXT or --input, not both");
   if (o.textOption->count() > 0) {
-    in.bytes.assign(o.text.begin(), o.text.end());
+    bytes = o.text;
+    if (bytes.size() > kEncodeInputLimit)
+      return Fail(kExitRefused, "the text is longer than " + ByteSizeText(kEncodeInputLimit) +
+                                    ", more than any symbol holds");
     return std::nullopt;
   }
-  if (o.inputOption->count() == 0 || o.input == "-") {
-    if (!ReadStream(stdin, in)) return Fail(kExitUsage, std::string("cannot read standard input: ") + std::strerror(errno));
-    return std::nullopt;
-  }
-  std::FILE* f = std::fopen(o.input.c_str(), "rb");
-  if (f == nullptr) return Fail(kExitUsage, "cannot open " + o.input + ": " + std::strerror(errno));
-  const bool ok = ReadStream(f, in);
-  const int err = errno;
-  std::fclose(f);
-  if (!ok) return Fail(kExitUsage, "cannot read " + o.input + ": " + std::strerror(err));
+  const std::string path = o.inputOption->count() > 0 ? o.input : kStdout;
+  const std::string name = path == kStdout ? std::string("standard input") : path;
+  BoundedRead read = ReadBoundedPath(path, kEncodeInputLimit);
+  if (read.outcome == BoundedRead::Outcome::Failed)
+    return Fail(kExitUsage, "cannot read " + name + ": " + std::strerror(read.error));
+  if (read.outcome == BoundedRead::Outcome::TooLong)
+    return Fail(kExitRefused, name + " holds more than " + ByteSizeText(kEncodeInputLimit) +
+                                  ", more than any symbol holds; reading stopped there");
+  bytes = std::move(read.bytes);
   return std::nullopt;
 }
 
-std::optional<OutputKind> OutputKindOf(const std::string& path) {
-  if (path.empty()) return OutputKind::Terminal;
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (ext == ".bmp") return OutputKind::Bmp;
-  if (ext == ".png") return OutputKind::Png;
-  if (ext == ".svg") return OutputKind::Svg;
-  return std::nullopt;
+std::span<const std::uint8_t> AsBytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// The parameter record the options ask for.
-QrSymbolInfo RecordFor(const EncodeOptions& o) {
-  static const std::map<std::string, int> kLevels = {{"L", 0}, {"M", 1}, {"Q", 2}, {"H", 3}};
-  static const std::map<std::string, int> kTypes = {{"byte", 4}, {"numeric", 1}, {"alnum", 2}, {"chinese", 13}};
-  std::string level = o.level;
-  std::transform(level.begin(), level.end(), level.begin(), [](unsigned char c) { return std::toupper(c); });
-  QrSymbolInfo info{};
-  info.ecLevel = kLevels.at(level);
-  info.mask = o.mask == "auto" ? kQrMaskAuto : std::stoi(o.mask);
-  info.codingType = kTypes.at(o.type);
-  return info;
+std::int32_t LevelIndex(const std::string& level) {
+  static constexpr char kLevels[] = "LMQH";
+  return static_cast<std::int32_t>(std::strchr(kLevels, std::toupper(static_cast<unsigned char>(level[0]))) - kLevels);
 }
 
-// The dialog's log line for a refused encoding.
-std::string RefusalText(QrResult rc) {
-  if (rc == QR_ERR_CAPACITY) return "Exceed the capacity of one QR Code!";
+// Words for a refused encoding; text is the input as the user gave it.
+int Refused(QrResult rc, const QrSymbolInfo& info, const std::string& text, std::size_t characters) {
+  if (rc == QR_ERR_CAPACITY) {
+    std::fprintf(stderr, "Exceed the capacity of one QR Code!\n");
+    return Fail(kExitRefused, CapacityText(info.codingType, info.ecLevel, characters));
+  }
+  if (rc == QR_ERR_UNDEFINED) {
+    if (const auto misfit = FirstModeMisfit(info.codingType, AsBytes(text)))
+      return Fail(kExitRefused, ModeMisfitText(info.codingType, *misfit));
+  }
   char code[16];
   std::snprintf(code, sizeof code, "%x", static_cast<unsigned>(rc));
-  return std::string("An Error occurs in QR encoding core, Code: 0x") + code;
+  std::fprintf(stderr, "An Error occurs in QR encoding core, Code: 0x%s\n", code);
+  return kExitRefused;
 }
 
-int SaveSymbol(OutputKind kind, const std::string& path, std::span<const std::uint8_t> matrix, int size,
-               int moduleSize, int margin) {
-  std::vector<std::uint8_t> bytes;
-  SymbolImageStatus status = SymbolImageStatus::Ok;
-  if (kind == OutputKind::Bmp) status = BuildSymbolBitmap(matrix, size, moduleSize, bytes, margin);
-  if (kind == OutputKind::Png) status = BuildSymbolPng(matrix, size, moduleSize, bytes, margin);
-  if (kind == OutputKind::Svg) {
-    std::string svg;
-    status = BuildSymbolSvg(matrix, size, svg, margin);
-    bytes.assign(svg.begin(), svg.end());
+// The symbol in the chosen form; false (after a message) when it cannot be had.
+bool RenderSymbol(OutputType type, std::span<const std::uint8_t> symbol, int size, const SymbolStyle& style,
+                  std::string& out) {
+  switch (type) {
+    case OutputType::Utf8: out = Utf8Symbol(symbol, size, style.margin); return true;
+    case OutputType::Ansi: out = AnsiSymbol(symbol, size, style.margin); return true;
+    case OutputType::Ascii: out = AsciiSymbol(symbol, size, style.margin); return true;
+    default: break;
   }
-  if (status == SymbolImageStatus::NoMemory) return Fail(kExitUsage, "not enough memory for the picture");
-  if (status != SymbolImageStatus::Ok) return Fail(kExitUsage, "cannot draw the symbol");
-  if (WriteImageFile(path, bytes) != SymbolImageStatus::Ok)
+  const SymbolPictureType picture = type == OutputType::Png   ? SymbolPictureType::Png
+                                    : type == OutputType::Svg ? SymbolPictureType::Svg
+                                                              : SymbolPictureType::Bmp;
+  std::vector<std::uint8_t> bytes;
+  switch (BuildSymbolPicture(picture, symbol, size, style, bytes)) {
+    case SymbolPictureStatus::Ok: out.assign(bytes.begin(), bytes.end()); return true;
+    case SymbolPictureStatus::TooLarge: {
+      const long side = static_cast<long>(SymbolPictureSide(size, style));
+      Fail(kExitUsage, "a picture of " + std::to_string(side) + " x " + std::to_string(side) +
+                           " pixels is larger than any picture reader here accepts; give a smaller -s");
+      return false;
+    }
+    case SymbolPictureStatus::NoTransparency:
+      Fail(kExitUsage, "BMP has no transparency: give --foreground and --background as RRGGBB");
+      return false;
+    case SymbolPictureStatus::NoMemory: Fail(kExitUsage, "not enough memory for the picture"); return false;
+    default: Fail(kExitUsage, "cannot draw the symbol"); return false;
+  }
+}
+
+int WriteOutput(const std::string& path, const std::string& bytes) {
+  if (path.empty() || path == kStdout) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+      return Fail(kExitUsage, std::string("cannot write standard output: ") + std::strerror(errno));
+    return 0;
+  }
+  if (WriteImageFile(path, AsBytes(bytes)) != SymbolImageStatus::Ok)
     return Fail(kExitUsage, "cannot write " + path + ": " + std::strerror(errno));
   return 0;
 }
 
-int RunEncode(const EncodeOptions& o) {
-  const std::optional<OutputKind> kind = OutputKindOf(o.output);
-  if (!kind) return Fail(kExitUsage, "cannot tell the picture type of " + o.output + " (use .bmp, .png or .svg)");
-  Input in;
-  if (const auto rc = GatherInput(o, in)) return *rc;
-  if (in.truncated || in.bytes.size() > kInputLimit) {
-    std::fprintf(stderr, "%s\n", RefusalText(QR_ERR_CAPACITY).c_str());
-    return kExitRefused;
-  }
-  QrSymbolInfo info = RecordFor(o);
-  if (o.type == "chinese") {
-    const auto gb = ConvertCharset("UTF-8", "GB2312", in.bytes);
-    if (!gb) return Fail(kExitRefused, "the text cannot be expressed in GB 2312");
-    in.bytes.assign(gb->begin(), gb->end());
+// -t byte|numeric|alnum|chinese, as earlier scripts give it: the values
+// differ from every output type's, so the mode is still meant.
+void TakeModeGivenAsType(EncodeOptions& o) {
+  const std::string lower = Lower(o.type);
+  if (FindMode(lower) == nullptr && lower != "kanji" && lower != "auto") return;
+  std::fprintf(stderr, "qr2d encode: -t %s taken as --mode %s; -t names the output type (%s)\n", o.type.c_str(),
+               lower.c_str(), OutputTypeNames().c_str());
+  o.mode = lower;
+  o.type.clear();
+}
+
+int RunEncode(EncodeOptions o) {
+  TakeModeGivenAsType(o);
+  std::string problem;
+  const std::optional<OutputType> type = ResolveOutputType(o, problem);
+  if (!type) return Fail(kExitUsage, problem);
+  const std::optional<Rgba> dark = ParseColour(o.foreground), light = ParseColour(o.background);
+  if (!dark) return Fail(kExitUsage, "--foreground " + o.foreground + ": give RRGGBB or RRGGBBAA in hexadecimal");
+  if (!light) return Fail(kExitUsage, "--background " + o.background + ": give RRGGBB or RRGGBBAA in hexadecimal");
+  const ModeChoice* mode = FindMode(o.mode);
+  if (mode == nullptr) return Fail(kExitUsage, o.mode + " mode is not offered yet; use --mode " + ModeNames());
+
+  std::string text;
+  if (const auto rc = GatherInput(o, text)) return *rc;
+  QrSymbolInfo info{};
+  info.ecLevel = LevelIndex(o.level);
+  info.mask = o.mask == "auto" ? kQrMaskAuto : std::stoi(o.mask);
+  info.codingType = mode->codingType;
+  std::string data = text;
+  std::size_t characters = text.size();
+  if (info.codingType == 13) {
+    const auto gb = ConvertCharset("UTF-8", "GB2312", AsBytes(text));
+    if (!gb) return Refused(QR_ERR_UNDEFINED, info, text, 0);
+    data = *gb;
+    characters = data.size() / 2;
   }
 
   std::vector<std::uint8_t> matrix(kQrMaxModules);
   int size = 0;
   const bool automatic = info.mask == kQrMaskAuto;
-  const QrResult rc = QrEncoding(info, in.bytes, matrix, size);
-  if (rc != QR_OK) {
-    std::fprintf(stderr, "%s\n", RefusalText(rc).c_str());
-    return kExitRefused;
-  }
+  const QrResult rc = o.minVersion > 0 ? QrEncodingFromVersion(info, o.minVersion, AsBytes(data), matrix, size)
+                                       : QrEncoding(info, AsBytes(data), matrix, size);
+  if (rc != QR_OK) return Refused(rc, info, text, characters);
   if (o.verbose) {
     if (automatic) std::fprintf(stderr, "Encoding:  Mask type is set to %d\n", info.mask);
-    std::fprintf(stderr, "Encoding:  Version %d\n", (size - 17) / 4);
+    std::fprintf(stderr, "Encoding:  Version %d\n", info.version);
     std::fprintf(stderr, "Encoding:  Mode block number %d\n", size);
   }
   const std::span<const std::uint8_t> symbol(matrix.data(), static_cast<std::size_t>(size) * size);
-  if (*kind != OutputKind::Terminal) {
-    if (const int saved = SaveSymbol(*kind, o.output, symbol, size, o.moduleSize, o.margin); saved != 0) return saved;
+  const SymbolStyle style{o.moduleSize, o.margin, *dark, *light};
+  if (o.matrix) {
+    std::string picture;
+    if (!o.output.empty() && o.output != kStdout) {
+      if (!RenderSymbol(*type, symbol, size, style, picture)) return kExitUsage;
+      if (const int written = WriteOutput(o.output, picture); written != 0) return written;
+    }
+    return WriteOutput(kStdout, MatrixDigits(symbol, size));
   }
-  if (o.matrix)
-    std::fputs(MatrixDigits(symbol, size).c_str(), stdout);
-  else if (*kind == OutputKind::Terminal)
-    std::fputs(TerminalSymbol(symbol, size, o.margin).c_str(), stdout);
-  if (std::fflush(stdout) != 0) return Fail(kExitUsage, std::string("cannot write standard output: ") + std::strerror(errno));
-  return 0;
+  std::string out;
+  if (!RenderSymbol(*type, symbol, size, style, out)) return kExitUsage;
+  return WriteOutput(o.output, out);
+}
+
+// Every option of qr2d encode, declared here and nowhere else.
+void DeclareEncodeOptions(CLI::App& cmd, EncodeOptions& o) {
+  o.textOption = cmd.add_option("TEXT", o.text,
+                                "the text whose bytes (UTF-8) are encoded; with neither TEXT nor -i, standard "
+                                "input is read to its end (at most 1 MiB)");
+  o.inputOption = cmd.add_option("-i,--input", o.input, "encode the bytes of FILE (\"-\": standard input)")
+                      ->type_name("FILE");
+  cmd.add_option("-o,--output", o.output,
+                 "write the symbol to FILE (\"-\": standard output); without it the symbol is drawn on the terminal")
+      ->type_name("FILE");
+  cmd.add_option("-t,--type", o.type,
+                 "output type; by default from -o's ending (.png .svg .bmp .txt); with -o -, PNG into a pipe "
+                 "and UTF8 on a terminal; without -o, UTF8")
+      ->type_name(OutputTypeNames());
+  cmd.add_option("-s,--size,--module-size", o.moduleSize, "pixels per module in PNG and BMP, and in SVG's width and height; default 4")
+      ->check(CLI::Range(1, kPictureMaxModuleSize))
+      ->type_name("1.." + std::to_string(kPictureMaxModuleSize));
+  cmd.add_option("-l,--level", o.level, "error correction level, default M")
+      ->check(CLI::IsMember({"L", "M", "Q", "H"}, CLI::ignore_case))
+      ->type_name("L|M|Q|H");
+  cmd.add_option("-m,--margin", o.margin,
+                 "quiet zone around the symbol in modules, in every output type; default 4, as ISO/IEC 18004 asks")
+      ->check(CLI::Range(0, kPictureMaxMargin))
+      ->type_name("0.." + std::to_string(kPictureMaxMargin));
+  cmd.add_option("-v,--symversion", o.minVersion, "the smallest version to use; larger when the data needs it")
+      ->check(CLI::Range(kQrMinVersion, kQrMaxVersion))
+      ->type_name("1..40");
+  cmd.add_option("--mask", o.mask, "data mask, default auto")
+      ->check(CLI::IsMember({"auto", "0", "1", "2", "3", "4", "5", "6", "7"}))
+      ->type_name("auto|0..7");
+  std::vector<std::string> modeNames;
+  for (const ModeChoice& m : kModes) modeNames.push_back(m.name);
+  CLI::Option* mode = cmd.add_option("--mode", o.mode,
+                                     "segment mode, default byte; for chinese the UTF-8 text is converted to GB 2312")
+                          ->check(CLI::IsMember(modeNames))
+                          ->type_name(ModeNames());
+  cmd.add_flag_callback("-8,--8bit", [&o] { o.mode = "byte"; }, "byte mode (the default): --mode byte")
+      ->excludes(mode);
+  cmd.add_flag_callback("-k,--kanji", [&o] { o.mode = "kanji"; }, "Kanji mode: --mode kanji")->excludes(mode);
+  cmd.add_option("--foreground", o.foreground, "colour of the dark modules in pictures, default 000000")
+      ->type_name("RRGGBB[AA]");
+  cmd.add_option("--background", o.background, "colour of the light modules in pictures, default FFFFFF")
+      ->type_name("RRGGBB[AA]");
+  cmd.add_flag("--matrix", o.matrix, "print the module matrix instead: N lines of N '0'/'1' digits");
+  cmd.add_flag("--verbose", o.verbose, "print the encoder's log lines on standard error");
 }
 
 }  // namespace
@@ -181,34 +339,7 @@ int RunEncode(const EncodeOptions& o) {
 void AddEncodeCommand(CLI::App& app) {
   auto o = std::make_shared<EncodeOptions>();
   CLI::App* cmd = app.add_subcommand("encode", "encode bytes as a QR Code symbol");
-  o->textOption = cmd->add_option("TEXT", o->text,
-                                  "the text whose bytes (UTF-8) are encoded; with neither TEXT nor -i, standard "
-                                  "input is read to its end");
-  o->inputOption = cmd->add_option("-i,--input", o->input, "encode the bytes of FILE (\"-\": standard input)")
-                       ->type_name("FILE");
-  cmd->add_option("-l,--level", o->level, "error correction level, default M")
-      ->check(CLI::IsMember({"L", "M", "Q", "H"}, CLI::ignore_case))
-      ->type_name("L|M|Q|H");
-  cmd->add_option("-m,--mask", o->mask, "data mask, default auto")
-      ->check(CLI::IsMember({"auto", "0", "1", "2", "3", "4", "5", "6", "7"}))
-      ->type_name("auto|0..7");
-  cmd->add_option("-t,--type", o->type,
-                  "segment type, default byte; for chinese the UTF-8 text is converted to GB 2312 first")
-      ->check(CLI::IsMember({"byte", "numeric", "alnum", "chinese"}))
-      ->type_name("byte|numeric|alnum|chinese");
-  cmd->add_option("-s,--module-size", o->moduleSize, "pixels per module for BMP and PNG, default 4")
-      ->check(CLI::Range(kMinModuleSize, kMaxModuleSize))
-      ->type_name("1..10");
-  cmd->add_option("--margin", o->margin,
-                  "quiet zone around the symbol in modules, for the terminal and every picture; default 4, "
-                  "as ISO/IEC 18004 asks")
-      ->check(CLI::Range(kMinMarginModules, kMaxMarginModules))
-      ->type_name("0..20");
-  cmd->add_option("-o,--output", o->output,
-                  "save as .bmp, .png or .svg by extension; without it the symbol is drawn on the terminal")
-      ->type_name("FILE");
-  cmd->add_flag("--matrix", o->matrix, "print the module matrix instead: N lines of N '0'/'1' digits");
-  cmd->add_flag("-v,--verbose", o->verbose, "print the encoder's log lines on standard error");
+  DeclareEncodeOptions(*cmd, *o);
   cmd->callback([o] {
     const int rc = RunEncode(*o);
     if (rc != 0) {

@@ -1,16 +1,22 @@
-// Text forms of a ModuleMatrix for the terminal.
+// Text forms of a ModuleMatrix: drawings for the terminal (-t UTF8, ANSI,
+// ASCII) and the 0/1 digits of --matrix.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 
-// The symbol with a quiet zone of quietZone modules (ISO/IEC 18004's four by
-// default) in Unicode half blocks, two module rows per text line. Light
-// modules are drawn as glyphs, dark ones as blanks, which suits a terminal
-// with light text on a dark background; an odd last module row is drawn above
-// a light one.
-std::string TerminalSymbol(std::span<const std::uint8_t> matrix, int size, int quietZone = 4);
+// Unicode half blocks, two module rows per text line, dark modules drawn in
+// black on white set explicitly on every line, so that the symbol reads the
+// same on a light and on a dark terminal; an odd last module row is drawn
+// above a light one. quietZone light modules frame the symbol.
+std::string Utf8Symbol(std::span<const std::uint8_t> matrix, int size, int quietZone);
+
+// Two blanks a module on a black or white background, one module row a line.
+std::string AnsiSymbol(std::span<const std::uint8_t> matrix, int size, int quietZone);
+
+// "##" for a dark module and two blanks for a light one, one row a line.
+std::string AsciiSymbol(std::span<const std::uint8_t> matrix, int size, int quietZone);
 
 // size lines of size '0'/'1' digits, 1 = dark.
 std::string MatrixDigits(std::span<const std::uint8_t> matrix, int size);

@@ -32,6 +32,11 @@ constexpr StatusText kStatusTexts[] = {
 
 constexpr std::uint64_t kHeadersSize = kBitmapFileHeaderSize + kBitmapInfoHeaderSize;  // 54
 
+// biCompression values read here.
+constexpr std::uint32_t kBmpRgb = 0;
+constexpr std::uint32_t kBmpBitFields = 3;
+constexpr std::uint32_t kBmpAlphaBitFields = 6;
+
 // Length in bytes of one file row of `width` pixels at `bits` per pixel.
 std::uint64_t FileRowLength(std::uint64_t width, std::uint64_t bits) { return (width * bits + 31) / 32 * 4; }
 
@@ -67,8 +72,14 @@ BITMAPINFOHEADER DibHeaderFor(const BITMAPINFOHEADER& file) {
 struct BmpLayout {
   BITMAPINFOHEADER info;
   std::uint32_t pixelOffsetField = 0;
-  std::uint64_t width = 0, height = 0, rowLength = 0;
+  std::uint64_t width = 0, height = 0, bits = 0, rowLength = 0;
   std::uint64_t headersEnd = 0;  // file header + info header of whatever length
+  bool topDown = false;          // a negative height: the file's first row is the top one
+
+  // Where the file row of DibImage row y (0 the bottom) starts, pixels at `at`.
+  std::uint64_t RowAt(std::uint64_t at, std::uint64_t y) const {
+    return at + (topDown ? height - 1 - y : y) * rowLength;
+  }
 };
 
 BmpReadStatus AllocateImage(const BmpLayout& layout, DibImage& out, std::vector<std::uint8_t>& row) {
@@ -91,36 +102,161 @@ BmpReadStatus Read24BitPixels(ByteSource& source, const BmpLayout& layout, DibIm
   const std::size_t dibRow = 3 * layout.width;
   std::uint8_t* dst = out.Pixels().data();
   for (std::uint64_t y = 0; y < layout.height; ++y, dst += dibRow) {
-    if (source.ReadAt(at + y * layout.rowLength, row) != row.size()) return BmpReadStatus::BmpDataReadFailed;
+    if (source.ReadAt(layout.RowAt(at, y), row) != row.size()) return BmpReadStatus::BmpDataReadFailed;
     std::memcpy(dst, row.data(), dibRow);
   }
   return BmpReadStatus::BmpOk;
 }
 
-// Entries in an 8-bit file's colour table: biClrUsed, 0 meaning all 256.
-std::uint64_t ColourTableEntries(const BITMAPINFOHEADER& info) {
-  return info.biClrUsed == 0 || info.biClrUsed > 256 ? 256 : info.biClrUsed;
+// Entries in a palette file's colour table: biClrUsed, 0 (or too many)
+// meaning all 2^bits.
+std::uint64_t ColourTableEntries(const BITMAPINFOHEADER& info, std::uint64_t bits) {
+  const std::uint64_t all = std::uint64_t{1} << bits;
+  return info.biClrUsed == 0 || info.biClrUsed > all ? all : info.biClrUsed;
 }
 
-// 8-bit rows: expand the indices through the colour table. Entries missing
-// from a short table are black.
-BmpReadStatus Read8BitPixels(ByteSource& source, const BmpLayout& layout, DibImage& out) {
-  const std::uint64_t tableBytes = 4 * ColourTableEntries(layout.info);
+// One file row of 1-, 4- or 8-bit pixels as one index byte a pixel.
+void UnpackIndices(std::span<const std::uint8_t> row, std::uint64_t bits, std::uint64_t width,
+                   std::span<std::uint8_t> indices) {
+  const unsigned perByte = static_cast<unsigned>(8 / bits);
+  const unsigned mask = (1u << bits) - 1;
+  for (std::uint64_t x = 0; x < width; ++x) {
+    const unsigned shift = static_cast<unsigned>(8 - bits * (x % perByte + 1));  // leftmost pixel in the high bits
+    indices[x] = static_cast<std::uint8_t>((row[x / perByte] >> shift) & mask);
+  }
+}
+
+// 1-, 4- and 8-bit rows: the indices through the colour table. Entries
+// missing from a short table are black.
+BmpReadStatus ReadPalettePixels(ByteSource& source, const BmpLayout& layout, DibImage& out) {
+  const std::uint64_t tableBytes = 4 * ColourTableEntries(layout.info, layout.bits);
   std::array<std::uint8_t, kPaletteSize> palette{};
   if (source.ReadAt(layout.headersEnd, std::span(palette).first(tableBytes)) != tableBytes)
     return BmpReadStatus::BmpDataReadFailed;
   const std::uint64_t at = PixelArrayOffset(layout.pixelOffsetField, layout.headersEnd + tableBytes);
   if (!HasBytesUpTo(source, at + layout.height * layout.rowLength)) return BmpReadStatus::BmpDataReadFailed;
-  std::vector<std::uint8_t> row;
+  std::vector<std::uint8_t> row, indices;
   if (const auto s = AllocateImage(layout, out, row); s != BmpReadStatus::BmpOk) return s;
+  try {
+    indices.resize(layout.bits == 8 ? 0 : layout.width);
+  } catch (const std::bad_alloc&) {
+    return BmpReadStatus::BmpNoMemory;
+  }
   const std::size_t dibRow = 3 * layout.width;
   const int width = layout.info.biWidth;
   auto pixels = out.Pixels();
   for (std::uint64_t y = 0; y < layout.height; ++y) {
-    if (source.ReadAt(at + y * layout.rowLength, row) != row.size()) return BmpReadStatus::BmpDataReadFailed;
-    ExpandPalette8To24(pixels.subspan(y * dibRow, dibRow), dibRow, row, row.size(), width, 1, palette);
+    if (source.ReadAt(layout.RowAt(at, y), row) != row.size()) return BmpReadStatus::BmpDataReadFailed;
+    if (layout.bits != 8) UnpackIndices(row, layout.bits, layout.width, indices);
+    const std::span<const std::uint8_t> src = layout.bits == 8 ? std::span<const std::uint8_t>(row) : indices;
+    ExpandPalette8To24(pixels.subspan(y * dibRow, dibRow), dibRow, src, src.size(), width, 1, palette);
   }
   return BmpReadStatus::BmpOk;
+}
+
+std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+// A colour channel of a 16- or 32-bit pixel: where its bits stand.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  std::uint64_t top = 0;  // largest value, 0 for an absent channel
+
+  std::uint8_t Of(std::uint32_t pixel) const {
+    if (top == 0) return 0;
+    return static_cast<std::uint8_t>((((pixel & mask) >> shift) * 255 + top / 2) / top);
+  }
+};
+
+// False for a mask whose bits are not one run.
+bool MakeChannel(std::uint32_t mask, Channel& channel) {
+  channel = Channel{mask, 0, 0};
+  if (mask == 0) return true;
+  while (((mask >> channel.shift) & 1u) == 0) ++channel.shift;
+  const std::uint64_t run = mask >> channel.shift;
+  if ((run & (run + 1)) != 0) return false;
+  channel.top = run;
+  return true;
+}
+
+struct PixelMasks {
+  Channel red, green, blue, alpha;  // no alpha mask: opaque
+};
+
+// The channel masks of a 16- or 32-bit file and where its pixels may start:
+// the masks in a longer header or after a 40-byte one, or the defaults
+// (5-5-5 and 8-8-8) of an uncompressed file.
+BmpReadStatus ReadMasks(ByteSource& source, const BmpLayout& layout, PixelMasks& masks, std::uint64_t& pixelsFrom) {
+  const BITMAPINFOHEADER& info = layout.info;
+  pixelsFrom = layout.headersEnd;
+  std::array<std::uint8_t, 16> raw{};  // red, green, blue, alpha
+  bool hasAlpha = false;
+  if (info.biCompression == kBmpRgb) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::uint32_t m = layout.bits == 16 ? 0x1Fu << (10 - 5 * k) : 0xFFu << (16 - 8 * k);
+      for (std::size_t b = 0; b < 4; ++b) raw[4 * k + b] = static_cast<std::uint8_t>(m >> (8 * b));
+    }
+  } else {
+    const bool inHeader = info.biSize >= kBitmapInfoHeaderSize + 12;
+    const std::size_t count =
+        info.biCompression == kBmpAlphaBitFields || info.biSize >= kBitmapInfoHeaderSize + 16 ? 16 : 12;
+    if (source.ReadAt(kBitmapFileHeaderSize + kBitmapInfoHeaderSize, std::span(raw).first(count)) != count)
+      return BmpReadStatus::BmpDataReadFailed;
+    if (!inHeader) pixelsFrom += count;
+    hasAlpha = count == 16;
+  }
+  if (!MakeChannel(Le32(raw, 0), masks.red) || !MakeChannel(Le32(raw, 4), masks.green) ||
+      !MakeChannel(Le32(raw, 8), masks.blue) || !MakeChannel(hasAlpha ? Le32(raw, 12) : 0, masks.alpha))
+    return BmpReadStatus::BmpUnsupportedDepth;
+  return BmpReadStatus::BmpOk;
+}
+
+// 16- and 32-bit rows: each channel scaled to eight bits; a pixel with an
+// alpha channel is put on white, as a transparent background is meant.
+BmpReadStatus ReadMaskedPixels(ByteSource& source, const BmpLayout& layout, DibImage& out) {
+  PixelMasks masks;
+  std::uint64_t pixelsFrom = 0;
+  if (const auto s = ReadMasks(source, layout, masks, pixelsFrom); s != BmpReadStatus::BmpOk) return s;
+  const std::uint64_t at = PixelArrayOffset(layout.pixelOffsetField, pixelsFrom);
+  if (!HasBytesUpTo(source, at + layout.height * layout.rowLength)) return BmpReadStatus::BmpDataReadFailed;
+  std::vector<std::uint8_t> row;
+  if (const auto s = AllocateImage(layout, out, row); s != BmpReadStatus::BmpOk) return s;
+  const std::size_t bytes = layout.bits / 8;
+  std::uint8_t* dst = out.Pixels().data();
+  for (std::uint64_t y = 0; y < layout.height; ++y) {
+    if (source.ReadAt(layout.RowAt(at, y), row) != row.size()) return BmpReadStatus::BmpDataReadFailed;
+    for (std::uint64_t x = 0; x < layout.width; ++x, dst += 3) {
+      std::uint32_t pixel = 0;
+      for (std::size_t b = 0; b < bytes; ++b) pixel |= static_cast<std::uint32_t>(row[x * bytes + b]) << (8 * b);
+      const unsigned a = masks.alpha.top == 0 ? 255 : masks.alpha.Of(pixel);
+      const auto over = [a](unsigned c) { return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255); };
+      dst[0] = over(masks.blue.Of(pixel));
+      dst[1] = over(masks.green.Of(pixel));
+      dst[2] = over(masks.red.Of(pixel));
+    }
+  }
+  return BmpReadStatus::BmpOk;
+}
+
+// The reader of a file of this depth and compression; null when none takes
+// it (RLE, JPEG or PNG inside, masks on a depth that has none).
+using PixelReader = BmpReadStatus (*)(ByteSource&, const BmpLayout&, DibImage&);
+PixelReader ReaderFor(std::uint64_t bits, std::uint32_t compression) {
+  switch (bits) {
+    case 1:
+    case 4:
+    case 8: return compression == kBmpRgb ? ReadPalettePixels : nullptr;
+    case 24: return compression == kBmpRgb ? Read24BitPixels : nullptr;
+    case 16:
+    case 32:
+      return compression == kBmpRgb || compression == kBmpBitFields || compression == kBmpAlphaBitFields
+                 ? ReadMaskedPixels
+                 : nullptr;
+    default: return nullptr;
+  }
 }
 
 BmpReadStatus ReadBmp(ByteSource& source, DibImage& image, int& bitCount, const PictureLimits& limits = {}) {
@@ -137,25 +273,28 @@ BmpReadStatus ReadBmp(ByteSource& source, DibImage& image, int& bitCount, const 
   // Shorter headers (OS/2) lay their fields out differently.
   if (info.biSize < kBitmapInfoHeaderSize) return BmpReadStatus::BmpUnsupportedDepth;
 
-  // Refuses empty and top-down pictures, and any beyond the limits, before
-  // anything is allocated; 64-bit, so nothing overflows.
-  const std::int64_t w = info.biWidth, h = info.biHeight, bits = info.biBitCount;
+  // Refuses empty pictures, and any beyond the limits, before anything is
+  // allocated; 64-bit, so nothing overflows. A negative height is a top-down
+  // file of that many rows.
+  layout.topDown = info.biHeight < 0;
+  const std::int64_t w = info.biWidth, bits = info.biBitCount;
+  const std::int64_t h = layout.topDown ? -static_cast<std::int64_t>(info.biHeight) : info.biHeight;
   if (!PictureSizeAllowed(w, h, limits) || w * bits * h / 8 <= 0) return BmpReadStatus::BmpBadSize;
+  layout.info.biHeight = static_cast<std::int32_t>(h);  // the DibImage is bottom-up whatever the file
 
-  layout.pixelOffsetField = static_cast<std::uint32_t>(fileHeader[10] | fileHeader[11] << 8 | fileHeader[12] << 16) |
-                            static_cast<std::uint32_t>(fileHeader[13]) << 24;
+  layout.pixelOffsetField = Le32(fileHeader, 10);
   layout.width = static_cast<std::uint64_t>(w);
   layout.height = static_cast<std::uint64_t>(h);
-  layout.rowLength = FileRowLength(layout.width, static_cast<std::uint64_t>(bits));
+  layout.bits = static_cast<std::uint64_t>(bits);
+  layout.rowLength = FileRowLength(layout.width, layout.bits);
   layout.headersEnd = kBitmapFileHeaderSize + static_cast<std::uint64_t>(info.biSize);
 
   DibImage out;
   BmpReadStatus status;
-  if (bits == 24 || bits == 8) {
-    if (info.biCompression != 0) return BmpReadStatus::BmpUnsupportedDepth;  // RLE, bit fields
-    status = bits == 24 ? Read24BitPixels(source, layout, out) : Read8BitPixels(source, layout, out);
+  if (const PixelReader reader = ReaderFor(layout.bits, info.biCompression)) {
+    status = reader(source, layout, out);
   } else {
-    // Other depths are refused, but a truncated file reports its short data first.
+    // Refused, but a truncated file reports its short data first.
     const std::uint64_t at = PixelArrayOffset(layout.pixelOffsetField, layout.headersEnd);
     const std::uint64_t need = static_cast<std::uint64_t>(w * bits * h / 8);
     status = HasBytesUpTo(source, at + need) ? BmpReadStatus::BmpUnsupportedDepth : BmpReadStatus::BmpDataReadFailed;

@@ -1,5 +1,6 @@
-// BMP files: reading 8- and 24-bit files into a DibImage, writing a DibImage
-// as a 24-bit file.
+// BMP files: reading 1-, 4-, 8-bit palette files, 16- and 32-bit files
+// (with or without bit-field masks) and 24-bit files, bottom-up or top-down,
+// into a DibImage, writing a DibImage as a 24-bit file.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +17,9 @@ enum class BmpReadStatus {
   BmpOpenFailed,        // the file cannot be opened
   BmpHeaderReadFailed,  // fewer than 14 or 40 header bytes
   BmpNotBitmap,         // the type field is not BM
-  BmpBadSize,           // empty, top-down, or larger than the picture limits
+  BmpBadSize,           // empty, or larger than the picture limits
   BmpDataReadFailed,    // the colour table or pixel array is short
-  BmpUnsupportedDepth,  // not 8 or 24 bits, compressed, or an OS/2 header
+  BmpUnsupportedDepth,  // another depth, RLE or embedded compression, bad masks, or an OS/2 header
   BmpNoMemory,          // the picture's memory cannot be had
 };
 
@@ -26,7 +27,7 @@ enum class BmpReadStatus {
 const char* BmpReadStatusText(BmpReadStatus status);
 
 // Reads a BMP file into image; bitCount receives the file's own bits per pixel
-// (8 or 24). On any failure image and bitCount are left as they were.
+// (1, 4, 8, 16, 24 or 32). On any failure image and bitCount are left as they were.
 BmpReadStatus ReadBmpFile(const std::filesystem::path& path, DibImage& image, int& bitCount);
 
 // The same for a BMP file held in memory.

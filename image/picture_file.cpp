@@ -58,8 +58,8 @@ PictureReadStatus BadBmpSize(ByteSource& source, const PictureLimits& limits) {
   std::array<std::uint8_t, 8> size{};  // biWidth, biHeight
   if (source.ReadAt(18, size) != size.size()) return PictureReadStatus::BmpBadSize;
   const std::int64_t w = Int32At(std::span(size).first<4>()), h = Int32At(std::span(size).last<4>());
-  if (w > 0 && h < 0) return PictureReadStatus::BmpTopDown;
-  if (w > 0 && h > 0 && !PictureSizeAllowed(w, h, limits)) return PictureReadStatus::PictureTooLarge;
+  const std::int64_t rows = h < 0 ? -h : h;  // a negative height is a top-down file
+  if (w > 0 && rows > 0 && !PictureSizeAllowed(w, rows, limits)) return PictureReadStatus::PictureTooLarge;
   return PictureReadStatus::BmpBadSize;
 }
 
@@ -160,7 +160,6 @@ const char* PictureReadStatusText(PictureReadStatus status) {
     case PictureReadStatus::PictureUnreadable: return BmpReadStatusText(BmpReadStatus::BmpOpenFailed);
     case PictureReadStatus::PictureEmpty: return "The file is empty";
     case PictureReadStatus::PictureTooLarge: return "The picture is too large";
-    case PictureReadStatus::BmpTopDown: return "Top-down BMP files are not supported";
   }
   return "";
 }

@@ -37,7 +37,6 @@ enum class PictureReadStatus {
   PictureEmpty,          // the file holds no bytes at all
   PictureUnknownFormat,  // neither BMP, JPEG nor PNG
   PictureTooLarge,       // more pixels than PictureLimits allow (the reader's message gives the size)
-  BmpTopDown,            // a BMP of top-down rows (negative height), which the BMP reader refuses
 };
 
 struct PictureReadResult {

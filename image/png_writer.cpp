@@ -42,7 +42,10 @@ bool EncodePngRows(int width, int height, PngColour colour, int compression,
   png_set_write_fn(png, &out, AppendPngBytes, nullptr);
   if (compression >= 0) png_set_compression_level(png, compression);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               colour == PngColour::Grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               colour == PngColour::Grey  ? PNG_COLOR_TYPE_GRAY
+               : colour == PngColour::Rgb ? PNG_COLOR_TYPE_RGB
+                                          : PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {

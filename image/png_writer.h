@@ -1,4 +1,4 @@
-// PNG files written into memory, a row at a time: 8-bit grey or RGB.
+// PNG files written into memory, a row at a time: 8-bit grey, RGB or RGBA.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-enum class PngColour { Grey = 1, Rgb = 3 };  // bytes a pixel
+enum class PngColour { Grey = 1, Rgb = 3, Rgba = 4 };  // bytes a pixel
 
 // Appends a width x height PNG to out; fill(y, row) writes row y (top row
 // first, width times the colour's bytes). compression: zlib's 0..9, or -1 for

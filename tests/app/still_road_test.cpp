@@ -137,7 +137,7 @@ void StillRoadTest::loadFailureKeepsThePicture_data() {
   QTest::newRow("not a bitmap") << "text.bmp" << QByteArray(80, 'x') << 1 << " Unknow File Format ";
   QTest::newRow("no width") << "empty.bmp" << WithField32(bmp, 18, 0) << 1 << " Invalid Image data !";
   QTest::newRow("pixels cut short") << "cut.bmp" << bmp.left(100) << 1 << "Read File Failed";
-  QTest::newRow("16 bits a pixel") << "deep.bmp" << WithField16(bmp, 28, 16) << 1 << " No Support this Format Yet!";
+  QTest::newRow("2 bits a pixel") << "deep.bmp" << WithField16(bmp, 28, 2) << 1 << " No Support this Format Yet!";
   QTest::newRow("missing JPEG") << "gone.jpg" << QByteArray() << 1 << " Can Not Open File";
   QTest::newRow("not a JPEG: no reader runs") << "text.jpg" << QByteArray(80, 'x') << 1 << "Unknow File Format";
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -193,17 +194,17 @@ TEST_F(DecodeCommand, ExitStatusIsTheWorstOfTheFiles) {
 
   RunResult r = Decode("--matrix " + ShellQuote(good) + " " + ShellQuote(bad));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "good\n");
+  EXPECT_EQ(r.out, good + ": good\n");  // several files: each line names its own
   EXPECT_NE(r.err.find(bad + ": Error occur, <"), std::string::npos) << r.err;
 
   r = Decode("--matrix " + ShellQuote(missing) + " " + ShellQuote(good));
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "good\n");
-  EXPECT_EQ(r.err, missing + ": Can Not Open File\n");
+  EXPECT_EQ(r.status, 3);  // a missing file
+  EXPECT_EQ(r.out, good + ": good\n");
+  EXPECT_EQ(r.err, missing + ": no such file\n");
 
   for (const std::string mode : {"--matrix ", ""}) {  // a folder is no file to read
     r = Decode(mode + ShellQuote(testing::TempDir()));
-    EXPECT_EQ(r.status, 2) << mode << r.err;
+    EXPECT_EQ(r.status, 4) << mode << r.err;
   }
 }
 
@@ -259,10 +260,13 @@ TEST_F(DecodeCommand, PictureWithTwoSymbolsGivesBoth) {
 
   r = Decode("--json " + ShellQuote(bmp));
   EXPECT_EQ(r.status, 0) << r.err;
-  const nlohmann::json record = nlohmann::json::parse(r.out);
-  ASSERT_EQ(record["symbols"].size(), 2u);
-  EXPECT_EQ(record["text"], record["symbols"][0]["text"]);
-  for (const auto& symbol : record["symbols"]) {
+  // One object a symbol, each with its file.
+  std::istringstream lines(r.out);
+  std::vector<nlohmann::json> symbols;
+  for (std::string line; std::getline(lines, line);) symbols.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(symbols.size(), 2u);
+  for (const auto& symbol : symbols) {
+    EXPECT_EQ(symbol["file"], bmp);
     ASSERT_EQ(symbol["corners"].size(), 4u);
     // The first symbol lies left of the second, both 16 pixels from the top.
     const double left = symbol["corners"][0][0], top = symbol["corners"][0][1];
@@ -278,7 +282,7 @@ TEST_F(DecodeCommand, TraceWritesEachPicturesStagesAndStillDecodes) {
   const std::filesystem::path dir = root / "made" / "by-qr2d";  // missing: created
   RunResult r = Decode("--trace " + ShellQuote(dir.string()) + " " + ShellQuote(bmp) + " " + ShellQuote(bmp));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, text + "\n" + text + "\n");
+  EXPECT_EQ(r.out, bmp + ": " + text + "\n" + bmp + ": " + text + "\n");
   EXPECT_EQ(r.err, "");
   const std::string stem = std::filesystem::path(bmp).stem().string();
   for (const std::string& name : {stem, stem + "-2"}) {  // one base name twice: no collision

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <regex>
+#include <utility>
 
 #include "support/hostile_cases.h"
 #include "support/hostile_files.h"
@@ -39,9 +40,20 @@ TEST_P(Qr2dDecodeHostile, ReportsThePictureLayerStatus) {
   const auto before = dir.Listing();
 
   const ProgramRun run = RunProgram(Qr2d(), {"decode", c.file}, dir.Path(), c.unreadable);
-  EXPECT_EQ(run.exitStatus, kExitUnreadable) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
+  // qr2d checks the path before any reader opens it: words and a status of its own.
+  const std::string name = c.name;
+  const auto path = name.find("Folder") != std::string::npos ? std::pair(4, "is a folder")
+                    : name.rfind("Missing", 0) == 0 || name == "DanglingLink" ? std::pair(3, "no such file")
+                    : name.rfind("Unreadable", 0) == 0       ? std::pair(5, "Permission denied")
+                                                             : std::pair(0, "");
+  if (path.first != 0) {
+    EXPECT_EQ(run.exitStatus, path.first) << run.err;
+    EXPECT_NE(run.err.find(path.second), std::string::npos) << run.err;
+    return;
+  }
+  EXPECT_EQ(run.exitStatus, kExitUnreadable) << run.err;
   EXPECT_NE(run.err.find(PictureReadStatusText(c.status)), std::string::npos) << run.err;
   if (c.caption != nullptr) {
     EXPECT_NE(run.err.find(c.caption), std::string::npos) << run.err;

@@ -168,13 +168,143 @@ TEST(ReadBmpFile, HonoursHeaderLengthTableLengthAndPixelOffset) {
   }
 }
 
-BmpSpec WithDepth(std::uint16_t bits, int width, int height) {
+BmpSpec WithDepth(std::uint16_t bits, int width, int height) {  // zero pixels, no colour table
   BmpSpec s;
   s.width = width;
   s.height = height;
   s.bitCount = bits;
   s.pixels.assign(static_cast<std::size_t>(width) * bits * height / 8 + 8, 0);
   return s;
+}
+
+// Each row of a w-pixel picture at `bits` a pixel, padded to four bytes,
+// from pixel values value(x, y) packed most significant first.
+template <class Value>
+Bytes PackedRows(int width, int height, int bits, Value value) {
+  const std::size_t stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
+  Bytes rows(stride * height, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t v = value(x, y);
+      if (bits >= 8) {
+        for (int b = 0; b < bits / 8; ++b) rows[y * stride + x * bits / 8 + b] = static_cast<std::uint8_t>(v >> (8 * b));
+      } else {
+        const int bit = x * bits;
+        rows[y * stride + bit / 8] |= static_cast<std::uint8_t>(v << (8 - bits - bit % 8));
+      }
+    }
+  return rows;
+}
+
+// A negative height is a top-down file: its first row is the picture's top,
+// the last row of the bottom-up DibImage, at every depth.
+TEST(ReadBmpFile, TopDownFilesReadUpright) {
+  for (const std::uint16_t bits : {1, 8, 24, 32}) {
+    SCOPED_TRACE(bits);
+    BmpSpec up;
+    up.width = 7;
+    up.height = 5;
+    up.bitCount = bits;
+    if (bits <= 8) up.colourTable = GreyRampTable(std::size_t{1} << bits);
+    const std::size_t stride = (static_cast<std::size_t>(up.width) * bits + 31) / 32 * 4;
+    for (std::size_t k = 0; k < stride * up.height; ++k) up.pixels.push_back(static_cast<std::uint8_t>(k * 37 + 11));
+    BmpSpec down = up;
+    down.height = -up.height;
+    down.pixels.clear();
+    for (int row = up.height - 1; row >= 0; --row)
+      down.pixels.insert(down.pixels.end(), up.pixels.begin() + row * stride, up.pixels.begin() + (row + 1) * stride);
+    DibImage fromUp, fromDown;
+    int upBits = 0, downBits = 0;
+    ASSERT_EQ(ReadBmpBytes(MakeBmp(up), fromUp, upBits), BmpReadStatus::BmpOk);
+    ASSERT_EQ(ReadBmpBytes(MakeBmp(down), fromDown, downBits), BmpReadStatus::BmpOk);
+    EXPECT_EQ(fromDown.Height(), 5);
+    EXPECT_EQ(fromDown.block, fromUp.block);
+    EXPECT_EQ(downBits, bits);
+  }
+}
+
+// 1- and 4-bit indices go through their colour tables (of 2 and 16 entries
+// unless biClrUsed says fewer), row padding and the bits past the last
+// pixel ignored.
+TEST(ReadBmpFile, OneAndFourBitIndicesGoThroughTheColourTable) {
+  for (const int bits : {1, 4}) {
+    SCOPED_TRACE(bits);
+    const int entries = 1 << bits;
+    BmpSpec s;
+    s.width = 13;  // not a whole number of bytes a row
+    s.height = 3;
+    s.bitCount = static_cast<std::uint16_t>(bits);
+    s.colourTable = GreyRampTable(entries);
+    const auto index = [entries](int x, int y) { return static_cast<std::uint32_t>((x + 3 * y) % entries); };
+    s.pixels = PackedRows(s.width, s.height, bits, index);
+    DibImage image;
+    int bitCount = 0;
+    ASSERT_EQ(ReadBmpBytes(MakeBmp(s), image, bitCount), BmpReadStatus::BmpOk);
+    EXPECT_EQ(bitCount, bits);
+    ExpectPlainHeader(image);
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x) {
+        const std::size_t v = index(x, y);
+        ASSERT_EQ(DibPixel(image, x, y), (Bytes{s.colourTable[4 * v], s.colourTable[4 * v + 1], s.colourTable[4 * v + 2]}))
+            << x << "," << y;
+      }
+  }
+}
+
+// 16- and 32-bit pixels: the default masks of uncompressed files (5-5-5,
+// 8-8-8), masks after a 40-byte header or inside a V5 header, each channel
+// scaled to eight bits, and an alpha channel put on white.
+TEST(ReadBmpFile, SixteenAndThirtyTwoBitPixelsThroughTheirMasks) {
+  struct Case {
+    const char* what;
+    std::uint16_t bits;
+    std::uint32_t compression;
+    std::uint32_t infoSize;
+    Bytes masks;  // after a 40-byte header, or the start of a longer one's extra
+    std::uint32_t pixel;
+    Bytes expected;  // blue, green, red
+  };
+  const auto le = [](std::initializer_list<std::uint32_t> words) {
+    Bytes b;
+    for (const std::uint32_t w : words)
+      for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(w >> (8 * k)));
+    return b;
+  };
+  const Case cases[] = {
+      {"16-bit 5-5-5", 16, 0, 40, {}, 0x7C00 | 0x0200 | 0x0001, {8, 132, 255}},
+      {"16-bit 5-6-5 masks", 16, 3, 40, le({0xF800, 0x07E0, 0x001F}), 0x0000 | 0x07E0 | 0x0010, {132, 255, 0}},
+      {"32-bit uncompressed, fourth byte ignored", 32, 0, 40, {}, 0x7F102030, {0x30, 0x20, 0x10}},
+      {"32-bit masks in a V5 header", 32, 3, 124, le({0x000000FF, 0x0000FF00, 0x00FF0000, 0}), 0x00112233,
+       {0x11, 0x22, 0x33}},
+      {"32-bit alpha bit fields, half transparent black", 32, 6, 40,
+       le({0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}), 0x80000000, {127, 127, 127}},
+      {"32-bit V5 alpha, opaque", 32, 3, 124, le({0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}), 0xFF405060,
+       {0x60, 0x50, 0x40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BmpSpec s;
+    s.width = 3;
+    s.height = 2;
+    s.bitCount = c.bits;
+    s.compression = c.compression;
+    s.infoSize = c.infoSize;
+    s.colourTable = c.masks;
+    s.pixels = PackedRows(s.width, s.height, c.bits, [&c](int, int) { return c.pixel; });
+    Bytes file = MakeBmp(s);
+    if (c.infoSize > 40) {  // the masks belong inside the header: move them there
+      std::copy(c.masks.begin(), c.masks.end(), file.begin() + 54);
+      file.erase(file.begin() + 14 + c.infoSize, file.begin() + 14 + c.infoSize + c.masks.size());
+      Put32(file, 10, 14 + c.infoSize);
+    }
+    DibImage image;
+    int bitCount = 0;
+    ASSERT_EQ(ReadBmpBytes(file, image, bitCount), BmpReadStatus::BmpOk);
+    EXPECT_EQ(bitCount, c.bits);
+    ExpectPlainHeader(image);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) ASSERT_EQ(DibPixel(image, x, y), c.expected) << x << "," << y;
+  }
 }
 
 Bytes Truncated(Bytes file, std::size_t length) {
@@ -204,6 +334,11 @@ TEST(ReadBmpFile, RefusesWhatItCannotRead) {
   bothNegative.height = -4;
   BmpSpec rle8 = Spec8(4, 2, 256);
   rle8.compression = 1;
+  BmpSpec rle4 = WithDepth(4, 16, 4);
+  rle4.compression = 2;
+  BmpSpec brokenMask = WithDepth(32, 4, 2);
+  brokenMask.compression = 3;
+  brokenMask.colourTable = {0x00, 0xF0, 0xF0, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00};
   BmpSpec bitFields = Spec24(4, 2);
   bitFields.compression = 3;
   BmpSpec os2 = Spec24(8, 2);  // long enough for a 40-byte header
@@ -219,16 +354,17 @@ TEST(ReadBmpFile, RefusesWhatItCannotRead) {
       {"not a bitmap", Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, BmpReadStatus::BmpNotBitmap},
       {"JPEG bytes", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1},
        BmpReadStatus::BmpNotBitmap},
-      {"top-down", MakeBmp(topDown), BmpReadStatus::BmpBadSize},
+      {"top-down, a row short", Truncated(MakeBmp(topDown), MakeBmp(topDown).size() - 16), BmpReadStatus::BmpDataReadFailed},
       {"0 x 0", MakeBmp(empty), BmpReadStatus::BmpBadSize},
       {"width above 65535", MakeBmp(tooWide), BmpReadStatus::BmpBadSize},
       {"above 100 megapixels", MakeBmp(tooMany), BmpReadStatus::BmpBadSize},
       {"negative width and height", MakeBmp(bothNegative), BmpReadStatus::BmpBadSize},
       {"zero bit count", MakeBmp(WithDepth(0, 4, 4)), BmpReadStatus::BmpBadSize},
-      {"1-bit", MakeBmp(WithDepth(1, 16, 4)), BmpReadStatus::BmpUnsupportedDepth},
-      {"4-bit", MakeBmp(WithDepth(4, 16, 4)), BmpReadStatus::BmpUnsupportedDepth},
-      {"16-bit", MakeBmp(WithDepth(16, 16, 4)), BmpReadStatus::BmpUnsupportedDepth},
-      {"32-bit", MakeBmp(WithDepth(32, 16, 4)), BmpReadStatus::BmpUnsupportedDepth},
+      {"2-bit", MakeBmp(WithDepth(2, 16, 4)), BmpReadStatus::BmpUnsupportedDepth},
+      {"64-bit", MakeBmp(WithDepth(64, 16, 4)), BmpReadStatus::BmpUnsupportedDepth},
+      {"RLE-compressed 4-bit", MakeBmp(rle4), BmpReadStatus::BmpUnsupportedDepth},
+      {"32-bit, a mask not one run of bits", MakeBmp(brokenMask), BmpReadStatus::BmpUnsupportedDepth},
+      {"16-bit, masks cut short", Truncated(MakeBmp(WithDepth(16, 2, 2)), 60), BmpReadStatus::BmpDataReadFailed},
       {"1-bit truncated", Truncated(MakeBmp(WithDepth(1, 16, 4)), 54 + 4), BmpReadStatus::BmpDataReadFailed},
       {"4-bit truncated", Truncated(MakeBmp(WithDepth(4, 16, 4)), 54 + 20), BmpReadStatus::BmpDataReadFailed},
       {"16-bit truncated", Truncated(MakeBmp(WithDepth(16, 16, 4)), 54 + 100), BmpReadStatus::BmpDataReadFailed},

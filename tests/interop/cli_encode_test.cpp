@@ -53,11 +53,11 @@ TEST_F(CliEncode, MatrixFromEverySource) {
 }
 
 TEST_F(CliEncode, VerboseLogLines) {
-  const ProcessResult automatic = Encode({"-v", "--matrix", "abc"});
+  const ProcessResult automatic = Encode({"--verbose", "--matrix", "abc"});
   ASSERT_EQ(automatic.status, 0);
   EXPECT_EQ(automatic.err.rfind("Encoding:  Mask type is set to ", 0), 0u) << automatic.err;
   EXPECT_NE(automatic.err.find("\nEncoding:  Version 1\nEncoding:  Mode block number 21\n"), std::string::npos);
-  const ProcessResult forced = Encode({"-v", "-m", "3", "--matrix", "abc"});
+  const ProcessResult forced = Encode({"--verbose", "--mask", "3", "--matrix", "abc"});
   EXPECT_EQ(forced.err, "Encoding:  Version 1\nEncoding:  Mode block number 21\n");
 }
 
@@ -67,10 +67,16 @@ TEST_F(CliEncode, RefusedDataExitsWithOne) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"-l", "H", "-i", File("big", std::string(1273, 'x'))}, "Exceed the capacity of one QR Code!\n"},
-      {{"-t", "numeric", "12a"}, "An Error occurs in QR encoding core, Code: 0x80000004\n"},
-      {{"-t", "alnum", "lower"}, "An Error occurs in QR encoding core, Code: 0x80000004\n"},
-      {{"-i", File("huge", std::string(3 << 20, '1')), "-t", "numeric"}, "Exceed the capacity of one QR Code!\n"},
+      {{"-l", "H", "-i", File("big", std::string(1273, 'x'))},
+       "Exceed the capacity of one QR Code!\nqr2d encode: the text is 1273 bytes; at level H one symbol holds at most "
+       "1272 bytes in byte mode\n"},
+      {{"--mode", "numeric", "12a"},
+       "qr2d encode: numeric mode cannot hold \"a\" (character 3 of the text); it holds the digits 0-9 only\n"},
+      {{"--mode", "alnum", "lower"},
+       "qr2d encode: alphanumeric mode cannot hold \"l\" (character 1 of the text); it holds 0-9, A-Z (capitals), "
+       "space and $%*+-./: only\n"},
+      {{"-i", File("huge", std::string(3 << 20, '1')), "--mode", "numeric"},
+       "qr2d encode: " + dir_ + "/huge holds more than 1 MiB, more than any symbol holds; reading stopped there\n"},
   };
   for (const Case& c : cases) {
     const ProcessResult r = Encode(c.args);
@@ -78,7 +84,7 @@ TEST_F(CliEncode, RefusedDataExitsWithOne) {
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(r.out, "");
   }
-  const ProcessResult notGb = Encode({"-t", "chinese", "\xf0\x9f\x98\x80"});
+  const ProcessResult notGb = Encode({"--mode", "chinese", "\xf0\x9f\x98\x80"});
   EXPECT_EQ(notGb.status, 1);
   EXPECT_NE(notGb.err.find("GB 2312"), std::string::npos) << notGb.err;
 }
@@ -91,14 +97,14 @@ TEST_F(CliEncode, UsageAndFileErrorsExitWithTwo) {
   };
   const std::vector<Case> cases = {
       {{"-l", "X", "a"}, "--level"},
-      {{"-m", "8", "a"}, "--mask"},
-      {{"-t", "kanji", "a"}, "--type"},
-      {{"-s", "0", "a"}, "--module-size"},
-      {{"-s", "11", "a"}, "--module-size"},
-      {{"--margin", "21", "a"}, "--margin"},
+      {{"--mask", "8", "a"}, "--mask"},
+      {{"--mode", "kanji", "a"}, "--mode"},
+      {{"-s", "0", "a"}, "--size"},
+      {{"-s", "101", "a"}, "--size"},
+      {{"--margin", "101", "a"}, "--margin"},
       {{"--margin=-1", "a"}, "--margin"},
       {{"--margin", "four", "a"}, "--margin"},
-      {{"--margin", "21", "-o", dir_ + "/margin.png", "a"}, "--margin"},
+      {{"--margin", "101", "-o", dir_ + "/margin.png", "a"}, "--margin"},
       {{"-i", dir_ + "/missing", "-o", existing}, "missing"},
       {{"-i", existing, "text"}, "either"},
       {{"-o", dir_ + "/picture.jpg", "a"}, "picture.jpg"},
@@ -168,6 +174,20 @@ TEST_F(CliEncode, DefaultQuietZoneIsFourModulesInEveryPicture) {
   EXPECT_NE(text.find("d=\"M4,4h7v1h-7z"), std::string::npos) << text;  // the top-left finder's first row
 }
 
+// The terminal drawing without its colour settings (ESC [ ... m).
+std::string WithoutColours(const std::string& drawn) {
+  std::string plain;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    if (drawn[i] == '\x1b') {
+      i = drawn.find('m', i);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    plain += drawn[i];
+  }
+  return plain;
+}
+
 // --margin N: (21 + 2N) modules a side in every picture and on the terminal.
 TEST_F(CliEncode, MarginOptionSetsTheQuietZone) {
   for (const int margin : {0, 1, 4, 20}) {
@@ -179,26 +199,25 @@ TEST_F(CliEncode, MarginOptionSetsTheQuietZone) {
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(PictureSide(out), ext == ".svg" ? modules : 3 * modules) << margin << ext;
     }
-    const ProcessResult drawn = Encode({"--margin", m, "abc"});
+    ProcessResult drawn = Encode({"--margin", m, "abc"});
     ASSERT_EQ(drawn.status, 0) << drawn.err;
+    drawn.out = WithoutColours(drawn.out);
     const std::size_t firstLine = drawn.out.find('\n');
     ASSERT_NE(firstLine, std::string::npos);
     // Characters, not bytes: a blank is one byte, a half block three.
     const long columns = std::count_if(drawn.out.begin(), drawn.out.begin() + static_cast<long>(firstLine),
                                        [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
     EXPECT_EQ(columns, modules) << margin;
-    if (margin >= 2) {  // the quiet zone's top two rows: light over light, full blocks
-      std::string full;
-      for (long i = 0; i < modules; ++i) full += "\u2588";
-      EXPECT_EQ(drawn.out.substr(0, firstLine), full) << margin;
+    if (margin >= 2) {  // the quiet zone's top two rows: light over light, blanks on white
+      EXPECT_EQ(drawn.out.substr(0, firstLine), std::string(modules, ' ')) << margin;
     }
     EXPECT_EQ(std::count(drawn.out.begin(), drawn.out.end(), '\n'), (modules + 1) / 2) << margin;
   }
   // Without a quiet zone the first text line holds the finder's first two
-  // rows: dark over dark is a blank, dark over light a lower half block.
-  const ProcessResult bare = Encode({"--margin", "0", "abc"});
-  const std::string lower = "\u2584";
-  EXPECT_EQ(bare.out.substr(0, 1 + 5 * lower.size() + 1), " " + lower + lower + lower + lower + lower + " ");
+  // rows: dark over dark is a full block, dark over light an upper half block.
+  const std::string bare = WithoutColours(Encode({"--margin", "0", "abc"}).out);
+  const std::string full = "\u2588", upper = "\u2580";
+  EXPECT_EQ(bare.substr(0, 2 * full.size() + 5 * upper.size()), full + upper + upper + upper + upper + upper + full);
   // The matrix digits have no margin whatever --margin says.
   EXPECT_EQ(Encode({"--margin", "20", "--matrix", "abc"}).out, Encode({"--matrix", "abc"}).out);
 }
@@ -207,18 +226,16 @@ TEST_F(CliEncode, HelpNamesTheMarginOption) {
   const ProcessResult r = Encode({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("--margin"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("0..20"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0..100"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("default 4"), std::string::npos) << r.out;
 }
 
 TEST_F(CliEncode, TerminalDrawingHasTheQuietZone) {
-  const ProcessResult r = Encode({"abc"});
+  ProcessResult r = Encode({"abc"});
   ASSERT_EQ(r.status, 0);
+  r.out = WithoutColours(r.out);
   // 21 modules + 8 of quiet zone: 29 columns, 15 lines of half blocks.
-  const std::string full = "\u2588";
-  std::string firstLine;
-  for (int i = 0; i < 29; ++i) firstLine += full;
-  EXPECT_EQ(r.out.substr(0, firstLine.size() + 1), firstLine + "\n");
+  EXPECT_EQ(r.out.substr(0, 30), std::string(29, ' ') + "\n");
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 15);
 }
 

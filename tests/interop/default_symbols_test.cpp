@@ -73,7 +73,7 @@ std::vector<Text> DefaultTexts() {
       Plain("vCard", vcard),
       Plain("accented UTF-8", "Grüße aus Köln – café, crème brûlée"),
       Plain("Chinese as UTF-8 bytes", hanzi),
-      {"Chinese, -t chinese", hanzi, gb, {"-t", "chinese"}, false},
+      {"Chinese, --mode chinese", hanzi, gb, {"--mode", "chinese"}, false},
       Plain("300 characters", Repeat(prose, 300)),
       Plain("1000 characters", Repeat(prose, 1000)),
       Plain("500 digits", Repeat("31415926535897932384626433832795", 500)),
@@ -155,7 +155,7 @@ class DefaultSymbols : public testing::Test {
     const std::string input = base + ".in";
     s.picture = base + s.extension;
     std::ofstream(input, std::ios::binary) << s.text->payload;
-    std::vector<std::string> argv = {QR2D_PROGRAM, "encode", "-v", "-i", input, "-o", s.picture};
+    std::vector<std::string> argv = {QR2D_PROGRAM, "encode", "--verbose", "-i", input, "-o", s.picture};
     argv.insert(argv.end(), s.text->options.begin(), s.text->options.end());
     const ProcessResult enc = RunProcess(argv);
     if (enc.status != 0) {

@@ -96,7 +96,7 @@ class Interop : public testing::Test {
     const std::string input = base + ".in";
     const std::string picture = base + c.extension;
     std::ofstream(input, std::ios::binary) << c.payload;
-    std::vector<std::string> argv = {qr2d_, "encode", "-v", "-i", input, "-o", picture};
+    std::vector<std::string> argv = {qr2d_, "encode", "--verbose", "-i", input, "-o", picture};
     argv.insert(argv.end(), c.options.begin(), c.options.end());
     const ProcessResult enc = RunProcess(argv);
     if (enc.status != 0) {
@@ -145,7 +145,7 @@ TEST_F(Interop, EveryMask) {
   const std::string payload = RandomBytes(80, 7);
   for (const std::string mask : {"0", "1", "2", "3", "4", "5", "6", "7", "auto"})
     for (const std::string level : {"M", "H"})
-      cases.push_back({"mask " + mask + " at " + level, {"-m", mask, "-l", level}, payload, payload});
+      cases.push_back({"mask " + mask + " at " + level, {"--mask", mask, "-l", level}, payload, payload});
   Check(cases);
 }
 
@@ -156,22 +156,22 @@ TEST_F(Interop, EverySegmentType) {
   const auto gb = ConvertCharset("UTF-8", "GB2312", hanzi);
   ASSERT_TRUE(gb.has_value());
   std::vector<Case> cases = {
-      {"numeric", {"-t", "numeric"}, digits, digits},
-      {"numeric, one digit left", {"-t", "numeric", "-l", "Q"}, "1234", "1234"},
-      {"numeric, two digits left", {"-t", "numeric", "-l", "H"}, "12345", "12345"},
-      {"alphanumeric", {"-t", "alnum"}, alnum, alnum},
-      {"alphanumeric, odd count", {"-t", "alnum", "-l", "L"}, "AC-42", "AC-42"},
-      {"byte", {"-t", "byte"}, "byte mode: caf\xc3\xa9", "byte mode: caf\xc3\xa9"},
+      {"numeric", {"--mode", "numeric"}, digits, digits},
+      {"numeric, one digit left", {"--mode", "numeric", "-l", "Q"}, "1234", "1234"},
+      {"numeric, two digits left", {"--mode", "numeric", "-l", "H"}, "12345", "12345"},
+      {"alphanumeric", {"--mode", "alnum"}, alnum, alnum},
+      {"alphanumeric, odd count", {"--mode", "alnum", "-l", "L"}, "AC-42", "AC-42"},
+      {"byte", {"--mode", "byte"}, "byte mode: caf\xc3\xa9", "byte mode: caf\xc3\xa9"},
   };
   for (const std::string level : {"L", "H"}) {
-    Case c{"chinese at " + level, {"-t", "chinese", "-l", level}, hanzi, *gb};
+    Case c{"chinese at " + level, {"--mode", "chinese", "-l", level}, hanzi, *gb};
     c.zbar = false;
     cases.push_back(c);
   }
   // Large enough for the wider count fields of versions 10-26 and 27-40.
-  cases.push_back({"numeric, long", {"-t", "numeric", "-l", "L"}, std::string(3000, '7'), std::string(3000, '7')});
-  cases.push_back({"alphanumeric, long", {"-t", "alnum", "-l", "L"}, std::string(600, 'Q'), std::string(600, 'Q')});
-  Case longHanzi{"chinese, long", {"-t", "chinese", "-l", "M"}, "", ""};
+  cases.push_back({"numeric, long", {"--mode", "numeric", "-l", "L"}, std::string(3000, '7'), std::string(3000, '7')});
+  cases.push_back({"alphanumeric, long", {"--mode", "alnum", "-l", "L"}, std::string(600, 'Q'), std::string(600, 'Q')});
+  Case longHanzi{"chinese, long", {"--mode", "chinese", "-l", "M"}, "", ""};
   for (int i = 0; i < 30; ++i) longHanzi.payload += hanzi;
   longHanzi.expected = *ConvertCharset("UTF-8", "GB2312", longHanzi.payload);
   longHanzi.zbar = false;

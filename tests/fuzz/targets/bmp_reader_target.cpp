@@ -21,7 +21,7 @@ bool FuzzBmpReader(FuzzInput input) {
     FuzzCheck(fromFile.Empty() && fileBits == -1);
     return false;
   }
-  FuzzCheck(bits == 8 || bits == 24);
+  FuzzCheck(bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
   FuzzCheckDibImage(image);
   FuzzCheck(fromFile.block == image.block && fileBits == bits);
   return true;

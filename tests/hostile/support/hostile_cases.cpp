@@ -63,7 +63,7 @@ std::vector<HostileCase> HostileCases() {
       {"BmpClaims2To31Pixels", "huge.bmp", File(HostileBmp(46341, 46341)), S::PictureTooLarge},
       {"BmpClaims41Megapixels", "large.bmp", File(HostileBmp(8000, 5125)), S::PictureTooLarge},
       {"BmpClaimsNegativeWidth", "negative.bmp", File(HostileBmp(-640, 480, 0, 64)), S::BmpBadSize},
-      {"TopDownBmp", "top-down.bmp", File(HostileBmp(2, -2, 0, 16)), S::BmpTopDown},
+      {"TopDownBmpClaims41Megapixels", "top-down.bmp", File(HostileBmp(8000, -5125)), S::PictureTooLarge},
       {"BmpPixelOffsetPastTheEnd", "offset.bmp", File(HostileBmp(2, 2, 0xFFFFFF00u, 16)), S::BmpDataReadFailed},
       {"BmpPixelOffsetAtTheEnd", "offset-end.bmp", File(HostileBmp(2, 2, 54 + 16, 16)), S::BmpDataReadFailed},
       {"JpegDecompressionBomb", "bomb.jpg", File(JpegClaiming(60000, 60000)), S::PictureTooLarge,

@@ -1,0 +1,50 @@
+#include "cli/input_file.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+InputFile CheckInputFile(const std::string& path) {
+  InputFile file;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    file.error = errno;
+    file.problem = errno == ENOENT || errno == ENOTDIR ? InputProblem::Missing : InputProblem::Unreadable;
+    return file;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    file.problem = InputProblem::Folder;
+    return file;
+  }
+  file.regular = S_ISREG(info.st_mode);
+  if (!file.regular) return file;  // a pipe or a device: read once, by its reader
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!f) {
+    file.error = errno;
+    file.problem = InputProblem::Unreadable;
+    return file;
+  }
+  std::array<std::uint8_t, kPictureKindHeadBytes> head{};
+  const std::size_t got = std::fread(head.data(), 1, head.size(), f.get());
+  if (std::ferror(f.get())) {
+    file.error = errno;
+    file.problem = InputProblem::Unreadable;
+    return file;
+  }
+  file.kind = SniffPictureKind(std::span(head).first(got));
+  return file;
+}
+
+std::string InputProblemText(const InputFile& file) {
+  switch (file.problem) {
+    case InputProblem::None: return "";
+    case InputProblem::Missing: return "no such file";
+    case InputProblem::Folder: return "is a folder, not a file";
+    case InputProblem::Unreadable: return std::string("cannot be read: ") + std::strerror(file.error);
+  }
+  return "";
+}

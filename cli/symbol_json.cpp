@@ -1,0 +1,47 @@
+#include "cli/symbol_json.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "cli/decode_modes_output.h"
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 0xF];
+  }
+  return out;
+}
+
+}  // namespace
+
+nlohmann::ordered_json SymbolJson(const QrSymbolInfo& info, const std::vector<DecodedSegment>& segments,
+                                  const std::optional<QrSymbolCorners>& corners) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const DecodedSegment& s : segments) list.push_back({{"mode", SegmentModeName(s.mode)}, {"count", s.count}});
+  static constexpr char kLevels[] = "LMQH";  // by level index
+  nlohmann::ordered_json j = {{"text", SegmentText(segments)},
+                              {"bytes_hex", Hex(SegmentBytes(segments))},
+                              {"version", info.version},
+                              {"level", std::string(1, kLevels[QrEcIndicatorMap[info.ecLevel & 3]])},
+                              {"mask", info.mask},
+                              {"corrected", info.correctedCount},
+                              {"segments", list}};
+  AddModeFields(j, segments);
+  if (corners) {
+    nlohmann::ordered_json points = nlohmann::ordered_json::array();
+    for (const QrPointF& p : *corners) points.push_back({std::round(p.x * 10) / 10, std::round(p.y * 10) / 10});
+    j["corners"] = points;
+  }
+  return j;
+}
+
+void PrintJson(const nlohmann::ordered_json& j) {
+  const std::string line = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::fprintf(stdout, "%s\n", line.c_str());
+}

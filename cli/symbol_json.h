@@ -1,0 +1,20 @@
+// The JSON forms qr2d prints, one object a line.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/locator/symbol_corners.h"
+#include "engine/tables.h"
+#include "text/segment_text.h"
+
+// The fields of one decoded symbol: text, bytes_hex, version, level, mask,
+// corrected, segments, its data modes' fields (symbology identifier, ECI,
+// GS1, structured append) and, where a picture held it, corners.
+nlohmann::ordered_json SymbolJson(const QrSymbolInfo& info, const std::vector<DecodedSegment>& segments,
+                                  const std::optional<QrSymbolCorners>& corners);
+
+// One line on standard output; text that is not UTF-8 is replaced, not refused.
+void PrintJson(const nlohmann::ordered_json& j);

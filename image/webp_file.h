@@ -1,0 +1,14 @@
+// WebP pictures (libwebp), transparent pixels on white, as a DibImage.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "image/dib_image.h"
+#include "image/picture_limits.h"
+
+// False, with the reason in error, when the bytes are no WebP picture we can
+// read; image is then unchanged.
+bool ReadWebpBytes(std::span<const std::uint8_t> bytes, DibImage& image, std::string& error,
+                   const PictureLimits& limits = {});

@@ -1,0 +1,160 @@
+"""qr2d decode as zbarimg users expect it: several files with their names,
+each symbol on its own line, -q, JSON a symbol a line, and a status and
+message of its own for each way a file can fail."""
+
+import json
+import os
+import subprocess
+import unittest
+
+from cli_support import Qr2dTest, have, run
+
+
+class SeveralFiles(Qr2dTest):
+    def setUp(self):
+        super().setUp()
+        self.one = self.encode_png("first text", "one.png")
+        self.two = self.encode_png("second text", "two.png")
+
+    def test_each_line_starts_with_its_file(self):
+        r = run(["decode", self.one, self.two])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout.decode(), "%s: first text\n%s: second text\n" % (self.one, self.two))
+        single = run(["decode", self.one])
+        self.assertEqual(single.stdout, b"first text\n")
+
+    def test_each_symbol_of_a_picture_on_its_own_line(self):
+        self.need("convert")
+        both = self.path("both.png")
+        subprocess.run(["convert", self.one, self.two, "+append", both], check=True)
+        r = run(["decode", both, self.one])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        lines = r.stdout.decode().splitlines()
+        self.assertEqual(sorted(lines[:2]), sorted([both + ": first text", both + ": second text"]))
+        self.assertEqual(lines[2:], [self.one + ": first text"])
+        records = [json.loads(line) for line in run(["decode", "--json", both, self.one]).stdout.splitlines()]
+        self.assertEqual([r["file"] for r in records], [both, both, self.one])
+        self.assertEqual(sorted(r["text"] for r in records[:2]), ["first text", "second text"])
+        self.assertTrue(all(r["ok"] and "symbols" not in r for r in records))
+
+    def test_failures_keep_the_others_and_the_worst_status_wins(self):
+        blank = self.write("blank.txt", "not a picture")
+        r = run(["decode", self.one, self.path("missing.png"), blank, self.two])
+        self.assertEqual(r.returncode, 3)
+        self.assertEqual(r.stdout.decode(), "%s: first text\n%s: second text\n" % (self.one, self.two))
+        err = r.stderr.decode()
+        self.assertIn(self.path("missing.png") + ": no such file", err)
+        self.assertIn(blank + ": Unknow File Format", err)
+
+    def test_quiet_says_nothing_on_standard_error(self):
+        r = run(["decode", "-q", self.one, self.path("missing.png"), self.dir])
+        self.assertEqual(r.returncode, 4)
+        self.assertEqual(r.stderr, b"")
+        self.assertEqual(r.stdout.decode(), self.one + ": first text\n")
+        r = run(["decode", "--quiet", self.write("junk.bmp", "BM junk")])
+        self.assertEqual((r.returncode, r.stderr), (2, b""))
+
+    def test_raw_keeps_one_file(self):
+        r = run(["decode", "--raw", self.one, self.two])
+        self.assertEqual(r.returncode, 2)
+        self.assertIn(b"--raw takes one FILE only", r.stderr)
+
+
+class FailureStatuses(Qr2dTest):
+    """Missing 3, folder 4, unreadable 5, a format not read 6; a file that
+    is none of the formats keeps the reader's "Unknow File Format" and 2."""
+
+    def test_statuses_and_words(self):
+        link = self.path("dangling.png")
+        os.symlink(self.path("nowhere"), link)
+        tiff = self.write("scan.tif", b"II*\x00" + bytes(64))
+        heic = self.write("photo.heic", b"\x00\x00\x00\x18ftypheic" + bytes(64))
+        cases = [
+            (self.path("missing.png"), 3, "no such file"),
+            (link, 3, "no such file"),
+            (self.dir, 4, "is a folder"),
+            ("/proc/self/mem", 5, "cannot be read: Input/output error"),
+            (tiff, 6, "TIFF pictures are not supported"),
+            (heic, 6, "HEIF pictures are not supported"),
+            (self.write("notes.txt", "hello"), 2, "Unknow File Format"),
+            (self.write("empty.png", b""), 2, "The file is empty"),
+        ]
+        if os.geteuid() != 0:  # root reads any file
+            locked = self.write("locked.png", b"\x89PNG")
+            os.chmod(locked, 0)
+            cases.append((locked, 5, "Permission denied"))
+        for path, status, words in cases:
+            with self.subTest(path=os.path.basename(path)):
+                for options in ([], ["--matrix"]):
+                    if options and status == 6:
+                        continue  # a matrix file has no picture format
+                    r = run(["decode"] + options + [path])
+                    if options and status == 2:
+                        self.assertEqual(r.returncode, 2)
+                        continue
+                    self.assertEqual(r.returncode, status, r.stderr)
+                    self.assertIn(path + ": " + words, r.stderr.decode())
+                    self.assertEqual(r.stdout, b"")
+
+    def test_json_names_the_failure(self):
+        r = run(["decode", "--json", self.dir])
+        self.assertEqual(r.returncode, 4)
+        self.assertEqual(json.loads(r.stdout), {"file": self.dir, "ok": False, "message": "is a folder, not a file"})
+
+
+class Streams(Qr2dTest):
+    """Pipes and devices are read once, as they come."""
+
+    def test_fifo_and_standard_input(self):
+        png = self.encode_png("through a pipe", "pipe.png")
+        with open(png, "rb") as f:
+            data = f.read()
+        fifo = self.path("fifo.png")
+        os.mkfifo(fifo)
+        writer = subprocess.Popen(["sh", "-c", 'cat "$1" > "$2"', "sh", png, fifo])
+        r = run(["decode", fifo])
+        writer.wait(timeout=60)
+        self.assertEqual((r.returncode, r.stdout), (0, b"through a pipe\n"), r.stderr)
+        r = run(["decode", "/dev/stdin"], input=data)
+        self.assertEqual((r.returncode, r.stdout), (0, b"through a pipe\n"), r.stderr)
+
+
+class OtherFormats(Qr2dTest):
+    """GIF through giflib, WebP through libwebp."""
+
+    def test_gif_and_webp(self):
+        png = self.encode_png("other formats", "other.png")
+        made = []
+        if have("convert"):
+            for ext in ("gif", "webp"):
+                out = self.path("im." + ext)
+                if subprocess.run(["convert", png, out]).returncode == 0:
+                    made.append(out)
+        try:
+            from PIL import Image
+            rgba = Image.open(png).convert("RGBA")
+            rgba.save(self.path("pil.webp"), lossless=True)
+            rgba.convert("P").save(self.path("pil.gif"), transparency=255)
+            made += [self.path("pil.webp"), self.path("pil.gif")]
+        except ImportError:
+            pass
+        if not made:
+            self.skipTest("neither ImageMagick nor PIL can write GIF or WebP here")
+        for path in made:
+            with self.subTest(path=os.path.basename(path)):
+                r = run(["decode", path])
+                self.assertEqual((r.returncode, r.stdout), (0, b"other formats\n"), r.stderr)
+                with open(path, "rb") as f:
+                    r = run(["decode", "-"], input=f.read())
+                self.assertEqual(r.stdout, b"other formats\n", r.stderr)
+
+    def test_damaged_gif_and_webp_say_so(self):
+        for name, data in [("cut.gif", b"GIF89a\x10\x00\x10\x00"), ("cut.webp", b"RIFF\x10\x00\x00\x00WEBPVP8 ")]:
+            with self.subTest(name=name):
+                r = run(["decode", self.write(name, data)])
+                self.assertEqual(r.returncode, 2)
+                self.assertIn(name.split(".")[1].upper()[:3], r.stderr.decode().upper())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,70 @@
+"""Decoded text on a terminal: control characters shown as cat -v shows
+them, so that a symbol cannot retitle or clear the user's terminal; pipes
+and --raw keep the bytes exactly."""
+
+import os
+import pty
+import select
+import subprocess
+import unittest
+
+from cli_support import QR2D, Qr2dTest, run
+
+HOSTILE = b"before\x1b]0;title\x07\x1b[2J\tafter\xc2\x9b"
+
+
+def run_on_terminal(args):
+    """qr2d with its standard output on a pseudo terminal: (status, output)."""
+    leader, follower = pty.openpty()
+    p = subprocess.Popen([QR2D] + args, stdout=follower, stderr=subprocess.PIPE)
+    os.close(follower)
+    out = b""
+    while True:
+        ready, _, _ = select.select([leader], [], [], 60)
+        if not ready:
+            break
+        try:
+            chunk = os.read(leader, 4096)
+        except OSError:  # the program ended and closed its side
+            break
+        if not chunk:
+            break
+        out += chunk
+    os.close(leader)
+    p.wait(timeout=60)
+    return p.returncode, out.replace(b"\r\n", b"\n")
+
+
+class TerminalEscaping(Qr2dTest):
+    def setUp(self):
+        super().setUp()
+        self.picture = self.encode_png(HOSTILE, "hostile.png")
+
+    def test_terminal_sees_escapes(self):
+        status, out = run_on_terminal(["decode", self.picture])
+        self.assertEqual(status, 0)
+        self.assertEqual(out, b"before^[]0;title^G^[[2J\tafterM-^[\n")
+        status, out = run_on_terminal(["decode", self.picture, self.picture])
+        self.assertEqual(out.count(b"^[]0;title^G"), 2)
+        self.assertNotIn(b"\x1b", out)
+
+    def test_other_text_reaches_the_terminal_unchanged(self):
+        text = "\u4e2d\u6587 caf\u00e9 \u20ac".encode()
+        status, out = run_on_terminal(["decode", self.encode_png(text, "plain.png")])
+        self.assertEqual((status, out), (0, text + b"\n"))
+
+    def test_pipe_and_raw_keep_the_bytes(self):
+        self.assertEqual(run(["decode", self.picture]).stdout, HOSTILE + b"\n")
+        self.assertEqual(run(["decode", "--raw", self.picture]).stdout, HOSTILE)
+        status, out = run_on_terminal(["decode", "--raw", self.picture])
+        self.assertEqual((status, out), (0, HOSTILE))
+
+    def test_terminal_gets_the_drawing_and_a_pipe_the_picture(self):
+        status, out = run_on_terminal(["encode", "-o", "-", "hi"])
+        self.assertEqual(status, 0)
+        self.assertIn("\u2580".encode(), out)
+        self.assertTrue(run(["encode", "-o", "-", "hi"]).stdout.startswith(b"\x89PNG"))
+
+
+if __name__ == "__main__":
+    unittest.main()

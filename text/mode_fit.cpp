@@ -1,0 +1,99 @@
+#include "text/mode_fit.h"
+
+#include <cstdio>
+
+#include "engine/mode_capacity.h"
+#include "engine/segments.h"
+#include "text/charset.h"
+
+namespace {
+
+// Length of the UTF-8 sequence starting at text[at]; 1 for a byte that does
+// not start a whole, valid one.
+std::size_t SequenceLength(std::span<const std::uint8_t> text, std::size_t at) {
+  const std::uint8_t lead = text[at];
+  const std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+  if (at + n > text.size()) return 1;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((text[at + k] & 0xC0) != 0x80) return 1;
+  return n;
+}
+
+bool ModeHolds(std::int32_t codingType, std::span<const std::uint8_t> character) {
+  switch (codingType) {
+    case 1: return character.size() == 1 && character[0] >= '0' && character[0] <= '9';
+    case 2: return character.size() == 1 && QrAlphanumericValue(character[0]) >= 0;
+    case 13: {
+      const auto gb = ConvertCharset("UTF-8", "GB2312", character);
+      return gb && gb->size() == 2 &&
+             QrHanziValue(static_cast<std::uint8_t>((*gb)[0]), static_cast<std::uint8_t>((*gb)[1])) >= 0;
+    }
+    default: return true;
+  }
+}
+
+const char* ModeName(std::int32_t codingType) {
+  switch (codingType) {
+    case 1: return "numeric";
+    case 2: return "alphanumeric";
+    case 13: return "chinese";
+    default: return "byte";
+  }
+}
+
+const char* ModeRepertoire(std::int32_t codingType) {
+  switch (codingType) {
+    case 1: return "the digits 0-9 only";
+    case 2: return "0-9, A-Z (capitals), space and $%*+-./: only";
+    case 13: return "GB 2312 Chinese characters and symbols (rows A1-AA, B0-FA) only";
+    default: return "any byte";
+  }
+}
+
+// The character as the user would recognise it: itself when printable,
+// otherwise its code (U+0009) or, for a stray byte, that byte (0xFF).
+std::string Shown(const std::string& character) {
+  char code[16];
+  const auto c = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1 && (c < 0x20 || c == 0x7F)) {
+    std::snprintf(code, sizeof code, "U+%04X", c);
+    return code;
+  }
+  if (character.size() == 1 && c >= 0x80) {
+    std::snprintf(code, sizeof code, "byte 0x%02X", c);
+    return code;
+  }
+  return "\"" + character + "\"";
+}
+
+}  // namespace
+
+std::optional<ModeMisfit> FirstModeMisfit(std::int32_t codingType, std::span<const std::uint8_t> text) {
+  std::size_t position = 1;
+  for (std::size_t at = 0; at < text.size(); ++position) {
+    const std::size_t n = SequenceLength(text, at);
+    const auto character = text.subspan(at, n);
+    if (!ModeHolds(codingType, character)) return ModeMisfit{position, std::string(character.begin(), character.end())};
+    at += n;
+  }
+  return std::nullopt;
+}
+
+std::string ModeMisfitText(std::int32_t codingType, const ModeMisfit& misfit) {
+  return std::string(ModeName(codingType)) + " mode cannot hold " + Shown(misfit.character) + " (character " +
+         std::to_string(misfit.position) + " of the text); it holds " + ModeRepertoire(codingType);
+}
+
+std::string ModeUnit(std::int32_t codingType, std::size_t count) {
+  const char* unit = codingType == 1 ? "digit" : codingType == 4 ? "byte" : "character";
+  return std::string(unit) + (count == 1 ? "" : "s");
+}
+
+std::string CapacityText(std::int32_t codingType, std::int32_t levelIndex, std::size_t count) {
+  static constexpr char kLevels[] = "LMQH";
+  const std::size_t most = QrModeCapacity(codingType, levelIndex);
+  const char level = levelIndex >= 0 && levelIndex < 4 ? kLevels[levelIndex] : '?';
+  return "the text is " + std::to_string(count) + " " + ModeUnit(codingType, count) + "; at level " + level +
+         " one symbol holds at most " + std::to_string(most) + " " + ModeUnit(codingType, most) + " in " +
+         ModeName(codingType) + " mode";
+}

@@ -1,0 +1,32 @@
+// Why a text does not fit a segment mode, in the user's own terms: the first
+// character the mode cannot hold, or how much one symbol holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+// A character of the text that the mode cannot hold.
+struct ModeMisfit {
+  std::size_t position = 0;  // 1 for the first character of the text
+  std::string character;     // its bytes as they stand in the text
+};
+
+// The first character of text (UTF-8; a byte that is not UTF-8 counts as one
+// character) that a segment of coding type 1 (digits), 2 (alphanumeric) or
+// 13 (GB 2312 Chinese characters) cannot hold. Nothing for byte mode, which
+// holds any byte.
+std::optional<ModeMisfit> FirstModeMisfit(std::int32_t codingType, std::span<const std::uint8_t> text);
+
+// "numeric mode cannot hold "a" (character 4 of the text); it holds the
+// digits 0-9 only".
+std::string ModeMisfitText(std::int32_t codingType, const ModeMisfit& misfit);
+
+// "the text is 3000 bytes; at level H one symbol holds at most 1273 bytes":
+// count is the text's length in the mode's characters.
+std::string CapacityText(std::int32_t codingType, std::int32_t levelIndex, std::size_t count);
+
+// The mode's word for its characters, singular or plural: "digit", "bytes".
+std::string ModeUnit(std::int32_t codingType, std::size_t count);

@@ -1,0 +1,8 @@
+// Decoded text shown on a terminal: control characters that a terminal would
+// obey (escape sequences can retitle or clear it) are shown as cat -v shows
+// them, ^[ for ESC, ^? for DEL, M-^[ for U+009B; tab and newline stay.
+#pragma once
+
+#include <string>
+
+std::string EscapeForTerminal(const std::string& utf8);
