@@ -143,7 +143,8 @@ void CBarcodeDlg::OnStartCapture() {
 
   // 4.
   capture.SetPreviewWindow(&m_stcPreview);
-  capture.SetDisplaySize(m_nImageWidth, m_nImageHeight);
+  // No fixed size: the frame is fitted to the pane, its shape kept.
+  capture.SetDisplaySize(0, 0);
   capture.SetPreview(true);
 
   // 5.

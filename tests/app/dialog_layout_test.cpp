@@ -31,6 +31,7 @@ class DialogLayoutTest : public QObject {
   void arrangement();
   void resizingGrowsThePictureOnly();
   void everyControlVisibleAtTheSmallestSize();
+  void tabFollowsTheArrangement();
   void captureSizeList();
   void initialSelections();
   void hiddenControlsStayHidden();
@@ -191,6 +192,23 @@ void DialogLayoutTest::everyControlVisibleAtTheSmallestSize() {
   QCOMPARE(dlg.size(), dlg.minimumSize().expandedTo(least));
   CheckAllVisible(f);
   QVERIFY(f.Item(IDC_PICTURE_GROUP)->width() >= 160);
+}
+
+// Tab goes along the camera row, then down the right column.
+void DialogLayoutTest::tabFollowsTheArrangement() {
+  DialogFixture f;
+  f.Item(IDC_CAPTURE_SIZE)->setFocus(Qt::TabFocusReason);
+  QList<QWidget*> visited{QApplication::focusWidget()};
+  for (int i = 0; i < 12; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget();
+  }
+  // Stop and Open link are disabled without a camera and a link.
+  const QList<QWidget*> expected = {f.Item(IDC_CAPTURE_SIZE), f.Item(IDC_CAMERA), f.Item(IDC_START), f.Item(IDC_READ),
+                                    f.Item(IDCANCEL),         f.Item(IDC_ABOUT),  f.Item(IDC_RESULT), f.Item(IDC_COPY),
+                                    f.Item(IDC_HISTORY),      f.Item(IDC_INPUT),  f.Item(IDC_BLOCK_SIZE),
+                                    f.Item(IDC_ENCODE),       f.Item(IDC_SAVE)};
+  QCOMPARE(visited, expected);
 }
 
 void DialogLayoutTest::captureSizeList() {
