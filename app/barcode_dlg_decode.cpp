@@ -16,8 +16,8 @@
 
 #include "app/barcode_dlg.h"
 #include "app/barcode_dlg_drop.h"
-#include "app/temp_folder.h"
 #include "app/file_dialog.h"
+#include "app/temp_folder.h"
 #include "capture/capture_messages.h"
 #include "capture/video_capture.h"
 #include "engine/decoder.h"
@@ -32,8 +32,6 @@ namespace {
 
 constexpr int kRecognizeTimer = 0;
 constexpr int kRecognizePeriodMs = 200;
-// The decoder's output buffer, as large as the frame buffer.
-constexpr std::size_t kDecodeOutputSize = 0x100000;
 
 constexpr const char* kStatusLine = "Waiting for recognize";
 constexpr const char* kStatusStep = " > ";

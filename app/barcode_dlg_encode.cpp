@@ -253,7 +253,8 @@ void CBarcodeDlg::OnSaveSymbol() {
     }
     written = SaveWhole(path, svg.data(), static_cast<qint64>(svg.size()));
   } else {
-    std::vector<std::uint8_t>& bytes = m_bmpPixels;
+    std::vector<std::uint8_t> png;
+    std::vector<std::uint8_t>& bytes = kind == SymbolFileKind::Png ? png : m_bmpPixels;
     const SymbolImageStatus made = kind == SymbolFileKind::Png ? BuildSymbolPng(matrix, m_nModules, m_nModuleSize, bytes)
                                                                : BuildSymbolBitmap(matrix, m_nModules, m_nModuleSize, bytes);
     if (made != SymbolImageStatus::Ok) {
