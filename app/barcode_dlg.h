@@ -1,4 +1,4 @@
-// The main dialog: owns every piece of user-interface state, the current
+// The main window: owns every piece of user-interface state, the current
 // picture, the camera, the decode counters and the encoder's input and output.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -24,6 +25,8 @@ namespace {
 constexpr int kRightColumnChars = 50;
 // Lines of text the result, history, input and log boxes show at least.
 constexpr int kBoxLines = 3;
+// The window's first size, where the screen has room for it.
+constexpr QSize kStartSize(1000, 700);
 
 void SetUpAction(QAction& action, const QString& text, const QKeySequence& key, QWidget* window) {
   action.setText(text);
@@ -173,5 +176,9 @@ void CBarcodeDlg::ArrangeControls() {
       item(IDC_MASK), item(IDC_LOG)};
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
-  resize(sizeHint().expandedTo(QSize(1000, 700)));
+  // Roomy, but never beyond the screen: a window taller than the screen has
+  // its bottom controls cut off.
+  QSize start = sizeHint().expandedTo(kStartSize);
+  if (const QScreen* on = screen()) start = start.boundedTo(on->availableGeometry().size() * 0.9);
+  resize(start.expandedTo(minimumSizeHint()));
 }

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -183,6 +184,13 @@ void DialogLayoutTest::everyControlVisibleAtTheSmallestSize() {
   if (scaled) QCOMPARE(dlg.devicePixelRatioF(), 1.5);
   const QSize least = dlg.minimumSizeHint();
   QVERIFY(least.isValid());
+  qInfo("smallest window %d x %d, first size %d x %d, screen %d x %d", least.width(), least.height(), dlg.width(),
+        dlg.height(), dlg.screen()->availableGeometry().width(), dlg.screen()->availableGeometry().height());
+  // The first size fits the screen wherever the smallest one does.
+  const QSize available = dlg.screen()->availableGeometry().size();
+  if (least.width() <= available.width() && least.height() <= available.height()) {
+    QVERIFY(dlg.width() <= available.width() && dlg.height() <= available.height());
+  }
   const QSize screen = scaled ? QSize(1280, 680) : QSize(1920, 1020);  // less the panels
   QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(),
            qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
