@@ -225,7 +225,8 @@ void CBarcodeDlg::OnEncode() {
 void CBarcodeDlg::OnSaveSymbol() {
   // The symbol saved is the one of the text box as it reads now.
   UpdateData(true);
-  if (m_nInputSource == 0 && !m_strInput.isEmpty() && (!m_bSymbolReady || m_strInput != m_strEncodedText)) OnEncode();
+  const bool stale = m_strInput != m_strEncodedText || (!m_bSymbolReady && !m_strInput.isEmpty());
+  if (m_nInputSource == 0 && stale) OnEncode();
   if (!m_bSymbolReady) {
     AppendLog(QStringLiteral("Please generate a QR code first"));
     UpdateData(false);

@@ -438,6 +438,14 @@ void EncodePaneTest::saveTakesTheEditedText() {
   QTest::keyClick(f.Item(IDC_INPUT), Qt::Key_S, Qt::ControlModifier);  // the focus stays in the box
   QCOMPARE(DecodedFileText(f.Path(QStringLiteral("edited.bmp"))), std::string("BBB"));
   QCOMPARE(SymbolAreaText(f), std::string("BBB"));
+  // An emptied box has no symbol to save.
+  auto* edit = qobject_cast<QPlainTextEdit*>(f.Item(IDC_INPUT));
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  f.fileAnswers << f.Path(QStringLiteral("never.bmp"));
+  f.Click(IDC_SAVE);
+  QCOMPARE(f.LogLines().mid(f.LogLines().size() - 2), (QStringList{kEmpty, kNoSymbol}));
+  QVERIFY(!QFile::exists(f.Path(QStringLiteral("never.bmp"))));
 }
 
 // Editing the text takes the old symbol away; Encode draws the new one.
