@@ -25,6 +25,8 @@ namespace {
 constexpr int kRightColumnChars = 50;
 // Lines of text the result, history, input and log boxes show at least.
 constexpr int kBoxLines = 3;
+// The log shows its lines unbroken at least this many average characters wide.
+constexpr int kLogChars = 44;
 // The window's first size, where the screen has room for it.
 constexpr QSize kStartSize(1000, 700);
 
@@ -68,7 +70,10 @@ void CBarcodeDlg::CreateActions() {
 void CBarcodeDlg::ArrangeControls() {
   const auto item = [this](int id) { return GetDlgItem(id); };
 
-  // The camera row.
+  // The camera row. The lists are as wide as their longest entry.
+  for (int id : {IDC_CAPTURE_SIZE, IDC_BLOCK_SIZE, IDC_MASK}) {
+    if (auto* combo = qobject_cast<QComboBox*>(item(id))) combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  }
   m_cboCamera.setSizeAdjustPolicy(QComboBox::AdjustToContents);
   m_cboCamera.setMinimumContentsLength(16);
   m_cboCamera.setToolTip(QStringLiteral("Camera"));
@@ -93,6 +98,7 @@ void CBarcodeDlg::ArrangeControls() {
   m_btnCopy.setToolTip(QStringLiteral("Copy the result (Ctrl+C)"));
   m_btnOpenLink.setText(QStringLiteral("Open link"));
   m_btnOpenLink.setEnabled(false);
+  for (QPushButton* button : {&m_btnCopy, &m_btnOpenLink}) button->setAutoDefault(false);  // Enter presses neither
   m_lstHistory.setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_lstHistory.setToolTip(QStringLiteral("This run's results; Ctrl+C copies the chosen ones"));
   auto* resultRow = new QHBoxLayout;
@@ -151,10 +157,15 @@ void CBarcodeDlg::ArrangeControls() {
   bottom->addLayout(groups);
   bottom->addWidget(item(IDC_LOG), 1);
   item(IDC_LOG)->setMinimumHeight(LinesHeight(item(IDC_LOG), kBoxLines + 2));
+  item(IDC_LOG)->setMinimumWidth(fontMetrics().averageCharWidth() * kLogChars);
 
-  // Labels beside a control sit on its middle line.
-  for (int id : {IDC_BLOCK_SIZE_LABEL, IDC_CODING_LABEL, IDC_LEVEL_LABEL, IDC_MASK_LABEL, IDC_RESULT_LABEL}) {
-    if (auto* label = qobject_cast<QLabel*>(item(id))) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Labels keep to one line; those beside a control sit on its middle line.
+  for (int id : {IDC_BLOCK_SIZE_LABEL, IDC_CODING_LABEL, IDC_LEVEL_LABEL, IDC_MASK_LABEL, IDC_RESULT_LABEL,
+                 IDC_INPUT_LABEL}) {
+    auto* label = qobject_cast<QLabel*>(item(id));
+    if (label == nullptr) continue;
+    label->setWordWrap(false);
+    if (id != IDC_INPUT_LABEL) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
 
   auto* grid = new QGridLayout(this);
