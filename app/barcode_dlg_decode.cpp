@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTemporaryFile>
 #include <QTime>
@@ -254,7 +255,12 @@ void CBarcodeDlg::OnPastePicture() {
   if (LoadPicture(pasted.fileName())) OnDecodeStill();
 }
 
+// What the user chose in a text box or the history, else the whole result.
 void CBarcodeDlg::OnCopyResult() {
+  if (auto* box = qobject_cast<QPlainTextEdit*>(focusWidget()); box != nullptr && box->textCursor().hasSelection()) {
+    box->copy();
+    return;
+  }
   QStringList lines;
   if (m_lstHistory.hasFocus()) {
     for (const QListWidgetItem* entry : m_lstHistory.selectedItems()) lines << entry->data(Qt::UserRole).toString();

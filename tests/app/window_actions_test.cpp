@@ -163,6 +163,22 @@ void WindowActionsTest::copyResultByShortcutAndButton() {
   QGuiApplication::clipboard()->clear();
   f.Click(IDC_COPY);
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("to copy"));
+  // In the result box: its selection, or all of it without one.
+  auto* box = qobject_cast<QPlainTextEdit*>(f.Item(IDC_RESULT));
+  box->setFocus();
+  QGuiApplication::clipboard()->clear();
+  Press(box, Qt::CTRL | Qt::Key_C);
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("to copy"));
+  QTextCursor cursor = box->textCursor();
+  cursor.setPosition(3, QTextCursor::KeepAnchor);
+  box->setTextCursor(cursor);
+  Press(box, Qt::CTRL | Qt::Key_C);
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("to "));
+  auto* log = qobject_cast<QPlainTextEdit*>(f.Item(IDC_LOG));
+  log->setFocus();
+  log->selectAll();
+  Press(log, Qt::CTRL | Qt::Key_C);
+  QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Decoding:  Corrected")));
   QVERIFY(f.Item(IDC_COPY)->focusPolicy() & Qt::TabFocus);
 }
 
