@@ -70,7 +70,7 @@ bool CBarcodeDlg::UpdateData(bool bSaveAndValidate) {
 }
 
 // The controls bound to members (3, 1023, 2, 1010, 1009, 1005, 1001, 1000,
-// 1008) are given their place by the template when the dialog is built.
+// 1008) are bound when the window is built; the rest exchange values here.
 void CBarcodeDlg::DoDataExchange(CDataExchange& dx) {
   DDX_Text(dx, IDC_SOURCE, m_strSource);
   DDX_Text(dx, IDC_RESULT, m_strResult);
@@ -153,13 +153,12 @@ void CBarcodeDlg::MessageMap() {
 }
 
 bool CBarcodeDlg::OnInitDialog() {
-  // 1. The controls of the window, arranged by layouts; the platform's font
+  // The controls of the window, arranged by layouts; the platform's font
   // at the window's point size.
   QFont font = QApplication::font();
   font.setPointSize(kMainDialogTemplate.pointSize);
   setFont(font);
-  setWindowFlags(Qt::Window);
-  setSizeGripEnabled(true);
+  setWindowFlags(Qt::Window);  // resizable, with the status bar's size grip
   m_pSymbolArea = new CSymbolArea(this);
   const BoundControls bound = {
       {IDC_ABOUT, &m_btnAbout},        {IDC_READ, &m_btnRead},       {IDCANCEL, &m_btnExit},
@@ -180,34 +179,29 @@ bool CBarcodeDlg::OnInitDialog() {
   MessageMap();
   UpdateData(false);
 
-  // 2. The About entry of the system menu.
+  // The About entry of the system menu.
   const QString about = QString::fromUtf8(kStringAboutBox);
   if (!about.isEmpty()) m_pSysMenu->addAction(about)->setData(IDM_ABOUTBOX);
 
-  // 3.
   setWindowIcon(m_hIcon);
 
-  // 5.
   for (const char* size : kCaptureSizes) m_cboCaptureSize.addItem(QString::fromUtf8(size));
   m_cboCaptureSize.setCurrentIndex(4);
   FillCameraList();
 
-  // 6.
   ShowPicturePage(m_pNoPicture);
   m_nState = StateIdle;
   EnableItem(IDC_START, true);
   EnableItem(IDC_STOP, false);
 
-  // 7. No still yet; the still road makes its temporary file when it needs one.
+  // No still yet; the still road makes its temporary file when it needs one.
   m_strImagePath.clear();
 
-  // 9.
   m_nFinderFailures = m_nPatternFailures = m_nDecoded = 0;
   m_data.fill(0);
   m_bSymbolReady = m_bSymbolShown = 0;
   m_nDataLength = 0;
 
-  // 10.
   m_nCodingType = 1;
   m_nLevelIndex = 1;
   m_nInputSource = 0;
@@ -216,11 +210,10 @@ bool CBarcodeDlg::OnInitDialog() {
   m_strInput.clear();
   RestoreSettings();
 
-  // 11.
   EnableItem(IDC_BROWSE, false);
   EnableItem(IDC_INPUT, true);
 
-  // 12. The encoder record.
+  // The encoder record.
   OfferCodingTypes();
   MapCodingType();
   m_encodeInfo.ecLevel = m_nLevelIndex;
@@ -228,13 +221,12 @@ bool CBarcodeDlg::OnInitDialog() {
   m_nModuleSize = m_nBlockSizeIndex + 1;
   m_encodeInfo.mask = m_nMaskType == 0 ? 8 : m_nMaskType - 1;
 
-  // 13.-15.
   UpdateData(false);
   SetupButtons();
   ApplyControlColors();
   setWindowTitle(QString::fromUtf8(kAppTitle));
 
-  // 16. A picture named on the command line is shown instead of the camera.
+  // A picture named on the command line is shown instead of the camera.
   if (m_options.picturePath.empty()) OnStartCapture();
   ApplyCommandLineOptions();
   return true;

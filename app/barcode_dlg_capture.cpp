@@ -107,11 +107,10 @@ void CBarcodeDlg::ReadCaptureSize() {
 }
 
 void CBarcodeDlg::OnStartCapture() {
-  // 1. Starting the camera clears the message log.
+  // Starting the camera clears the message log.
   m_strLog.clear();
   UpdateData(false);
 
-  // 2.
   CVideoCapture& capture = Capture();
   if (!capture.IsRunning()) {
     ReadCaptureSize();
@@ -137,17 +136,14 @@ void CBarcodeDlg::OnStartCapture() {
     m_nImageHeight = format.biHeight;
   }
 
-  // 3.
   ShowPicturePage(&m_stcPreview);
   m_pStatusBar->clearMessage();
 
-  // 4.
   capture.SetPreviewWindow(&m_stcPreview);
   // No fixed size: the frame is fitted to the pane, its shape kept.
   capture.SetDisplaySize(0, 0);
   capture.SetPreview(true);
 
-  // 5.
   m_nState = StatePreview;
   EnableItem(IDC_START, false);
   EnableItem(IDC_STOP, true);
@@ -156,7 +152,6 @@ void CBarcodeDlg::OnStartCapture() {
   EnableItem(IDC_READ, true);
   EnableItem(IDC_INPUT, true);
 
-  // 6.
   m_strResult.clear();
   UpdateData(false);
 }
@@ -191,14 +186,12 @@ void CBarcodeDlg::BeginGrab() {
 }
 
 void CBarcodeDlg::OnGrabStill() {
-  // 1. The timer stops before any box can open.
+  // The timer stops before any box can open.
   BeginGrab();
-  // 2.
   if (!m_capture || !m_capture->IsRunning()) {
     MessageBox(QString::fromUtf8(kCaptureNotStartedText));
     return;
   }
-  // 3.
   if (!m_pImage) m_pImage = std::make_unique<DibImage>();
   if (!m_capture->GrabFrame(*m_pImage)) {
     MessageBox(QString::fromUtf8(kCaptureCannotGrabText));
@@ -208,19 +201,17 @@ void CBarcodeDlg::OnGrabStill() {
 }
 
 void CBarcodeDlg::ShowGrabbedStill() {
-  // 4. The file only shows the still; the decoder works on m_pImage. It is
+  // The file only shows the still; the decoder works on m_pImage. It is
   // private to this run and gone once the still is shown.
   QTemporaryFile file;
   if (!WriteTempImage(file)) {
     MessageBox(QString::fromUtf8(kCaptureTempFileFailedText));
     return;
   }
-  // 5. The live picture stops; the camera keeps streaming.
+  // The live picture stops; the camera keeps streaming.
   UpdateData(false);
   if (m_capture) m_capture->SetPreview(false);
-  // 6.
   if (!ShowStill()) return;
-  // 7.
   m_nState = StateStill;
   EnableItem(IDC_START, true);
   EnableItem(IDC_STOP, true);

@@ -100,12 +100,10 @@ void CBarcodeDlg::ShowDecoded(const std::vector<QrSymbolRead>& symbols, bool len
 }
 
 void CBarcodeDlg::OnRecognize() {
-  // 1. Its failure is reported there, and then there is nothing to read.
+  // Its failure is reported there, and then there is nothing to read.
   if (m_nState == StateStill || m_nState == StateIdle) OnStartCapture();
   if ((!m_capture || !m_capture->IsRunning()) && !m_options.oneShot) return;
-  // 2.
   SetTimer(kRecognizeTimer, kRecognizePeriodMs);
-  // 3.
   m_nState = StateRecognizing;
   EnableItem(IDC_START, false);
   EnableItem(IDC_STOP, true);
@@ -116,7 +114,7 @@ void CBarcodeDlg::OnRecognize() {
 }
 
 void CBarcodeDlg::OnTimer(int nIDEvent) {
-  // 1. Stopped before the box opens, so that it is shown once; the camera's
+  // Stopped before the box opens, so that it is shown once; the camera's
   // reason goes to the status bar and the window is usable again.
   if (!m_capture || !m_capture->IsRunning()) {
     KillTimer(nIDEvent);
@@ -131,15 +129,13 @@ void CBarcodeDlg::OnTimer(int nIDEvent) {
     m_pStatusBar->showMessage(reason.isEmpty() ? text : text + QStringLiteral(" ") + reason);
     return;
   }
-  // 2. No frame yet: the next tick tries again.
+  // No frame yet: the next tick tries again.
   if (!m_pImage) m_pImage = std::make_unique<DibImage>();
   if (!m_capture->GrabFrame(*m_pImage)) return;
-  // 3.
   m_strResult.clear();
-  // 4.
   std::vector<QrSymbolRead> symbols;
   const QrResult result = DecodePicture(symbols);
-  // 5. Failures feed the counters and the status line only.
+  // Failures feed the counters and the status line only.
   if (result != QR_OK) {
     if (result == QR_ERR_FINDER) {
       ++m_nFinderFailures;
@@ -159,38 +155,30 @@ void CBarcodeDlg::OnTimer(int nIDEvent) {
     m_strLog = log;
     return;
   }
-  // 6.1
   KillTimer(nIDEvent);
-  // 6.2 The still is the frame that was decoded, not a newer one.
+  // The still is the frame that was decoded, not a newer one.
   BeginGrab();
   ShowGrabbedStill();
-  // 6.3
   ++m_nDecoded;
   UpdateData(false);
-  // 6.4-6.5
   ShowDecoded(symbols, true);
-  // 6.6
   EnableItem(IDC_INPUT, true);
   UpdateData(false);
-  // 6.7 Kept only where good/ exists; nothing is said otherwise.
+  // Kept only where good/ exists; nothing is said otherwise.
   KeepGoodFrame();
   OneShotDecoded();
 }
 
 void CBarcodeDlg::OnDecodeStill() {
-  // 1.
   if (m_nState != StateStill) return;
-  // 2.
   UpdateData(true);
-  // 3.
   if (!m_pImage || m_pImage->Empty()) {
     MessageBox(QString::fromUtf8(kNoImageText));
     return;
   }
-  // 4.
   std::vector<QrSymbolRead> symbols;
   const QrResult result = DecodePicture(symbols);
-  // 5. The result box holds results only: the failure goes to the status bar
+  // The result box holds results only: the failure goes to the status bar
   // and the log.
   if (result != QR_OK) {
     m_strResult.clear();
@@ -204,7 +192,6 @@ void CBarcodeDlg::OnDecodeStill() {
     ReportStatus(QString::fromStdString(QrResultText(result)).trimmed());
     return;
   }
-  // 6.
   ++m_nDecoded;
   UpdateData(false);
   ShowDecoded(symbols, false);
@@ -215,7 +202,7 @@ void CBarcodeDlg::OnDecodeStill() {
 }
 
 void CBarcodeDlg::OnLoadImage() {
-  // 1.-2. A path is taken as it stands: trailing blanks can belong to a file name here.
+  // A path is taken as it stands: trailing blanks can belong to a file name here.
   const QString path = GetOpenFileName(this, kImageFilter, LastFolder());
   if (path.trimmed().isEmpty()) return;
   RememberFolder(path);
@@ -292,7 +279,7 @@ bool CBarcodeDlg::LoadPicture(const QString& path) {
     return false;
   };
 
-  // 3.-4. The picture layer picks the reader (PNG by its first bytes, ".bmp"
+  // The picture layer picks the reader (PNG by its first bytes, ".bmp"
   // in any case, JPEG otherwise). What the readers say is told in one box
   // with the failure, or in the log when the picture was read after all.
   auto picture = std::make_unique<DibImage>();
@@ -308,7 +295,7 @@ bool CBarcodeDlg::LoadPicture(const QString& path) {
   }
   for (const QString& detail : details) AppendLog(detail);
 
-  // 5. A picture that is not a 24-bit BMP file is shown from a private
+  // A picture that is not a 24-bit BMP file is shown from a private
   // temporary file, gone once it is shown.
   QTemporaryFile shownFile;
   if (recognizing) {
@@ -328,7 +315,7 @@ bool CBarcodeDlg::LoadPicture(const QString& path) {
     }
   }
 
-  // 6. The camera, if running, is not stopped.
+  // The camera, if running, is not stopped.
   m_strResult.clear();
   UpdateData(false);
   m_nImageWidth = m_pImage->Width();
