@@ -314,7 +314,6 @@ void CBarcodeDlg::OnDestroy() {
   SaveSettings();
   OnStopCapture();
   m_pImage.reset();
-  m_hStill = QPixmap();
 }
 
 void CBarcodeDlg::OnAbout() {
@@ -335,14 +334,12 @@ void CBarcodeDlg::AppendLogNumber(const QString& prefix, int n, const QString& s
 }
 
 bool CBarcodeDlg::ShowStill() {
-  m_hStill = QPixmap();
-  QImage picture(m_strImagePath, "BMP");
+  const QImage picture(m_strImagePath, "BMP");
   if (picture.isNull()) {
     MessageBox(QStringLiteral("Read Temp File Failed!"));
     return false;
   }
-  m_hStill = QPixmap::fromImage(picture);
-  m_stcStill.SetPicture(picture);
+  m_stcStill.SetPicture(picture);  // the still view holds the one copy
   ShowPicturePage(&m_stcStill);
   return true;
 }

@@ -10,7 +10,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPushButton>
 #include <QString>
 #include <QTimer>
@@ -217,7 +216,6 @@ class CBarcodeDlg : public QDialog {
   std::unique_ptr<DibImage> m_pImage;
   // Kept across the five decodes a second, so that they reuse its buffers.
   std::unique_ptr<QrDecodeWorkspace> m_pDecodeWorkspace;
-  QPixmap m_hStill;
   QString m_strImagePath;
   QIcon m_hIcon;
   QrSymbolInfo m_encodeInfo;
