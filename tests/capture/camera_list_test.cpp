@@ -35,7 +35,9 @@ TEST(CameraListTest, TheCommandLinesCameraComesLastAndOnce) {
     EXPECT_EQ(cameras.back().label, c.label);
   }
   EXPECT_EQ(ListCameras("").size(), system.size());
-  if (!system.empty()) EXPECT_EQ(ListCameras(system.front().device).size(), system.size());
+  if (!system.empty()) {
+    EXPECT_EQ(ListCameras(system.front().device).size(), system.size());
+  }
 }
 
 }  // namespace
