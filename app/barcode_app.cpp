@@ -4,7 +4,7 @@
 #include "app/barcode_dlg.h"
 
 CBarcodeApp::CBarcodeApp(int& argc, char** argv) : QApplication(argc, argv) {
-  // The organisation names the program; no setting of its own is ever stored.
+  // The organisation and name place the settings: ~/.config/Tovrel/barcode2d.conf.
   setOrganizationName(QString::fromUtf8(kAppOrganization));
   setApplicationName(QString::fromUtf8(kAppName));
   setApplicationDisplayName(QString::fromUtf8(kAppTitle));

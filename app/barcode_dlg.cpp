@@ -4,10 +4,14 @@
 #include "app/barcode_dlg.h"
 
 #include <QAbstractButton>
-#include <QFile>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -16,8 +20,8 @@
 #include "app/barcode_dlg_drop.h"
 #include "app/data_exchange.h"
 #include "app/dialog_builder.h"
+#include "app/dialog_units.h"
 #include "app/focus_notifier.h"
-#include "app/image_view.h"
 #include "app/message_box.h"
 #include "app/resources.h"
 #include "app/symbol_area.h"
@@ -66,7 +70,7 @@ bool CBarcodeDlg::UpdateData(bool bSaveAndValidate) {
 }
 
 // The controls bound to members (3, 1023, 2, 1010, 1009, 1005, 1001, 1000,
-// 1008) are given their place by the template when the dialog is built.
+// 1008) are bound when the window is built; the rest exchange values here.
 void CBarcodeDlg::DoDataExchange(CDataExchange& dx) {
   DDX_Text(dx, IDC_SOURCE, m_strSource);
   DDX_Text(dx, IDC_RESULT, m_strResult);
@@ -117,8 +121,10 @@ void CBarcodeDlg::MessageMap() {
   clicked(IDC_FROM_FILE, [this] { OnInputFromFile(); });
   clicked(IDC_BROWSE, [this] { OnLoadDataFile(); });
   m_pInputFocus = new CFocusNotifier(GetDlgItem(IDC_INPUT));
-  connect(m_pInputFocus, &CFocusNotifier::focusIn, this, &CBarcodeDlg::OnInputSetFocus);
   connect(m_pInputFocus, &CFocusNotifier::focusOut, this, &CBarcodeDlg::OnInputKillFocus);
+  if (auto* input = qobject_cast<QPlainTextEdit*>(GetDlgItem(IDC_INPUT))) {
+    connect(input, &QPlainTextEdit::textChanged, this, &CBarcodeDlg::OnInputEdited);
+  }
   // Queued: the drag is over before the picture is read and any box opens.
   m_pPictureDrop = new CPictureDrop(this);
   connect(m_pPictureDrop, &CPictureDrop::dropped, this, &CBarcodeDlg::OnDropPicture, Qt::QueuedConnection);
@@ -132,11 +138,27 @@ void CBarcodeDlg::MessageMap() {
   clicked(IDC_STRUCT_LINK, [this] { OnStructLink(); });  // command 4 has no control
   clicked(IDC_ABOUT, [this] { OnAbout(); });
   clicked(IDCANCEL, [this] { reject(); });
+  // What the window adds.
+  connect(&m_actOpen, &QAction::triggered, this, &CBarcodeDlg::OnOpenPicture);
+  connect(&m_actPaste, &QAction::triggered, this, &CBarcodeDlg::OnPastePicture);
+  connect(&m_actSave, &QAction::triggered, this, &CBarcodeDlg::OnSaveSymbol);
+  connect(&m_actCopy, &QAction::triggered, this, &CBarcodeDlg::OnCopyResult);
+  connect(&m_actQuit, &QAction::triggered, this, &CBarcodeDlg::reject);
+  connect(&m_actAbout, &QAction::triggered, this, &CBarcodeDlg::OnAbout);
+  connect(&m_btnCopy, &QPushButton::clicked, this, &CBarcodeDlg::OnCopyResult);
+  connect(&m_btnOpenLink, &QPushButton::clicked, this, &CBarcodeDlg::OnOpenLink);
+  connect(&m_cboCamera, &QComboBox::activated, this, &CBarcodeDlg::OnCameraChange);
+  m_lstHistory.setContextMenuPolicy(Qt::ActionsContextMenu);
+  m_lstHistory.addAction(&m_actCopy);
 }
 
 bool CBarcodeDlg::OnInitDialog() {
-  // 1. The window and its controls from template 102.
-  const DialogBaseUnits units = ApplyDialogTemplate(*this, kMainDialogTemplate);
+  // The controls of the window, arranged by layouts; the platform's font
+  // at the window's point size.
+  QFont font = QApplication::font();
+  font.setPointSize(kMainDialogTemplate.pointSize);
+  setFont(font);
+  setWindowFlags(Qt::Window);  // resizable, with the status bar's size grip
   m_pSymbolArea = new CSymbolArea(this);
   const BoundControls bound = {
       {IDC_ABOUT, &m_btnAbout},        {IDC_READ, &m_btnRead},       {IDCANCEL, &m_btnExit},
@@ -144,86 +166,67 @@ bool CBarcodeDlg::OnInitDialog() {
       {IDC_STILL, &m_stcStill},        {IDC_PREVIEW, &m_stcPreview}, {IDC_PICTURE_GROUP, &m_grpPicture},
       {IDC_SYMBOL_AREA, m_pSymbolArea},
   };
-  m_items = BuildDialogControls(*this, kMainDialogTemplate, units, bound);
+  m_items = BuildDialogControls(*this, kMainDialogTemplate, GetDialogBaseUnits(font), bound);
+  m_items[IDC_CAMERA] = &m_cboCamera;
+  m_items[IDC_COPY] = &m_btnCopy;
+  m_items[IDC_OPEN_LINK] = &m_btnOpenLink;
+  m_items[IDC_HISTORY] = &m_lstHistory;
   for (CIconButton* button : {&m_btnAbout, &m_btnRead, &m_btnExit, &m_btnStop, &m_btnStart}) {
     button->PreSubclassWindow();
   }
+  CreateActions();
+  ArrangeControls();
   MessageMap();
   UpdateData(false);
 
-  // 2. The About entry of the system menu.
+  // The About entry of the system menu.
   const QString about = QString::fromUtf8(kStringAboutBox);
   if (!about.isEmpty()) m_pSysMenu->addAction(about)->setData(IDM_ABOUTBOX);
 
-  // 3.
   setWindowIcon(m_hIcon);
 
-  // 4. Layout in pixels of the client area.
-  const CRect client = CRect::FromQRect(rect());
-  m_rcPicture = {client.left + 4, client.top + 30, client.left + 4 + 656, client.top + 30 + 496};
-  const int L = m_rcPicture.left, T = m_rcPicture.top, R = m_rcPicture.right, B = m_rcPicture.bottom;
-  MoveItem(&m_grpPicture, m_rcPicture);
-  const int width = (client.right - 4) - (R + 4);
-  MoveItem(GetDlgItem(IDC_RESULT), {R + 4, T + 6, R + 4 + width, B / 4 + 50});
-  MoveItem(GetDlgItem(IDC_INPUT), {R + 4, B / 4 + 63, R + 4 + width, (2 * B) / 4 + 78});
-  MoveItem(m_pSymbolArea, {R + 4, B - 160, R + 4 + (client.right - R - 8), B - 160 + 310});
-
-  // 5.
   for (const char* size : kCaptureSizes) m_cboCaptureSize.addItem(QString::fromUtf8(size));
   m_cboCaptureSize.setCurrentIndex(4);
+  FillCameraList();
 
-  // 6.
-  MoveItem(&m_stcPreview, {});
+  ShowPicturePage(m_pNoPicture);
   m_nState = StateIdle;
   EnableItem(IDC_START, true);
   EnableItem(IDC_STOP, false);
 
-  // 7.
-  m_strImagePath = QString::fromUtf8(kTempImagePath);
+  // No still yet; the still road makes its temporary file when it needs one.
+  m_strImagePath.clear();
 
-  // 8. The scrolling view for large stills, hidden until needed.
-  m_pImageView = new CImageView(this);
-  m_pImageView->setObjectName(QStringLiteral("ScrollBar"));
-  m_pImageView->setGeometry(0, 0, 0, 0);
-  m_pImageView->SetScrollRange(CImageView::SB_HORZ, {0, R - L, 0, 0}, true);
-  m_pImageView->SetScrollRange(CImageView::SB_VERT, {0, B - T, 0, 0}, true);
-  QTimer::singleShot(0, m_pImageView, [view = m_pImageView, cx = R - L, cy = B - T] {
-    view->OnSize(cx, cy);
-  });
-  m_pImageView->raise();
-
-  // 9.
   m_nFinderFailures = m_nPatternFailures = m_nDecoded = 0;
   m_data.fill(0);
   m_bSymbolReady = m_bSymbolShown = 0;
   m_nDataLength = 0;
 
-  // 10.
   m_nCodingType = 1;
   m_nLevelIndex = 1;
   m_nInputSource = 0;
   m_nMaskType = 0;
   m_nBlockSizeIndex = 3;
   m_strInput.clear();
+  RestoreSettings();
 
-  // 11.
   EnableItem(IDC_BROWSE, false);
   EnableItem(IDC_INPUT, true);
 
-  // 12. The encoder record.
+  // The encoder record.
+  OfferCodingTypes();
   MapCodingType();
   m_encodeInfo.ecLevel = m_nLevelIndex;
   m_encodeInfo.reserved = 0;
   m_nModuleSize = m_nBlockSizeIndex + 1;
   m_encodeInfo.mask = m_nMaskType == 0 ? 8 : m_nMaskType - 1;
 
-  // 13.-15.
   UpdateData(false);
   SetupButtons();
   ApplyControlColors();
   setWindowTitle(QString::fromUtf8(kAppTitle));
 
-  // 16. A picture named on the command line is shown instead of the camera.
+  // A picture named on the command line is shown instead of the camera.
   if (m_options.picturePath.empty()) OnStartCapture();
   ApplyCommandLineOptions();
   return true;
@@ -273,6 +276,16 @@ void CBarcodeDlg::OnSysCommand(int nID, int) {
   }
 }
 
+// Escape belongs to the control that has the focus; only Exit, Quit and the
+// close box end the program.
+void CBarcodeDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 void CBarcodeDlg::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   m_bPainting = true;
@@ -298,12 +311,9 @@ bool CBarcodeDlg::RedrawSymbol() {
 void CBarcodeDlg::OnDestroy() {
   if (m_bDestroyed) return;
   m_bDestroyed = true;
+  SaveSettings();
   OnStopCapture();
   m_pImage.reset();
-  if (m_strImagePath == QString::fromUtf8(kTempImagePath)) QFile::remove(m_strImagePath);
-  m_hStill = QPixmap();
-  delete m_pImageView;
-  m_pImageView = nullptr;
 }
 
 void CBarcodeDlg::OnAbout() {
@@ -323,40 +333,28 @@ void CBarcodeDlg::AppendLogNumber(const QString& prefix, int n, const QString& s
   m_strLog += suffix + QStringLiteral("\r\n");
 }
 
-void CBarcodeDlg::CenterPicture() {
-  const int L = m_rcPicture.left, T = m_rcPicture.top, R = m_rcPicture.right, B = m_rcPicture.bottom;
-  const int w = m_nImageWidth, h = m_nImageHeight;
-  int x = L + 4, y = T + 4;
-  if (!(R - L < w || B - T < h)) {
-    x = L + (R - L - w) / 2;
-    y = T + (B - T - h) / 2 + 3;
-  }
-  m_rcCentered = {x, y, x + w, y + h};
-}
-
 bool CBarcodeDlg::ShowStill() {
-  m_hStill = QPixmap();
-  QPixmap bitmap(m_strImagePath, "BMP");
-  if (bitmap.isNull()) {
+  const QImage picture(m_strImagePath, "BMP");
+  if (picture.isNull()) {
     MessageBox(QStringLiteral("Read Temp File Failed!"));
     return false;
   }
-  const QSize picture = m_pImage != nullptr ? QSize(m_pImage->Width(), m_pImage->Height()) : bitmap.size();
-  const bool fits = picture.width() <= 640 && picture.height() <= 480;
-  if (fits) {
-    MoveItem(m_pImageView, {});
-    MoveItem(&m_stcStill, m_rcCentered);
-    m_stcStill.raise();
-    m_hStill = bitmap;
-    m_stcStill.setPixmap(m_hStill);
-  } else {
-    MoveItem(&m_stcStill, {});
-    MoveItem(m_pImageView, m_rcPicture);
-    m_pImageView->raise();
-    m_pImageView->SetBitmap(bitmap);
-  }
+  m_stcStill.SetPicture(picture);  // the still view holds the one copy
+  ShowPicturePage(&m_stcStill);
   return true;
 }
+
+void CBarcodeDlg::ShowPicturePage(QWidget* page) {
+  if (m_pPictureStack != nullptr) m_pPictureStack->setCurrentWidget(page);
+}
+
+void CBarcodeDlg::ReportStatus(const QString& text) {
+  if (m_pStatusBar != nullptr) m_pStatusBar->showMessage(text);
+  AppendLog(text);
+  UpdateData(false);
+}
+
+QString CBarcodeDlg::StatusText() const { return m_pStatusBar != nullptr ? m_pStatusBar->currentMessage() : QString(); }
 
 void CBarcodeDlg::MessageBox(const QString& text) {
   if (m_options.oneShot) {
@@ -375,10 +373,6 @@ void CBarcodeDlg::MessageBox(const QString& text) {
 
 void CBarcodeDlg::EnableItem(int nID, bool bEnable) {
   if (QWidget* item = GetDlgItem(nID)) item->setEnabled(bEnable);
-}
-
-void CBarcodeDlg::MoveItem(QWidget* pWnd, const CRect& rc) {
-  if (pWnd != nullptr) pWnd->setGeometry(rc.ToQRect());
 }
 
 void CBarcodeDlg::SetTimer(int nIDEvent, int nElapse) {

@@ -1,14 +1,16 @@
-// The main dialog: owns every piece of user-interface state, the current
+// The main window: owns every piece of user-interface state, the current
 // picture, the camera, the decode counters and the encoder's input and output.
 #pragma once
 
+#include <QAction>
 #include <QBrush>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
-#include <QPixmap>
+#include <QListWidget>
+#include <QPushButton>
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -19,24 +21,26 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/crect.h"
 #include "app/icon_button.h"
+#include "app/still_view.h"
 #include "engine/decode_image.h"
+#include "engine/read_symbol.h"
 #include "engine/result.h"
 #include "engine/tables.h"
 #include "image/dib_image.h"
 
 struct CDataExchange;
 class CFocusNotifier;
-class CImageView;
 class CPictureDrop;
 class CSymbolArea;
 class CVideoCapture;
 class QMenu;
+class QMenuBar;
 class QPainter;
+class QStackedLayout;
+class QStatusBar;
+class QTemporaryFile;
 
-// The temporary still-picture file in the working directory.
-inline constexpr const char* kTempImagePath = "./QRTEMP.BMP";
 inline constexpr int kMaxDataBytes = 8000;
 inline constexpr int kMatrixBytes = 177 * 177;
 
@@ -56,8 +60,8 @@ class CBarcodeDlg : public QDialog {
   void AppendLog(const QString& text);
   void AppendLogNumber(const QString& prefix, int n, const QString& suffix);
 
-  // Picture helpers.
-  void CenterPicture();
+  // Shows the BMP file m_strImagePath names in the still view; false (after
+  // its message) when it cannot be read.
   bool ShowStill();
 
   // Every message box of the dialog; deferred while painting.
@@ -78,13 +82,21 @@ class CBarcodeDlg : public QDialog {
   void OnLoadImage();
   // A picture file dropped onto the window: loaded as Load does, then decoded.
   void OnDropPicture(const QString& path);
+  // Open picture...: chosen, loaded and decoded.
+  void OnOpenPicture();
+  // A picture (or a picture file) from the clipboard, loaded and decoded.
+  void OnPastePicture();
+  // The result (or the chosen history entries) to the clipboard.
+  void OnCopyResult();
+  void OnOpenLink();
+  void OnCameraChange();
   void OnEncode();
   void OnSaveSymbol();
   void OnInputFromText();
   void OnInputFromFile();
   void OnLoadDataFile();
-  void OnInputSetFocus();
   void OnInputKillFocus();
+  void OnInputEdited();
   void OnBlockSizeChange();
   void OnMaskChange();
   void OnCodingTypeChange();
@@ -95,24 +107,54 @@ class CBarcodeDlg : public QDialog {
   // Colour kinds asked of OnCtlColor.
   enum { CTLCOLOR_DLG = 4, CTLCOLOR_STATIC = 6, CTLCOLOR_OTHER = 0 };
 
+  // The status bar's words, also kept in the log.
+  void ReportStatus(const QString& text);
+  QString StatusText() const;
+
+  // m_pImage into file, a new private temporary file, which m_strImagePath
+  // then names.
+  bool WriteTempImage(QTemporaryFile& file);
+  // The device of the chosen camera; empty: the default one.
+  std::string ChosenCamera() const;
+  // How long a read symbol stays outlined on the picture.
+  static constexpr int kOutlineMs = 3000;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool OnInitDialog();
+  void CreateActions();
+  void ArrangeControls();
+  void FillCameraList();
+  void RestoreSettings();
+  void SaveSettings() const;
+  static QString StoredCamera();
+  static QString LastFolder();
+  static void RememberFolder(const QString& filePath);
   void MessageMap();
   void DoDataExchange(CDataExchange& dx);
   void ApplyControlColors();
   void SetupButtons();
   int MapCodingType();
-  // Draws the held symbol; false when nothing was drawn.
+  // Greys out the coding types the encoder cannot take.
+  void OfferCodingTypes();
+  // Draws the held symbol, scaled down where it does not fit; false when
+  // nothing was drawn.
   bool DrawSymbol(QPainter& dc);
+  // Whether the held symbol fits the symbol area at the block size; says so
+  // once when it does not.
+  void CheckSymbolFits();
+  // Encodes the text box's contents when the text box is the input.
+  void TakeInputText();
+  // Encodes again when a symbol is held, so that it follows the parameters.
+  void Reencode();
   void ClearSymbolArea();
   void ClearSymbolArea(QPainter& dc);
   // One repaint of the symbol area through DrawSymbol.
   bool RedrawSymbol();
   void EnableItem(int nID, bool bEnable);
-  void MoveItem(QWidget* pWnd, const CRect& rc);
   void SetTimer(int nIDEvent, int nElapse);
   void KillTimer(int nIDEvent);
 
@@ -120,6 +162,10 @@ class CBarcodeDlg : public QDialog {
   void ReadCaptureSize();
   // nReportedLength < 0: no length stop (the still road).
   void AppendDecodedText(std::span<const std::uint8_t> records, std::int32_t nReportedLength, QByteArray& text);
+  // The texts of every symbol read, one a line; logs, outlines and the
+  // history follow.
+  void ShowDecoded(const std::vector<QrSymbolRead>& symbols, bool lengthStop);
+  void ShowPicturePage(QWidget* page);
   // The camera, made at first use for the device the command line chose.
   CVideoCapture& Capture();
   // The first step of a grab: recognition ends, the encoder's controls return.
@@ -127,11 +173,13 @@ class CBarcodeDlg : public QDialog {
   // The rest of a grab, for the frame now in m_pImage: the temporary file,
   // the preview off, the still shown.
   void ShowGrabbedStill();
+  // The frame just read, kept in good/ after the highest number there.
+  void KeepGoodFrame();
   // Load's road after the file chooser; false (picture, path and state kept)
   // when the file cannot be read.
   bool LoadPicture(const QString& path);
-  // QrDecodeImage on m_pImage into out, which it sizes.
-  QrResult DecodePicture(QrSymbolInfo& info, std::vector<std::uint8_t>& out, std::int32_t& nLength);
+  // Every symbol of m_pImage.
+  QrResult DecodePicture(std::vector<QrSymbolRead>& symbols);
   // --oneshot: the decoded text to standard output, and the end of the run.
   void OneShotDecoded();
   void EndOneShot(int nExitCode);
@@ -143,7 +191,7 @@ class CBarcodeDlg : public QDialog {
   // Members, in the order of the dialog's data.
   CIconButton m_btnAbout, m_btnRead, m_btnExit, m_btnStop, m_btnStart;
   QComboBox m_cboCaptureSize;
-  QLabel m_stcStill;
+  CStillView m_stcStill;
   QLabel m_stcPreview;
   QGroupBox m_grpPicture;
   QString m_strSource;         // hidden edit 1007
@@ -162,16 +210,12 @@ class CBarcodeDlg : public QDialog {
   int m_nInputSource = -1;
   int m_bStructLink = 0;
   int m_nFinderFailures = 0, m_nPatternFailures = 0, m_nDecoded = 0;
-  CImageView* m_pImageView = nullptr;
   int m_nState = StateIdle;
   std::unique_ptr<CVideoCapture> m_capture;
   int m_nImageWidth = 0, m_nImageHeight = 0;
-  CRect m_rcPicture;
-  CRect m_rcCentered;
   std::unique_ptr<DibImage> m_pImage;
   // Kept across the five decodes a second, so that they reuse its buffers.
   std::unique_ptr<QrDecodeWorkspace> m_pDecodeWorkspace;
-  QPixmap m_hStill;
   QString m_strImagePath;
   QIcon m_hIcon;
   QrSymbolInfo m_encodeInfo;
@@ -185,6 +229,21 @@ class CBarcodeDlg : public QDialog {
   int m_bSymbolShown = 0;
   QBrush m_brBackground;
 
+  // What the window adds: the camera choice, Copy and Open link beside the
+  // result, this run's history, the menus and the status bar.
+  QComboBox m_cboCamera;
+  QPushButton m_btnCopy;
+  QPushButton m_btnOpenLink;
+  QListWidget m_lstHistory;
+  QAction m_actOpen, m_actPaste, m_actSave, m_actQuit, m_actCopy, m_actAbout;
+  QMenuBar* m_pMenuBar = nullptr;
+  QStatusBar* m_pStatusBar = nullptr;
+  QStackedLayout* m_pPictureStack = nullptr;
+  QWidget* m_pNoPicture = nullptr;  // the pane's page with neither camera nor still
+  QString m_strLink;                             // the result when it is a link
+  QString m_strEncodedText;                      // the text box's text the held symbol holds
+  bool m_bSymbolScaled = false;                  // drawn smaller than the block size
+
   // Qt's side of the window.
   BarcodeOptions m_options;
   std::map<int, QWidget*> m_items;
@@ -193,7 +252,7 @@ class CBarcodeDlg : public QDialog {
   CPictureDrop* m_pPictureDrop = nullptr;
   QMenu* m_pSysMenu = nullptr;
   QTimer m_timer;                  // timer 0
-  bool m_bInputTooLong = false;    // the typed text was over kMaxDataBytes
+  QString m_strInputRefused;       // why the typed text was not taken
   bool m_bPainting = false;
   bool m_bDestroyed = false;
   int m_nExitCode = 0;             // the program's exit status (--oneshot)

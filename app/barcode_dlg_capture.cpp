@@ -1,13 +1,17 @@
 // The camera side of the main dialog: Start, Stop, the hidden Pause button
 // that grabs a still, and the capture size.
+#include <QDir>
 #include <QFile>
-#include <filesystem>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTemporaryFile>
 #include <iterator>
 
 #include "app/barcode_dlg.h"
 #include "app/barcode_dlg_drop.h"
 #include "app/focus_notifier.h"
-#include "app/image_view.h"
+#include "app/temp_folder.h"
+#include "capture/camera_list.h"
 #include "capture/capture_messages.h"
 #include "capture/video_capture.h"
 #include "image/bmp_file.h"
@@ -27,7 +31,20 @@ constexpr CaptureSizeChoice kCaptureSizeChoices[] = {
 
 constexpr int kFrameRate = 30;
 
-std::filesystem::path FilePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// Frames of good reads go here when the folder exists.
+constexpr const char* kKeptFrameFolder = "good";
+constexpr const char* kKeptFramePattern = "^QRgood(\\d{1,9})\\.bmp$";
+
+// The number after the highest QRgood<n>.bmp in folder.
+int NextKeptFrameNumber(const QDir& folder) {
+  static const QRegularExpression name(QString::fromLatin1(kKeptFramePattern));
+  int next = 0;
+  for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const QRegularExpressionMatch match = name.match(entry);
+    if (match.hasMatch()) next = std::max(next, match.captured(1).toInt() + 1);
+  }
+  return next;
+}
 
 }  // namespace
 
@@ -39,14 +56,46 @@ CBarcodeDlg::~CBarcodeDlg() {
   m_pInputFocus = nullptr;
   delete m_pPictureDrop;
   m_pPictureDrop = nullptr;
+  // The preview and the still are members of their own, destroyed after the
+  // picture group that holds them: it must not delete them.
+  m_stcPreview.setParent(nullptr);
+  m_stcStill.setParent(nullptr);
 }
 
 CVideoCapture& CBarcodeDlg::Capture() {
   if (!m_capture) {
     m_capture = std::make_unique<CVideoCapture>();
-    m_capture->SetDevice(m_options.cameraDevice);
+    m_capture->SetDevice(ChosenCamera());
   }
   return *m_capture;
+}
+
+std::string CBarcodeDlg::ChosenCamera() const {
+  if (m_cboCamera.currentIndex() < 0) return m_options.cameraDevice;
+  return QFile::encodeName(m_cboCamera.currentData().toString()).toStdString();
+}
+
+// The command line's camera first, then the one chosen last time, then the
+// first the system has.
+void CBarcodeDlg::FillCameraList() {
+  m_cboCamera.clear();
+  // The camera of last time is offered even while it is away.
+  const std::string wanted = m_options.cameraDevice.empty() ? QFile::encodeName(StoredCamera()).toStdString()
+                                                            : m_options.cameraDevice;
+  for (const CameraEntry& camera : ListCameras(wanted)) {
+    m_cboCamera.addItem(QString::fromStdString(camera.label), QFile::decodeName(QByteArray::fromStdString(camera.device)));
+  }
+  const int index = m_cboCamera.findData(QFile::decodeName(QByteArray::fromStdString(wanted)));
+  m_cboCamera.setCurrentIndex(index >= 0 ? index : (m_cboCamera.count() > 0 ? 0 : -1));
+  if (m_cboCamera.count() == 0) m_cboCamera.setPlaceholderText(QStringLiteral("No camera found"));
+}
+
+// Another camera: the running one stops, the chosen one starts in its place.
+void CBarcodeDlg::OnCameraChange() {
+  const bool wasOn = m_capture && m_capture->IsRunning();
+  if (m_capture) OnStopCapture();
+  m_capture.reset();
+  if (wasOn || m_nState == StateIdle) OnStartCapture();
 }
 
 void CBarcodeDlg::ReadCaptureSize() {
@@ -58,17 +107,23 @@ void CBarcodeDlg::ReadCaptureSize() {
 }
 
 void CBarcodeDlg::OnStartCapture() {
-  // 1. Starting the camera clears the message log.
+  // Starting the camera clears the message log.
   m_strLog.clear();
   UpdateData(false);
 
-  // 2.
   CVideoCapture& capture = Capture();
   if (!capture.IsRunning()) {
     ReadCaptureSize();
     capture.Init(this, kFrameRate, CVideoCapture::CaptureSize(m_nImageWidth, m_nImageHeight), 0);
     if (capture.Start() != 0) {
-      MessageBox(QString::fromUtf8(kCaptureInitFailedText));
+      // Once, with the camera's own reason; the rest of the window stays usable.
+      const QString failed = QString::fromUtf8(kCaptureInitFailedText).trimmed();
+      const QString reason = QString::fromStdString(capture.ErrorText());
+      if (m_options.oneShot) {
+        MessageBox(QString::fromUtf8(kCaptureInitFailedText));
+      } else {
+        m_pStatusBar->showMessage(reason.isEmpty() ? failed : failed + QStringLiteral(": ") + reason);
+      }
       return;
     }
     m_pImage = std::make_unique<DibImage>();
@@ -81,18 +136,14 @@ void CBarcodeDlg::OnStartCapture() {
     m_nImageHeight = format.biHeight;
   }
 
-  // 3.
-  MoveItem(m_pImageView, {});
-  CenterPicture();
-  MoveItem(&m_stcPreview, m_rcCentered);
-  MoveItem(&m_stcStill, {});
+  ShowPicturePage(&m_stcPreview);
+  m_pStatusBar->clearMessage();
 
-  // 4.
   capture.SetPreviewWindow(&m_stcPreview);
-  capture.SetDisplaySize(m_nImageWidth, m_nImageHeight);
+  // No fixed size: the frame is fitted to the pane, its shape kept.
+  capture.SetDisplaySize(0, 0);
   capture.SetPreview(true);
 
-  // 5.
   m_nState = StatePreview;
   EnableItem(IDC_START, false);
   EnableItem(IDC_STOP, true);
@@ -101,7 +152,6 @@ void CBarcodeDlg::OnStartCapture() {
   EnableItem(IDC_READ, true);
   EnableItem(IDC_INPUT, true);
 
-  // 6.
   m_strResult.clear();
   UpdateData(false);
 }
@@ -123,8 +173,7 @@ void CBarcodeDlg::OnStopCapture() {
   EnableItem(IDC_CAPTURE_SIZE, true);
   EnableItem(IDC_LOAD, true);
   EnableItem(IDC_READ, false);
-  MoveItem(&m_stcPreview, {});
-  MoveItem(&m_stcStill, {});
+  ShowPicturePage(m_pNoPicture);
 }
 
 void CBarcodeDlg::BeginGrab() {
@@ -137,14 +186,12 @@ void CBarcodeDlg::BeginGrab() {
 }
 
 void CBarcodeDlg::OnGrabStill() {
-  // 1. The timer stops before any box can open.
+  // The timer stops before any box can open.
   BeginGrab();
-  // 2.
   if (!m_capture || !m_capture->IsRunning()) {
     MessageBox(QString::fromUtf8(kCaptureNotStartedText));
     return;
   }
-  // 3.
   if (!m_pImage) m_pImage = std::make_unique<DibImage>();
   if (!m_capture->GrabFrame(*m_pImage)) {
     MessageBox(QString::fromUtf8(kCaptureCannotGrabText));
@@ -154,21 +201,55 @@ void CBarcodeDlg::OnGrabStill() {
 }
 
 void CBarcodeDlg::ShowGrabbedStill() {
-  // 4. The file only shows the still; the decoder works on m_pImage.
-  m_strImagePath = QString::fromUtf8(kTempImagePath);
-  if (!WriteBmpFile(FilePath(m_strImagePath), *m_pImage)) {
+  // The file only shows the still; the decoder works on m_pImage. It is
+  // private to this run and gone once the still is shown.
+  QTemporaryFile file;
+  if (!WriteTempImage(file)) {
     MessageBox(QString::fromUtf8(kCaptureTempFileFailedText));
     return;
   }
-  // 5. The live picture stops; the camera keeps streaming.
+  // The live picture stops; the camera keeps streaming.
   UpdateData(false);
   if (m_capture) m_capture->SetPreview(false);
-  // 6.
   if (!ShowStill()) return;
-  // 7. A still too large for the still control is in the picture view.
-  MoveItem(&m_stcPreview, {});
-  if (!m_hStill.isNull()) MoveItem(&m_stcStill, m_rcCentered);
   m_nState = StateStill;
   EnableItem(IDC_START, true);
   EnableItem(IDC_STOP, true);
+}
+
+bool CBarcodeDlg::WriteTempImage(QTemporaryFile& file) {
+  std::vector<std::uint8_t> bytes;
+  if (!WriteBmpBytes(*m_pImage, bytes)) return false;
+  // Created exclusively, readable by the user alone.
+  file.setFileTemplate(TempFolder() + QStringLiteral("/barcode2d-XXXXXX.bmp"));
+  if (!file.open()) return false;
+  const auto size = static_cast<qint64>(bytes.size());
+  if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.flush()) return false;
+  m_strImagePath = file.fileName();
+  return true;
+}
+
+// Never over a file of an earlier run: after the highest number, and only a
+// name that does not exist yet.
+void CBarcodeDlg::KeepGoodFrame() {
+  const QDir folder(QString::fromUtf8(kKeptFrameFolder));
+  if (!folder.exists()) return;
+  std::vector<std::uint8_t> bytes;
+  if (!WriteBmpBytes(*m_pImage, bytes)) return;
+  constexpr int kAttempts = 100;  // another program may take names meanwhile
+  for (int n = NextKeptFrameNumber(folder), tried = 0; tried < kAttempts; ++n, ++tried) {
+    const QString path = folder.filePath(QStringLiteral("QRgood%1.bmp").arg(n));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      if (!file.exists()) return;  // a folder we cannot write: nothing is said
+      continue;
+    }
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+      file.remove();
+      return;
+    }
+    m_strImagePath = path;
+    return;
+  }
 }

@@ -39,7 +39,7 @@ void CBarcodeDlg::ApplyCommandLineOptions() {
     const QString path = QFile::decodeName(QByteArray::fromStdString(m_options.picturePath));
     if (LoadPicture(path)) OnDecodeStill();
     if (m_options.oneShot && !m_bOneShotEnded) {
-      if (!m_strResult.isEmpty()) PrintError(path + QStringLiteral(": ") + m_strResult);
+      if (!StatusText().isEmpty()) PrintError(path + QStringLiteral(": ") + StatusText());
       EndOneShot(kExitNotRead);
     }
     return;

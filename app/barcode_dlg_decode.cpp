@@ -1,12 +1,24 @@
 // The decode side of the main dialog: recognition from the camera with the
 // timer, the still road (grabbed, loaded or dropped pictures) and the
 // counters kept along the way.
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTemporaryFile>
+#include <QTime>
+#include <QUrl>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 #include "app/barcode_dlg.h"
+#include "app/barcode_dlg_drop.h"
 #include "app/file_dialog.h"
+#include "app/temp_folder.h"
 #include "capture/capture_messages.h"
 #include "capture/video_capture.h"
 #include "engine/decoder.h"
@@ -21,31 +33,26 @@ namespace {
 
 constexpr int kRecognizeTimer = 0;
 constexpr int kRecognizePeriodMs = 200;
-// The decoder's output buffer, as large as the frame buffer.
-constexpr std::size_t kDecodeOutputSize = 0x100000;
 
 constexpr const char* kStatusLine = "Waiting for recognize";
 constexpr const char* kStatusStep = " > ";
 constexpr const char* kCorrectedPrefix = "Decoding:  Corrected ";
 constexpr const char* kCorrectedSuffix = " bad models";
-constexpr const char* kKeptFrameName = "good/QRgood%1.bmp";
 constexpr const char* kNoImageText = " No Image Data Yet !";
-const QString kImageFilter = QStringLiteral("Image Files (*.bmp *.jpg *.jpeg);;All Files (*)");
+const QString kImageFilter = QStringLiteral("Image Files (*.bmp *.jpg *.jpeg *.png);;All Files (*)");
 
 std::filesystem::path FilePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
-QrResult CBarcodeDlg::DecodePicture(QrSymbolInfo& info, std::vector<std::uint8_t>& out, std::int32_t& nLength) {
+QrResult CBarcodeDlg::DecodePicture(std::vector<QrSymbolRead>& symbols) {
   try {
-    out.assign(kDecodeOutputSize, 0);
     if (!m_pDecodeWorkspace) m_pDecodeWorkspace = std::make_unique<QrDecodeWorkspace>();
+    return QrReadSymbols(*m_pDecodeWorkspace, m_pImage->Pixels().data(), m_pImage->Width(), m_pImage->Height(),
+                         kQrOutputText, symbols);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
-  nLength = static_cast<std::int32_t>(out.size());
-  return QrReadSymbol(*m_pDecodeWorkspace, info, m_pImage->Pixels().data(), m_pImage->Width(), m_pImage->Height(), kQrOutputText,
-                      out.data(), nLength);
 }
 
 void CBarcodeDlg::AppendDecodedText(std::span<const std::uint8_t> records, std::int32_t nReportedLength,
@@ -63,12 +70,40 @@ void CBarcodeDlg::AppendDecodedText(std::span<const std::uint8_t> records, std::
   text.append(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
+void CBarcodeDlg::ShowDecoded(const std::vector<QrSymbolRead>& symbols, bool lengthStop) {
+  QStringList texts;
+  std::vector<QPolygonF> outlines;
+  const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+  for (const QrSymbolRead& symbol : symbols) {
+    QByteArray bytes;
+    AppendDecodedText(symbol.output, lengthStop ? symbol.length : -1, bytes);
+    const QString text = QString::fromUtf8(bytes);
+    texts << text;
+    QPolygonF outline;
+    for (const QrPointF& corner : symbol.corners) outline << QPointF(corner.x, corner.y);
+    outlines.push_back(outline);
+    AppendLogNumber(QString::fromUtf8(kCorrectedPrefix), symbol.info.correctedCount, QString::fromUtf8(kCorrectedSuffix));
+    auto* entry = new QListWidgetItem(now + QStringLiteral("  ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    entry->setData(Qt::UserRole, now + QLatin1Char('\t') + text);
+    m_lstHistory.addItem(entry);
+  }
+  m_lstHistory.scrollToBottom();
+  m_strResult = texts.join(QStringLiteral("\r\n"));
+  m_stcStill.ShowOutlines(std::move(outlines), kOutlineMs);
+  // Only a result that is a web or mail address as a whole is offered as a link.
+  const QUrl url(texts.value(0).trimmed(), QUrl::StrictMode);
+  const bool link = texts.size() == 1 && url.isValid() && !url.host().isEmpty() &&
+                    (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+  const bool mail = texts.size() == 1 && url.isValid() && url.scheme() == QLatin1String("mailto");
+  m_strLink = link || mail ? url.toString() : QString();
+  m_btnOpenLink.setEnabled(!m_strLink.isEmpty());
+}
+
 void CBarcodeDlg::OnRecognize() {
-  // 1. Its failure is reported there.
+  // Its failure is reported there, and then there is nothing to read.
   if (m_nState == StateStill || m_nState == StateIdle) OnStartCapture();
-  // 2.
+  if ((!m_capture || !m_capture->IsRunning()) && !m_options.oneShot) return;
   SetTimer(kRecognizeTimer, kRecognizePeriodMs);
-  // 3.
   m_nState = StateRecognizing;
   EnableItem(IDC_START, false);
   EnableItem(IDC_STOP, true);
@@ -79,24 +114,28 @@ void CBarcodeDlg::OnRecognize() {
 }
 
 void CBarcodeDlg::OnTimer(int nIDEvent) {
-  // 1. Stopped before the box opens, so that it is shown once.
+  // Stopped before the box opens, so that it is shown once; the camera's
+  // reason goes to the status bar and the window is usable again.
   if (!m_capture || !m_capture->IsRunning()) {
     KillTimer(nIDEvent);
-    MessageBox(QString::fromUtf8(kCaptureNotStartedText));
-    if (m_options.oneShot) EndOneShot(1);
+    if (m_options.oneShot) {
+      MessageBox(QString::fromUtf8(kCaptureNotStartedText));
+      EndOneShot(1);
+      return;
+    }
+    const QString reason = m_capture ? QString::fromStdString(m_capture->ErrorText()) : QString();
+    const QString text = QString::fromUtf8(kCaptureNotStartedText);
+    OnStopCapture();
+    m_pStatusBar->showMessage(reason.isEmpty() ? text : text + QStringLiteral(" ") + reason);
     return;
   }
-  // 2. No frame yet: the next tick tries again.
+  // No frame yet: the next tick tries again.
   if (!m_pImage) m_pImage = std::make_unique<DibImage>();
   if (!m_capture->GrabFrame(*m_pImage)) return;
-  // 3.
   m_strResult.clear();
-  // 4.
-  QrSymbolInfo info;
-  std::vector<std::uint8_t> out;
-  std::int32_t nLength = 0;
-  const QrResult result = DecodePicture(info, out, nLength);
-  // 5. Failures feed the counters and the status line only.
+  std::vector<QrSymbolRead> symbols;
+  const QrResult result = DecodePicture(symbols);
+  // Failures feed the counters and the status line only.
   if (result != QR_OK) {
     if (result == QR_ERR_FINDER) {
       ++m_nFinderFailures;
@@ -116,77 +155,118 @@ void CBarcodeDlg::OnTimer(int nIDEvent) {
     m_strLog = log;
     return;
   }
-  // 6.1
   KillTimer(nIDEvent);
-  // 6.2 The still is the frame that was decoded, not a newer one.
+  // The still is the frame that was decoded, not a newer one.
   BeginGrab();
   ShowGrabbedStill();
-  // 6.3
-  m_strImagePath = QString::fromUtf8(kKeptFrameName).arg(m_nDecoded);
   ++m_nDecoded;
   UpdateData(false);
-  // 6.4
-  QByteArray text;
-  AppendDecodedText(out, nLength, text);
-  out = {};
-  m_strResult = QString::fromUtf8(text);
-  // 6.5
-  AppendLogNumber(QString::fromUtf8(kCorrectedPrefix), info.correctedCount, QString::fromUtf8(kCorrectedSuffix));
-  // 6.6
+  ShowDecoded(symbols, true);
   EnableItem(IDC_INPUT, true);
   UpdateData(false);
-  // 6.7 Kept only where good/ exists; nothing is said otherwise.
-  (void)WriteBmpFile(FilePath(m_strImagePath), *m_pImage);
+  // Kept only where good/ exists; nothing is said otherwise.
+  KeepGoodFrame();
   OneShotDecoded();
 }
 
 void CBarcodeDlg::OnDecodeStill() {
-  // 1.
   if (m_nState != StateStill) return;
-  // 2.
   UpdateData(true);
-  // 3.
   if (!m_pImage || m_pImage->Empty()) {
     MessageBox(QString::fromUtf8(kNoImageText));
     return;
   }
-  // 4.
-  QrSymbolInfo info;
-  std::vector<std::uint8_t> out;
-  std::int32_t nLength = 0;
-  const QrResult result = DecodePicture(info, out, nLength);
-  // 5.
+  std::vector<QrSymbolRead> symbols;
+  const QrResult result = DecodePicture(symbols);
+  // The result box holds results only: the failure goes to the status bar
+  // and the log.
   if (result != QR_OK) {
-    m_strResult = QString::fromStdString(QrResultText(result));
+    m_strResult.clear();
+    m_strLink.clear();
+    m_btnOpenLink.setEnabled(false);
     if (result == QR_ERR_FINDER) {
       ++m_nFinderFailures;
     } else if (result == QR_ERR_TIMING || result == QR_ERR_ALIGNMENT) {
       ++m_nPatternFailures;
     }
-    UpdateData(false);
+    ReportStatus(QString::fromStdString(QrResultText(result)).trimmed());
     return;
   }
-  // 6.
   ++m_nDecoded;
   UpdateData(false);
-  QByteArray text;
-  AppendDecodedText(out, -1, text);
-  out = {};
-  m_strResult = QString::fromUtf8(text);
-  AppendLogNumber(QString::fromUtf8(kCorrectedPrefix), info.correctedCount, QString::fromUtf8(kCorrectedSuffix));
+  ShowDecoded(symbols, false);
+  m_pStatusBar->showMessage(symbols.size() == 1 ? QStringLiteral("1 symbol read")
+                                                : QStringLiteral("%1 symbols read").arg(symbols.size()));
   UpdateData(false);
   OneShotDecoded();
 }
 
 void CBarcodeDlg::OnLoadImage() {
-  // 1.-2. A path is taken as it stands: trailing blanks can belong to a file name here.
-  const QString path = GetOpenFileName(this, kImageFilter);
+  // A path is taken as it stands: trailing blanks can belong to a file name here.
+  const QString path = GetOpenFileName(this, kImageFilter, LastFolder());
   if (path.trimmed().isEmpty()) return;
+  RememberFolder(path);
   LoadPicture(path);
+}
+
+void CBarcodeDlg::OnOpenPicture() {
+  const QString path = GetOpenFileName(this, kImageFilter, LastFolder());
+  if (path.trimmed().isEmpty()) return;
+  RememberFolder(path);
+  if (LoadPicture(path)) OnDecodeStill();
 }
 
 void CBarcodeDlg::OnDropPicture(const QString& path) {
   if (LoadPicture(path)) OnDecodeStill();
+}
+
+// A picture on the clipboard goes the road of a file: through a private
+// temporary BMP file, which the still road reads.
+void CBarcodeDlg::OnPastePicture() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  const QString file = CPictureDrop::DroppedFile(data);
+  if (!file.isEmpty()) {
+    OnDropPicture(file);
+    return;
+  }
+  const QImage image = data != nullptr && data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
+  if (image.isNull()) {
+    ReportStatus(QStringLiteral("The clipboard holds no picture"));
+    return;
+  }
+  QTemporaryFile pasted(TempFolder() + QStringLiteral("/barcode2d-paste-XXXXXX.bmp"));
+  if (!pasted.open() || !image.convertToFormat(QImage::Format_RGB888).save(&pasted, "BMP") || !pasted.flush()) {
+    MessageBox(QString::fromUtf8(kCaptureTempFileFailedText));
+    return;
+  }
+  if (LoadPicture(pasted.fileName())) OnDecodeStill();
+}
+
+// What the user chose in a text box or the history, else the whole result.
+void CBarcodeDlg::OnCopyResult() {
+  if (auto* box = qobject_cast<QPlainTextEdit*>(focusWidget()); box != nullptr && box->textCursor().hasSelection()) {
+    box->copy();
+    return;
+  }
+  QStringList lines;
+  if (m_lstHistory.hasFocus()) {
+    for (const QListWidgetItem* entry : m_lstHistory.selectedItems()) lines << entry->data(Qt::UserRole).toString();
+  }
+  UpdateData(true);
+  const QString text = lines.isEmpty() ? QString(m_strResult).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                       : lines.join(QLatin1Char('\n'));
+  if (text.isEmpty()) {
+    m_pStatusBar->showMessage(QStringLiteral("Nothing to copy yet"));
+    return;
+  }
+  QGuiApplication::clipboard()->setText(text);
+  m_pStatusBar->showMessage(QStringLiteral("Copied"));
+}
+
+// Opened only when asked: a symbol can hold any address.
+void CBarcodeDlg::OnOpenLink() {
+  if (m_strLink.isEmpty()) return;
+  if (!QDesktopServices::openUrl(QUrl(m_strLink))) ReportStatus(QStringLiteral("Cannot open %1").arg(m_strLink));
 }
 
 bool CBarcodeDlg::LoadPicture(const QString& path) {
@@ -199,38 +279,47 @@ bool CBarcodeDlg::LoadPicture(const QString& path) {
     return false;
   };
 
-  // 3.-4. The picture layer picks the reader (PNG by its first bytes, ".bmp"
-  // in any case, JPEG otherwise).
+  // The picture layer picks the reader (PNG by its first bytes, ".bmp"
+  // in any case, JPEG otherwise). What the readers say is told in one box
+  // with the failure, or in the log when the picture was read after all.
   auto picture = std::make_unique<DibImage>();
-  const PictureMessageCallback messages = [this](PictureMessageKind, const char* caption, const char* text) {
-    MessageBox(QString::fromUtf8(caption) + QStringLiteral(": ") + QString::fromLocal8Bit(text));
+  QStringList details;
+  const PictureMessageCallback messages = [&details](PictureMessageKind, const char* caption, const char* text) {
+    details << QString::fromUtf8(caption) + QStringLiteral(": ") + QString::fromLocal8Bit(text);
   };
   const PictureReadResult read = ReadPictureFile(FilePath(path), *picture, messages);
-  if (!read.Ok()) return failed(QString::fromUtf8(PictureReadStatusText(read.status)));
-
-  // 5. A picture that is not a 24-bit BMP file is shown from the temporary file.
-  QString shownPath = path;
-  if (read.format != PictureFormat::Bmp || read.bitCount != 24) {
-    shownPath = QString::fromUtf8(kTempImagePath);
-    if (!WriteBmpFile(FilePath(shownPath), *picture)) return failed(QString::fromUtf8(kCaptureTempFileFailedText));
+  if (!read.Ok()) {
+    QString text = QString::fromUtf8(PictureReadStatusText(read.status));
+    if (!details.isEmpty()) text += QLatin1Char('\n') + details.join(QLatin1Char('\n'));
+    return failed(text);
   }
+  for (const QString& detail : details) AppendLog(detail);
+
+  // A picture that is not a 24-bit BMP file is shown from a private
+  // temporary file, gone once it is shown.
+  QTemporaryFile shownFile;
   if (recognizing) {
     // The loaded picture ends recognition, or the next tick would replace it.
     EnableItem(IDC_INPUT, true);
     EnableItem(IDC_ENCODE, true);
     EnableItem(IDC_BLOCK_SIZE, true);
   }
-  m_pImage = std::move(picture);
+  std::unique_ptr<DibImage> previous = std::exchange(m_pImage, std::move(picture));
+  const QString previousPath = m_strImagePath;
+  m_strImagePath = path;
+  if (read.format != PictureFormat::Bmp || read.bitCount != 24) {
+    if (!WriteTempImage(shownFile)) {
+      m_pImage = std::move(previous);
+      m_strImagePath = previousPath;
+      return failed(QString::fromUtf8(kCaptureTempFileFailedText));
+    }
+  }
 
-  // 6. The camera, if running, is not stopped.
+  // The camera, if running, is not stopped.
   m_strResult.clear();
   UpdateData(false);
-  m_strImagePath = shownPath;
   m_nImageWidth = m_pImage->Width();
   m_nImageHeight = m_pImage->Height();
-  CenterPicture();
-  MoveItem(&m_stcPreview, {});
-  MoveItem(&m_stcStill, m_rcCentered);
   ShowStill();
   m_nState = StateStill;
   return true;

@@ -1,8 +1,13 @@
 // The encode side of the main dialog: input from the text box or a data
 // file, the encoder's parameters, drawing the symbol and saving it.
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QStandardItemModel>
+#include <QStatusBar>
 #include <algorithm>
 
 #include "app/barcode_dlg.h"
@@ -11,16 +16,54 @@
 #include "app/symbol_area.h"
 #include "engine/encoder.h"
 #include "image/symbol_bitmap.h"
+#include "text/charset.h"
 #include "res/resource.h"
 
 namespace {
 
 const QString kDataFileFilter = QStringLiteral(
     "Char sequence files(*.qrm, *.txt) (*.qrm *.txt *.QRM *.TXT);;Raw data files(*.qrd) (*.qrd *.QRD)");
-const QString kSaveFilter = QStringLiteral("Bmp files(*.bmp) (*.bmp *.BMP)");
+// The first is the saved bitmap of old; PNG and SVG by their filter or name.
+const QString kBmpFilter = QStringLiteral("Bmp files(*.bmp) (*.bmp *.BMP)");
+const QString kPngFilter = QStringLiteral("PNG files (*.png *.PNG)");
+const QString kSvgFilter = QStringLiteral("SVG files (*.svg *.SVG)");
+
+enum class SymbolFileKind { Bmp, Png, Svg };
+
+// By the name's ending when it has one of ours, else by the filter chosen
+// (and the name gets that ending).
+SymbolFileKind SymbolFileKindFor(QString& path, const QString& filter) {
+  for (const auto& [ending, kind] : {std::pair{".png", SymbolFileKind::Png}, std::pair{".svg", SymbolFileKind::Svg},
+                                     std::pair{".bmp", SymbolFileKind::Bmp}}) {
+    if (path.endsWith(QLatin1String(ending), Qt::CaseInsensitive)) return kind;
+  }
+  if (filter == kPngFilter) {
+    path += QStringLiteral(".png");
+    return SymbolFileKind::Png;
+  }
+  if (filter == kSvgFilter) {
+    path += QStringLiteral(".svg");
+    return SymbolFileKind::Svg;
+  }
+  path += QStringLiteral(".bmp");
+  return SymbolFileKind::Bmp;
+}
+
+// Replaces path only once the whole file is written.
+bool SaveWhole(const QString& path, const char* bytes, qint64 size) {
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes, size) == size && file.commit();
+}
 
 // The record's coding type for each entry of the coding-type list; -1: none.
 constexpr int kCodingTypes[] = {129, 4, 1, 2, 13, -1, -1};
+constexpr int kAutoParseIndex = 0;
+constexpr int kChineseIndex = 4;
+// "Auto Parse" is offered once the encoder splits a text into segments of
+// its own choosing; until then it refuses coding type 129.
+constexpr bool kEncoderParsesAutomatically = false;
+
+constexpr const char* kTooLargeText = "Picture is larger than display zone, please select a small block size!";
 
 QString TrimTrailingSpace(const QString& text) {
   qsizetype end = text.size();
@@ -41,6 +84,17 @@ int CBarcodeDlg::MapCodingType() {
   return 0;
 }
 
+void CBarcodeDlg::OfferCodingTypes() {
+  auto* combo = qobject_cast<QComboBox*>(GetDlgItem(IDC_CODING));
+  auto* model = combo != nullptr ? qobject_cast<QStandardItemModel*>(combo->model()) : nullptr;
+  if (model == nullptr) return;
+  for (int i = 0; i < model->rowCount(); ++i) {
+    const bool usable = i < static_cast<int>(std::size(kCodingTypes)) && kCodingTypes[i] >= 0 &&
+                        (i != kAutoParseIndex || kEncoderParsesAutomatically);
+    model->item(i)->setEnabled(usable);
+  }
+}
+
 void CBarcodeDlg::ClearSymbolArea(QPainter& dc) { dc.fillRect(m_pSymbolArea->InnerRect(), Qt::white); }
 
 void CBarcodeDlg::ClearSymbolArea() {
@@ -50,33 +104,90 @@ void CBarcodeDlg::ClearSymbolArea() {
   m_pSymbolArea->Flush();
 }
 
+namespace {
+
+// Where the symbol goes in the symbol area's inside of W x H: t pixels a
+// module where it fits, else smaller, as large as fits.
+QRectF SymbolPlace(int W, int H, int N, int t, bool& fits) {
+  const int x0 = std::max((W - N * t) / 2, 2);
+  const int y0 = std::max((H - N * t) / 2, 7);
+  fits = y0 + (N + 1) * t <= H && x0 + N * t <= W - 2;
+  if (fits) return QRectF(x0, y0, N * t, N * t);
+  const double side = std::max(1, std::min(W - 4, H - 9));
+  return QRectF((W - side) / 2, std::max((H - side) / 2, 7.0), side, side);
+}
+
+}  // namespace
+
 bool CBarcodeDlg::DrawSymbol(QPainter& dc) {
   ClearSymbolArea(dc);
   const QRect inner = m_pSymbolArea->InnerRect();
-  const int W = inner.width(), H = inner.height(), t = m_nModuleSize, N = m_nModules;
-  if (m_nDataLength == 0 || !m_bSymbolShown) return false;
-  const int x0 = std::max((W - N * t) / 2, 2);
-  const int y0 = std::max((H - N * t) / 2, 7);
-  if (y0 + (N + 1) * t > H) {
-    MessageBox(QStringLiteral("Picture is large than display zone, please select a small block size!"));
-    m_bSymbolShown = 0;
-    return false;
-  }
+  const int N = m_nModules;
+  if (m_nDataLength == 0 || !m_bSymbolShown || N <= 0) return false;
+  bool fits = true;
+  const QRectF place = SymbolPlace(inner.width(), inner.height(), N, m_nModuleSize, fits);
+  // One pixel a module, drawn to the place's size without smoothing: at the
+  // block size every module is a t x t square.
+  QImage modules(N, N, QImage::Format_RGB32);
   for (int i = 0; i < N; ++i) {
+    auto* line = reinterpret_cast<QRgb*>(modules.scanLine(i));
     for (int j = 0; j < N; ++j) {
       const std::uint8_t module = m_matrix[static_cast<std::size_t>(i) * N + j];
-      dc.fillRect(x0 + j * t, y0 + i * t, t, t, module == 1 || module == 2 ? Qt::black : Qt::white);
+      line[j] = module == 1 || module == 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
     }
   }
+  dc.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  dc.drawImage(place, modules);
   return true;
 }
 
+void CBarcodeDlg::CheckSymbolFits() {
+  if (!m_bSymbolShown || m_nModules <= 0) return;
+  const QRect inner = m_pSymbolArea->InnerRect();
+  bool fits = true;
+  SymbolPlace(inner.width(), inner.height(), m_nModules, m_nModuleSize, fits);
+  if (!fits && !m_bSymbolScaled) ReportStatus(QString::fromUtf8(kTooLargeText));
+  m_bSymbolScaled = !fits;
+}
+
+void CBarcodeDlg::TakeInputText() {
+  if (m_nInputSource != 0) return;
+  UpdateData(true);
+  QString text = m_strInput;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QByteArray bytes = text.toUtf8();
+  m_strInputRefused.clear();
+  if (m_encodeInfo.codingType == kCodingTypes[kChineseIndex] && !bytes.isEmpty()) {
+    // The Chinese mode holds GB 2312 characters.
+    const auto gb = ConvertCharset("UTF-8", "GB2312", std::string(bytes.constData(), bytes.size()));
+    if (!gb) {
+      m_strInputRefused = QStringLiteral("The text cannot be expressed in GB 2312, nothing is encoded");
+      m_nDataLength = 0;
+      return;
+    }
+    bytes = QByteArray(gb->data(), static_cast<qsizetype>(gb->size()));
+  }
+  if (bytes.size() > kMaxDataBytes) {
+    m_strInputRefused = QStringLiteral("The input text is longer than %1 bytes, nothing is encoded").arg(kMaxDataBytes);
+    m_nDataLength = 0;
+    return;
+  }
+  m_data.fill(0);
+  std::copy(bytes.begin(), bytes.end(), m_data.begin());
+  m_nDataLength = static_cast<int>(bytes.size());
+}
+
+void CBarcodeDlg::Reencode() {
+  if (m_bSymbolReady) OnEncode();
+}
+
 void CBarcodeDlg::OnEncode() {
+  // What the text box holds now, not what it held when it lost the focus.
+  TakeInputText();
   bool encoded = false;
   if (m_nDataLength == 0) {
-    m_bSymbolReady = 0;
-    AppendLog(m_bInputTooLong ? QStringLiteral("The input text is longer than %1 bytes, nothing is encoded").arg(kMaxDataBytes)
-                              : QStringLiteral("Please input data or load data file"));
+    m_bSymbolReady = m_bSymbolShown = 0;
+    AppendLog(!m_strInputRefused.isEmpty() ? m_strInputRefused : QStringLiteral("Please input data or load data file"));
   } else {
     if (m_nMaskType == 0) m_encodeInfo.mask = kQrMaskAuto;
     if (m_nCodingType == 0) m_encodeInfo.codingType = 129;
@@ -95,42 +206,71 @@ void CBarcodeDlg::OnEncode() {
     } else {
       m_nModules = size;
       m_bSymbolReady = m_bSymbolShown = 1;
+      m_strEncodedText = m_nInputSource == 0 ? m_strInput : QString();
       encoded = true;
       if (m_nMaskType == 0) AppendLogNumber(QStringLiteral("Encoding:  Mask type is set to "), m_encodeInfo.mask, {});
       UpdateData(false);
     }
   }
   // Reported once per encoding, not at every repaint.
+  m_bSymbolScaled = false;
   if (RedrawSymbol() && encoded) {
     AppendLogNumber(QStringLiteral("Encoding:  Version "), (m_nModules - 17) / 4, {});
     AppendLogNumber(QStringLiteral("Encoding:  Mode block number "), m_nModules, {});
   }
+  CheckSymbolFits();
   UpdateData(false);
 }
 
 void CBarcodeDlg::OnSaveSymbol() {
+  // The symbol saved is the one of the text box as it reads now.
+  UpdateData(true);
+  const bool stale = m_strInput != m_strEncodedText || (!m_bSymbolReady && !m_strInput.isEmpty());
+  if (m_nInputSource == 0 && stale) OnEncode();
   if (!m_bSymbolReady) {
     AppendLog(QStringLiteral("Please generate a QR code first"));
     UpdateData(false);
     return;
   }
-  const std::span<const std::uint8_t> matrix(m_matrix.data(), static_cast<std::size_t>(m_nModules) * m_nModules);
-  if (BuildSymbolBitmap(matrix, m_nModules, m_nModuleSize, m_bmpPixels) != SymbolImageStatus::Ok) {
-    MessageBox(QStringLiteral("The symbol picture could not be made"));
-    return;
-  }
-  const QString chosen = GetSaveFileName(this, kSaveFilter);
+  QString filter;
+  const QString chosen = GetSaveFileName(this, kBmpFilter + QStringLiteral(";;") + kPngFilter + QStringLiteral(";;") + kSvgFilter,
+                                         LastFolder(), &filter);
   if (chosen.isEmpty()) return;
   QString path = chosen;
-  if (!path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive)) path += QStringLiteral(".bmp");
-  // The file chooser asked about the name as typed, not about the one with ".bmp".
+  const SymbolFileKind kind = SymbolFileKindFor(path, filter);
+  // The file chooser asked about the name as typed, not about the one with its ending.
   if (path != chosen && QFileInfo::exists(path) &&
       !AskYesNo(this, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path))) {
     return;
   }
-  if (WriteImageFile(QFile::encodeName(path).toStdString(), m_bmpPixels) != SymbolImageStatus::Ok) {
-    MessageBox(QStringLiteral("Can not write the file %1").arg(path));
+  RememberFolder(path);
+  const std::span<const std::uint8_t> matrix(m_matrix.data(), static_cast<std::size_t>(m_nModules) * m_nModules);
+  bool written = false;
+  if (kind == SymbolFileKind::Svg) {
+    std::string svg;
+    if (BuildSymbolSvg(matrix, m_nModules, svg) != SymbolImageStatus::Ok) {
+      MessageBox(QStringLiteral("The symbol picture could not be made"));
+      return;
+    }
+    written = SaveWhole(path, svg.data(), static_cast<qint64>(svg.size()));
+  } else {
+    std::vector<std::uint8_t> png;
+    std::vector<std::uint8_t>& bytes = kind == SymbolFileKind::Png ? png : m_bmpPixels;
+    const SymbolImageStatus made = kind == SymbolFileKind::Png ? BuildSymbolPng(matrix, m_nModules, m_nModuleSize, bytes)
+                                                               : BuildSymbolBitmap(matrix, m_nModules, m_nModuleSize, bytes);
+    if (made != SymbolImageStatus::Ok) {
+      MessageBox(QStringLiteral("The symbol picture could not be made"));
+      return;
+    }
+    written = kind == SymbolFileKind::Png
+                  ? SaveWhole(path, reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()))
+                  : WriteImageFile(QFile::encodeName(path).toStdString(), bytes) == SymbolImageStatus::Ok;
   }
+  if (!written) {
+    MessageBox(QStringLiteral("Can not write the file %1").arg(path));
+    return;
+  }
+  m_pStatusBar->showMessage(QStringLiteral("Saved %1").arg(path));
 }
 
 void CBarcodeDlg::OnInputFromText() {
@@ -142,7 +282,7 @@ void CBarcodeDlg::OnInputFromText() {
   m_strLog.clear();
   m_data.fill(0);
   m_nDataLength = 0;
-  m_bInputTooLong = false;
+  m_strInputRefused.clear();
   AppendLog(QStringLiteral("Switch to input mode"));
   ClearSymbolArea();
   UpdateData(false);
@@ -157,40 +297,29 @@ void CBarcodeDlg::OnInputFromFile() {
   m_strLog.clear();
   m_data.fill(0);
   m_nDataLength = 0;
-  m_bInputTooLong = false;
+  m_strInputRefused.clear();
   AppendLog(QStringLiteral("Switch to load mode"));
   ClearSymbolArea();
   UpdateData(false);
 }
 
-void CBarcodeDlg::OnInputSetFocus() {
-  m_strLog.clear();
-  m_nDataLength = 0;
-  m_bInputTooLong = false;
-  m_data.fill(0);
-  ClearSymbolArea();
-  UpdateData(false);
-}
-
 // Typed text is taken as UTF-8 with the system's line ends.
-void CBarcodeDlg::OnInputKillFocus() {
-  UpdateData(true);
-  QString text = m_strInput;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  const QByteArray bytes = text.toUtf8();
-  if (bytes.size() > kMaxDataBytes) {
-    m_bInputTooLong = true;
-    m_nDataLength = 0;
-    return;
-  }
-  m_bInputTooLong = false;
-  std::copy(bytes.begin(), bytes.end(), m_data.begin());
-  m_nDataLength = static_cast<int>(bytes.size());
+void CBarcodeDlg::OnInputKillFocus() { TakeInputText(); }
+
+// A symbol that no longer holds the text is not left beside it.
+void CBarcodeDlg::OnInputEdited() {
+  if (m_nInputSource != 0 || !m_bSymbolShown) return;
+  const auto* input = qobject_cast<QPlainTextEdit*>(GetDlgItem(IDC_INPUT));
+  QString text = input != nullptr ? input->toPlainText() : QString();
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  if (text == m_strEncodedText) return;
+  m_bSymbolShown = 0;
+  RedrawSymbol();
 }
 
 void CBarcodeDlg::OnLoadDataFile() {
   UpdateData(true);
-  const QString path = GetOpenFileName(this, kDataFileFilter);
+  const QString path = GetOpenFileName(this, kDataFileFilter, LastFolder());
   if (path.isEmpty()) return;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -210,7 +339,7 @@ void CBarcodeDlg::OnLoadDataFile() {
   }
   m_data.fill(0);
   m_bSymbolShown = 0;
-  m_bInputTooLong = false;
+  m_strInputRefused.clear();
   m_nDataLength = static_cast<int>(length);
   std::copy(bytes.begin(), bytes.end(), m_data.begin());
   const QString trimmed = TrimTrailingSpace(path);
@@ -226,26 +355,27 @@ void CBarcodeDlg::OnLoadDataFile() {
   UpdateData(false);
 }
 
+// The held symbol follows the parameters; the result and the log stay.
 void CBarcodeDlg::OnLevelChange(int nLevel) {
   UpdateData(true);
   m_encodeInfo.ecLevel = nLevel;
-  m_strLog.clear();
-  m_strResult.clear();
-  ClearSymbolArea();
-  UpdateData(false);
+  Reencode();
 }
 
 void CBarcodeDlg::OnBlockSizeChange() {
   UpdateData(true);
   if (m_nBlockSizeIndex >= 0) m_nModuleSize = m_nBlockSizeIndex + 1;
+  CheckSymbolFits();
+  RedrawSymbol();
 }
 
 void CBarcodeDlg::OnMaskChange() {
   UpdateData(true);
   if (m_nMaskType >= 0) m_encodeInfo.mask = m_nMaskType == 0 ? kQrMaskAuto : m_nMaskType - 1;
+  Reencode();
 }
 
 void CBarcodeDlg::OnCodingTypeChange() {
   UpdateData(true);
-  MapCodingType();
+  if (MapCodingType() == 0) Reencode();
 }

@@ -15,14 +15,19 @@ FileDialogHook SetFileDialogHook(FileDialogHook hook) {
   return previous;
 }
 
-QString GetOpenFileName(QWidget* parent, const QString& filter) {
-  if (Hook()) return Hook()(FileDialogKind::Open, filter);
-  return QFileDialog::getOpenFileName(parent, QString(), QString(), filter, nullptr,
-                                      QFileDialog::HideNameFilterDetails);
+QString GetOpenFileName(QWidget* parent, const QString& filter, const QString& folder) {
+  if (Hook()) return Hook()(FileDialogKind::Open, filter, nullptr);
+  return QFileDialog::getOpenFileName(parent, QString(), folder, filter, nullptr, QFileDialog::HideNameFilterDetails);
 }
 
-QString GetSaveFileName(QWidget* parent, const QString& filter) {
-  if (Hook()) return Hook()(FileDialogKind::Save, filter);
-  return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, nullptr,
-                                      QFileDialog::HideNameFilterDetails);
+QString GetSaveFileName(QWidget* parent, const QString& filter, const QString& folder, QString* selectedFilter) {
+  QString chosen = filter.section(QStringLiteral(";;"), 0, 0);
+  QString path;
+  if (Hook()) {
+    path = Hook()(FileDialogKind::Save, filter, &chosen);
+  } else {
+    path = QFileDialog::getSaveFileName(parent, QString(), folder, filter, &chosen, QFileDialog::HideNameFilterDetails);
+  }
+  if (selectedFilter != nullptr) *selectedFilter = chosen;
+  return path;
 }

@@ -248,6 +248,15 @@ void CIconButton::DrawTheText(QPainter& painter, const QRect& textArea) const {
   painter.drawText(area, flags, text());
 }
 
+// Room for the icon, the caption on one line and the margins between them.
+QSize CIconButton::sizeHint() const {
+  const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
+  const int icon = m_csIcons[1].hIcon.isNull() && m_csIcons[0].hIcon.isNull() ? 0 : kIconSize + kMargin;
+  return {kMargin + icon + text.width() + 3 * kMargin, std::max(kIconSize, text.height()) + 2 * kMargin};
+}
+
+QSize CIconButton::minimumSizeHint() const { return sizeHint(); }
+
 void CIconButton::paintEvent(QPaintEvent*) {
   m_bIsPressed = isDown();
   m_bIsFocused = hasFocus();
@@ -260,7 +269,10 @@ void CIconButton::paintEvent(QPaintEvent*) {
   QRect textArea = r.adjusted(kMargin, 0, -kMargin, 0);
   if (!icon.isNull()) textArea.setLeft(icon.right() + 1 + kMargin - (m_bIsPressed ? m_ptPressedOffset.x() : 0));
   DrawTheText(painter, textArea);
-  if (!m_bIsFlat && m_bIsFocused) {
+  // A flat button shows its focus only when the keyboard brought it there,
+  // so that a keyboard user sees where Space will go.
+  const bool keyboardFocus = m_bIsFocused && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+  if ((!m_bIsFlat && m_bIsFocused) || keyboardFocus) {
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
     painter.drawRect(r.adjusted(kMargin, kMargin, -kMargin - 1, -kMargin - 1));
   }

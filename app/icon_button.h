@@ -44,6 +44,9 @@ class CIconButton : public QPushButton {
   bool IsDefault() const { return m_bIsDefault; }
   COLORREF GetStateColor(int index) const { return m_crColors.at(index); }
 
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

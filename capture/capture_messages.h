@@ -3,7 +3,7 @@
 #pragma once
 
 // Start failed: the camera cannot be opened or set up.
-inline constexpr char kCaptureInitFailedText[] = " Video Capture Device Initailize Failed";
+inline constexpr char kCaptureInitFailedText[] = " Video Capture Device Initialize Failed";
 // Reading or grabbing while no camera streams (never started, or gone).
 inline constexpr char kCaptureNotStartedText[] = "Video Capture Device Not Start Yet!";
 // A grab before any frame arrived, or after the preview was switched off.

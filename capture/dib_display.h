@@ -18,7 +18,7 @@ struct DisplayBlock {
   QWidget* target = nullptr;  // preview widget
   int x = 0;
   int y = 0;
-  int width = 0;  // destination size; 0 fills the widget
+  int width = 0;  // destination size; 0: the frame fitted to the widget, shape kept
   int height = 0;
 };
 

@@ -23,6 +23,13 @@ void PublishPreview(const std::shared_ptr<PreviewSlot>& slot, QWidget* target, c
   }
 }
 
+QRect FitWithin(QSize picture, const QRect& area) {
+  if (picture.isEmpty() || area.isEmpty()) return area;
+  const QSize fitted = picture.scaled(area.size(), Qt::KeepAspectRatio);
+  return QRect(area.x() + (area.width() - fitted.width()) / 2, area.y() + (area.height() - fitted.height()) / 2,
+               fitted.width(), fitted.height());
+}
+
 PreviewPainter::PreviewPainter(QWidget* target) : QObject(target), m_target(target) {
   target->installEventFilter(this);
 }
@@ -50,6 +57,6 @@ bool PreviewPainter::eventFilter(QObject* watched, QEvent* event) {
   if (image.isNull()) return false;
   QPainter painter(m_target);
   painter.fillRect(m_target->rect(), Qt::black);
-  painter.drawImage(dest.isEmpty() ? m_target->rect() : dest, image);
+  painter.drawImage(FitWithin(image.size(), dest.isEmpty() ? m_target->rect() : dest), image);
   return true;
 }

@@ -15,9 +15,12 @@ class QWidget;
 struct PreviewSlot {
   std::mutex lock;  // held only to swap the image in or out
   QImage image;     // top-down 32-bit; null: the widget paints itself
-  QRect dest;       // empty: the whole widget
+  QRect dest;       // where the image is fitted; empty: the whole widget
   bool repaintQueued = false;
 };
+
+// The largest rectangle of picture's shape within area, centred.
+QRect FitWithin(QSize picture, const QRect& area);
 
 // Any thread: makes image the newest one of the slot and, unless one is
 // already on its way, queues a repaint of target on target's thread.

@@ -69,4 +69,14 @@ inline constexpr int IDC_BLOCK_SIZE = 1035;
 inline constexpr int IDC_SYMBOL_AREA = 1036;
 inline constexpr int IDC_ABOUT_ICON = 1037;
 inline constexpr int IDC_LOGO = 1038;
-inline constexpr int IDC_IMAGE_VIEW = 10002;
+inline constexpr int IDC_CAMERA = 1040;
+inline constexpr int IDC_COPY = 1041;
+inline constexpr int IDC_OPEN_LINK = 1042;
+inline constexpr int IDC_HISTORY = 1043;
+// Labels the window's layout places.
+inline constexpr int IDC_INPUT_LABEL = 1050;
+inline constexpr int IDC_BLOCK_SIZE_LABEL = 1051;
+inline constexpr int IDC_MASK_LABEL = 1052;
+inline constexpr int IDC_CODING_LABEL = 1053;
+inline constexpr int IDC_LEVEL_LABEL = 1054;
+inline constexpr int IDC_RESULT_LABEL = 1055;

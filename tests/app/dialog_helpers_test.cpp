@@ -1,8 +1,8 @@
 // The dialog's helpers that the decode side builds on: the log lines,
-// centring a picture in the picture area and showing a still from its file.
+// fitting a picture into the picture pane and showing a still from its file.
+#include <QStackedLayout>
 #include <QTest>
 
-#include "app/image_view.h"
 #include "image/bmp_file.h"
 #include "res/resource.h"
 #include "support/dialog_fixture.h"
@@ -13,10 +13,8 @@ class DialogHelpersTest : public QObject {
  private slots:
   void appendLogNumber_data();
   void appendLogNumber();
-  void centerPicture_data();
-  void centerPicture();
-  void showStill_data();
-  void showStill();
+  void stillFitsThePane_data();
+  void stillFitsThePane();
   void showStillWithoutItsFile();
 };
 
@@ -39,36 +37,18 @@ void DialogHelpersTest::appendLogNumber() {
   QCOMPARE(f.Dlg().m_strLog, QStringLiteral("first\r\n") + line);
 }
 
-void DialogHelpersTest::centerPicture_data() {
+// Any picture, small or large, fills the pane as far as its shape allows,
+// centred: the whole picture is seen and nothing is stretched.
+void DialogHelpersTest::stillFitsThePane_data() {
   QTest::addColumn<QSize>("picture");
-  QTest::addColumn<QPoint>("topLeft");
-  QTest::newRow("640 x 480: centred, 3 lower") << QSize(640, 480) << QPoint(12, 41);
-  QTest::newRow("160 x 120") << QSize(160, 120) << QPoint(252, 221);
-  QTest::newRow("exactly the area") << QSize(656, 496) << QPoint(4, 33);
-  QTest::newRow("wider than the area") << QSize(657, 100) << QPoint(8, 34);
-  QTest::newRow("taller than the area") << QSize(100, 497) << QPoint(8, 34);
+  QTest::newRow("640 x 480") << QSize(640, 480);
+  QTest::newRow("160 x 120 grows") << QSize(160, 120);
+  QTest::newRow("6000 x 4000 shrinks") << QSize(3000, 2000);
+  QTest::newRow("tall") << QSize(100, 1000);
 }
 
-void DialogHelpersTest::centerPicture() {
+void DialogHelpersTest::stillFitsThePane() {
   QFETCH(QSize, picture);
-  QFETCH(QPoint, topLeft);
-  DialogFixture f;
-  f.Dlg().m_nImageWidth = picture.width();
-  f.Dlg().m_nImageHeight = picture.height();
-  f.Dlg().CenterPicture();
-  QCOMPARE(f.Dlg().m_rcCentered.ToQRect(), QRect(topLeft, picture));
-}
-
-void DialogHelpersTest::showStill_data() {
-  QTest::addColumn<QSize>("picture");
-  QTest::addColumn<bool>("inTheView");
-  QTest::newRow("640 x 480 in the still") << QSize(640, 480) << false;
-  QTest::newRow("641 wide in the view") << QSize(641, 100) << true;
-}
-
-void DialogHelpersTest::showStill() {
-  QFETCH(QSize, picture);
-  QFETCH(bool, inTheView);
   DialogFixture f;
   CBarcodeDlg& dlg = f.Dlg();
   dlg.m_pImage = std::make_unique<DibImage>();
@@ -76,20 +56,16 @@ void DialogHelpersTest::showStill() {
   const QString path = f.Path(QStringLiteral("still.bmp"));
   QVERIFY(WriteBmpFile(path.toStdString(), *dlg.m_pImage));
   dlg.m_strImagePath = path;
-  dlg.m_nImageWidth = picture.width();
-  dlg.m_nImageHeight = picture.height();
-  dlg.CenterPicture();
   QVERIFY(dlg.ShowStill());
   QVERIFY(f.messages.isEmpty());
-  if (inTheView) {
-    QCOMPARE(dlg.m_pImageView->geometry(), dlg.m_rcPicture.ToQRect());
-    QVERIFY(dlg.m_stcStill.geometry().isEmpty());
-    QVERIFY(dlg.m_hStill.isNull());
-  } else {
-    QCOMPARE(dlg.m_stcStill.geometry(), dlg.m_rcCentered.ToQRect());
-    QCOMPARE(dlg.m_stcStill.pixmap().size(), picture);
-    QVERIFY(dlg.m_pImageView->geometry().isEmpty());
-  }
+  QCOMPARE(dlg.m_pPictureStack->currentWidget(), &dlg.m_stcStill);
+  QCOMPARE(dlg.m_stcStill.Picture().size(), picture);
+  const QRectF shown = dlg.m_stcStill.PictureToWidget().mapRect(QRectF(QPointF(0, 0), QSizeF(picture)));
+  const QRectF pane = dlg.m_stcStill.rect();
+  QVERIFY2(pane.adjusted(-0.5, -0.5, 0.5, 0.5).contains(shown), "the picture runs over the pane");
+  QVERIFY(qAbs(shown.width() - pane.width()) < 1 || qAbs(shown.height() - pane.height()) < 1);
+  QCOMPARE(qRound(shown.width() * picture.height()), qRound(shown.height() * picture.width()));
+  QVERIFY(qAbs(shown.center().x() - pane.center().x()) < 1 && qAbs(shown.center().y() - pane.center().y()) < 1);
 }
 
 void DialogHelpersTest::showStillWithoutItsFile() {

@@ -1,5 +1,6 @@
-// The dialog as built from its template: layout, lists, initial state,
-// hidden controls, button looks, colours and the About entry.
+// The window as built from its template: the arrangement at any size and
+// scale factor, lists, initial state, hidden controls, button looks, colours
+// and the About entry.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -10,12 +11,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include "app/about_dlg.h"
 #include "app/dialog_units.h"
-#include "app/image_view.h"
+#include "app/symbol_area.h"
 #include "res/dialog_template.h"
 #include "res/resource.h"
 #include "support/dialog_fixture.h"
@@ -26,16 +28,18 @@ class DialogLayoutTest : public QObject {
  private slots:
   void mulDivRoundsHalvesAwayFromZero_data();
   void mulDivRoundsHalvesAwayFromZero();
-  void ninePointBaseUnits();
-  void layoutRectangles_data();
-  void layoutRectangles();
+  void arrangement_data();
+  void arrangement();
+  void resizingGrowsThePictureOnly();
+  void everyControlVisibleAtTheSmallestSize();
+  void tabFollowsTheArrangement();
   void captureSizeList();
   void initialSelections();
   void hiddenControlsStayHidden();
   void iconButtonsAreSetUp();
   void greyBackground();
   void aboutEntryOpensTheAboutBox();
-  void temporaryPictureIsRemovedAtExit();
+  void aFileOfTheUsersIsNeverRemoved();
 };
 
 void DialogLayoutTest::mulDivRoundsHalvesAwayFromZero_data() {
@@ -58,50 +62,161 @@ void DialogLayoutTest::mulDivRoundsHalvesAwayFromZero() {
   QCOMPARE(MulDiv(a, b, c), result);
 }
 
-// 9-point 宋体 (or its stand-in) gives the 6 x 12 base units the template's
-// geometry was drawn for.
-void DialogLayoutTest::ninePointBaseUnits() {
-  if (!QFontDatabase::families().contains(QStringLiteral("WenQuanYi Zen Hei"))) {
-    QSKIP("fonts-wqy-zenhei is not installed");
+namespace {
+
+// Where a control is in the window, by the window's parts.
+enum class Region { CameraRow, Picture, RightColumn, BelowPicture };
+
+QRect InWindow(QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()); }
+
+// The controls a user sees and works: every visible one of the template and
+// those the window adds.
+std::vector<QWidget*> VisibleControls(DialogFixture& f) {
+  std::vector<QWidget*> controls;
+  for (const ControlTemplate& c : kMainDialogTemplate.controls) {
+    if (c.id == IDC_STATIC || (c.style & kStyleHidden)) continue;
+    if (c.kind == ControlKind::GroupBox || c.id == IDC_PREVIEW || c.id == IDC_STILL) continue;  // frames and panes
+    controls.push_back(f.Item(c.id));
   }
-  const QFont font = ResolveDialogFont(kMainDialogTemplate.fontFace, kMainDialogTemplate.pointSize);
-  QCOMPARE(font.family(), QStringLiteral("WenQuanYi Zen Hei"));
-  const DialogBaseUnits units = GetDialogBaseUnits(font);
-  QCOMPARE(units.cx, 6);
-  QCOMPARE(units.cy, 12);
-  DialogFixture f;
-  QCOMPARE(f.Dlg().size(), QSize(993, 684));
-  QCOMPARE(f.Item(IDC_ENCODE)->geometry(), QRect(848, 345, 57, 21));
+  for (int id : {IDC_CAMERA, IDC_COPY, IDC_OPEN_LINK, IDC_HISTORY}) controls.push_back(f.Item(id));
+  return controls;
 }
 
-void DialogLayoutTest::layoutRectangles_data() {
+// Each control wholly inside the window, at least its smallest sensible
+// size, and not over another.
+void CheckAllVisible(DialogFixture& f) {
+  const QRect window = f.Dlg().rect();
+  const std::vector<QWidget*> controls = VisibleControls(f);
+  for (QWidget* control : controls) {
+    const QString name = control->metaObject()->className() + QStringLiteral(" ") + control->objectName() +
+                         QString::number(reinterpret_cast<quintptr>(control), 16);
+    QVERIFY2(control->isVisible(), qPrintable(name));
+    QVERIFY2(window.contains(InWindow(control)), qPrintable(name + QStringLiteral(" runs out of the window")));
+    // The smallest size the layout may give it: its own minimum where set.
+    QSize least = control->minimumSizeHint();
+    if (control->minimumWidth() > 0) least.setWidth(control->minimumWidth());
+    if (control->minimumHeight() > 0) least.setHeight(control->minimumHeight());
+    QVERIFY2(control->width() >= least.width() && control->height() >= least.height(),
+             qPrintable(name + QStringLiteral(" is cut")));
+  }
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      QVERIFY2(!InWindow(controls[i]).intersects(InWindow(controls[j])),
+               qPrintable(QStringLiteral("controls %1 and %2 overlap").arg(i).arg(j)));
+    }
+  }
+}
+
+}  // namespace
+
+// Preview left; result, input text and encoder right; encode parameters and
+// log below the picture.
+void DialogLayoutTest::arrangement_data() {
   QTest::addColumn<int>("id");
-  QTest::addColumn<int>("x");
-  QTest::addColumn<int>("y");
-  QTest::addColumn<int>("right");   // from the client's right edge (width - right)
-  QTest::addColumn<int>("height");
-  QTest::newRow("picture group") << IDC_PICTURE_GROUP << 4 << 30 << -1 << 496;
-  QTest::newRow("result box") << IDC_RESULT << 664 << 36 << 4 << 145;
-  QTest::newRow("input box") << IDC_INPUT << 664 << 194 << 4 << 147;
-  QTest::newRow("symbol area") << IDC_SYMBOL_AREA << 664 << 366 << 4 << 310;
+  QTest::addColumn<int>("region");
+  const auto row = [](const char* name, int id, Region region) { QTest::newRow(name) << id << static_cast<int>(region); };
+  row("capture size", IDC_CAPTURE_SIZE, Region::CameraRow);
+  row("camera", IDC_CAMERA, Region::CameraRow);
+  row("Start", IDC_START, Region::CameraRow);
+  row("About", IDC_ABOUT, Region::CameraRow);
+  row("result", IDC_RESULT, Region::RightColumn);
+  row("Copy", IDC_COPY, Region::RightColumn);
+  row("history", IDC_HISTORY, Region::RightColumn);
+  row("input", IDC_INPUT, Region::RightColumn);
+  row("Encode", IDC_ENCODE, Region::RightColumn);
+  row("block size", IDC_BLOCK_SIZE, Region::RightColumn);
+  row("coding type", IDC_CODING, Region::RightColumn);
+  row("symbol area", IDC_SYMBOL_AREA, Region::RightColumn);
+  row("input source", IDC_SOURCE_GROUP, Region::BelowPicture);
+  row("encode parameters", IDC_ENCODE_GROUP, Region::BelowPicture);
+  row("level", IDC_LEVEL_L, Region::BelowPicture);
+  row("mask", IDC_MASK, Region::BelowPicture);
+  row("log", IDC_LOG, Region::BelowPicture);
 }
 
-void DialogLayoutTest::layoutRectangles() {
+void DialogLayoutTest::arrangement() {
   QFETCH(int, id);
-  QFETCH(int, x);
-  QFETCH(int, y);
-  QFETCH(int, right);
-  QFETCH(int, height);
+  QFETCH(int, region);
   DialogFixture f;
-  const QRect r = f.Item(id)->geometry();
-  QCOMPARE(r.topLeft(), QPoint(x, y));
-  QCOMPARE(r.height(), height);
-  if (right < 0) {
-    QCOMPARE(r.width(), 656);
-    QCOMPARE(f.Dlg().m_rcPicture.ToQRect(), r);
-  } else {
-    QCOMPARE(f.Dlg().width() - (r.x() + r.width()), right);
+  const QRect picture = InWindow(f.Item(IDC_PICTURE_GROUP));
+  const QRect r = InWindow(f.Item(id));
+  switch (static_cast<Region>(region)) {
+    case Region::CameraRow:
+      QVERIFY(r.bottom() < picture.top());
+      break;
+    case Region::RightColumn:
+      QVERIFY(r.left() > picture.right());
+      QVERIFY(r.top() >= picture.top());
+      break;
+    case Region::BelowPicture:
+      QVERIFY(r.top() > picture.bottom());
+      QVERIFY(r.right() <= picture.right() + 1);
+      break;
+    case Region::Picture:
+      break;
   }
+  // Down the right column: result, input, the encoder's row, the symbol area.
+  const int order[] = {IDC_RESULT, IDC_HISTORY, IDC_INPUT, IDC_ENCODE, IDC_CODING, IDC_SYMBOL_AREA};
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    QVERIFY(InWindow(f.Item(order[i - 1])).bottom() < InWindow(f.Item(order[i])).top());
+  }
+}
+
+void DialogLayoutTest::resizingGrowsThePictureOnly() {
+  DialogFixture f;
+  CBarcodeDlg& dlg = f.Dlg();
+  const QSize picture = f.Item(IDC_PICTURE_GROUP)->size();
+  const int column = f.Item(IDC_SYMBOL_AREA)->width();
+  dlg.resize(dlg.size() + QSize(300, 200));
+  QCoreApplication::processEvents();
+  QCOMPARE(f.Item(IDC_PICTURE_GROUP)->width(), picture.width() + 300);
+  QVERIFY(f.Item(IDC_PICTURE_GROUP)->height() > picture.height());
+  QCOMPARE(f.Item(IDC_SYMBOL_AREA)->width(), column);
+  CheckAllVisible(f);
+}
+
+// Also run with QT_SCALE_FACTOR=1.5: the smallest window still shows every
+// control whole and fits a 1920 x 1080 screen at that scale.
+void DialogLayoutTest::everyControlVisibleAtTheSmallestSize() {
+  DialogFixture f;
+  CBarcodeDlg& dlg = f.Dlg();
+  const bool scaled = qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("1.5");
+  if (scaled) QCOMPARE(dlg.devicePixelRatioF(), 1.5);
+  const QSize least = dlg.minimumSizeHint();
+  QVERIFY(least.isValid());
+  qInfo("smallest window %d x %d, first size %d x %d, screen %d x %d", least.width(), least.height(), dlg.width(),
+        dlg.height(), dlg.screen()->availableGeometry().width(), dlg.screen()->availableGeometry().height());
+  // The first size fits the screen wherever the smallest one does.
+  const QSize available = dlg.screen()->availableGeometry().size();
+  if (least.width() <= available.width() && least.height() <= available.height()) {
+    QVERIFY(dlg.width() <= available.width() && dlg.height() <= available.height());
+  }
+  const QSize screen = scaled ? QSize(1280, 680) : QSize(1920, 1020);  // less the panels
+  QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(),
+           qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+  CheckAllVisible(f);
+  dlg.resize(QSize(1, 1));
+  QCoreApplication::processEvents();
+  QCOMPARE(dlg.size(), dlg.minimumSize().expandedTo(least));
+  CheckAllVisible(f);
+  QVERIFY(f.Item(IDC_PICTURE_GROUP)->width() >= 160);
+}
+
+// Tab goes along the camera row, then down the right column.
+void DialogLayoutTest::tabFollowsTheArrangement() {
+  DialogFixture f;
+  f.Item(IDC_CAPTURE_SIZE)->setFocus(Qt::TabFocusReason);
+  QList<QWidget*> visited{QApplication::focusWidget()};
+  for (int i = 0; i < 12; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget();
+  }
+  // Stop and Open link are disabled without a camera and a link.
+  const QList<QWidget*> expected = {f.Item(IDC_CAPTURE_SIZE), f.Item(IDC_CAMERA), f.Item(IDC_START), f.Item(IDC_READ),
+                                    f.Item(IDCANCEL),         f.Item(IDC_ABOUT),  f.Item(IDC_RESULT), f.Item(IDC_COPY),
+                                    f.Item(IDC_HISTORY),      f.Item(IDC_INPUT),  f.Item(IDC_BLOCK_SIZE),
+                                    f.Item(IDC_ENCODE),       f.Item(IDC_SAVE)};
+  QCOMPARE(visited, expected);
 }
 
 void DialogLayoutTest::captureSizeList() {
@@ -126,7 +241,7 @@ void DialogLayoutTest::initialSelections() {
   QVERIFY(f.Item(IDC_INPUT)->isEnabled());
   QVERIFY(f.Item(IDC_START)->isEnabled());
   QVERIFY(!f.Item(IDC_STOP)->isEnabled());
-  QCOMPARE(f.Dlg().m_strImagePath, QStringLiteral("./QRTEMP.BMP"));
+  QVERIFY(f.Dlg().m_strImagePath.isEmpty());
   QCOMPARE(f.Dlg().m_encodeInfo.codingType, 4);
   QCOMPARE(f.Dlg().m_encodeInfo.mask, 8);
   QCOMPARE(f.Dlg().m_nModuleSize, 4);
@@ -181,7 +296,9 @@ void DialogLayoutTest::iconButtonsAreSetUp() {
 void DialogLayoutTest::greyBackground() {
   DialogFixture f;
   const QImage shot = f.Dlg().grab().toImage();
-  QCOMPARE(QColor(shot.pixel(700, 20)), QColor(0xDD, 0xDD, 0xDD));  // the dialog beside the About button
+  const QRect about = InWindow(&f.Dlg().m_btnAbout);
+  const QPoint beside(about.left() - 10, about.center().y());
+  QCOMPARE(QColor(shot.pixel(beside * shot.devicePixelRatio())), QColor(0xDD, 0xDD, 0xDD));  // the window beside About
   const auto* log = qobject_cast<QPlainTextEdit*>(f.Item(IDC_LOG));
   QCOMPARE(log->palette().color(QPalette::Base), QColor(0xDD, 0xDD, 0xDD));  // read-only box
   const auto* input = qobject_cast<QPlainTextEdit*>(f.Item(IDC_INPUT));
@@ -190,7 +307,7 @@ void DialogLayoutTest::greyBackground() {
 
 void DialogLayoutTest::aboutEntryOpensTheAboutBox() {
   DialogFixture f;
-  auto* menu = f.Dlg().findChild<QMenu*>();
+  QMenu* menu = f.Dlg().m_pSysMenu;
   QVERIFY(menu != nullptr);
   QCOMPARE(menu->actions().size(), 1);
   QAction* about = menu->actions().first();
@@ -211,7 +328,9 @@ void DialogLayoutTest::aboutEntryOpensTheAboutBox() {
   QVERIFY(hasLogo);
 }
 
-void DialogLayoutTest::temporaryPictureIsRemovedAtExit() {
+// A QRTEMP.BMP in the working directory is the user's: neither written nor
+// removed, also when a JPEG is opened (the still's file is a private one).
+void DialogLayoutTest::aFileOfTheUsersIsNeverRemoved() {
   const QString cwd = QDir::currentPath();
   QTemporaryDir dir;
   QVERIFY(QDir::setCurrent(dir.path()));
@@ -219,12 +338,22 @@ void DialogLayoutTest::temporaryPictureIsRemovedAtExit() {
     DialogFixture f;
     QFile temp(QStringLiteral("QRTEMP.BMP"));
     QVERIFY(temp.open(QIODevice::WriteOnly));
+    temp.write("mine");
     temp.close();
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    const QString jpeg = f.Path(QStringLiteral("grey.jpg"));
+    QVERIFY(picture.save(jpeg, "JPG"));
+    f.fileAnswers << jpeg;
+    f.Dlg().OnLoadImage();
+    QCOMPARE(f.Dlg().m_stcStill.Picture().size(), QSize(64, 48));
     f.Click(IDCANCEL);  // Exit
     QVERIFY(!f.Dlg().isVisible());
-    QVERIFY(!QFile::exists(QStringLiteral("QRTEMP.BMP")));
-    QVERIFY(f.Dlg().m_pImageView == nullptr);
   }
+  QFile temp(QStringLiteral("QRTEMP.BMP"));
+  QVERIFY(temp.open(QIODevice::ReadOnly));
+  QCOMPARE(temp.readAll(), QByteArray("mine"));
+  QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("QRTEMP.BMP")});
   QDir::setCurrent(cwd);
 }
 

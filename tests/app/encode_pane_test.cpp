@@ -7,19 +7,24 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QTemporaryFile>
 #include <QTest>
 #include <cstring>
 
 #include "app/symbol_area.h"
 #include "res/resource.h"
 #include "support/dialog_fixture.h"
+#include "support/test_symbols.h"
 
 namespace {
 
 const QString kEmpty = QStringLiteral("Please input data or load data file");
 const QString kNoSymbol = QStringLiteral("Please generate a QR code first");
-const QString kTooLarge = QStringLiteral("Picture is large than display zone, please select a small block size!");
+const QString kTooLarge = QStringLiteral("Picture is larger than display zone, please select a small block size!");
 
 std::uint32_t Le32(const QByteArray& b, int at) {
   std::uint32_t v = 0;
@@ -40,6 +45,32 @@ void VerifyEncodedLines(const QStringList& log, int version, bool maskLine = tru
   }
   QCOMPARE(log[n - 2], QStringLiteral("Encoding:  Version %1").arg(version));
   QCOMPARE(log[n - 1], QStringLiteral("Encoding:  Mode block number %1").arg(4 * version + 17));
+}
+
+// The symbol area as shown, read by our reader: what a user would scan off
+// the screen.
+std::string SymbolAreaText(DialogFixture& f) {
+  return DecodedImageText(qobject_cast<CSymbolArea*>(f.Item(IDC_SYMBOL_AREA))->grab().toImage());
+}
+
+// The dark pixels' bounding box in the symbol area.
+QRect DarkPart(DialogFixture& f) {
+  const QImage shown = qobject_cast<CSymbolArea*>(f.Item(IDC_SYMBOL_AREA))->grab().toImage();
+  QRect dark;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      if (shown.pixel(x, y) == qRgb(0, 0, 0)) dark |= QRect(x, y, 1, 1);
+    }
+  }
+  return dark;
+}
+
+void ReplaceInput(DialogFixture& f, const QString& text) {
+  auto* edit = qobject_cast<QPlainTextEdit*>(f.Item(IDC_INPUT));
+  QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  QCoreApplication::processEvents();
 }
 
 QByteArray ProgramOutput(const QString& program, const QStringList& args) {
@@ -63,6 +94,13 @@ class EncodePaneTest : public QObject {
   void savedSymbolReadsBack();
   void saveNameGetsBmpOnce_data();
   void saveNameGetsBmpOnce();
+  void savedInEveryFormatReadsBack_data();
+  void savedInEveryFormatReadsBack();
+  void saveTakesTheEditedText();
+  void symbolNeverBesideAnotherText();
+  void levelAndFocusKeepResultLogAndSymbol();
+  void chineseCodingType();
+  void codingTypesOffered();
   void emptyInputAndNoSymbol();
   void dataFiles_data();
   void dataFiles();
@@ -71,7 +109,7 @@ class EncodePaneTest : public QObject {
   void typedTextOverTheLimitIsRefused();
   void fnc1IsRefusedAndByteModeStays();
   void symbolTooLargeForTheArea();
-  void blockSizeChangeShowsAtTheNextRepaint();
+  void blockSizeChangeRedraws();
   void levelChoosesTheVersion_data();
   void levelChoosesTheVersion();
   void fixedMaskLogsNoMaskLine();
@@ -187,7 +225,7 @@ void EncodePaneTest::saveNameGetsBmpOnce_data() {
   QTest::newRow("no ending") << "symbol" << "symbol.bmp";
   QTest::newRow(".bmp") << "symbol.bmp" << "symbol.bmp";
   QTest::newRow(".BMP") << "SYMBOL.BMP" << "SYMBOL.BMP";
-  QTest::newRow("another ending") << "symbol.png" << "symbol.png.bmp";
+  QTest::newRow("another ending") << "symbol.txt" << "symbol.txt.bmp";
 }
 
 void EncodePaneTest::saveNameGetsBmpOnce() {
@@ -299,36 +337,185 @@ void EncodePaneTest::fnc1IsRefusedAndByteModeStays() {
   VerifyEncodedLines(f.LogLines(), 1);
 }
 
+// Too large for the area at the block size: drawn smaller, said once in the
+// status bar and the log, never in a box; saved at the block size.
 void EncodePaneTest::symbolTooLargeForTheArea() {
   DialogFixture f;
   f.SelectCombo(IDC_BLOCK_SIZE, 9);  // 10 pixels a module
-  f.TypeInput(QString(40, QLatin1Char('z')));
+  const QString text(120, QLatin1Char('z'));  // version 7: 45 modules
+  f.TypeInput(text);
   f.Click(IDC_ENCODE);
-  QTest::qWait(10);
-  QCOMPARE(f.messages, QStringList{kTooLarge});
-  // Not drawn, so neither version line; the symbol can still be saved.
-  QVERIFY(f.LogLines().last().startsWith(QStringLiteral("Encoding:  Mask type is set to ")));
   f.Dlg().repaint();
   QTest::qWait(10);
-  QCOMPARE(f.messages.size(), 1);  // shown once, not at every repaint
+  QVERIFY(f.messages.isEmpty());
+  QCOMPARE(f.Dlg().StatusText(), kTooLarge);
+  QCOMPARE(f.LogLines().filter(kTooLarge).size(), 1);
+  VerifyEncodedLines(f.LogLines().mid(0, f.LogLines().size() - 1), 7);
+  const QRect inner = qobject_cast<CSymbolArea*>(f.Item(IDC_SYMBOL_AREA))->InnerRect();
+  QVERIFY(inner.contains(DarkPart(f)));
+  QCOMPARE(SymbolAreaText(f), text.toStdString());
   f.fileAnswers << f.Path(QStringLiteral("large"));
   f.Click(IDC_SAVE);
-  QCOMPARE(QFileInfo(f.Path(QStringLiteral("large.bmp"))).size(), 54 + 992 * 330);  // version 3: S = 33 x 10, rows padded
+  QCOMPARE(QFileInfo(f.Path(QStringLiteral("large.bmp"))).size(), 54 + 1472 * 490);  // S = 49 x 10, rows padded
+  QCOMPARE(f.LogLines().filter(kTooLarge).size(), 1);
 }
 
-// A larger block size takes effect at the next repaint, which says so once.
-void EncodePaneTest::blockSizeChangeShowsAtTheNextRepaint() {
+// A block size takes effect at once; too large a one says so once.
+void EncodePaneTest::blockSizeChangeRedraws() {
   DialogFixture f;
-  f.TypeInput(QString(40, QLatin1Char('z')));
+  f.TypeInput(QString(120, QLatin1Char('z')));
   f.Click(IDC_ENCODE);
-  VerifyEncodedLines(f.LogLines(), 3);
+  VerifyEncodedLines(f.LogLines(), 7);
+  QCOMPARE(DarkPart(f).width(), 45 * 4);
+  f.SelectCombo(IDC_BLOCK_SIZE, 1);
+  QCOMPARE(DarkPart(f).width(), 45 * 2);
   f.SelectCombo(IDC_BLOCK_SIZE, 9);
+  f.SelectCombo(IDC_BLOCK_SIZE, 8);
+  f.Dlg().repaint();
   QVERIFY(f.messages.isEmpty());
-  f.Dlg().repaint();
-  QTRY_COMPARE(f.messages, QStringList{kTooLarge});
-  f.Dlg().repaint();
-  QTest::qWait(10);
-  QCOMPARE(f.messages.size(), 1);
+  QCOMPARE(f.LogLines().filter(kTooLarge).size(), 1);
+  QCOMPARE(SymbolAreaText(f), std::string(120, 'z'));
+}
+
+void EncodePaneTest::savedInEveryFormatReadsBack_data() {
+  QTest::addColumn<QString>("chosen");
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("written");
+  QTest::addColumn<QByteArray>("magic");
+  QTest::newRow("BMP by the first filter") << "s" << "" << "s.bmp" << QByteArray("BM");
+  QTest::newRow("PNG by its name") << "want.png" << "" << "want.png" << QByteArray("\x89PNG");
+  QTest::newRow("PNG by its filter") << "want" << "PNG" << "want.png" << QByteArray("\x89PNG");
+  QTest::newRow("SVG by its filter") << "want" << "SVG" << "want.svg" << QByteArray("<?xml");
+  QTest::newRow("SVG by its name") << "w.SVG" << "PNG" << "w.SVG" << QByteArray("<?xml");
+}
+
+void EncodePaneTest::savedInEveryFormatReadsBack() {
+  QFETCH(QString, chosen);
+  QFETCH(QString, filter);
+  QFETCH(QString, written);
+  QFETCH(QByteArray, magic);
+  DialogFixture f;
+  const QString typed = QStringLiteral("https://example.org/talmora");
+  f.TypeInput(typed);
+  f.Click(IDC_ENCODE);
+  f.saveFilter = filter;
+  f.fileAnswers << f.Path(chosen);
+  f.Click(IDC_SAVE);
+  QVERIFY(f.messages.isEmpty());
+  QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{written});
+  QFile file(f.Path(written));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  QVERIFY(bytes.startsWith(magic));
+
+  const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+  if (zbarimg.isEmpty()) QSKIP("zbarimg is not installed");
+  QString readable = file.fileName();
+  QTemporaryFile rendered(f.Path(QStringLiteral("rendered-XXXXXX.png")));
+  if (magic == "<?xml") {
+    // A drawing has no pixels of its own: drawn at 8 pixels a module.
+    QSvgRenderer svg(bytes);
+    QVERIFY(svg.isValid());
+    QImage image(svg.viewBox().size() * 8, QImage::Format_RGB32);
+    QPainter painter(&image);
+    svg.render(&painter);
+    painter.end();
+    QVERIFY(rendered.open() && image.save(&rendered, "PNG") && rendered.flush());
+    readable = rendered.fileName();
+  }
+  const QStringList args = {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sbinary"), readable};
+  QCOMPARE(ProgramOutput(zbarimg, args), typed.toUtf8());
+}
+
+// The text is taken as the box holds it when Save is pressed, not when the
+// box last lost the focus.
+void EncodePaneTest::saveTakesTheEditedText() {
+  DialogFixture f;
+  f.TypeInput(QStringLiteral("AAA"));
+  f.Click(IDC_ENCODE);
+  ReplaceInput(f, QStringLiteral("BBB"));
+  f.fileAnswers << f.Path(QStringLiteral("edited.bmp"));
+  QTest::keyClick(f.Item(IDC_INPUT), Qt::Key_S, Qt::ControlModifier);  // the focus stays in the box
+  QCOMPARE(DecodedFileText(f.Path(QStringLiteral("edited.bmp"))), std::string("BBB"));
+  QCOMPARE(SymbolAreaText(f), std::string("BBB"));
+  // An emptied box has no symbol to save.
+  auto* edit = qobject_cast<QPlainTextEdit*>(f.Item(IDC_INPUT));
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  f.fileAnswers << f.Path(QStringLiteral("never.bmp"));
+  f.Click(IDC_SAVE);
+  QCOMPARE(f.LogLines().mid(f.LogLines().size() - 2), (QStringList{kEmpty, kNoSymbol}));
+  QVERIFY(!QFile::exists(f.Path(QStringLiteral("never.bmp"))));
+}
+
+// Editing the text takes the old symbol away; Encode draws the new one.
+void EncodePaneTest::symbolNeverBesideAnotherText() {
+  DialogFixture f;
+  f.TypeInput(QStringLiteral("AAA"));
+  f.Click(IDC_ENCODE);
+  QCOMPARE(SymbolAreaText(f), std::string("AAA"));
+  ReplaceInput(f, QStringLiteral("BBB"));
+  QVERIFY(DarkPart(f).isNull());
+  f.Click(IDC_ENCODE);
+  QCOMPARE(SymbolAreaText(f), std::string("BBB"));
+}
+
+// Choosing a level leaves the decoded text and the log; it redraws the
+// symbol at that level. Clicking into the text box erases nothing.
+void EncodePaneTest::levelAndFocusKeepResultLogAndSymbol() {
+  DialogFixture f;
+  f.Dlg().m_strResult = QStringLiteral("decoded before");
+  f.Dlg().UpdateData(false);
+  f.TypeInput(QString(15, QLatin1Char('q')));
+  f.Click(IDC_ENCODE);
+  VerifyEncodedLines(f.LogLines(), 2);
+  const int lines = static_cast<int>(f.LogLines().size());
+  f.Click(IDC_LEVEL_H);
+  QCOMPARE(qobject_cast<QPlainTextEdit*>(f.Item(IDC_RESULT))->toPlainText(), QStringLiteral("decoded before"));
+  VerifyEncodedLines(f.LogLines(), 3);
+  QVERIFY(f.LogLines().size() > lines);
+  QCOMPARE(SymbolAreaText(f), std::string(15, 'q'));
+  const QStringList log = f.LogLines();
+  f.Click(IDC_ENCODE);  // the focus leaves the box
+  auto* edit = qobject_cast<QPlainTextEdit*>(f.Item(IDC_INPUT));
+  QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  QVERIFY(edit->hasFocus());
+  QVERIFY(f.LogLines().size() >= log.size());
+  QCOMPARE(SymbolAreaText(f), std::string(15, 'q'));
+}
+
+// "Chinese": the typed text as GB 2312 characters in the Chinese mode.
+void EncodePaneTest::chineseCodingType() {
+  DialogFixture f;
+  f.SelectCombo(IDC_CODING, 4);
+  QCOMPARE(f.Dlg().m_encodeInfo.codingType, 13);
+  const QString typed = QString::fromUtf8("\xE4\xBD\xA0\xE5\xA5\xBD");  // 你好
+  f.TypeInput(typed, true);
+  f.Click(IDC_ENCODE);
+  VerifyEncodedLines(f.LogLines(), 1);
+  f.fileAnswers << f.Path(QStringLiteral("chinese.png"));
+  f.Click(IDC_SAVE);
+  QCOMPARE(DecodedFileText(f.Path(QStringLiteral("chinese.png"))), typed.toStdString());
+  // A character GB 2312 does not have is refused, not mangled.
+  ReplaceInput(f, QString());
+  f.TypeInput(QString::fromUtf8("\xF0\x9F\x98\x80"), true);  // an emoji
+  f.Click(IDC_ENCODE);
+  QVERIFY2(f.LogLines().last().contains(QStringLiteral("GB 2312")), qPrintable(f.LogLines().last()));
+  QVERIFY(DarkPart(f).isNull());
+}
+
+// The coding types the encoder takes are offered; the rest are greyed out.
+void EncodePaneTest::codingTypesOffered() {
+  DialogFixture f;
+  auto* combo = qobject_cast<QComboBox*>(f.Item(IDC_CODING));
+  QVERIFY(combo->isVisible());
+  QVERIFY(f.Item(IDC_CODING_LABEL)->isVisible());
+  auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+  QStringList offered;
+  for (int i = 0; i < combo->count(); ++i) {
+    if (model->item(i)->isEnabled()) offered << combo->itemText(i);
+  }
+  QCOMPARE(offered, (QStringList{"Byte", "Number", "Number and character", "Chinese"}));
 }
 
 void EncodePaneTest::levelChoosesTheVersion_data() {

@@ -1,6 +1,7 @@
 // The icon button: hover swaps icon and text colour, a disabled button is
 // embossed, a double click is two clicks, and the operations' refusals.
 #include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <set>
@@ -60,6 +61,7 @@ class IconButtonTest : public QObject {
   void doubleClickGivesTwoClicks_data();
   void doubleClickGivesTwoClicks();
   void operationsRefuseBadArguments();
+  void keyboardFocusIsVisible();
 };
 
 void IconButtonTest::hoverSwapsIconAndTextColour() {
@@ -136,6 +138,25 @@ void IconButtonTest::operationsRefuseBadArguments() {
   QVERIFY(w.button->toolTip().isEmpty());
   w.button->SetTooltip(QStringLiteral("Start capture"), true);
   QCOMPARE(w.button->toolTip(), QStringLiteral("Start capture"));
+}
+
+// Tab onto a flat button draws its focus frame; the mouse leaves none.
+void IconButtonTest::keyboardFocusIsVisible() {
+  ButtonWindow w;
+  auto* before = new QPushButton(QStringLiteral("before"), &w.window);
+  before->show();
+  QWidget::setTabOrder(before, w.button);
+  const QImage idle = w.Shot();
+  before->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(before, Qt::Key_Tab);
+  QVERIFY(w.button->hasFocus());
+  const QImage focused = w.Shot();
+  QVERIFY(focused != idle);
+  const QColor text = w.button->palette().color(QPalette::WindowText);
+  int frame = 0;  // dotted, 3 pixels in
+  for (int y = 3; y < w.button->height() - 3; ++y) frame += QColor(focused.pixel(3, y)) == text;
+  QVERIFY(frame > w.button->height() / 4);
+  QVERIFY(w.button->sizeHint().width() >= 32 + w.button->fontMetrics().horizontalAdvance(w.button->text()));
 }
 
 QTEST_MAIN(IconButtonTest)

@@ -1,10 +1,13 @@
 // Recognition from a replay camera: the timer road with its counters and
-// status line, success with the still, QRTEMP.BMP and the kept frames; the
-// camera handlers' states and controls; grabbing, 4:2:2 frames, a camera
-// that is missing or goes away.
+// status line, success with the still, its outline and the kept frames; the
+// camera handlers' states and controls; grabbing and the still's private
+// file, 4:2:2 frames, a camera that is missing or goes away, the camera list.
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStackedLayout>
+#include <QTemporaryFile>
 #include <QTest>
 #include <cstring>
 
@@ -16,7 +19,7 @@
 
 namespace {
 
-const QString kInitFailed = QStringLiteral(" Video Capture Device Initailize Failed");
+const QString kInitFailed = QStringLiteral("Video Capture Device Initialize Failed");
 const QString kNotStarted = QStringLiteral("Video Capture Device Not Start Yet!");
 const QString kCannotGrab = QStringLiteral("Can Not Grab Picture From Video Stream, Try Again Please !");
 
@@ -70,6 +73,11 @@ class RecognitionTest : public QObject {
   void yuyvFrameGrabsAsGreyRows();
   void readWithoutCamera();
   void cameraLostWhileReading();
+  void keptFramesContinueAfterTheHighest();
+  void stillFileIsPrivateAndGone();
+  void cameraListHasTheReplayDevice();
+  void cameraSwitchedWhileRunning();
+  void outlineWhereTheSymbolLies();
 };
 
 void RecognitionTest::failuresThenSuccess_data() {
@@ -112,28 +120,31 @@ void RecognitionTest::failuresThenSuccess() {
   QVERIFY(f.messages.isEmpty());
   for (int id : {IDC_START, IDC_STOP, IDC_INPUT, IDC_ENCODE, IDC_BLOCK_SIZE}) QVERIFY(f.Enabled(id));
 
-  // The still: the decoded frame, shown in place of the preview.
-  QVERIFY(dlg.m_stcPreview.geometry().isEmpty());
-  QCOMPARE(dlg.m_stcStill.geometry(), dlg.m_rcCentered.ToQRect());
-  QCOMPARE(dlg.m_stcStill.pixmap().size(), QSize(640, 480));
-  const QString temp = f.WorkPath(QStringLiteral("QRTEMP.BMP"));
-  QVERIFY(BmpSizeFieldMatches(temp));
-  QCOMPARE(DecodedFileText(temp), text);
+  // The still: the decoded frame, shown in place of the preview, outlined.
+  QCOMPARE(dlg.m_pPictureStack->currentWidget(), &dlg.m_stcStill);
+  QCOMPARE(dlg.m_stcStill.Picture().size(), QSize(640, 480));
+  QCOMPARE(DecodedImageText(dlg.m_stcStill.Picture()), text);
+  QCOMPARE(dlg.m_stcStill.Outlines().size(), std::size_t{1});
+  QCOMPARE(dlg.m_lstHistory.count(), 1);
+  QVERIFY(dlg.m_lstHistory.item(0)->text().endsWith(QString::fromStdString(text)));
 
-  // The kept frame is numbered by the successes before it.
+  // The kept frames of a first run are numbered from 0; the path names the kept one.
   const QString kept = f.WorkPath(QStringLiteral("good/QRgood0.bmp"));
-  QCOMPARE(dlg.m_strImagePath, QStringLiteral("good/QRgood0.bmp"));
   QCOMPARE(QFile::exists(kept), goodFolder);
-  if (goodFolder) QCOMPARE(DecodedFileText(kept), text);
+  if (goodFolder) {
+    QCOMPARE(dlg.m_strImagePath, QStringLiteral("good/QRgood0.bmp"));
+    QCOMPARE(DecodedFileText(kept), text);
+  }
 
   QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
   QVERIFY(QTest::qWaitFor([&] { return dlg.m_nDecoded == 2; }, kPatienceMs));
-  QCOMPARE(dlg.m_strImagePath, QStringLiteral("good/QRgood1.bmp"));
+  if (goodFolder) QCOMPARE(dlg.m_strImagePath, QStringLiteral("good/QRgood1.bmp"));
   QCOMPARE(QFile::exists(f.WorkPath(QStringLiteral("good/QRgood1.bmp"))), goodFolder);
 
-  // The path no longer names the temporary file, so it stays at exit.
+  // Nothing but the kept frames lands in the working folder.
   dlg.OnDestroy();
-  QVERIFY(QFile::exists(temp));
+  QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+           goodFolder ? QStringList{QStringLiteral("good")} : QStringList{});
 }
 
 void RecognitionTest::statusLine_data() {
@@ -230,12 +241,9 @@ void RecognitionTest::grabStill() {
   dlg.OnGrabStill();
   QVERIFY(f.messages.isEmpty());
   QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
-  QCOMPARE(dlg.m_strImagePath, QStringLiteral("./QRTEMP.BMP"));
-  const QString temp = f.WorkPath(QStringLiteral("QRTEMP.BMP"));
-  QVERIFY(BmpSizeFieldMatches(temp));
-  QCOMPARE(QFileInfo(temp).size(), 54 + 640 * 480 * 3);
-  QVERIFY(dlg.m_stcPreview.geometry().isEmpty());
-  QCOMPARE(dlg.m_stcStill.geometry(), dlg.m_rcCentered.ToQRect());
+  QCOMPARE(dlg.m_pPictureStack->currentWidget(), &dlg.m_stcStill);
+  QCOMPARE(dlg.m_stcStill.Picture().size(), QSize(640, 480));
+  QVERIFY(!QFile::exists(dlg.m_strImagePath));  // the still's file is gone once it is shown
 
   // The preview is off while the still is shown: nothing to grab.
   dlg.OnGrabStill();
@@ -247,17 +255,13 @@ void RecognitionTest::grabStill() {
   dlg.OnStartCapture();
   QCOMPARE(dlg.m_nState, CBarcodeDlg::StatePreview);
   QCOMPARE(QSize(dlg.m_nImageWidth, dlg.m_nImageHeight), QSize(640, 480));
-  QCOMPARE(dlg.m_stcPreview.geometry(), dlg.m_rcCentered.ToQRect());
-  QVERIFY(dlg.m_stcStill.geometry().isEmpty());
+  QCOMPARE(dlg.m_pPictureStack->currentWidget(), &dlg.m_stcPreview);
   QVERIFY(f.messages.isEmpty());
 
   dlg.OnStopCapture();
   dlg.OnGrabStill();
   QCOMPARE(f.messages, QStringList{kNotStarted});
-
-  // The temporary file goes with the dialog while the path names it.
-  dlg.OnDestroy();
-  QVERIFY(!QFile::exists(temp));
+  QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
 }
 
 void RecognitionTest::yuyvFrameGrabsAsGreyRows() {
@@ -269,7 +273,8 @@ void RecognitionTest::yuyvFrameGrabsAsGreyRows() {
                                                   static_cast<qsizetype>(frame.size())));
   CBarcodeDlg& dlg = f.Open();
   // The raw frames are 320 x 240: the default 640 x 480 cannot play them.
-  QCOMPARE(f.startupMessages, QStringList{kInitFailed});
+  QVERIFY(f.startupMessages.isEmpty());
+  QVERIFY(dlg.StatusText().startsWith(kInitFailed));
   dlg.m_cboCaptureSize.setCurrentIndex(2);
   QTest::mouseClick(f.Item(IDC_START), Qt::LeftButton);
   QCOMPARE(dlg.m_nState, CBarcodeDlg::StatePreview);
@@ -299,19 +304,26 @@ void RecognitionTest::yuyvFrameGrabsAsGreyRows() {
   QCOMPARE(dlg.m_strResult, QString::fromStdString(text));
 }
 
+// Without a camera the window says why once, in the status bar, and the
+// rest of it stays usable: no boxes, nothing left disabled.
 void RecognitionTest::readWithoutCamera() {
   ReplayFixture f;
   BarcodeOptions options;
-  options.cameraDevice = "replay:" + QFile::encodeName(f.WorkPath(QStringLiteral("no such folder"))).toStdString();
+  const QString folder = f.WorkPath(QStringLiteral("no such folder"));
+  options.cameraDevice = "replay:" + QFile::encodeName(folder).toStdString();
   CBarcodeDlg& dlg = f.Open(options);
-  QCOMPARE(f.startupMessages, QStringList{kInitFailed});
+  QVERIFY(f.startupMessages.isEmpty());
   QCOMPARE(dlg.m_nState, CBarcodeDlg::StateIdle);
+  QVERIFY2(dlg.StatusText().startsWith(kInitFailed + QStringLiteral(": ")), qPrintable(dlg.StatusText()));
+  QVERIFY2(dlg.StatusText().contains(folder), qPrintable(dlg.StatusText()));
 
-  // Read tries the camera again, then the first tick says it once and stops.
   QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
-  QVERIFY(QTest::qWaitFor([&] { return f.messages.size() >= 2; }, kPatienceMs));
+  QTest::qWait(500);  // ticks would have come by now
+  QVERIFY(f.messages.isEmpty());
   QVERIFY(!dlg.m_timer.isActive());
-  QCOMPARE(f.messages, (QStringList{kInitFailed, kNotStarted}));
+  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateIdle);
+  QVERIFY(dlg.StatusText().startsWith(kInitFailed));
+  for (int id : {IDC_INPUT, IDC_BLOCK_SIZE, IDC_ENCODE, IDC_START, IDC_SAVE}) QVERIFY(f.Enabled(id));
   QCOMPARE(dlg.m_nFinderFailures + dlg.m_nPatternFailures + dlg.m_nDecoded, 0);
 }
 
@@ -323,21 +335,157 @@ void RecognitionTest::cameraLostWhileReading() {
   QVERIFY(QTest::qWaitFor([&] { return dlg.m_nFinderFailures >= 1; }, kPatienceMs));
 
   f.RemoveFrame(QStringLiteral("a.bmp"));  // the camera's frames stop for good
-  QVERIFY(QTest::qWaitFor([&] { return !f.messages.isEmpty(); }, kPatienceMs));
-  QVERIFY(!dlg.m_timer.isActive());
-  QCOMPARE(f.messages, QStringList{kNotStarted});
+  QVERIFY(QTest::qWaitFor([&] { return !dlg.m_timer.isActive(); }, kPatienceMs));
+  QVERIFY(f.messages.isEmpty());
+  QVERIFY2(dlg.StatusText().startsWith(kNotStarted), qPrintable(dlg.StatusText()));
+  for (int id : {IDC_INPUT, IDC_BLOCK_SIZE, IDC_ENCODE, IDC_START}) QVERIFY(f.Enabled(id));
 
-  // Stop, then Start opens the camera afresh.
-  f.messages.clear();
+  // Start opens the camera afresh.
   const std::string text = "back again";
   f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture(text));
-  QTest::mouseClick(f.Item(IDC_STOP), Qt::LeftButton);
   QTest::mouseClick(f.Item(IDC_START), Qt::LeftButton);
   QCOMPARE(dlg.m_nState, CBarcodeDlg::StatePreview);
   QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
   QVERIFY(QTest::qWaitFor([&] { return dlg.m_nDecoded == 1; }, kPatienceMs));
   QCOMPARE(dlg.m_strResult, QString::fromStdString(text));
   QVERIFY(f.messages.isEmpty());
+}
+
+// Frames of earlier runs stay: numbering goes on after the highest, and a
+// name that exists (a planted link, say) is never written through.
+void RecognitionTest::keptFramesContinueAfterTheHighest() {
+  ReplayFixture f;
+  QVERIFY(QDir().mkdir(QStringLiteral("good")));
+  for (const char* name : {"good/QRgood0.bmp", "good/QRgood7.bmp", "good/notes.txt"}) {
+    QFile old(QString::fromLatin1(name));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("earlier run");
+  }
+  const QString elsewhere = f.WorkPath(QStringLiteral("../elsewhere.bmp"));
+  QVERIFY(QFile::link(elsewhere, QStringLiteral("good/QRgood9.bmp")));  // dangling
+  const std::string text = "kept";
+  f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture(text));
+  CBarcodeDlg& dlg = f.Open();
+  for (int read = 1; read <= 2; ++read) {
+    QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return dlg.m_nDecoded == read; }, kPatienceMs));
+  }
+  QCOMPARE(dlg.m_strImagePath, QStringLiteral("good/QRgood11.bmp"));
+  QCOMPARE(DecodedFileText(QStringLiteral("good/QRgood10.bmp")), text);
+  QCOMPARE(DecodedFileText(QStringLiteral("good/QRgood11.bmp")), text);
+  for (const char* name : {"good/QRgood0.bmp", "good/QRgood7.bmp"}) {
+    QFile old(QString::fromLatin1(name));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("earlier run"));
+  }
+  QVERIFY(!QFile::exists(elsewhere));
+  QVERIFY(!QFile::exists(QStringLiteral("good/QRgood8.bmp")));
+}
+
+// The still road's file: in the user's runtime folder, made afresh, for the
+// user alone, a whole BMP; the working folder may be gone altogether.
+void RecognitionTest::stillFileIsPrivateAndGone() {
+  ReplayFixture f;
+  QTemporaryDir runtime;
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(64, 48, 128));
+  CBarcodeDlg& dlg = f.Open();
+  QVERIFY(f.WaitForFrame());
+  dlg.m_pImage = std::make_unique<DibImage>(PlainPicture(64, 48, 128));
+  {
+    QTemporaryFile file;
+    QVERIFY(dlg.WriteTempImage(file));
+    QCOMPARE(QFileInfo(dlg.m_strImagePath).absolutePath(), QFileInfo(runtime.path()).absoluteFilePath());
+    QCOMPARE(QFileInfo(dlg.m_strImagePath).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QVERIFY(BmpSizeFieldMatches(dlg.m_strImagePath));
+  }
+  QVERIFY(!QFile::exists(dlg.m_strImagePath));
+
+  // A working folder that is gone: JPEG and 8-bit BMP pictures open all the same.
+  const QString work = QDir::currentPath();
+  QVERIFY(QDir(work).removeRecursively());
+  f.fileAnswers << f.WriteFile(QStringLiteral("grey.bmp"), Bmp8Bytes(PlainPicture(64, 48, 90)))
+                << f.WriteFile(QStringLiteral("grey.jpg"), QtPictureBytes(PlainPicture(64, 48, 90), "JPG"));
+  for (int i = 0; i < 2; ++i) {
+    dlg.OnLoadImage();
+    QVERIFY(f.messages.isEmpty());
+    QCOMPARE(dlg.m_stcStill.Picture().size(), QSize(64, 48));
+  }
+  QCOMPARE(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+  qunsetenv("XDG_RUNTIME_DIR");
+  QVERIFY(QDir().mkpath(work));
+}
+
+void RecognitionTest::cameraListHasTheReplayDevice() {
+  ReplayFixture f;
+  f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(64, 48, 128));
+  CBarcodeDlg& dlg = f.Open();
+  auto* cameras = qobject_cast<QComboBox*>(f.Item(IDC_CAMERA));
+  const QString device = QStringLiteral("replay:") + f.FrameFolder();
+  const int index = cameras->findData(device);
+  QVERIFY(index >= 0);
+  QCOMPARE(cameras->currentIndex(), index);
+  QCOMPARE(cameras->itemText(index), QStringLiteral("Replay ") + f.FrameFolder());
+  QCOMPARE(dlg.ChosenCamera(), QFile::encodeName(device).toStdString());
+  // Every other entry is a capture node of the system.
+  for (int i = 0; i < cameras->count(); ++i) {
+    if (i != index) QVERIFY(cameras->itemData(i).toString().startsWith(QStringLiteral("/dev/video")));
+  }
+}
+
+// Choosing another camera while one runs: the first stops, the other starts;
+// one that cannot start says why in the status bar.
+void RecognitionTest::cameraSwitchedWhileRunning() {
+  ReplayFixture f;
+  f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(64, 48, 128));
+  const QString other = f.WorkPath(QStringLiteral("../other"));
+  QVERIFY(QDir().mkpath(other));
+  QVERIFY(PictureFile(other + QStringLiteral("/a.bmp"), SymbolPicture("other camera")));
+  CBarcodeDlg& dlg = f.Open();
+  QVERIFY(f.WaitForFrame());
+  auto* cameras = qobject_cast<QComboBox*>(f.Item(IDC_CAMERA));
+  cameras->addItem(QStringLiteral("other"), QStringLiteral("replay:") + other);
+  cameras->addItem(QStringLiteral("missing"), QStringLiteral("/dev/video-missing"));
+  cameras->setCurrentIndex(cameras->count() - 2);
+  emit cameras->activated(cameras->currentIndex());
+  QCOMPARE(dlg.m_nState, CBarcodeDlg::StatePreview);
+  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
+  QVERIFY(QTest::qWaitFor([&] { return dlg.m_nDecoded == 1; }, kPatienceMs));
+  QCOMPARE(dlg.m_strResult, QStringLiteral("other camera"));
+
+  cameras->setCurrentIndex(cameras->count() - 1);
+  emit cameras->activated(cameras->currentIndex());
+  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateIdle);
+  QVERIFY(f.messages.isEmpty());
+  QCOMPARE(dlg.StatusText(),
+           kInitFailed + QStringLiteral(": /dev/video-missing: cannot open the device (No such file or directory)"));
+}
+
+// The outline lies where the engine found the symbol, in the widget's
+// coordinates of the fitted picture, and goes after a while.
+void RecognitionTest::outlineWhereTheSymbolLies() {
+  ReplayFixture f;
+  const DibImage symbol = SymbolPicture("outlined", 4);
+  const int x = 300, y = 200;
+  f.PutFrame(QStringLiteral("a.bmp"), Paste(PlainPicture(640, 480, 255), symbol, x, y));
+  CBarcodeDlg& dlg = f.Open();
+  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
+  QVERIFY(QTest::qWaitFor([&] { return dlg.m_nDecoded == 1; }, kPatienceMs));
+  QCOMPARE(dlg.m_stcStill.Outlines().size(), std::size_t{1});
+  const QPolygonF outline = dlg.m_stcStill.Outlines().front();
+  // The symbol's modules start two modules in from the picture's corner.
+  const QRectF expected(x + 8, y + 8, symbol.Width() - 16, symbol.Height() - 16);
+  QVERIFY2(qAbs(outline.boundingRect().left() - expected.left()) < 3 &&
+               qAbs(outline.boundingRect().top() - expected.top()) < 3 &&
+               qAbs(outline.boundingRect().right() - expected.right()) < 3 &&
+               qAbs(outline.boundingRect().bottom() - expected.bottom()) < 3,
+           "outline far from the symbol");
+  // Drawn in the outline colour at the mapped corner, and only there.
+  const QImage shot = dlg.m_stcStill.grab().toImage();
+  const QPointF corner = dlg.m_stcStill.PictureToWidget().map(outline.at(0)) * shot.devicePixelRatio();
+  const QColor drawn(shot.pixel(corner.toPoint()));
+  QVERIFY2(drawn.green() > 150 && drawn.red() < 100, qPrintable(drawn.name()));
+  QVERIFY(QTest::qWaitFor([&] { return dlg.m_stcStill.Outlines().empty(); }, CBarcodeDlg::kOutlineMs + 2000));
 }
 
 QTEST_MAIN(RecognitionTest)

@@ -1,10 +1,11 @@
 // The still road: pictures loaded (BMP, JPEG, PNG), named on the command
 // line or dropped onto the window, decoded on command; every picture-file
-// status and decoder failure with its message.
+// status in one box, decoder failures in the status bar and the log.
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QStackedLayout>
 #include <QTest>
 #include <QUrl>
 #include <cstring>
@@ -105,13 +106,14 @@ void StillRoadTest::loadAndDecode() {
   dlg.OnLoadImage();
   QVERIFY(f.messages.isEmpty());
   QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
-  QCOMPARE(dlg.m_strImagePath, shownFromTemp ? kTemp : path);
-  QCOMPARE(QFile::exists(kTemp), shownFromTemp);
+  // Shown from the user's file, or from a private copy that is gone by now.
+  QCOMPARE(dlg.m_strImagePath == path, !shownFromTemp);
+  if (shownFromTemp) QVERIFY(!QFile::exists(dlg.m_strImagePath));
+  QVERIFY(!QFile::exists(kTemp));
   QCOMPARE(dlg.m_pImage->BitCount(), std::uint16_t{24});
   QCOMPARE(QSize(dlg.m_nImageWidth, dlg.m_nImageHeight), QSize(dlg.m_pImage->Width(), dlg.m_pImage->Height()));
-  QCOMPARE(dlg.m_stcStill.pixmap().size(), QSize(dlg.m_nImageWidth, dlg.m_nImageHeight));
-  QCOMPARE(dlg.m_stcStill.geometry(), dlg.m_rcCentered.ToQRect());
-  QVERIFY(dlg.m_stcPreview.geometry().isEmpty());
+  QCOMPARE(dlg.m_stcStill.Picture().size(), QSize(dlg.m_nImageWidth, dlg.m_nImageHeight));
+  QCOMPARE(dlg.m_pPictureStack->currentWidget(), &dlg.m_stcStill);
   QVERIFY(dlg.m_capture->IsRunning());  // the camera is not stopped
 
   dlg.OnDecodeStill();
@@ -120,6 +122,7 @@ void StillRoadTest::loadAndDecode() {
   QCOMPARE(dlg.m_nDecoded, 1);
   QVERIFY(HasCorrectedLine(f.LogBoxText()));
   QVERIFY(f.messages.isEmpty());
+  QCOMPARE(dlg.m_stcStill.Outlines().size(), std::size_t{1});
   QCOMPARE(QFile::exists(path), true);  // the user's file is never the temporary one
   dlg.OnDestroy();
   QVERIFY(QFile::exists(path));
@@ -130,23 +133,23 @@ void StillRoadTest::loadFailureKeepsThePicture_data() {
   const QByteArray bmp = BmpBytes(PlainPicture(16, 8, 90));
   QTest::addColumn<QString>("name");
   QTest::addColumn<QByteArray>("bytes");  // empty: no file at all
-  QTest::addColumn<int>("messageCount");
-  QTest::addColumn<QString>("lastMessage");
-  QTest::newRow("missing BMP") << "gone.bmp" << QByteArray() << 1 << " Can Not Open File";
-  QTest::newRow("header cut short") << "short.bmp" << bmp.left(20) << 1 << " Read File Failed !";
-  QTest::newRow("not a bitmap") << "text.bmp" << QByteArray(80, 'x') << 1 << " Unknow File Format ";
-  QTest::newRow("no width") << "empty.bmp" << WithField32(bmp, 18, 0) << 1 << " Invalid Image data !";
-  QTest::newRow("pixels cut short") << "cut.bmp" << bmp.left(100) << 1 << "Read File Failed";
-  QTest::newRow("2 bits a pixel") << "deep.bmp" << WithField16(bmp, 28, 2) << 1 << " No Support this Format Yet!";
-  QTest::newRow("missing JPEG") << "gone.jpg" << QByteArray() << 1 << " Can Not Open File";
-  QTest::newRow("not a JPEG: no reader runs") << "text.jpg" << QByteArray(80, 'x') << 1 << "Unknow File Format";
+  QTest::addColumn<QString>("message");  // the one box: its first line, then the reader's words
+  QTest::newRow("missing BMP") << "gone.bmp" << QByteArray() << " Can Not Open File";
+  QTest::newRow("header cut short") << "short.bmp" << bmp.left(20) << " Read File Failed !";
+  QTest::newRow("not a bitmap") << "text.bmp" << QByteArray(80, 'x') << " Unknow File Format ";
+  QTest::newRow("no width") << "empty.bmp" << WithField32(bmp, 18, 0) << " Invalid Image data !";
+  QTest::newRow("pixels cut short") << "cut.bmp" << bmp.left(100) << "Read File Failed";
+  QTest::newRow("2 bits a pixel") << "deep.bmp" << WithField16(bmp, 28, 2) << " No Support this Format Yet!";
+  QTest::newRow("missing JPEG") << "gone.jpg" << QByteArray() << " Can Not Open File";
+  QTest::newRow("not a JPEG: no reader runs") << "text.jpg" << QByteArray(80, 'x') << "Unknow File Format";
+  QTest::newRow("a text file opened as a picture") << "notes.txt" << QByteArray("shopping list\n")
+                                                   << "Unknow File Format";
 }
 
 void StillRoadTest::loadFailureKeepsThePicture() {
   QFETCH(QString, name);
   QFETCH(QByteArray, bytes);
-  QFETCH(int, messageCount);
-  QFETCH(QString, lastMessage);
+  QFETCH(QString, message);
   ReplayFixture f;
   PutBlankFrame(f);
   CBarcodeDlg& dlg = f.Open();
@@ -159,9 +162,12 @@ void StillRoadTest::loadFailureKeepsThePicture() {
 
   f.fileAnswers << (bytes.isEmpty() ? f.WorkPath(name) : f.WriteFile(name, bytes));
   dlg.OnLoadImage();
-  QCOMPARE(f.messages.size(), messageCount);
-  QCOMPARE(f.messages.last(), lastMessage);
-  for (int i = 0; i + 1 < messageCount; ++i) QVERIFY(f.messages[i].startsWith(QStringLiteral("JPEG Fatal Error: ")));
+  QCOMPARE(f.messages.size(), 1);
+  if (message.contains(QLatin1Char('\n'))) {
+    QVERIFY2(f.messages.first().startsWith(message), qPrintable(f.messages.first()));
+  } else {
+    QCOMPARE(f.messages.first(), message);
+  }
   QCOMPARE(dlg.m_pImage.get(), picture);
   QVERIFY(dlg.m_pImage->block == pixels);
   QCOMPARE(dlg.m_strImagePath, first);
@@ -196,12 +202,14 @@ void StillRoadTest::decodeFailure() {
   dlg.m_strLog = QStringLiteral("kept\r\n");
   dlg.UpdateData(false);
   dlg.OnDecodeStill();
-  QCOMPARE(dlg.m_strResult, result);
-  QCOMPARE(f.ResultBoxText(), result);
+  // Not in the result box, where Copy would take it for a result.
+  QVERIFY(dlg.m_strResult.isEmpty());
+  QVERIFY(f.ResultBoxText().isEmpty());
+  QCOMPARE(dlg.StatusText(), result);
+  QCOMPARE(dlg.m_strLog, QStringLiteral("kept\r\n") + result + QStringLiteral("\r\n"));
   QCOMPARE(dlg.m_nFinderFailures, finderFailures);
   QCOMPARE(dlg.m_nPatternFailures, patternFailures);
   QCOMPARE(dlg.m_nDecoded, 0);
-  QCOMPARE(dlg.m_strLog, QStringLiteral("kept\r\n"));
   QVERIFY(f.messages.isEmpty());
 }
 
@@ -241,8 +249,8 @@ void StillRoadTest::pictureOnCommandLine_data() {
   QTest::addColumn<QString>("result");
   QTest::newRow("a symbol") << BmpBytes(SymbolPicture("from the command line")) << QStringList{}
                             << int(CBarcodeDlg::StateStill) << "from the command line";
-  QTest::newRow("no symbol") << BmpBytes(PlainPicture(50, 50, 0)) << QStringList{} << int(CBarcodeDlg::StateStill)
-                             << "Error occur, <80001001> Can't find the 3 finder pattern point";
+  QTest::newRow("no symbol: said in the status bar") << BmpBytes(PlainPicture(50, 50, 0)) << QStringList{}
+                                                    << int(CBarcodeDlg::StateStill) << "";
   QTest::newRow("no such file") << QByteArray() << QStringList{QStringLiteral(" Can Not Open File")}
                                 << int(CBarcodeDlg::StateIdle) << "";
 }

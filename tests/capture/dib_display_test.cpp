@@ -91,3 +91,21 @@ TEST_F(DibDisplayTest, A422FrameShowsItsLumaInTheDestinationSize) {
   EXPECT_EQ(Shown(1, 1), qRgb(40, 40, 40));
   EXPECT_EQ(Shown(6, 4), qRgb(0, 0, 0));
 }
+
+// Without a destination size the frame fills the widget as far as its shape
+// allows: scaled, centred, black beside it.
+TEST_F(DibDisplayTest, AFrameIsFittedToTheWidgetWithItsShapeKept) {
+  m_widget.setFixedSize(16, 6);
+  const BITMAPINFOHEADER format = MakeRgbFrameFormat(8, 6);
+  std::vector<std::uint8_t> frame(format.biSizeImage);
+  for (std::size_t i = 2; i < frame.size(); i += 3) frame[i] = 255;  // red all over
+  m_capture.SetPreviewWindow(&m_widget);
+  m_capture.SetDisplaySize(0, 0);
+  m_capture.SetPreview(true);
+  Deliver(format, frame);
+  EXPECT_EQ(Shown(1, 3), qRgb(0, 0, 0));
+  EXPECT_EQ(Shown(4, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(Shown(11, 5), qRgb(255, 0, 0));
+  EXPECT_EQ(Shown(14, 3), qRgb(0, 0, 0));
+  m_capture.SetPreview(false);
+}

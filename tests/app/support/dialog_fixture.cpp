@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QSettings>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <utility>
@@ -15,9 +16,15 @@ DialogFixture::DialogFixture() {
     messages << text;
     return true;
   });
-  m_previousFiles = SetFileDialogHook([this](FileDialogKind, const QString&) {
+  m_previousFiles = SetFileDialogHook([this](FileDialogKind, const QString& filter, QString* selected) {
+    for (const QString& one : filter.split(QStringLiteral(";;"))) {
+      if (selected != nullptr && !saveFilter.isEmpty() && one.startsWith(saveFilter)) *selected = one;
+    }
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
   });
+  // Each fixture starts with nothing remembered.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+  QSettings().clear();
   m_dlg = std::make_unique<CBarcodeDlg>();
   m_dlg->show();
   QApplication::setActiveWindow(m_dlg.get());

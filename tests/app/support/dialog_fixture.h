@@ -38,12 +38,15 @@ class DialogFixture {
   QStringList startupMessages;
   // Answers for the coming file choosers, first in first out; none left: Cancel.
   QStringList fileAnswers;
+  // The save chooser's filter: the one starting with this text ("PNG", ...).
+  QString saveFilter;
   QTemporaryDir dir;
 
   QString Path(const QString& name) const { return dir.filePath(name); }
   QString WriteFile(const QString& name, const QByteArray& bytes) const;
 
  private:
+  QTemporaryDir m_settings;  // where QSettings keeps what the window remembers
   MessageBoxHook m_previousMessages;
   FileDialogHook m_previousFiles;
   std::unique_ptr<CBarcodeDlg> m_dlg;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <cstdio>
@@ -21,9 +22,15 @@ ReplayFixture::ReplayFixture() : m_previousDir(QDir::currentPath()) {
     messages << text;
     return true;
   });
-  m_previousFiles = SetFileDialogHook([this](FileDialogKind, const QString&) {
+  m_previousFiles = SetFileDialogHook([this](FileDialogKind, const QString& filter, QString* selected) {
+    for (const QString& one : filter.split(QStringLiteral(";;"))) {
+      if (selected != nullptr && !saveFilter.isEmpty() && one.startsWith(saveFilter)) *selected = one;
+    }
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
   });
+  // Each fixture starts with nothing remembered.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+  QSettings().clear();
 }
 
 ReplayFixture::~ReplayFixture() {

@@ -54,8 +54,11 @@ class ReplayFixture {
   QStringList messages;
   QStringList startupMessages;
   QStringList fileAnswers;  // first in first out; none left: Cancel
+  // The save chooser's filter: the one starting with this text ("PNG", ...).
+  QString saveFilter;
 
  private:
+  QTemporaryDir m_settings;  // where QSettings keeps what the window remembers
   QTemporaryDir m_root;
   QString m_previousDir;
   MessageBoxHook m_previousMessages;

@@ -1,6 +1,8 @@
 #include "support/test_symbols.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QTemporaryFile>
 #include <QFile>
 #include <QImage>
 #include <array>
@@ -167,4 +169,16 @@ std::string DecodedFileText(const QString& path) {
   }
   const auto segments = SplitSegmentStream(out);
   return segments ? SegmentText(*segments) : "<error>";
+}
+
+std::string DecodedImageText(const QImage& image) {
+  QTemporaryFile file(QDir::tempPath() + QStringLiteral("/decoded-XXXXXX.png"));
+  if (!file.open() || !image.save(&file, "PNG") || !file.flush()) return "<error>";
+  return DecodedFileText(file.fileName());
+}
+
+bool PictureFile(const QString& path, const DibImage& picture) {
+  QFile file(path);
+  const QByteArray bytes = BmpBytes(picture);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

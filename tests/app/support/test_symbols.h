@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -35,3 +36,7 @@ std::vector<std::uint8_t> YuyvFrame(const DibImage& picture);
 
 // The text of the symbol in a picture file, or "<error>" when none is read.
 std::string DecodedFileText(const QString& path);
+// The same for a picture on the screen.
+std::string DecodedImageText(const QImage& image);
+// Writes picture as a 24-bit BMP file.
+bool PictureFile(const QString& path, const DibImage& picture);

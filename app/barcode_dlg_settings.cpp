@@ -1,0 +1,50 @@
+// What the window remembers between runs: the camera, its geometry, the
+// level, mask and block size, and the folder of the last picture or symbol.
+#include <QFileInfo>
+#include <QSettings>
+
+#include "app/barcode_dlg.h"
+
+namespace {
+constexpr auto kCameraKey = "camera";
+constexpr auto kGeometryKey = "geometry";
+constexpr auto kLevelKey = "level";
+constexpr auto kMaskKey = "mask";
+constexpr auto kBlockSizeKey = "blockSize";
+constexpr auto kLastFolderKey = "lastFolder";
+
+// A stored index, or fallback when it is missing or out of range.
+int StoredIndex(const QSettings& settings, const char* key, int count, int fallback) {
+  bool ok = false;
+  const int value = settings.value(QLatin1String(key)).toInt(&ok);
+  return ok && value >= 0 && value < count ? value : fallback;
+}
+}  // namespace
+
+void CBarcodeDlg::RestoreSettings() {
+  const QSettings settings;
+  restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
+  m_nLevelIndex = StoredIndex(settings, kLevelKey, 4, m_nLevelIndex);
+  m_nMaskType = StoredIndex(settings, kMaskKey, 9, m_nMaskType);
+  m_nBlockSizeIndex = StoredIndex(settings, kBlockSizeKey, 10, m_nBlockSizeIndex);
+}
+
+void CBarcodeDlg::SaveSettings() const {
+  QSettings settings;
+  settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
+  settings.setValue(QLatin1String(kLevelKey), m_nLevelIndex);
+  settings.setValue(QLatin1String(kMaskKey), m_nMaskType);
+  settings.setValue(QLatin1String(kBlockSizeKey), m_nBlockSizeIndex);
+  // A camera chosen here is remembered, not one the command line gave.
+  if (m_cboCamera.currentIndex() >= 0 && ChosenCamera() != m_options.cameraDevice) {
+    settings.setValue(QLatin1String(kCameraKey), m_cboCamera.currentData());
+  }
+}
+
+QString CBarcodeDlg::StoredCamera() { return QSettings().value(QLatin1String(kCameraKey)).toString(); }
+
+QString CBarcodeDlg::LastFolder() { return QSettings().value(QLatin1String(kLastFolderKey)).toString(); }
+
+void CBarcodeDlg::RememberFolder(const QString& filePath) {
+  QSettings().setValue(QLatin1String(kLastFolderKey), QFileInfo(filePath).absolutePath());
+}
