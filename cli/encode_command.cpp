@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/encode_modes.h"
 #include "cli/terminal_symbol.h"
 #include "engine/encoder.h"
 #include "image/symbol_bitmap.h"
-#include "text/charset.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ struct EncodeOptions {
   std::string input;
   std::string level = "M";
   std::string mask = "auto";
-  std::string type = "byte";
+  EncodeModeRequest modes;  // --mode (-t), --eci, --parts
   int moduleSize = 4;
   int margin = kQuietZoneModules;
   std::string output;
@@ -99,13 +99,11 @@ std::optional<OutputKind> OutputKindOf(const std::string& path) {
 // The parameter record the options ask for.
 QrSymbolInfo RecordFor(const EncodeOptions& o) {
   static const std::map<std::string, int> kLevels = {{"L", 0}, {"M", 1}, {"Q", 2}, {"H", 3}};
-  static const std::map<std::string, int> kTypes = {{"byte", 4}, {"numeric", 1}, {"alnum", 2}, {"chinese", 13}};
   std::string level = o.level;
   std::transform(level.begin(), level.end(), level.begin(), [](unsigned char c) { return std::toupper(c); });
   QrSymbolInfo info{};
   info.ecLevel = kLevels.at(level);
   info.mask = o.mask == "auto" ? kQrMaskAuto : std::stoi(o.mask);
-  info.codingType = kTypes.at(o.type);
   return info;
 }
 
@@ -144,34 +142,32 @@ int RunEncode(const EncodeOptions& o) {
     std::fprintf(stderr, "%s\n", RefusalText(QR_ERR_CAPACITY).c_str());
     return kExitRefused;
   }
-  QrSymbolInfo info = RecordFor(o);
-  if (o.type == "chinese") {
-    const auto gb = ConvertCharset("UTF-8", "GB2312", in.bytes);
-    if (!gb) return Fail(kExitRefused, "the text cannot be expressed in GB 2312");
-    in.bytes.assign(gb->begin(), gb->end());
+  const QrSymbolInfo info = RecordFor(o);
+  EncodedSymbols symbols;
+  if (const auto refusal = EncodeInModes(info, o.modes, in.bytes, RefusalText, symbols)) {
+    std::fprintf(stderr, "%s\n", refusal->message.c_str());
+    return refusal->usage ? kExitUsage : kExitRefused;
   }
-
-  std::vector<std::uint8_t> matrix(kQrMaxModules);
-  int size = 0;
   const bool automatic = info.mask == kQrMaskAuto;
-  const QrResult rc = QrEncoding(info, in.bytes, matrix, size);
-  if (rc != QR_OK) {
-    std::fprintf(stderr, "%s\n", RefusalText(rc).c_str());
-    return kExitRefused;
+  const int parts = static_cast<int>(symbols.matrices.size());
+  for (int i = 0; i < parts; ++i) {
+    const int size = symbols.sizes[i];
+    if (o.verbose) {
+      if (automatic) std::fprintf(stderr, "Encoding:  Mask type is set to %d\n", symbols.infos[i].mask);
+      std::fprintf(stderr, "Encoding:  Version %d\n", (size - 17) / 4);
+      std::fprintf(stderr, "Encoding:  Mode block number %d\n", size);
+    }
+    const std::span<const std::uint8_t> symbol = symbols.matrices[i];
+    if (*kind != OutputKind::Terminal) {
+      const std::string path = PartPath(o.output, i + 1, parts);
+      if (const int saved = SaveSymbol(*kind, path, symbol, size, o.moduleSize, o.margin); saved != 0) return saved;
+    }
+    if (i > 0 && (o.matrix || *kind == OutputKind::Terminal)) std::fputs("\n", stdout);
+    if (o.matrix)
+      std::fputs(MatrixDigits(symbol, size).c_str(), stdout);
+    else if (*kind == OutputKind::Terminal)
+      std::fputs(TerminalSymbol(symbol, size, o.margin).c_str(), stdout);
   }
-  if (o.verbose) {
-    if (automatic) std::fprintf(stderr, "Encoding:  Mask type is set to %d\n", info.mask);
-    std::fprintf(stderr, "Encoding:  Version %d\n", (size - 17) / 4);
-    std::fprintf(stderr, "Encoding:  Mode block number %d\n", size);
-  }
-  const std::span<const std::uint8_t> symbol(matrix.data(), static_cast<std::size_t>(size) * size);
-  if (*kind != OutputKind::Terminal) {
-    if (const int saved = SaveSymbol(*kind, o.output, symbol, size, o.moduleSize, o.margin); saved != 0) return saved;
-  }
-  if (o.matrix)
-    std::fputs(MatrixDigits(symbol, size).c_str(), stdout);
-  else if (*kind == OutputKind::Terminal)
-    std::fputs(TerminalSymbol(symbol, size, o.margin).c_str(), stdout);
   if (std::fflush(stdout) != 0) return Fail(kExitUsage, std::string("cannot write standard output: ") + std::strerror(errno));
   return 0;
 }
@@ -192,10 +188,20 @@ void AddEncodeCommand(CLI::App& app) {
   cmd->add_option("-m,--mask", o->mask, "data mask, default auto")
       ->check(CLI::IsMember({"auto", "0", "1", "2", "3", "4", "5", "6", "7"}))
       ->type_name("auto|0..7");
-  cmd->add_option("-t,--type", o->type,
-                  "segment type, default byte; for chinese the UTF-8 text is converted to GB 2312 first")
-      ->check(CLI::IsMember({"byte", "numeric", "alnum", "chinese"}))
-      ->type_name("byte|numeric|alnum|chinese");
+  cmd->add_option("--mode,-t,--type", o->modes.mode,
+                  "data modes, default auto: the shortest mix of numeric, alphanumeric, byte, Kanji and Chinese "
+                  "segments; any other forces that one mode (chinese and kanji take the UTF-8 text's GB 2312 and "
+                  "Shift JIS characters)")
+      ->check(CLI::IsMember(std::vector<std::string>(std::begin(kEncodeModes), std::end(kEncodeModes))))
+      ->type_name("auto|byte|numeric|alnum|chinese|kanji");
+  cmd->add_option("--eci", o->modes.eci,
+                  "write an ECI designator and the text in that character set: utf-8, iso-8859-1..16, shift_jis, "
+                  "windows-125x, utf-16be, us-ascii, big5, gb18030, euc-kr, ... or an ECI number")
+      ->type_name("CHARSET");
+  cmd->add_option("--parts", o->modes.parts,
+                  "split the text over N structured-append symbols, saved as FILE-1 ... FILE-N")
+      ->check(CLI::Range(2, 16))
+      ->type_name("2..16");
   cmd->add_option("-s,--module-size", o->moduleSize, "pixels per module for BMP and PNG, default 4")
       ->check(CLI::Range(kMinModuleSize, kMaxModuleSize))
       ->type_name("1..10");

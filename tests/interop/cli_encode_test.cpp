@@ -67,7 +67,9 @@ TEST_F(CliEncode, RefusedDataExitsWithOne) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"-l", "H", "-i", File("big", std::string(1273, 'x'))}, "Exceed the capacity of one QR Code!\n"},
+      // Version 40-H holds 1276 codewords: 1273 bytes fit with their 20 bits of
+      // header, 1274 do not.
+      {{"-l", "H", "-i", File("big", std::string(1274, 'x'))}, "Exceed the capacity of one QR Code!\n"},
       {{"-t", "numeric", "12a"}, "An Error occurs in QR encoding core, Code: 0x80000004\n"},
       {{"-t", "alnum", "lower"}, "An Error occurs in QR encoding core, Code: 0x80000004\n"},
       {{"-i", File("huge", std::string(3 << 20, '1')), "-t", "numeric"}, "Exceed the capacity of one QR Code!\n"},
@@ -92,7 +94,7 @@ TEST_F(CliEncode, UsageAndFileErrorsExitWithTwo) {
   const std::vector<Case> cases = {
       {{"-l", "X", "a"}, "--level"},
       {{"-m", "8", "a"}, "--mask"},
-      {{"-t", "kanji", "a"}, "--type"},
+      {{"-t", "kana", "a"}, "--mode"},
       {{"-s", "0", "a"}, "--module-size"},
       {{"-s", "11", "a"}, "--module-size"},
       {{"--margin", "21", "a"}, "--margin"},
