@@ -53,7 +53,7 @@ bool UnitFits(int mode, const QrInputUnit& unit, std::span<const std::uint8_t> b
   switch (mode) {
     case kQrModeNumeric: return unit.length == 1 && bytes[0] >= '0' && bytes[0] <= '9';
     case kQrModeAlnum: return unit.length == 1 && QrAlphanumericValue(bytes[0]) >= 0;
-    case kQrModeByte: return true;
+    case kQrModeByte: return unit.byteMode;
     case kQrModeKanji: return unit.kanji >= 0;
     case kQrModeHanzi: return unit.hanzi >= 0;
     default: return false;

@@ -10,10 +10,13 @@
 
 // One character of the input: its bytes in byte mode (the next `length` bytes
 // of the input) and, where it has them, its 13-bit Kanji and Chinese values.
+// byteMode false keeps it out of byte segments (to keep readers from taking
+// a symbol's bytes for Shift JIS because it holds Kanji).
 struct QrInputUnit {
   std::uint8_t length = 1;
   std::int16_t kanji = -1;
   std::int16_t hanzi = -1;
+  bool byteMode = true;
 };
 
 // The text to encode: its bytes, and its characters over them. No units

@@ -14,6 +14,7 @@
 #include "engine/segmentation.h"
 #include "text/segment_text.h"
 #include "text/structured_append.h"
+#include "text/text_encoding.h"
 #include "text/text_units.h"
 
 namespace {
@@ -267,6 +268,51 @@ TEST(QrEncodeStructuredAppend, PartsJoinToTheText) {
   const PreparedText short3 = Prepare("abc");
   EXPECT_EQ(QrEncodeStructuredAppend(info, short3.Input(), {}, 4, symbols), QR_ERR_UNDEFINED);
   EXPECT_TRUE(symbols.empty());
+}
+
+TEST(EncodeText, NeverMixesDoubleByteModesWithNonAsciiBytes) {
+  struct Case {
+    std::string text;
+    std::vector<int> modes;
+  };
+  const Case cases[] = {
+      {"日本語の文章", {8}},
+      {"日本語 ABC 12345", {8, 2}},
+      {"日本語の説明 café", {4}},                  // é has no Shift JIS form: all in bytes
+      {"Привет мир, это тест", {4}},               // Cyrillic stays out of Kanji
+      {"条码二维码汉字模式", {13}},                 // smaller in Chinese than in bytes
+      {"日本の条码", {13}},                         // kana are in GB 2312 too
+      {"plain ASCII", {4, 2}},
+  };
+  for (const Case& c : cases) {
+    QrSymbolInfo info;
+    info.ecLevel = 1;
+    info.mask = kQrMaskAuto;
+    std::vector<QrEncodedSymbol> symbols;
+    const TextEncodingResult r =
+        EncodeText(info, std::span(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size()), {}, symbols);
+    ASSERT_EQ(r.code, QR_OK) << c.text;
+    ASSERT_EQ(symbols.size(), 1u);
+    const Decoded d = Decode(symbols[0].matrix, symbols[0].size);
+    EXPECT_EQ(d.text, c.text);
+    EXPECT_EQ(d.modes, c.modes) << c.text;
+  }
+  QrSymbolInfo info;
+  info.ecLevel = 1;
+  std::vector<QrEncodedSymbol> symbols;
+  const std::string cyrillic = "Привет";
+  TextEncoding latin1;
+  latin1.eci = 3;
+  EXPECT_EQ(EncodeText(info, std::span(reinterpret_cast<const std::uint8_t*>(cyrillic.data()), cyrillic.size()), latin1,
+                       symbols)
+                .refusal,
+            TextRefusal::Charset);
+  TextEncoding kanji;
+  kanji.mode = TextMode::Kanji;
+  EXPECT_EQ(EncodeText(info, std::span(reinterpret_cast<const std::uint8_t*>(cyrillic.data()), cyrillic.size()), kanji,
+                       symbols)
+                .refusal,
+            TextRefusal::Mode);
 }
 
 }  // namespace

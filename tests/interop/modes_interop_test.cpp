@@ -102,6 +102,11 @@ std::vector<ModeCase> ModeCases() {
       {"auto, Japanese and digits", {}, "価格: 1234567890円 (税込)"},
       {"auto, Chinese (GB 2312 only: the Chinese mode)", {}, "条码二维码汉字模式", false},
       {"auto, accented Latin", {}, "Grüße aus Köln – café"},
+      // Kanji beside non-ASCII bytes would make ZBar read the bytes as Shift JIS.
+      {"auto, Japanese with accented Latin", {}, "日本語の説明 café crème ünïcödé"},
+      {"auto, Japanese with Greek and a check mark", {}, "東京タワー → Ελληνικά ✓ done"},
+      {"auto, Cyrillic (no Kanji for its Shift JIS row)", {}, "Привет мир, это тест кириллицы"},
+      {"auto, Japanese with a Chinese-only character", {}, "日本の条码と二维码", false},
       {"--mode byte, UTF-8", {"--mode", "byte"}, "byte mode: caf\xC3\xA9 中文"},
       {"--mode numeric", {"--mode", "numeric"}, "0123456789"},
       {"--mode alnum", {"-t", "alnum"}, "AC-42 $%*+-./:"},
