@@ -154,7 +154,9 @@ std::uint8_t QrMessageParity(const QrTextInput& input, std::span<const QrPlanned
   const std::vector<QrInputUnit> units = QrUnitsOf(input);
   const std::vector<std::size_t> offsets = UnitOffsets(units);
   std::uint8_t parity = 0;
+  if (offsets.back() != input.bytes.size()) return parity;  // not a plan of this input
   for (const QrPlannedSegment& s : plan) {
+    if (s.firstUnit + s.unitCount > units.size()) break;
     for (std::size_t u = s.firstUnit; u < s.firstUnit + s.unitCount; ++u) {
       std::uint8_t first = 0;
       std::uint8_t second = 0;
@@ -184,6 +186,7 @@ QrResult QrEncodeStructuredAppend(const QrSymbolInfo& info, const QrTextInput& i
   const std::vector<QrInputUnit> units = QrUnitsOf(input);
   if (units.size() < static_cast<std::size_t>(parts)) return QR_ERR_UNDEFINED;
   const std::vector<std::size_t> offsets = UnitOffsets(units);
+  if (offsets.back() != input.bytes.size()) return QR_ERR_UNDEFINED;  // units that do not cover the bytes
 
   // Characters split evenly; the parity is of the characters as each part
   // writes them, so every part is planned first.

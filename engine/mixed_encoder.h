@@ -52,4 +52,5 @@ QrResult QrEncodeStructuredAppend(const QrSymbolInfo& info, const QrTextInput& i
 
 // The parity of a message as the standard forms it: every byte of its data
 // combined by exclusive or (a Kanji or Chinese character as its two bytes).
+// plan is one QrPlanSegments gave for input; 0 for a plan of other units.
 std::uint8_t QrMessageParity(const QrTextInput& input, std::span<const QrPlannedSegment> plan);

@@ -43,7 +43,8 @@ std::vector<QrInputUnit> QrUnitsOf(const QrTextInput& input);
 // The shortest segmentation of units (bytes their byte-mode form) with the
 // modes allowed, for the count fields of version. Returns its bits (mode
 // indicators, subset indicators, counts, data; no terminator) and fills plan;
-// returns SIZE_MAX, plan empty, when some character has none of the modes.
+// returns SIZE_MAX, plan empty, when some character has none of the modes
+// (or the units do not cover the bytes exactly).
 std::size_t QrPlanSegments(std::span<const std::uint8_t> bytes, std::span<const QrInputUnit> units,
                            std::uint32_t modes, int version, std::vector<QrPlannedSegment>& plan);
 

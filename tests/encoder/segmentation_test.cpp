@@ -121,6 +121,13 @@ TEST(QrPlanSegments, ForcedModesAndRefusals) {
   EXPECT_TRUE(plan.empty());
   const PreparedText latin = Prepare("é");
   EXPECT_EQ(QrPlanSegments(latin.bytes, latin.units, QrModeBit(kQrModeKanji), 1, plan), SIZE_MAX);
+  // Units that claim more (or fewer) bytes than there are.
+  const std::vector<QrInputUnit> oneUnit = {QrInputUnit{3, -1, -1, true}};
+  EXPECT_EQ(QrPlanSegments(mixed.bytes, std::vector<QrInputUnit>{QrInputUnit{4, -1, -1, true}}, kQrEveryMode, 1, plan),
+            SIZE_MAX);
+  EXPECT_EQ(QrPlanSegments(mixed.bytes, std::vector<QrInputUnit>{QrInputUnit{2, -1, -1, true}}, kQrEveryMode, 1, plan),
+            SIZE_MAX);
+  EXPECT_EQ(QrPlanSegments(mixed.bytes, oneUnit, kQrEveryMode, 1, plan), 4u + 8 + 24) << "one three-byte character";
 }
 
 struct Decoded {
