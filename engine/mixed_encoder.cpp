@@ -144,6 +144,40 @@ QrResult EncodeUnits(QrSymbolInfo& info, std::span<const std::uint8_t> bytes, st
   return rc;
 }
 
+// Where parts begin (and the last ends): cuts at equal shares of the bits
+// the whole text takes in its shortest segmentation, each part at least one
+// character. Empty when a character fits none of the modes.
+std::vector<std::size_t> SplitPoints(std::span<const std::uint8_t> bytes, std::span<const QrInputUnit> units,
+                                     std::uint32_t modes, int parts) {
+  std::vector<QrPlannedSegment> whole;
+  if (QrPlanSegments(bytes, units, modes, kQrMinVersion, whole) == SIZE_MAX) return {};
+  // Bits of each character in sixths: a digit 10/3, an alphanumeric one 11/2.
+  std::vector<std::size_t> weight(units.size());
+  for (const QrPlannedSegment& s : whole)
+    for (std::size_t u = s.firstUnit; u < s.firstUnit + s.unitCount; ++u) {
+      switch (s.mode) {
+        case kQrModeNumeric: weight[u] = 20; break;
+        case kQrModeAlnum: weight[u] = 33; break;
+        case kQrModeByte: weight[u] = 48u * units[u].length; break;
+        default: weight[u] = 78; break;
+      }
+    }
+  std::size_t total = 0;
+  for (const std::size_t w : weight) total += w;
+  std::vector<std::size_t> cuts = {0};
+  std::size_t sum = 0;
+  std::size_t u = 0;
+  for (int p = 1; p < parts; ++p) {
+    const std::size_t share = total * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts);
+    // At least one character for this part, and one for each part after it.
+    const std::size_t latest = units.size() - static_cast<std::size_t>(parts - p);
+    while (u < latest && (u <= cuts.back() || sum + weight[u] / 2 < share)) sum += weight[u++];
+    cuts.push_back(u);
+  }
+  cuts.push_back(units.size());
+  return cuts;
+}
+
 bool ValidRequest(const QrSymbolInfo& info, const QrMixedOptions& options) {
   return info.ecLevel >= 0 && info.ecLevel <= 3 && options.eci <= kLargestEci;
 }
@@ -188,16 +222,18 @@ QrResult QrEncodeStructuredAppend(const QrSymbolInfo& info, const QrTextInput& i
   const std::vector<std::size_t> offsets = UnitOffsets(units);
   if (offsets.back() != input.bytes.size()) return QR_ERR_UNDEFINED;  // units that do not cover the bytes
 
-  // Characters split evenly; the parity is of the characters as each part
-  // writes them, so every part is planned first.
+  const std::vector<std::size_t> cuts = SplitPoints(input.bytes, units, options.modes, parts);
+  if (cuts.empty()) return QR_ERR_UNDEFINED;
+  // The parity is of the characters as each part writes them, so every part
+  // is planned first.
   struct Part {
     std::size_t first, count;
   };
   std::vector<Part> split;
   std::uint8_t parity = 0;
   for (int p = 0; p < parts; ++p) {
-    const std::size_t first = units.size() * static_cast<std::size_t>(p) / parts;
-    const std::size_t end = units.size() * static_cast<std::size_t>(p + 1) / parts;
+    const std::size_t first = cuts[static_cast<std::size_t>(p)];
+    const std::size_t end = cuts[static_cast<std::size_t>(p) + 1];
     split.push_back({first, end - first});
     const std::span<const QrInputUnit> own = std::span(units).subspan(first, end - first);
     const std::span<const std::uint8_t> bytes = input.bytes.subspan(offsets[first], offsets[end] - offsets[first]);

@@ -43,9 +43,9 @@ struct QrEncodedSymbol {
   int size = 0;
 };
 
-// Splits input into `parts` (2..16) symbols of about equal numbers of
-// characters, each in its own smallest version, all with the message's
-// parity. QR_ERR_UNDEFINED also for a part count outside 2..16 or fewer
+// Splits input into `parts` (2..16) symbols of about equal shares of its
+// shortest bit stream, each in its own smallest version, all with the
+// message's parity. QR_ERR_UNDEFINED also for a part count outside 2..16 or fewer
 // characters than parts. symbols is filled only on success.
 QrResult QrEncodeStructuredAppend(const QrSymbolInfo& info, const QrTextInput& input, const QrMixedOptions& options,
                                   int parts, std::vector<QrEncodedSymbol>& symbols);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -268,6 +269,19 @@ TEST(QrEncodeStructuredAppend, PartsJoinToTheText) {
     const Bytes joined = m.JoinedStream();
     EXPECT_EQ(SegmentText(*SplitSegmentStream(joined)), text);
   }
+  // Digits are cheap, Kanji dear: the parts share the bits, not the characters.
+  std::string skewed(300, '5');
+  for (int i = 0; i < 40; ++i) skewed += "漢字";
+  const PreparedText s = Prepare(skewed);
+  QrSymbolInfo level{};
+  level.ecLevel = 1;
+  level.mask = kQrMaskAuto;
+  std::vector<QrEncodedSymbol> halves;
+  ASSERT_EQ(QrEncodeStructuredAppend(level, s.Input(), {}, 2, halves), QR_OK);
+  ASSERT_EQ(halves.size(), 2u);
+  EXPECT_LE(std::abs(halves[0].info.version - halves[1].info.version), 1)
+      << halves[0].info.version << " and " << halves[1].info.version;
+
   QrSymbolInfo info;
   std::vector<QrEncodedSymbol> symbols;
   EXPECT_EQ(QrEncodeStructuredAppend(info, t.Input(), {}, 1, symbols), QR_ERR_UNDEFINED);
