@@ -4,6 +4,7 @@
 
 #include "engine/encoder.h"
 
+#include "text/byte_text_guess.h"
 #include "text/eci_charsets.h"
 #include "text/text_units.h"
 
@@ -83,7 +84,10 @@ QrResult EncodeCandidate(const QrSymbolInfo& info, const Candidate& c, const Tex
 TextEncodingResult EncodeText(const QrSymbolInfo& info, std::span<const std::uint8_t> text, const TextEncoding& how,
                               std::vector<QrEncodedSymbol>& symbols) {
   const char* charset = how.eci ? EciCharset(*how.eci) : nullptr;
-  if (charset != nullptr && std::string_view(charset) == "UTF-8") charset = nullptr;  // the text is UTF-8 already
+  if (charset != nullptr && std::string_view(charset) == "UTF-8") {
+    if (!IsValidUtf8(text)) return {QR_ERR_UNDEFINED, TextRefusal::Charset};
+    charset = nullptr;  // the text is UTF-8 already
+  }
   const bool doubleByte = how.mode == TextMode::Auto || how.mode == TextMode::Kanji || how.mode == TextMode::Chinese;
   const auto prepared = PrepareText(text, charset, doubleByte);
   if (!prepared) return {QR_ERR_UNDEFINED, TextRefusal::Charset};

@@ -328,6 +328,14 @@ TEST(EncodeText, NeverMixesDoubleByteModesWithNonAsciiBytes) {
                        symbols)
                 .refusal,
             TextRefusal::Charset);
+  TextEncoding utf8;
+  utf8.eci = 26;
+  const std::string notUtf8 = "\xFF\xFE";
+  EXPECT_EQ(EncodeText(info, std::span(reinterpret_cast<const std::uint8_t*>(notUtf8.data()), notUtf8.size()), utf8,
+                       symbols)
+                .refusal,
+            TextRefusal::Charset)
+      << "bytes that are not UTF-8 under ECI 26";
   TextEncoding kanji;
   kanji.mode = TextMode::Kanji;
   EXPECT_EQ(EncodeText(info, std::span(reinterpret_cast<const std::uint8_t*>(cyrillic.data()), cyrillic.size()), kanji,
