@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "text/eci_charsets.h"
 #include "text/symbol_facts.h"
 
 void AddModeFields(nlohmann::ordered_json& record, std::span<const DecodedSegment> segments) {
   const SymbolFacts facts = DescribeSymbol(segments);
   record["symbology_identifier"] = SymbologyIdentifier(facts);
   if (!facts.ecis.empty()) record["eci"] = facts.ecis;
+  // An ECI we have no character set for: its bytes are shown as guessed.
+  std::vector<std::uint32_t> unknown;
+  for (const std::uint32_t eci : facts.ecis)
+    if (EciCharset(eci) == nullptr) unknown.push_back(eci);
+  if (!unknown.empty()) record["eci_unknown"] = unknown;
   if (facts.gs1) record["gs1"] = true;
   if (facts.applicationIndicator) record["application_indicator"] = ApplicationIndicatorText(*facts.applicationIndicator);
   if (facts.append)

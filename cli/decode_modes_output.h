@@ -13,8 +13,9 @@
 #include "text/segment_text.h"
 #include "text/structured_append.h"
 
-// Adds "symbology_identifier" always, and "eci", "gs1",
-// "application_indicator", "structured_append" where the symbol has them.
+// Adds "symbology_identifier" always, and "eci" (with "eci_unknown" for those
+// without a known character set), "gs1", "application_indicator",
+// "structured_append" where the symbol has them.
 void AddModeFields(nlohmann::ordered_json& record, std::span<const DecodedSegment> segments);
 
 // The structured-append parts of a run: kept as they are read, printed

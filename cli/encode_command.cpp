@@ -16,6 +16,7 @@
 
 #include "cli/bounded_read.h"
 #include "cli/commands.h"
+#include "cli/encode_modes.h"
 #include "cli/terminal_symbol.h"
 #include "engine/encoder.h"
 #include "engine/version_floor.h"
@@ -34,11 +35,10 @@ struct ModeChoice {
   const char* name;
   std::int32_t codingType;
 };
+// The modes --mode offers (the mixed-segment encoder's); codingType is the
+// single-segment coding type whose words a refusal borrows (auto: bytes).
 constexpr ModeChoice kModes[] = {
-    {"byte", 4},
-    {"numeric", 1},
-    {"alnum", 2},
-    {"chinese", 13},
+    {"auto", 4}, {"byte", 4}, {"numeric", 1}, {"alnum", 2}, {"chinese", 13}, {"kanji", 4},
 };
 
 enum class OutputType { Png, Svg, Bmp, Utf8, Ansi, Ascii };
@@ -65,7 +65,7 @@ struct EncodeOptions {
   int margin = kQuietZoneModules;
   int minVersion = 0;  // 0: the smallest that holds the data
   std::string mask = "auto";
-  std::string mode = "byte";
+  EncodeModeRequest modes;  // --mode (-t as earlier scripts give it), --eci, --parts
   std::string foreground = "000000";
   std::string background = "FFFFFF";
   bool matrix = false;
@@ -228,11 +228,56 @@ int WriteOutput(const std::string& path, const std::string& bytes) {
 // differ from every output type's, so the mode is still meant.
 void TakeModeGivenAsType(EncodeOptions& o) {
   const std::string lower = Lower(o.type);
-  if (FindMode(lower) == nullptr && lower != "kanji" && lower != "auto") return;
+  if (FindMode(lower) == nullptr) return;
   std::fprintf(stderr, "qr2d encode: -t %s taken as --mode %s; -t names the output type (%s)\n", o.type.c_str(),
                lower.c_str(), OutputTypeNames().c_str());
-  o.mode = lower;
+  o.modes.mode = lower;
   o.type.clear();
+}
+
+// The line for a refusal of the mixed encoder: for a character the forced
+// mode cannot hold and for too much data, the words that name the character
+// or what one symbol holds; else the encoder's own.
+int Refused(const EncodeRefusal& refusal, const ModeChoice& mode, QrSymbolInfo info, const std::string& text) {
+  if (refusal.usage) return Fail(kExitUsage, refusal.message);
+  info.codingType = mode.codingType;
+  const bool chinese = std::string(mode.name) == "chinese";
+  if (refusal.code == QR_ERR_CAPACITY) {
+    std::size_t characters = text.size();
+    if (chinese)
+      if (const auto gb = ConvertCharset("UTF-8", "GB2312", AsBytes(text))) characters = gb->size() / 2;
+    return Refused(QR_ERR_CAPACITY, info, text, characters);
+  }
+  if (refusal.code == QR_ERR_UNDEFINED && std::string(mode.name) != "kanji" && std::string(mode.name) != "auto")
+    if (const auto misfit = FirstModeMisfit(info.codingType, AsBytes(text)))
+      return Fail(kExitRefused, ModeMisfitText(info.codingType, *misfit));
+  std::fprintf(stderr, "%s\n", refusal.message.c_str());
+  return kExitRefused;
+}
+
+// The engine's code as the dialog's log line gives it.
+std::string EngineRefusalText(std::int32_t rc) {
+  if (rc == QR_ERR_CAPACITY) return "Exceed the capacity of one QR Code!";
+  char code[16];
+  std::snprintf(code, sizeof code, "%x", static_cast<unsigned>(rc));
+  return std::string("An Error occurs in QR encoding core, Code: 0x") + code;
+}
+
+// One symbol in the chosen form: into its file (or standard output), and
+// as digits with --matrix.
+int WriteSymbol(const EncodeOptions& o, OutputType type, const SymbolStyle& style, std::span<const std::uint8_t> symbol,
+                int size, const std::string& path) {
+  if (o.matrix) {
+    std::string picture;
+    if (!path.empty() && path != kStdout) {
+      if (!RenderSymbol(type, symbol, size, style, picture)) return kExitUsage;
+      if (const int written = WriteOutput(path, picture); written != 0) return written;
+    }
+    return WriteOutput(kStdout, MatrixDigits(symbol, size));
+  }
+  std::string out;
+  if (!RenderSymbol(type, symbol, size, style, out)) return kExitUsage;
+  return WriteOutput(path, out);
 }
 
 int RunEncode(EncodeOptions o) {
@@ -243,48 +288,39 @@ int RunEncode(EncodeOptions o) {
   const std::optional<Rgba> dark = ParseColour(o.foreground), light = ParseColour(o.background);
   if (!dark) return Fail(kExitUsage, "--foreground " + o.foreground + ": give RRGGBB or RRGGBBAA in hexadecimal");
   if (!light) return Fail(kExitUsage, "--background " + o.background + ": give RRGGBB or RRGGBBAA in hexadecimal");
-  const ModeChoice* mode = FindMode(o.mode);
-  if (mode == nullptr) return Fail(kExitUsage, o.mode + " mode is not offered yet; use --mode " + ModeNames());
+  const ModeChoice* mode = FindMode(o.modes.mode);
+  if (mode == nullptr) return Fail(kExitUsage, o.modes.mode + ": no such mode; use --mode " + ModeNames());
+  const bool toStdout = o.output.empty() || o.output == kStdout;
+  const bool picture = *type == OutputType::Png || *type == OutputType::Svg || *type == OutputType::Bmp;
+  if (o.modes.parts != 0 && toStdout && picture && !o.matrix)
+    return Fail(kExitUsage, "--parts writes pictures as FILE-1 ... FILE-N: give -o FILE");
 
   std::string text;
   if (const auto rc = GatherInput(o, text)) return *rc;
   QrSymbolInfo info{};
   info.ecLevel = LevelIndex(o.level);
   info.mask = o.mask == "auto" ? kQrMaskAuto : std::stoi(o.mask);
-  info.codingType = mode->codingType;
-  std::string data = text;
-  std::size_t characters = text.size();
-  if (info.codingType == 13) {
-    const auto gb = ConvertCharset("UTF-8", "GB2312", AsBytes(text));
-    if (!gb) return Refused(QR_ERR_UNDEFINED, info, text, 0);
-    data = *gb;
-    characters = data.size() / 2;
-  }
+  o.modes.minVersion = o.minVersion;
+  EncodedSymbols symbols;
+  if (const auto refusal = EncodeInModes(info, o.modes, AsBytes(text), EngineRefusalText, symbols))
+    return Refused(*refusal, *mode, info, text);
 
-  std::vector<std::uint8_t> matrix(kQrMaxModules);
-  int size = 0;
   const bool automatic = info.mask == kQrMaskAuto;
-  const QrResult rc = o.minVersion > 0 ? QrEncodingFromVersion(info, o.minVersion, AsBytes(data), matrix, size)
-                                       : QrEncoding(info, AsBytes(data), matrix, size);
-  if (rc != QR_OK) return Refused(rc, info, text, characters);
-  if (o.verbose) {
-    if (automatic) std::fprintf(stderr, "Encoding:  Mask type is set to %d\n", info.mask);
-    std::fprintf(stderr, "Encoding:  Version %d\n", info.version);
-    std::fprintf(stderr, "Encoding:  Mode block number %d\n", size);
-  }
-  const std::span<const std::uint8_t> symbol(matrix.data(), static_cast<std::size_t>(size) * size);
   const SymbolStyle style{o.moduleSize, o.margin, *dark, *light};
-  if (o.matrix) {
-    std::string picture;
-    if (!o.output.empty() && o.output != kStdout) {
-      if (!RenderSymbol(*type, symbol, size, style, picture)) return kExitUsage;
-      if (const int written = WriteOutput(o.output, picture); written != 0) return written;
+  const int parts = static_cast<int>(symbols.matrices.size());
+  for (int i = 0; i < parts; ++i) {
+    const int size = symbols.sizes[static_cast<std::size_t>(i)];
+    if (o.verbose) {
+      if (automatic) std::fprintf(stderr, "Encoding:  Mask type is set to %d\n", symbols.infos[static_cast<std::size_t>(i)].mask);
+      std::fprintf(stderr, "Encoding:  Version %d\n", (size - 17) / 4);
+      std::fprintf(stderr, "Encoding:  Mode block number %d\n", size);
     }
-    return WriteOutput(kStdout, MatrixDigits(symbol, size));
+    const std::span<const std::uint8_t> symbol = symbols.matrices[static_cast<std::size_t>(i)];
+    if (i > 0 && (o.matrix || toStdout)) std::fputs("\n", stdout);
+    const int written = WriteSymbol(o, *type, style, symbol, size, PartPath(o.output, i + 1, parts));
+    if (written != 0) return written;
   }
-  std::string out;
-  if (!RenderSymbol(*type, symbol, size, style, out)) return kExitUsage;
-  return WriteOutput(o.output, out);
+  return 0;
 }
 
 // Every option of qr2d encode, declared here and nowhere else.
@@ -319,13 +355,22 @@ void DeclareEncodeOptions(CLI::App& cmd, EncodeOptions& o) {
       ->type_name("auto|0..7");
   std::vector<std::string> modeNames;
   for (const ModeChoice& m : kModes) modeNames.push_back(m.name);
-  CLI::Option* mode = cmd.add_option("--mode", o.mode,
-                                     "segment mode, default byte; for chinese the UTF-8 text is converted to GB 2312")
-                          ->check(CLI::IsMember(modeNames))
-                          ->type_name(ModeNames());
-  cmd.add_flag_callback("-8,--8bit", [&o] { o.mode = "byte"; }, "byte mode (the default): --mode byte")
-      ->excludes(mode);
-  cmd.add_flag_callback("-k,--kanji", [&o] { o.mode = "kanji"; }, "Kanji mode: --mode kanji")->excludes(mode);
+  CLI::Option* mode =
+      cmd.add_option("--mode", o.modes.mode,
+                     "data modes, default auto: the shortest mix of numeric, alphanumeric, byte, Kanji and Chinese "
+                     "segments; or one mode for the whole text (chinese: as GB 2312, kanji: as Shift JIS)")
+          ->check(CLI::IsMember(modeNames))
+          ->type_name(ModeNames());
+  cmd.add_flag_callback("-8,--8bit", [&o] { o.modes.mode = "byte"; }, "byte mode: --mode byte")->excludes(mode);
+  cmd.add_flag_callback("-k,--kanji", [&o] { o.modes.mode = "kanji"; }, "Kanji mode: --mode kanji")->excludes(mode);
+  cmd.add_option("--eci", o.modes.eci,
+                 "write an ECI designator and the text in that character set (utf-8, iso-8859-1..16, shift_jis, "
+                 "windows-1250..1256, utf-16be, us-ascii, big5, gb18030, euc-kr, or a number)")
+      ->type_name("CHARSET");
+  cmd.add_option("--parts", o.modes.parts,
+                 "split the text over N symbols by structured append, written as FILE-1 ... FILE-N (with -o FILE)")
+      ->check(CLI::Range(2, 16))
+      ->type_name("2..16");
   cmd.add_option("--foreground", o.foreground, "colour of the dark modules in pictures, default 000000")
       ->type_name("RRGGBB[AA]");
   cmd.add_option("--background", o.background, "colour of the light modules in pictures, default FFFFFF")

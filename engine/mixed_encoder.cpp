@@ -1,5 +1,6 @@
 #include "engine/mixed_encoder.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -36,11 +37,13 @@ struct StreamPlan {
   std::size_t bits = 0;
 };
 
-// The smallest version whose data capacity at level holds the shortest plan
-// of its band; QR_ERR_UNDEFINED when a character fits no allowed mode.
+// The smallest version from minVersion on whose data capacity at level
+// holds the shortest plan of its band; QR_ERR_UNDEFINED when a character fits
+// no allowed mode.
 QrResult ChooseStream(int level, std::span<const std::uint8_t> bytes, std::span<const QrInputUnit> units,
-                      std::uint32_t modes, std::size_t prefixBits, StreamPlan& chosen) {
+                      std::uint32_t modes, std::size_t prefixBits, int minVersion, StreamPlan& chosen) {
   for (std::size_t band = 0; band < kBandFirst.size(); ++band) {
+    if (kBandLast[band] < minVersion) continue;
     std::vector<QrPlannedSegment> plan;
     std::size_t bits = QrPlanSegments(bytes, units, modes, kBandFirst[band], plan);
     if (bits == SIZE_MAX) return QR_ERR_UNDEFINED;
@@ -50,7 +53,7 @@ QrResult ChooseStream(int level, std::span<const std::uint8_t> bytes, std::span<
       plan = {{kQrModeByte, 0, 0}};
       bits = QrSegmentBits(kQrModeByte, 0, 0, kBandFirst[band]);
     }
-    for (int v = kBandFirst[band]; v <= kBandLast[band]; ++v) {
+    for (int v = std::max(kBandFirst[band], minVersion); v <= kBandLast[band]; ++v) {
       if (prefixBits + bits <= 8 * static_cast<std::size_t>(QrDataCodewords(v, level))) {
         chosen = {v, std::move(plan), prefixBits + bits};
         return QR_OK;
@@ -121,7 +124,8 @@ QrResult EncodeUnits(QrSymbolInfo& info, std::span<const std::uint8_t> bytes, st
                      const QrMixedOptions& options, const QrAppendFields* append, std::span<std::uint8_t> matrix,
                      int& size) {
   StreamPlan plan;
-  QrResult rc = ChooseStream(info.ecLevel, bytes, units, options.modes, PrefixBits(options, append != nullptr), plan);
+  QrResult rc = ChooseStream(info.ecLevel, bytes, units, options.modes, PrefixBits(options, append != nullptr),
+                             options.minVersion, plan);
   if (rc != QR_OK) return rc;
   const std::vector<std::size_t> offsets = UnitOffsets(units);
 
@@ -144,8 +148,43 @@ QrResult EncodeUnits(QrSymbolInfo& info, std::span<const std::uint8_t> bytes, st
   return rc;
 }
 
+// Where parts begin (and the last ends): cuts at equal shares of the bits
+// the whole text takes in its shortest segmentation, each part at least one
+// character. Empty when a character fits none of the modes.
+std::vector<std::size_t> SplitPoints(std::span<const std::uint8_t> bytes, std::span<const QrInputUnit> units,
+                                     std::uint32_t modes, int parts) {
+  std::vector<QrPlannedSegment> whole;
+  if (QrPlanSegments(bytes, units, modes, kQrMinVersion, whole) == SIZE_MAX) return {};
+  // Bits of each character in sixths: a digit 10/3, an alphanumeric one 11/2.
+  std::vector<std::size_t> weight(units.size());
+  for (const QrPlannedSegment& s : whole)
+    for (std::size_t u = s.firstUnit; u < s.firstUnit + s.unitCount; ++u) {
+      switch (s.mode) {
+        case kQrModeNumeric: weight[u] = 20; break;
+        case kQrModeAlnum: weight[u] = 33; break;
+        case kQrModeByte: weight[u] = 48u * units[u].length; break;
+        default: weight[u] = 78; break;
+      }
+    }
+  std::size_t total = 0;
+  for (const std::size_t w : weight) total += w;
+  std::vector<std::size_t> cuts = {0};
+  std::size_t sum = 0;
+  std::size_t u = 0;
+  for (int p = 1; p < parts; ++p) {
+    const std::size_t share = total * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts);
+    // At least one character for this part, and one for each part after it.
+    const std::size_t latest = units.size() - static_cast<std::size_t>(parts - p);
+    while (u < latest && (u <= cuts.back() || sum + weight[u] / 2 < share)) sum += weight[u++];
+    cuts.push_back(u);
+  }
+  cuts.push_back(units.size());
+  return cuts;
+}
+
 bool ValidRequest(const QrSymbolInfo& info, const QrMixedOptions& options) {
-  return info.ecLevel >= 0 && info.ecLevel <= 3 && options.eci <= kLargestEci;
+  return info.ecLevel >= 0 && info.ecLevel <= 3 && options.eci <= kLargestEci && options.minVersion >= kQrMinVersion &&
+         options.minVersion <= kQrMaxVersion;
 }
 
 }  // namespace
@@ -154,7 +193,9 @@ std::uint8_t QrMessageParity(const QrTextInput& input, std::span<const QrPlanned
   const std::vector<QrInputUnit> units = QrUnitsOf(input);
   const std::vector<std::size_t> offsets = UnitOffsets(units);
   std::uint8_t parity = 0;
+  if (offsets.back() != input.bytes.size()) return parity;  // not a plan of this input
   for (const QrPlannedSegment& s : plan) {
+    if (s.firstUnit + s.unitCount > units.size()) break;
     for (std::size_t u = s.firstUnit; u < s.firstUnit + s.unitCount; ++u) {
       std::uint8_t first = 0;
       std::uint8_t second = 0;
@@ -184,22 +225,25 @@ QrResult QrEncodeStructuredAppend(const QrSymbolInfo& info, const QrTextInput& i
   const std::vector<QrInputUnit> units = QrUnitsOf(input);
   if (units.size() < static_cast<std::size_t>(parts)) return QR_ERR_UNDEFINED;
   const std::vector<std::size_t> offsets = UnitOffsets(units);
+  if (offsets.back() != input.bytes.size()) return QR_ERR_UNDEFINED;  // units that do not cover the bytes
 
-  // Characters split evenly; the parity is of the characters as each part
-  // writes them, so every part is planned first.
+  const std::vector<std::size_t> cuts = SplitPoints(input.bytes, units, options.modes, parts);
+  if (cuts.empty()) return QR_ERR_UNDEFINED;
+  // The parity is of the characters as each part writes them, so every part
+  // is planned first.
   struct Part {
     std::size_t first, count;
   };
   std::vector<Part> split;
   std::uint8_t parity = 0;
   for (int p = 0; p < parts; ++p) {
-    const std::size_t first = units.size() * static_cast<std::size_t>(p) / parts;
-    const std::size_t end = units.size() * static_cast<std::size_t>(p + 1) / parts;
+    const std::size_t first = cuts[static_cast<std::size_t>(p)];
+    const std::size_t end = cuts[static_cast<std::size_t>(p) + 1];
     split.push_back({first, end - first});
     const std::span<const QrInputUnit> own = std::span(units).subspan(first, end - first);
     const std::span<const std::uint8_t> bytes = input.bytes.subspan(offsets[first], offsets[end] - offsets[first]);
     StreamPlan plan;
-    const QrResult rc = ChooseStream(info.ecLevel, bytes, own, options.modes, PrefixBits(options, true), plan);
+    const QrResult rc = ChooseStream(info.ecLevel, bytes, own, options.modes, PrefixBits(options, true), options.minVersion, plan);
     if (rc != QR_OK) return rc;
     parity ^= QrMessageParity({bytes, own}, plan.segments);
   }

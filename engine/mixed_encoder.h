@@ -17,6 +17,7 @@
 struct QrMixedOptions {
   std::uint32_t modes = kQrEveryMode;  // the modes segments may use (QrModeBit)
   std::int32_t eci = -1;               // assignment number 0..999999 written first; -1 none
+  int minVersion = kQrMinVersion;      // the smallest version to use (1..40)
 };
 
 // The structured-append header of one symbol: position 0..total-1 of total
@@ -43,13 +44,14 @@ struct QrEncodedSymbol {
   int size = 0;
 };
 
-// Splits input into `parts` (2..16) symbols of about equal numbers of
-// characters, each in its own smallest version, all with the message's
-// parity. QR_ERR_UNDEFINED also for a part count outside 2..16 or fewer
+// Splits input into `parts` (2..16) symbols of about equal shares of its
+// shortest bit stream, each in its own smallest version, all with the
+// message's parity. QR_ERR_UNDEFINED also for a part count outside 2..16 or fewer
 // characters than parts. symbols is filled only on success.
 QrResult QrEncodeStructuredAppend(const QrSymbolInfo& info, const QrTextInput& input, const QrMixedOptions& options,
                                   int parts, std::vector<QrEncodedSymbol>& symbols);
 
 // The parity of a message as the standard forms it: every byte of its data
 // combined by exclusive or (a Kanji or Chinese character as its two bytes).
+// plan is one QrPlanSegments gave for input; 0 for a plan of other units.
 std::uint8_t QrMessageParity(const QrTextInput& input, std::span<const QrPlannedSegment> plan);

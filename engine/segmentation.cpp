@@ -53,7 +53,7 @@ bool UnitFits(int mode, const QrInputUnit& unit, std::span<const std::uint8_t> b
   switch (mode) {
     case kQrModeNumeric: return unit.length == 1 && bytes[0] >= '0' && bytes[0] <= '9';
     case kQrModeAlnum: return unit.length == 1 && QrAlphanumericValue(bytes[0]) >= 0;
-    case kQrModeByte: return true;
+    case kQrModeByte: return unit.byteMode;
     case kQrModeKanji: return unit.kanji >= 0;
     case kQrModeHanzi: return unit.hanzi >= 0;
     default: return false;
@@ -82,6 +82,13 @@ std::size_t QrPlanSegments(std::span<const std::uint8_t> bytes, std::span<const 
                            std::uint32_t modes, int version, std::vector<QrPlannedSegment>& plan) {
   plan.clear();
   const std::size_t n = units.size();
+  // The units must cover the bytes exactly, a byte or more each.
+  std::size_t covered = 0;
+  for (const QrInputUnit& u : units) {
+    if (u.length == 0) return kNever;
+    covered += u.length;
+  }
+  if (covered != bytes.size()) return kNever;
   // cost[i][s]: fewest bits for the first i units with the last segment in
   // state s; from[i][s]: the state before unit i-1 (kStates: none).
   std::vector<std::array<std::size_t, kStates>> cost(n + 1);

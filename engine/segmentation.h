@@ -10,10 +10,13 @@
 
 // One character of the input: its bytes in byte mode (the next `length` bytes
 // of the input) and, where it has them, its 13-bit Kanji and Chinese values.
+// byteMode false keeps it out of byte segments (to keep readers from taking
+// a symbol's bytes for Shift JIS because it holds Kanji).
 struct QrInputUnit {
   std::uint8_t length = 1;
   std::int16_t kanji = -1;
   std::int16_t hanzi = -1;
+  bool byteMode = true;
 };
 
 // The text to encode: its bytes, and its characters over them. No units
@@ -40,7 +43,8 @@ std::vector<QrInputUnit> QrUnitsOf(const QrTextInput& input);
 // The shortest segmentation of units (bytes their byte-mode form) with the
 // modes allowed, for the count fields of version. Returns its bits (mode
 // indicators, subset indicators, counts, data; no terminator) and fills plan;
-// returns SIZE_MAX, plan empty, when some character has none of the modes.
+// returns SIZE_MAX, plan empty, when some character has none of the modes
+// (or the units do not cover the bytes exactly).
 std::size_t QrPlanSegments(std::span<const std::uint8_t> bytes, std::span<const QrInputUnit> units,
                            std::uint32_t modes, int version, std::vector<QrPlannedSegment>& plan);
 

@@ -14,7 +14,8 @@ struct EciEntry {
 };
 
 // AIM ECI assignments. 0 and 2 are code page 437, 1 and 3 ISO-8859-1 (the
-// pairs differ only in the legacy GLI tables). Shift JIS is read as CP932,
+// pairs differ only in the legacy GLI tables). GB18030 is written as 29
+// (once "GB 2312"), which readers know; 32, its newer number, is read too. Shift JIS is read as CP932,
 // which keeps ASCII as ASCII where glibc's SHIFT_JIS turns 5C into a yen sign.
 constexpr std::array<EciEntry, 35> kEcis = {{
     {0, "CP437", nullptr},           {1, "ISO-8859-1", nullptr},     {2, "CP437", "cp437"},
@@ -26,8 +27,8 @@ constexpr std::array<EciEntry, 35> kEcis = {{
     {20, "CP932", "shift_jis"},      {21, "CP1250", "windows-1250"}, {22, "CP1251", "windows-1251"},
     {23, "CP1252", "windows-1252"},  {24, "CP1256", "windows-1256"}, {25, "UTF-16BE", "utf-16be"},
     {26, "UTF-8", "utf-8"},          {27, "ASCII", "us-ascii"},      {28, "BIG5", "big5"},
-    {29, "GB18030", "gb2312"},       {30, "EUC-KR", "euc-kr"},       {31, "GBK", "gbk"},
-    {32, "GB18030", "gb18030"},      {33, "UTF-16LE", "utf-16le"},   {34, "UTF-32BE", "utf-32be"},
+    {29, "GB18030", "gb18030"},       {30, "EUC-KR", "euc-kr"},       {31, "GBK", "gbk"},
+    {32, "GB18030", nullptr},      {33, "UTF-16LE", "utf-16le"},   {34, "UTF-32BE", "utf-32be"},
     {35, "UTF-32LE", "utf-32le"},    {170, "ASCII", nullptr},
 }};
 
@@ -54,6 +55,7 @@ std::optional<std::uint32_t> EciForName(std::string_view name) {
   if (lower == "sjis" || lower == "shift-jis" || lower == "cp932") return 20;
   if (lower == "latin1" || lower == "latin-1") return 3;
   if (lower == "ascii") return 27;
+  if (lower == "gb2312") return 29;
   if (!lower.empty() && lower.size() <= 6 && std::all_of(lower.begin(), lower.end(), ::isdigit))
     return static_cast<std::uint32_t>(std::stoul(lower));
   return std::nullopt;

@@ -1,5 +1,7 @@
 #include "text/segment_text.h"
 
+#include <cctype>
+
 #include "engine/parser.h"
 #include "engine/tables.h"
 #include "text/byte_text_guess.h"
@@ -145,8 +147,12 @@ std::string SegmentText(std::span<const DecodedSegment> segments) {
         flushBytes();
         charset = EciCharset(s.eci);
         continue;
-      case kQrModeFnc1First:
-      case kQrModeFnc1Second: gs1 = true; continue;
+      case kQrModeFnc1First: gs1 = true; continue;
+      case kQrModeFnc1Second:
+        flushBytes();
+        out += ApplicationIndicatorText(s.applicationIndicator);
+        gs1 = true;
+        continue;
       case kQrModeStructuredAppend: continue;
       default: break;
     }
@@ -162,6 +168,13 @@ std::string SegmentText(std::span<const DecodedSegment> segments) {
   }
   flushBytes();
   return out;
+}
+
+std::string ApplicationIndicatorText(std::uint8_t value) {
+  if (value <= 99) return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  const int letter = value - 100;
+  if (std::isalpha(letter) != 0) return std::string(1, static_cast<char>(letter));
+  return std::string();
 }
 
 const char* SegmentModeName(std::uint8_t mode) {

@@ -35,9 +35,15 @@ std::string SegmentBytes(std::span<const DecodedSegment> segments);
 // UTF-8 text: numeric and alphanumeric as they are, Chinese from GB 2312,
 // Kanji from Shift JIS, and each run of byte segments in the character set of
 // the ECI in force, else guessed (UTF-8, Shift JIS or GB18030, ISO-8859-1).
-// After FNC1, alphanumeric "%" is the GS1 separator 1D and "%%" a "%".
+// After FNC1, alphanumeric "%" is the GS1 separator 1D and "%%" a "%"; FNC1
+// in second position puts its application indicator before the data, as
+// readers transmit it.
 // Characters that cannot be converted become U+FFFD.
 std::string SegmentText(std::span<const DecodedSegment> segments);
+
+// An application indicator as people write it: "00".."99", or the letter
+// (value less 100); empty for a value that is neither.
+std::string ApplicationIndicatorText(std::uint8_t value);
 
 // "numeric", "alphanumeric", "byte", "kanji", "chinese", "eci",
 // "structured append", "fnc1 first", "fnc1 second"; "unknown" otherwise.

@@ -1,7 +1,5 @@
 #include "text/symbol_facts.h"
 
-#include <cctype>
-
 #include "engine/tables.h"
 
 SymbolFacts DescribeSymbol(std::span<const DecodedSegment> segments) {
@@ -20,11 +18,4 @@ std::string SymbologyIdentifier(const SymbolFacts& facts) {
   if (facts.gs1) return "]Q" + std::to_string(3 + eci);
   if (facts.applicationIndicator) return "]Q" + std::to_string(5 + eci);
   return "]Q" + std::to_string(1 + eci);
-}
-
-std::string ApplicationIndicatorText(std::uint8_t value) {
-  if (value <= 99) return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
-  const int letter = value - 100;
-  if (std::isalpha(letter) != 0) return std::string(1, static_cast<char>(letter));
-  return std::string();
 }

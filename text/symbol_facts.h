@@ -24,7 +24,3 @@ SymbolFacts DescribeSymbol(std::span<const DecodedSegment> segments);
 // "]Q1" plain, "]Q2" with an ECI; "]Q3"/"]Q4" GS1 without/with an ECI;
 // "]Q5"/"]Q6" FNC1 second position without/with an ECI.
 std::string SymbologyIdentifier(const SymbolFacts& facts);
-
-// An application indicator as people write it: "00".."99", or the letter
-// (value less 100); empty for a value that is neither.
-std::string ApplicationIndicatorText(std::uint8_t value);

@@ -21,6 +21,11 @@ std::int16_t DoubleByteValue(std::span<const std::uint8_t> character, bool kanji
   const auto first = static_cast<std::uint8_t>((*encoded)[0]);
   const auto second = static_cast<std::uint8_t>((*encoded)[1]);
   if (!kanji) return static_cast<std::int16_t>(QrHanziValue(first, second));
+  // Only the rows of Japanese text: symbols, full-width letters, kana and the
+  // kanji. Readers disagree on the Greek, Cyrillic and box-drawing rows.
+  const bool japaneseRow = first == 0x81 || first == 0x82 || (first == 0x83 && second <= 0x96) ||
+                           (first >= 0x88 && first <= 0x9F) || (first >= 0xE0 && first <= 0xEA);
+  if (!japaneseRow) return -1;
   const auto back = ConvertCharset("CP932", "UTF-8", *encoded);
   if (!back || *back != std::string(character.begin(), character.end())) return -1;
   return static_cast<std::int16_t>(QrKanjiValue(first, second));

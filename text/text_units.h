@@ -16,7 +16,8 @@ struct PreparedText {
 };
 
 // UTF-8 input, character by character: bytes in charset (an iconv name; nullptr
-// keeps UTF-8), with their Kanji and Chinese values when doubleByte. Input
+// keeps UTF-8), with their Kanji values (Japanese rows of Shift JIS only) and
+// Chinese values when doubleByte. Input
 // that is not UTF-8 is taken as bytes, one unit each (refused when a charset
 // is asked for). Empty when a character has no form in charset.
 std::optional<PreparedText> PrepareText(std::span<const std::uint8_t> utf8, const char* charset, bool doubleByte);

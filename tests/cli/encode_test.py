@@ -192,7 +192,7 @@ class Refusals(Qr2dTest):
             (["--foreground", "black", "x"], 2, "--foreground black: give RRGGBB or RRGGBBAA"),
             (["--background", "12345", "x"], 2, "--background 12345"),
             (["-t", "BMP", "-o", "-", "--background", "FFFFFF00", "x"], 2, "BMP has no transparency"),
-            (["-k", "x"], 2, "kanji mode is not offered yet"),
+            (["-k", "x"], 1, "Shift JIS double-byte characters (Kanji mode)"),
             (["-s", "0", "x"], 2, "--size"),
             (["-s", "101", "x"], 2, "--size"),
             (["-m", "101", "x"], 2, "--margin"),

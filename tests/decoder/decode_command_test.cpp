@@ -377,6 +377,15 @@ TEST_F(DecodeCommand, JsonTellsTheSymbologyIdentifierAndEci) {
   EXPECT_EQ(j["text"], "\xC3\xA9");
   EXPECT_EQ(j["symbology_identifier"], "]Q2");
   EXPECT_EQ(j["eci"], nlohmann::json::parse("[26]"));
+  EXPECT_FALSE(j.contains("eci_unknown"));
+  // ECI 1000 (two-byte designator): not known, its bytes kept and guessed.
+  const Bytes unknown = StreamCodewords(1, 1, BitStream().Put(7, 4).Put(0x83E8, 16).Put(4, 4).Put(1, 8).Put('k', 8).Put(0, 4));
+  const RunResult u = Decode("--json --matrix " + ShellQuote(MatrixFile(MatrixText(Symbol{BuildSymbol(1, 1, 0, unknown), 21}))));
+  ASSERT_EQ(u.status, 0) << u.err;
+  const auto ju = nlohmann::json::parse(u.out);
+  EXPECT_EQ(ju["text"], "k");
+  EXPECT_EQ(ju["bytes_hex"], "6b");
+  EXPECT_EQ(ju["eci_unknown"], nlohmann::json::parse("[1000]"));
   const RunResult plain = Decode("--json --matrix " + ShellQuote(MatrixFile(MatrixText(Encode("plain")))));
   EXPECT_EQ(nlohmann::json::parse(plain.out)["symbology_identifier"], "]Q1");
 }

@@ -118,8 +118,8 @@ TEST(PeerModes, LibqrencodeEciAndFnc1) {
       {"ECI 28, Big5", {{QR_MODE_ECI, "28"}, {QR_MODE_8, "\xA4\xA4\xA4\xE5"}}, 0, 0, "中文", {28}, "]Q2"},
       {"ECI 1000 (two-byte designator, unknown)", {{QR_MODE_ECI, "1000"}, {QR_MODE_8, "plain"}}, 0, 0, "plain", {1000},
        "]Q2"},
-      {"FNC1 second, application indicator 37", {{QR_MODE_AN, "AB%C"}}, 2, 37, "AB\x1D" "C", {}, "]Q5"},
-      {"FNC1 second, application indicator 'a'", {{QR_MODE_8, "data"}}, 2, 'a' + 100, "data", {}, "]Q5"},
+      {"FNC1 second, application indicator 37", {{QR_MODE_AN, "AB%C"}}, 2, 37, "37AB\x1D" "C", {}, "]Q5"},
+      {"FNC1 second, application indicator 'a'", {{QR_MODE_8, "data"}}, 2, 'a' + 100, "adata", {}, "]Q5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,9 +1,15 @@
 // Segment streams for people and programs, and the result texts.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
+#include "engine/decoder.h"
+#include "engine/parser.h"
 #include "support/symbol_fixture.h"
 #include "text/result_text.h"
 #include "text/segment_text.h"
+#include "text/structured_append.h"
 
 namespace {
 
@@ -80,7 +86,8 @@ TEST(SegmentText, ConvertsForPeople) {
       {"bytes invalid in the ECI's set", {7, 26, 4, 0, 2, 'a', 0xFF, 0}, "a\xEF\xBF\xBD"},
       {"FNC1: % is the separator, %% a %", {5, 2, 0, 6, 'A', '%', 'B', '%', '%', 'C', 0}, "A\x1D" "B%C"},
       {"no FNC1: % as it is", {2, 0, 3, 'A', '%', '%', 0}, "A%%"},
-      {"FNC1 second: the same", {9, 37, 2, 0, 2, '%', '1', 0}, "\x1D" "1"},
+      {"FNC1 second: the same, after its application indicator", {9, 37, 2, 0, 2, '%', '1', 0}, "37\x1D" "1"},
+      {"FNC1 second with a letter", {9, 'Z' + 100, 4, 0, 1, 'x', 0}, "Zx"},
       {"structured append adds nothing", {3, 0x01, 0x55, 4, 0, 1, 'q', 0}, "q"},
       {"a UTF-8 character across structured append", {3, 0x01, 0, 4, 0, 1, 0xC3, 3, 0x11, 0, 4, 0, 1, 0xA9, 0},
        "\xC3\xA9"},
@@ -106,6 +113,37 @@ TEST(SplitSegmentStream, ReadsTheHeaderSegments) {
   EXPECT_EQ(SegmentBytes(*segments), "\x93\xFA") << "header segments have no characters";
   EXPECT_STREQ(SegmentModeName(8), "kanji");
   EXPECT_STREQ(SegmentModeName(7), "eci");
+}
+
+// Whatever the parser writes, the splitter reads: random data codewords whose
+// streams parse (every mode and header among them) split into segments, and
+// their text and joining never fail.
+TEST(SplitSegmentStream, ReadsEveryStreamTheParserWrites) {
+  std::mt19937 rng(17);
+  std::set<int> modes;
+  int parsed = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    QrSymbolInfo info;
+    info.version = 1 + static_cast<int>(rng() % 3) * 12;
+    info.ecLevel = static_cast<int>(rng() % 4);
+    const int d = QrDataCodewords(info.version, QrEcIndicatorMap[info.ecLevel]);
+    Bytes data(static_cast<std::size_t>(d));
+    // Mostly small values, so that counts stay within the capacity.
+    for (auto& b : data) b = static_cast<std::uint8_t>(rng() % 4 == 0 ? rng() : rng() % 16);
+    data[0] = static_cast<std::uint8_t>((rng() % 16) << 4 | (data[0] & 0x0F));
+    Bytes out(QrMaxStreamLength(d));
+    const QrResult r = QrParseData(info, data, out);
+    if (r <= 0) continue;
+    ++parsed;
+    const auto segments = SplitSegmentStream(std::span(out).first(static_cast<std::size_t>(r) + 1));
+    ASSERT_TRUE(segments.has_value()) << "trial " << trial;
+    for (const DecodedSegment& s : *segments) modes.insert(s.mode);
+    (void)SegmentText(*segments);
+    AppendJoiner joiner;
+    joiner.Add(std::span(out).first(static_cast<std::size_t>(r)));
+  }
+  EXPECT_GT(parsed, 1000);
+  EXPECT_EQ(modes, (std::set<int>{1, 2, 3, 4, 5, 7, 8, 9, 13})) << "every mode came up";
 }
 
 TEST(QrResultText, MessageTable) {

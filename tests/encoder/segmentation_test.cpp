@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/segmentation.h"
 #include "text/segment_text.h"
 #include "text/structured_append.h"
+#include "text/text_encoding.h"
 #include "text/text_units.h"
 
 namespace {
@@ -120,6 +122,13 @@ TEST(QrPlanSegments, ForcedModesAndRefusals) {
   EXPECT_TRUE(plan.empty());
   const PreparedText latin = Prepare("é");
   EXPECT_EQ(QrPlanSegments(latin.bytes, latin.units, QrModeBit(kQrModeKanji), 1, plan), SIZE_MAX);
+  // Units that claim more (or fewer) bytes than there are.
+  const std::vector<QrInputUnit> oneUnit = {QrInputUnit{3, -1, -1, true}};
+  EXPECT_EQ(QrPlanSegments(mixed.bytes, std::vector<QrInputUnit>{QrInputUnit{4, -1, -1, true}}, kQrEveryMode, 1, plan),
+            SIZE_MAX);
+  EXPECT_EQ(QrPlanSegments(mixed.bytes, std::vector<QrInputUnit>{QrInputUnit{2, -1, -1, true}}, kQrEveryMode, 1, plan),
+            SIZE_MAX);
+  EXPECT_EQ(QrPlanSegments(mixed.bytes, oneUnit, kQrEveryMode, 1, plan), 4u + 8 + 24) << "one three-byte character";
 }
 
 struct Decoded {
@@ -260,6 +269,19 @@ TEST(QrEncodeStructuredAppend, PartsJoinToTheText) {
     const Bytes joined = m.JoinedStream();
     EXPECT_EQ(SegmentText(*SplitSegmentStream(joined)), text);
   }
+  // Digits are cheap, Kanji dear: the parts share the bits, not the characters.
+  std::string skewed(300, '5');
+  for (int i = 0; i < 40; ++i) skewed += "漢字";
+  const PreparedText s = Prepare(skewed);
+  QrSymbolInfo level{};
+  level.ecLevel = 1;
+  level.mask = kQrMaskAuto;
+  std::vector<QrEncodedSymbol> halves;
+  ASSERT_EQ(QrEncodeStructuredAppend(level, s.Input(), {}, 2, halves), QR_OK);
+  ASSERT_EQ(halves.size(), 2u);
+  EXPECT_LE(std::abs(halves[0].info.version - halves[1].info.version), 1)
+      << halves[0].info.version << " and " << halves[1].info.version;
+
   QrSymbolInfo info;
   std::vector<QrEncodedSymbol> symbols;
   EXPECT_EQ(QrEncodeStructuredAppend(info, t.Input(), {}, 1, symbols), QR_ERR_UNDEFINED);
@@ -267,6 +289,59 @@ TEST(QrEncodeStructuredAppend, PartsJoinToTheText) {
   const PreparedText short3 = Prepare("abc");
   EXPECT_EQ(QrEncodeStructuredAppend(info, short3.Input(), {}, 4, symbols), QR_ERR_UNDEFINED);
   EXPECT_TRUE(symbols.empty());
+}
+
+TEST(EncodeText, NeverMixesDoubleByteModesWithNonAsciiBytes) {
+  struct Case {
+    std::string text;
+    std::vector<int> modes;
+  };
+  const Case cases[] = {
+      {"日本語の文章", {8}},
+      {"日本語 ABC 12345", {8, 2}},
+      {"日本語の説明 café", {4}},                  // é has no Shift JIS form: all in bytes
+      {"Привет мир, это тест", {4}},               // Cyrillic stays out of Kanji
+      {"条码二维码汉字模式", {13}},                 // smaller in Chinese than in bytes
+      {"日本の条码", {13}},                         // kana are in GB 2312 too
+      {"plain ASCII", {4, 2}},
+  };
+  for (const Case& c : cases) {
+    QrSymbolInfo info;
+    info.ecLevel = 1;
+    info.mask = kQrMaskAuto;
+    std::vector<QrEncodedSymbol> symbols;
+    const TextEncodingResult r =
+        EncodeText(info, std::span(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size()), {}, symbols);
+    ASSERT_EQ(r.code, QR_OK) << c.text;
+    ASSERT_EQ(symbols.size(), 1u);
+    const Decoded d = Decode(symbols[0].matrix, symbols[0].size);
+    EXPECT_EQ(d.text, c.text);
+    EXPECT_EQ(d.modes, c.modes) << c.text;
+  }
+  QrSymbolInfo info;
+  info.ecLevel = 1;
+  std::vector<QrEncodedSymbol> symbols;
+  const std::string cyrillic = "Привет";
+  TextEncoding latin1;
+  latin1.eci = 3;
+  EXPECT_EQ(EncodeText(info, std::span(reinterpret_cast<const std::uint8_t*>(cyrillic.data()), cyrillic.size()), latin1,
+                       symbols)
+                .refusal,
+            TextRefusal::Charset);
+  TextEncoding utf8;
+  utf8.eci = 26;
+  const std::string notUtf8 = "\xFF\xFE";
+  EXPECT_EQ(EncodeText(info, std::span(reinterpret_cast<const std::uint8_t*>(notUtf8.data()), notUtf8.size()), utf8,
+                       symbols)
+                .refusal,
+            TextRefusal::Charset)
+      << "bytes that are not UTF-8 under ECI 26";
+  TextEncoding kanji;
+  kanji.mode = TextMode::Kanji;
+  EXPECT_EQ(EncodeText(info, std::span(reinterpret_cast<const std::uint8_t*>(cyrillic.data()), cyrillic.size()), kanji,
+                       symbols)
+                .refusal,
+            TextRefusal::Mode);
 }
 
 }  // namespace

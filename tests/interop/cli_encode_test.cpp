@@ -67,9 +67,9 @@ TEST_F(CliEncode, RefusedDataExitsWithOne) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"-l", "H", "-i", File("big", std::string(1273, 'x'))},
-       "Exceed the capacity of one QR Code!\nqr2d encode: the text is 1273 bytes; at level H one symbol holds at most "
-       "1272 bytes in byte mode\n"},
+      {{"-l", "H", "-i", File("big", std::string(1274, 'x'))},
+       "Exceed the capacity of one QR Code!\nqr2d encode: the text is 1274 bytes; at level H one symbol holds at most "
+       "1273 bytes in byte mode\n"},
       {{"--mode", "numeric", "12a"},
        "qr2d encode: numeric mode cannot hold \"a\" (character 3 of the text); it holds the digits 0-9 only\n"},
       {{"--mode", "alnum", "lower"},
@@ -98,7 +98,7 @@ TEST_F(CliEncode, UsageAndFileErrorsExitWithTwo) {
   const std::vector<Case> cases = {
       {{"-l", "X", "a"}, "--level"},
       {{"--mask", "8", "a"}, "--mask"},
-      {{"--mode", "kanji", "a"}, "--mode"},
+      {{"--mode", "kana", "a"}, "--mode"},
       {{"-s", "0", "a"}, "--size"},
       {{"-s", "101", "a"}, "--size"},
       {{"--margin", "101", "a"}, "--margin"},

@@ -25,7 +25,7 @@ struct Text {
   std::string name;
   std::string payload;               // the bytes handed to qr2d encode
   std::string expected;              // the bytes a reader must give back
-  std::vector<std::string> options;  // besides -i and -o: only -t chinese
+  std::vector<std::string> options;  // besides -i and -o: only a forced mode
   bool zbar = true;                  // ZBar does not read the Chinese mode
 };
 
@@ -72,7 +72,7 @@ std::vector<Text> DefaultTexts() {
       Plain("Wi-Fi", "WIFI:T:WPA;S:Home Network;P:correct horse battery staple;;"),
       Plain("vCard", vcard),
       Plain("accented UTF-8", "Grüße aus Köln – café, crème brûlée"),
-      Plain("Chinese as UTF-8 bytes", hanzi),
+      {"Chinese as UTF-8 bytes, --mode byte", hanzi, hanzi, {"--mode", "byte"}, true},
       {"Chinese, --mode chinese", hanzi, gb, {"--mode", "chinese"}, false},
       Plain("300 characters", Repeat(prose, 300)),
       Plain("1000 characters", Repeat(prose, 1000)),
