@@ -40,11 +40,28 @@ bool FuzzStreamWellFormed(std::span<const std::uint8_t> stream, std::size_t leng
   std::size_t at = 0;
   while (at < length) {
     const std::uint8_t mode = stream[at];
+    // Header segments have no count: FNC1 first is its mode byte, FNC1
+    // second adds the application indicator, structured append its sequence
+    // and parity bytes, ECI its designator of 1 to 3 bytes.
+    std::size_t fixed = mode == 5 ? 1 : mode == 9 ? 2 : mode == 3 ? 3 : 0;
+    if (mode == 7) {
+      if (at + 1 >= length) return false;
+      const std::uint8_t first = stream[at + 1];
+      if ((first & 0xE0) == 0xE0) return false;
+      fixed = 1 + ((first & 0x80) == 0 ? 1 : (first & 0x40) == 0 ? 2 : 3);
+    }
+    if (fixed != 0) {
+      if (at + fixed > length) return false;
+      at += fixed;
+      continue;
+    }
     std::size_t head = 3;
     std::size_t unit = 1;
     if (mode == 13) {
       if (at + 1 >= length || stream[at + 1] != 1) return false;
       head = 4;
+      unit = 2;
+    } else if (mode == 8) {
       unit = 2;
     } else if (mode != 1 && mode != 2 && mode != 4) {
       return false;

@@ -29,6 +29,7 @@ class FuzzMemoryFile {
 };
 
 // Walks a segment stream of the parser: every segment has a known mode and
-// its whole count of characters, and the zero byte follows at length.
+// its whole count of characters (or its header bytes), and the zero byte
+// follows at length.
 // Returns false when the stream is malformed.
 bool FuzzStreamWellFormed(std::span<const std::uint8_t> stream, std::size_t length);
