@@ -1,0 +1,17 @@
+// An ImageView in the engine's layout: unpadded bottom-up BGR rows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "qr2d/qr2d.h"
+
+namespace qr2d {
+
+// Fills bgr (3 * width * height bytes) from a view that validate() accepts.
+// Grey levels and YUYV's Y become three equal bytes, which the engine's grey
+// weights (they add up to one) turn back into the same level; alpha blends
+// the pixel onto white. Throws std::bad_alloc only.
+void ToBottomUpBgr(const ImageView& view, std::vector<std::uint8_t>& bgr);
+
+}  // namespace qr2d
