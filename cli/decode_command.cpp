@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/batch_decode.h"
 #include "cli/commands.h"
 #include "engine/decoder.h"
 #include "engine/read_symbol.h"
@@ -29,6 +30,8 @@ struct DecodeOptions {
   bool matrix = false;
   bool trace = false;
   std::string traceDir;  // --trace: where the pictures of each stage go
+  int jobs = -1;          // -j: a batch on this many threads (0: one per core)
+  bool recursive = false;
 };
 
 // Exit statuses; a run reports the worst of its files.
@@ -277,6 +280,9 @@ int DecodePictureFile(const DecodeOptions& options, QrDecodeWorkspace& ws, const
 }
 
 int RunDecode(const DecodeOptions& options) {
+  if (WantsBatchDecode(options.files, options.jobs, options.recursive))
+    return RunBatchDecode({options.files, options.recursive, options.jobs,
+                           options.raw ? "--raw" : options.matrix ? "--matrix" : options.trace ? "--trace" : ""});
   if (options.raw && options.json) {
     PrintUsageError("--raw and --json exclude each other");
     return kExitUsage;
@@ -323,6 +329,9 @@ void AddDecodeCommand(CLI::App& app) {
   cmd->add_flag("--raw", options->raw, "write the decoded bytes exactly as they are (one FILE only)");
   cmd->add_flag("--json", options->json, "one JSON object per FILE per line");
   cmd->add_flag("--matrix", options->matrix, "FILE holds a module matrix: N lines of N 0/1 digits");
+  cmd->add_option("-j,--jobs", options->jobs, "decode on N threads (0: one per core, the default for folders); "
+                  "one JSON line per picture, in input order")->type_name("N")->check(CLI::NonNegativeNumber);
+  cmd->add_flag("-r,--recursive", options->recursive, "FILE folders: their subfolders' pictures too");
   CLI::Option* trace =
       cmd->add_option("--trace", options->traceDir,
                       "write pictures of each reading stage and their figures into DIR (created if missing)")
