@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -151,21 +150,14 @@ class Progress {
 
 }  // namespace
 
-bool WantsBatchDecode(const std::vector<std::string>& inputs, int jobs, bool recursive) {
-  std::error_code error;
-  return jobs >= 0 || recursive || std::any_of(inputs.begin(), inputs.end(), [&error](const std::string& f) {
-           return f != "-" && std::filesystem::is_directory(f, error);
-         });
-}
-
 int RunBatchDecode(const BatchDecodeOptions& options) {
   const auto usage = [](const std::string& text) {
     std::fprintf(stderr, "qr2d decode: %s\n", text.c_str());
     return kExitUnreadable;
   };
-  if (!options.refused.empty()) return usage(options.refused + " reads single pictures, not a batch (-j, -r, folders)");
+  if (!options.refused.empty()) return usage(options.refused + " reads single pictures, not a batch (-j, -r)");
   if (std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end())
-    return usage("a batch (-j, -r, folders) reads files, not standard input");
+    return usage("a batch (-j, -r) reads files and folders, not standard input");
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int threads = options.jobs > 0 ? options.jobs : cores;
   PictureWalk walk(options.inputs, options.recursive);

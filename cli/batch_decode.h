@@ -12,9 +12,9 @@ struct BatchDecodeOptions {
   std::string refused;  // an option of single pictures given as well ("--raw"): a usage error
 };
 
-// Whether a decode command line asks for a batch: -j (jobs >= 0), -r, or a
-// folder among the inputs.
-bool WantsBatchDecode(const std::vector<std::string>& inputs, int jobs, bool recursive);
+// Whether a decode command line asks for a batch: -j (jobs >= 0) or -r.
+// Without them a folder stays an unreadable file, as it always was.
+inline bool WantsBatchDecode(int jobs, bool recursive) { return jobs >= 0 || recursive; }
 
 // Runs the batch and returns the exit status: 0 when every picture was
 // read, 1 when some had no readable symbol, 2 when some could not be read

@@ -280,7 +280,7 @@ int DecodePictureFile(const DecodeOptions& options, QrDecodeWorkspace& ws, const
 }
 
 int RunDecode(const DecodeOptions& options) {
-  if (WantsBatchDecode(options.files, options.jobs, options.recursive))
+  if (WantsBatchDecode(options.jobs, options.recursive))
     return RunBatchDecode({options.files, options.recursive, options.jobs,
                            options.raw ? "--raw" : options.matrix ? "--matrix" : options.trace ? "--trace" : ""});
   if (options.raw && options.json) {
@@ -329,7 +329,7 @@ void AddDecodeCommand(CLI::App& app) {
   cmd->add_flag("--raw", options->raw, "write the decoded bytes exactly as they are (one FILE only)");
   cmd->add_flag("--json", options->json, "one JSON object per FILE per line");
   cmd->add_flag("--matrix", options->matrix, "FILE holds a module matrix: N lines of N 0/1 digits");
-  cmd->add_option("-j,--jobs", options->jobs, "decode on N threads (0: one per core, the default for folders); "
+  cmd->add_option("-j,--jobs", options->jobs, "decode files and folders on N threads (0: one per core, the default with -r); "
                   "one JSON line per picture, in input order")->type_name("N")->check(CLI::NonNegativeNumber);
   cmd->add_flag("-r,--recursive", options->recursive, "FILE folders: their subfolders' pictures too");
   CLI::Option* trace =

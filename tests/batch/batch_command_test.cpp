@@ -118,7 +118,7 @@ TEST_F(BatchCommand, EveryPictureOnceInOrderWhateverTheThreads) {
 
 TEST_F(BatchCommand, FolderWithoutRecursionAndFilesMixed) {
   const std::string inner = (root_ / "inner").string(), single = expected_.back().first;
-  const Outcome run = Qr2d("'" + single + "' '" + inner + "'");
+  const Outcome run = Qr2d("-j 2 '" + single + "' '" + inner + "'");
   const auto lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 6u);  // the file, then inner's five pictures
   EXPECT_EQ(lines[0]["file"], single);
@@ -128,7 +128,7 @@ TEST_F(BatchCommand, FolderWithoutRecursionAndFilesMixed) {
 
 TEST_F(BatchCommand, SinglePictureOptionsAndStandardInputAreRefused) {
   const std::string folder = "'" + root_.string() + "'";
-  for (const std::string& args : {"-j 2 --raw " + folder, "--matrix " + folder, "-r --trace /tmp/x " + folder,
+  for (const std::string& args : {"-j 2 --raw " + folder, "-j 1 --matrix " + folder, "-r --trace /tmp/x " + folder,
                                  std::string("-j 2 -"), "-j -3 " + folder}) {
     const Outcome run = Qr2d(args);
     EXPECT_EQ(run.status, 2) << args;
