@@ -10,7 +10,7 @@ namespace qr2d {
 
 struct Decoder::Workspace {
   QrDecodeWorkspace engine;
-  std::vector<std::uint8_t> bgr;  // the picture in the engine's layout
+  std::vector<std::uint8_t> pixels;  // the picture in the engine's layout: BGR, or grey for the first pass
   std::vector<QrSymbolRead> reads;
 };
 
@@ -21,15 +21,18 @@ Decoder& Decoder::operator=(Decoder&&) noexcept = default;
 
 namespace {
 
-// The first pass alone, as one read.
-QrResult ReadFirstPassOnly(QrDecodeWorkspace& ws, const std::vector<std::uint8_t>& bgr, int width, int height,
-                           std::vector<QrSymbolRead>& reads) {
+// The first pass alone, as one read; a grey picture goes to the locator as
+// it is.
+QrResult ReadFirstPassOnly(QrDecodeWorkspace& ws, const std::vector<std::uint8_t>& pixels, bool grey, int width,
+                           int height, std::vector<QrSymbolRead>& reads) {
   reads.clear();
   QrSymbolRead read;
   read.output.resize(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText)));
   std::int32_t length = static_cast<std::int32_t>(read.output.size());
-  const QrResult rc =
-      QrDecodeImage(ws, read.info, bgr.data(), width, height, kQrOutputText, read.output.data(), length);
+  const QrResult rc = grey ? QrDecodeGreyImage(ws, read.info, pixels.data(), width, height, kQrOutputText,
+                                               read.output.data(), length)
+                           : QrDecodeImage(ws, read.info, pixels.data(), width, height, kQrOutputText,
+                                           read.output.data(), length);
   if (rc != QR_OK) return rc;
   read.length = length;
   read.corners = QrFirstPassCorners(ws.locator, height, false);
@@ -45,10 +48,16 @@ Result<std::vector<Symbol>> Decoder::decode(const ImageView& view, const DecodeO
   try {
     if (!workspace_) workspace_ = std::make_unique<Workspace>();
     Workspace& ws = *workspace_;
-    ToBottomUpBgr(view, ws.bgr);
-    const QrResult rc = options.tryHarder
-                            ? QrReadSymbols(ws.engine, ws.bgr.data(), view.width, view.height, kQrOutputText, ws.reads)
-                            : ReadFirstPassOnly(ws.engine, ws.bgr, view.width, view.height, ws.reads);
+    QrResult rc;
+    if (options.tryHarder) {
+      // The ladder's further attempts take BGR only.
+      ToBottomUpBgr(view, ws.pixels);
+      rc = QrReadSymbols(ws.engine, ws.pixels.data(), view.width, view.height, kQrOutputText, ws.reads);
+    } else {
+      const bool grey = IsGrey(view);
+      grey ? ToBottomUpGrey(view, ws.pixels) : ToBottomUpBgr(view, ws.pixels);
+      rc = ReadFirstPassOnly(ws.engine, ws.pixels, grey, view.width, view.height, ws.reads);
+    }
     if (rc != QR_OK) return FromEngine(rc);
     std::vector<Symbol> symbols;
     for (const QrSymbolRead& read : ws.reads) {

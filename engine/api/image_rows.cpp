@@ -86,4 +86,20 @@ void ToBottomUpBgr(const ImageView& view, std::vector<std::uint8_t>& bgr) {
   }
 }
 
+bool IsGrey(const ImageView& view) { return view.format == PixelFormat::Grey8 || view.format == PixelFormat::YUYV; }
+
+void ToBottomUpGrey(const ImageView& view, std::vector<std::uint8_t>& grey) {
+  const std::size_t width = static_cast<std::size_t>(view.width);
+  const std::size_t height = static_cast<std::size_t>(view.height);
+  const std::size_t stride = view.rowStride();
+  const std::size_t step = view.format == PixelFormat::YUYV ? 2 : 1;  // Y at every other byte
+  grey.resize(width * height);
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::size_t memoryRow = view.rowOrder == RowOrder::TopDown ? y : height - 1 - y;
+    const std::uint8_t* src = view.data + memoryRow * stride;
+    std::uint8_t* dst = grey.data() + (height - 1 - y) * width;
+    for (std::size_t x = 0; x < width; ++x) dst[x] = src[x * step];
+  }
+}
+
 }  // namespace qr2d

@@ -14,4 +14,11 @@ namespace qr2d {
 // the pixel onto white. Throws std::bad_alloc only.
 void ToBottomUpBgr(const ImageView& view, std::vector<std::uint8_t>& bgr);
 
+// Whether the view's pixels are grey levels (Grey8, YUYV's Y).
+bool IsGrey(const ImageView& view);
+
+// Fills grey (width * height bytes, bottom-up) from a grey view that
+// validate() accepts. Throws std::bad_alloc only.
+void ToBottomUpGrey(const ImageView& view, std::vector<std::uint8_t>& grey);
+
 }  // namespace qr2d

@@ -64,6 +64,12 @@ QrResult SampleThroughAlignment(QrLocatorWorkspace& ws, const QrCanvasView& canv
   return n;
 }
 
+// The picture's pixels: three bytes each, or grey levels.
+enum class PixelBytes { kBgr, kGrey };
+
+QrResult Locate(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                PixelBytes kind, std::vector<std::uint8_t>& matrix);
+
 }  // namespace
 
 std::int32_t QrEstimateVersion(std::int32_t widthSum, std::int32_t distance) {
@@ -76,6 +82,18 @@ std::int32_t QrEstimateVersion(std::int32_t widthSum, std::int32_t distance) {
 
 QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t width,
                         std::int32_t height, std::vector<std::uint8_t>& matrix) {
+  return Locate(ws, pixels, width, height, PixelBytes::kBgr, matrix);
+}
+
+QrResult QrLocateGreySymbol(QrLocatorWorkspace& ws, const std::uint8_t* grey, std::int32_t width,
+                            std::int32_t height, std::vector<std::uint8_t>& matrix) {
+  return Locate(ws, grey, width, height, PixelBytes::kGrey, matrix);
+}
+
+namespace {
+
+QrResult Locate(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                PixelBytes kind, std::vector<std::uint8_t>& matrix) {
   matrix.clear();
   ws.symbol = QrCanvasSymbol{}, ws.mapped = false;
   if (width < 1 || height < 1 || pixels == nullptr) return Fail(QR_ERR_FINDER, kNoFinders, matrix);
@@ -86,8 +104,11 @@ QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std:
   // 1, 2: binary picture and the three finder patterns.
   // The binarisation also leaves the finder search its plane of dark pixels.
   const QrBitPlaneLayout plane = QrFinderPlaneLayout(width, height);
-  QrBinarizePicture({pixels, 3 * count}, width, height, ws.picture, plane.rowStride,
-                    std::span<std::uint64_t>(ws.darkRows).first(plane.words));
+  const std::span<std::uint64_t> dark = std::span<std::uint64_t>(ws.darkRows).first(plane.words);
+  if (kind == PixelBytes::kGrey)
+    QrBinarizeGreyPicture({pixels, count}, width, height, ws.picture, plane.rowStride, dark);
+  else
+    QrBinarizePicture({pixels, 3 * count}, width, height, ws.picture, plane.rowStride, dark);
   QrFinderResult finders;
   const QrResult found = QrFindFinderPatternsInDarkRows(ws, width, height, finders);
   if (found == QR_ERR_MEMORY) return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> crossing pixels", matrix);
@@ -132,3 +153,5 @@ QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std:
   }
   return SampleThroughAlignment(ws, canvas, sym, matrix);
 }
+
+}  // namespace

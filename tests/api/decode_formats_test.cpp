@@ -50,31 +50,31 @@ std::vector<qr2d::Symbol> DecodeOk(qr2d::Decoder& decoder, const qr2d::ImageView
   return r ? *r : std::vector<qr2d::Symbol>{};
 }
 
-// The result of the engine's own layout, the reference for every other.
-std::vector<qr2d::Symbol> Reference(qr2d::Decoder& decoder, const apitest::Bgr& bgr) {
-  const apitest::Picture ref = apitest::Convert(bgr, PixelFormat::BGR24, RowOrder::BottomUp, 0);
-  return DecodeOk(decoder, ref.view);
-}
-
+// By the whole ladder and by the first pass alone (where grey pictures go to
+// the locator without being widened to BGR).
 void ExpectEveryLayoutAlike(const apitest::Bgr& bgr, std::span<const PixelFormat> formats) {
+  for (const bool tryHarder : {true, false}) {
+  const qr2d::DecodeOptions options{.tryHarder = tryHarder};
   qr2d::Decoder decoder;
-  const std::vector<qr2d::Symbol> ref = Reference(decoder, bgr);
+  const apitest::Picture engineLayout = apitest::Convert(bgr, PixelFormat::BGR24, RowOrder::BottomUp, 0);
+  const std::vector<qr2d::Symbol> ref = DecodeOk(decoder, engineLayout.view, options);
   ASSERT_EQ(ref.size(), 1u);
   for (const PixelFormat format : formats)
     for (const RowOrder order : {RowOrder::TopDown, RowOrder::BottomUp})
       for (const std::size_t pad : {0, 1, 13}) {
-        const std::string what = std::string(apitest::FormatName(format)) +
+        const std::string what = std::string(tryHarder ? "ladder, " : "first pass, ") + apitest::FormatName(format) +
                                  (order == RowOrder::TopDown ? " top-down" : " bottom-up") + " pad " +
                                  std::to_string(pad);
         const apitest::Picture pic = apitest::Convert(bgr, format, order, pad);
-        const std::vector<qr2d::Symbol> got = DecodeOk(decoder, pic.view);
+        const std::vector<qr2d::Symbol> got = DecodeOk(decoder, pic.view, options);
         ASSERT_EQ(got.size(), 1u) << what;
         ExpectSame(got[0], ref[0], what);
       }
+  }
 }
 
 TEST(DecodeFormats, GreyPictureReadsAlikeInEveryFormatAndOrder) {
-  const apitest::Bgr bgr = apitest::DrawSymbol(Encode("grey, every layout"), 4, 0x303030, 0xe0e0e0);
+  const apitest::Bgr bgr = apitest::DrawSymbol(Encode("grey, every layout"), 6, 0x303030, 0xe0e0e0);
   ExpectEveryLayoutAlike(bgr, kAllFormats);
 }
 
