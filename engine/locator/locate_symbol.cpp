@@ -58,7 +58,7 @@ QrResult SampleThroughAlignment(QrLocatorWorkspace& ws, const QrCanvasView& canv
   if (QrBuildPointPairs(n, canvas.height, sym, ws.centres, ws.pairs) != QR_OK)
     return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> point pairs", matrix);
   ProjectiveMap map;
-  if (QrFitProjective(ws.pairs, map) != 0) return Fail(QR_ERR_ALIGNMENT, kNoAlignment, matrix);
+  if (QrFitProjective(ws.pairs, map) != QR_OK) return Fail(QR_ERR_ALIGNMENT, kNoAlignment, matrix);
   ws.map = map, ws.mapped = true;
   QrSampleModules(canvas, n, matrix, map);
   return n;
