@@ -524,11 +524,11 @@ QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
-  if (matches.count < 3) return -1;
+  if (matches.count < 3) return QR_ERR_FINDER;
   const std::int64_t s0 = matches.sizeSum / (3 * matches.count);
 
   QrClusterCrossings(ws.crossings, s0, ws.clusters);
-  if (ws.clusters.size() < 3) return -1;
+  if (ws.clusters.size() < 3) return QR_ERR_FINDER;
 
   const std::array<std::size_t, 3> top = LargestThree(ws.clusters);
   std::int64_t s0Width = -1;
@@ -540,7 +540,7 @@ QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int
   // J. Pattern size scaled by the picture's shorter side over d12 (before
   // the orientation step); two centres on one pixel leave it undefined.
   const std::int64_t d12 = Distance(p1, p2);
-  if (d12 == 0) return -1;
+  if (d12 == 0) return QR_ERR_FINDER;
   const float size = static_cast<float>(std::min(w, h)) / static_cast<float>(d12) *
                      static_cast<float>(s0Width);
   Orient(p1, p2, p3, result);

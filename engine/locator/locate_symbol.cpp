@@ -36,7 +36,7 @@ bool MeasureSymbol(const QrCanvasView& canvas, std::int32_t margin, QrCanvasSymb
   std::int32_t widthSum = 0;
   for (QrPoint& point : points) {
     const std::int32_t width = QrMeasureFinderOnCanvas(canvas.pixels, canvas.width, canvas.height, point.x, point.y);
-    if (width < 0) return false;
+    if (width < 0) return false;  // kQrFinderNotMeasured
     widthSum += width;
   }
   sym.f1 = points[0], sym.f2 = points[1], sym.f3 = points[2];
