@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/isa.h"
+
 namespace {
 
 using Line = QrModuleLine;
@@ -515,7 +517,7 @@ int QrPackedPenaltyTotal(int size, std::span<const QrModuleLine> rows, std::span
   return TotalOfWidth<HardCount>(packed, marks, bound);
 #else
 #if defined(QR_POPCOUNT_DISPATCH)
-  if (__builtin_cpu_supports("popcnt")) return TotalWithPopcount(packed, marks, bound);
+  if (QrDispatchIsa().popcnt) return TotalWithPopcount(packed, marks, bound);
 #endif
   return TotalOfWidth<SoftCount>(packed, marks, bound);
 #endif

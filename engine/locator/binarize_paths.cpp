@@ -1,5 +1,7 @@
 #include "engine/locator/binarize_paths.h"
 
+#include "engine/isa.h"
+
 bool QrSimdPathSupported(QrSimdPath path) {
   switch (path) {
     case QrSimdPath::kPortable:
@@ -16,7 +18,8 @@ bool QrSimdPathSupported(QrSimdPath path) {
 }
 
 QrSimdPath QrBestSimdPath() {
-  if (QrSimdPathSupported(QrSimdPath::kAvx2)) return QrSimdPath::kAvx2;
-  if (QrSimdPathSupported(QrSimdPath::kSsse3)) return QrSimdPath::kSsse3;
+  const QrIsa& isa = QrDispatchIsa();
+  if (isa.avx2) return QrSimdPath::kAvx2;
+  if (isa.ssse3) return QrSimdPath::kSsse3;
   return QrSimdPath::kPortable;
 }

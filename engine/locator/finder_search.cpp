@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/isa.h"
 #include "engine/locator/finder.h"
 #include "engine/locator/finder_bits.h"
 
@@ -366,9 +367,9 @@ VerticalMatches ScanPlanes(const Planes& p, std::int64_t w, std::int64_t h, std:
                            bool portable) {
 #if defined(QR_FINDER_DISPATCH)
   if (portable) return ScanBoth<SoftCount>(p, w, h, crossings);
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi"))
-    return ScanBothAvx2(p, w, h, crossings);
-  if (__builtin_cpu_supports("popcnt")) return ScanBothPopcount(p, w, h, crossings);
+  const QrIsa& isa = QrDispatchIsa();
+  if (isa.avx2 && isa.popcnt && isa.bmi) return ScanBothAvx2(p, w, h, crossings);
+  if (isa.popcnt) return ScanBothPopcount(p, w, h, crossings);
 #else
   (void)portable;
 #endif
