@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/bit_transpose.h"
 #include "engine/isa.h"
 
 namespace {
@@ -451,23 +452,6 @@ void PackRowInto(Line& line, const std::uint8_t* row, int size) {
   }
 }
 
-// Bit j of word i to bit i of word j for i, j < n (32 or 64, the other
-// bits clear): blocks of half the width swapped across the diagonal, then
-// quarters within them, down to single bits.
-void Transpose(std::array<std::uint64_t, 64>& a, int n) {
-  // Bits whose index has bit j clear, for j = 32, 16, .. 1.
-  constexpr std::uint64_t kLowHalves[] = {0x00000000FFFFFFFFu, 0x0000FFFF0000FFFFu, 0x00FF00FF00FF00FFu,
-                                          0x0F0F0F0F0F0F0F0Fu, 0x3333333333333333u, 0x5555555555555555u};
-  for (int j = n / 2, level = n == 64 ? 0 : 1; j != 0; j >>= 1, ++level) {
-    const std::uint64_t m = kLowHalves[level];
-    for (int k = 0; k < n; k = ((k | j) + 1) & ~j) {
-      const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
-      a[k] ^= t << j;
-      a[k | j] ^= t;
-    }
-  }
-}
-
 }  // namespace
 
 QrModuleLine QrPackRow(int size, std::span<const std::uint8_t> modules, int r) {
@@ -486,16 +470,15 @@ void QrPackColumns(QrPackedSymbol& packed) {
 
 void QrPackColumns(int size, std::span<const QrModuleLine> rows, std::span<QrModuleLine> columns) {
   // Block (i, j) of 64 x 64 modules of the rows is block (j, i) of the
-  // columns, transposed; a symbol of up to 32 modules is one block of 32.
+  // columns, transposed.
   const int words = (size + 63) / 64;
-  const int n = size <= 32 ? 32 : 64;
   for (int c = 0; c < size; ++c) columns[c] = {};
-  std::array<std::uint64_t, 64> block;
+  std::uint64_t block[64];
   for (int i = 0; i < words; ++i)
     for (int j = 0; j < words; ++j) {
-      for (int k = 0; k < n; ++k) block[k] = 64 * i + k < size ? rows[64 * i + k].words[j] : 0;
-      Transpose(block, n);
-      for (int k = 0; k < n && 64 * j + k < size; ++k) columns[64 * j + k].words[i] = block[k];
+      for (int k = 0; k < 64; ++k) block[k] = 64 * i + k < size ? rows[64 * i + k].words[j] : 0;
+      QrTranspose64(block);
+      for (int k = 0; k < 64 && 64 * j + k < size; ++k) columns[64 * j + k].words[i] = block[k];
     }
 }
 
