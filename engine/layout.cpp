@@ -37,11 +37,10 @@ void QrBuildDataMap(const QrSymbolInfo& info, std::span<std::uint8_t> map) {
     ClearRect(map, n, 0, 5, n - 11, n - 1);
   }
   const auto& coords = QrAlignmentTable[info.version];
-  int m = 0;
-  while (m < 7 && coords[1 + m] >= 0) ++m;
+  const int m = QrAlignmentCoordinateCount(info.version);
   for (int i = 0; i < m; ++i)
     for (int j = 0; j < m; ++j) {
-      if ((i == 0 && j == 0) || (i == 0 && j == m - 1) || (i == m - 1 && j == 0)) continue;
+      if (QrAlignmentOnFinder(i, j, m)) continue;
       const int r = coords[1 + i];
       const int c = coords[1 + j];
       ClearRect(map, n, r - 2, r + 2, c - 2, c + 2);

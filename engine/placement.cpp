@@ -232,11 +232,10 @@ void QrPlaceFunctionPatterns(const QrSymbolInfo& info, std::span<std::uint8_t> m
   modules[(size - 8) * size + 8] = 1;  // the dark module
 
   const auto& table = QrAlignmentTable[info.version];
-  int m = 0;
-  while (m < 7 && table[1 + m] >= 0) ++m;
+  const int m = QrAlignmentCoordinateCount(info.version);
   for (int p = 0; p < m; ++p)
     for (int q = 0; q < m; ++q) {
-      if ((p == 0 && q == 0) || (p == 0 && q == m - 1) || (p == m - 1 && q == 0)) continue;  // finder corners
+      if (QrAlignmentOnFinder(p, q, m)) continue;
       PlaceAlignment(size, modules, table[1 + p], table[1 + q]);
     }
 }

@@ -47,8 +47,8 @@ bool Walk(const TimingWalk& walk, std::span<QrPoint> centres, std::int32_t QrPoi
 
 // The version's alignment coordinates (pos[0] = 6) and their number m.
 int AlignmentCoordinates(int version, std::int32_t (&pos)[7]) {
-  int m = 0;
-  for (; m < 7 && QrAlignmentTable[version][m + 1] >= 0; ++m) pos[m] = QrAlignmentTable[version][m + 1];
+  const int m = QrAlignmentCoordinateCount(version);
+  for (int k = 0; k < m; ++k) pos[k] = QrAlignmentTable[version][k + 1];
   return m;
 }
 
