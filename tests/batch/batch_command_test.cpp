@@ -127,9 +127,12 @@ TEST_F(BatchCommand, FolderWithoutRecursionAndFilesMixed) {
 }
 
 TEST_F(BatchCommand, SinglePictureOptionsAndStandardInputAreRefused) {
-  const std::string folder = "'" + root_.string() + "'";
-  for (const std::string& args : {"-j 2 --raw " + folder, "-j 1 --matrix " + folder, "-r --trace /tmp/x " + folder,
-                                 std::string("-j 2 -"), "-j -3 " + folder}) {
+  const std::string folder = std::string("'").append(root_.string()).append("'");
+  const std::vector<std::string> refused = {std::string("-j 2 --raw ").append(folder),
+                                            std::string("-j 1 --matrix ").append(folder),
+                                            std::string("-r --trace /tmp/x ").append(folder), "-j 2 -",
+                                            std::string("-j -3 ").append(folder)};
+  for (const std::string& args : refused) {
     const Outcome run = Qr2d(args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(run.out, "") << args;
