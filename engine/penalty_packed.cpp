@@ -229,7 +229,7 @@ struct Window64 {
   std::array<std::uint64_t, kQrMaxSide> one, two;
 };
 
-// Step 2 reads and writes the first W words of each mark line only: the
+// The rectangle search reads and writes the first W words of each mark line only: the
 // others are not cleared for symbols of one word a side.
 template <int W>
 bool TestBit(const Line& l, int i) { return ((l.words[i >> 6] >> (i & 63)) & 1u) != 0; }
@@ -278,7 +278,7 @@ int RectangleSum(const Marks& m, int r, int c, int h, int w) {
   return sum;
 }
 
-// Rule 2, step 2 at a marked cell whose plane has marks right of it and
+// Rule 2's rectangle search at a marked cell whose plane has marks right of it and
 // below it: the largest rectangle (tallest first, then widest) from (r, c)
 // whose mark sum is that of a one-coloured rectangle; its marks are cleared.
 template <int W, typename Count>
@@ -331,7 +331,7 @@ int ScoreRectangleAt(int size, const Marks& m, Window64& rows, int r, int c) {
 template <typename Bits, typename Count>
 int PenaltyBlocks(const Lines& s, const Marks& marks, int budget) {
   const int size = s.size;
-  // Step 1: the modules of all-light 2 x 2 blocks (plane one) and of all-dark
+  // Marking: the modules of all-light 2 x 2 blocks (plane one) and of all-dark
   // ones (plane two), from the top-left corners of the blocks.
   const Bits inside = LowBitsOf<Bits>(size - 1), inLine = LowBitsOf<Bits>(size);
   Bits belowOne{}, belowTwo{};  // cells the blocks of the row above marked
@@ -345,7 +345,7 @@ int PenaltyBlocks(const Lines& s, const Marks& marks, int budget) {
   }
   Store(marks.one[size - 1], belowOne), Store(marks.two[size - 1], belowTwo);
 
-  // Step 2 in raster order over the marked cells. A cell without a mark of
+  // The rectangle search in raster order over the marked cells. A cell without a mark of
   // its own plane to its right and below scores nothing and changes nothing,
   // so only the others are visited; a scored rectangle clears marks further
   // on, so the word is searched afresh after every cell.

@@ -60,7 +60,7 @@ void AddPattern(const QrCanvasView& canvas, std::span<std::int32_t> counts, std:
   c.column.push_back(column), c.row.push_back(row), c.x.push_back(x), c.y.push_back(y);
 }
 
-// B. Estimates in the locator's order; each is refined before the next is
+// Estimates in the locator's order; each is refined before the next is
 // made, and later ones build on refined positions.
 void EstimateAndRefine(const QrCanvasView& canvas, const QrCanvasSymbol& sym,
                        const QrTimingPositions& t, std::span<std::int32_t> counts,
@@ -107,7 +107,7 @@ void EstimateAndRefine(const QrCanvasView& canvas, const QrCanvasSymbol& sym,
 
 }  // namespace
 
-// A. From the corner of the top-left finder's dark ring (module (6, 6)), the
+// From the corner of the top-left finder's dark ring (module (6, 6)), the
 // row walk goes right and the column walk down; each must see L modules
 // before it comes within one module of the opposite finder's centre.
 QrResult QrWalkTimingPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& sym,

@@ -21,8 +21,9 @@ struct Below {
   std::int64_t sum;
 };
 
-// Step 2 over any source of the levels at or below a threshold, given the
-// count and sum of all levels. The class statistics accumulate over all
+// The iterated threshold (the mean of the two classes' means, until it no
+// longer moves) over any source of the levels at or below a threshold, given
+// the count and sum of all levels. The class statistics accumulate over all
 // iterations (they are never cleared), which damps the iteration.
 template <typename BelowFn>
 int IterateThreshold(std::int64_t count, std::int64_t sum, BelowFn below) {
@@ -123,7 +124,7 @@ std::uint8_t DespeckledPixel(const std::uint8_t* row, std::ptrdiff_t x, std::ptr
   return static_cast<std::uint8_t>(p ^ (0u - (vertical | horizontal)));
 }
 
-// Step 4, byte by byte for rows too wide for the packed ones. Neighbours are
+// The despeckle pass byte by byte, for rows too wide for the packed ones. Neighbours are
 // read from the buffer being changed, so an inverted pixel counts with its
 // new value further on. Blocks that cannot change are passed over whole:
 // most of a picture is plain dark or light.

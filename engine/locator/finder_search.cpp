@@ -376,7 +376,7 @@ VerticalMatches ScanPlanes(const Planes& p, std::int64_t w, std::int64_t h, std:
   return ScanBoth<SoftCount>(p, w, h, crossings);
 }
 
-// F. Ranking by size, where the later-created of two equal clusters ranks
+// Ranking by size, where the later-created of two equal clusters ranks
 // higher: the indices of the three highest, highest first. Picked in one pass
 // rather than sorted, so no buffer is needed per frame.
 std::array<std::size_t, 3> LargestThree(const std::vector<FinderCluster>& clusters) {
@@ -409,7 +409,7 @@ std::int64_t OffsetToLight(const std::uint8_t* picture, std::int64_t w, std::int
   }
 }
 
-// G. Centre of a cluster moved to the middle of its dark run, first in x,
+// Centre of a cluster moved to the middle of its dark run, first in x,
 // then in y at the new x; widest dark run in maxWidth.
 QrPoint CentreOfCluster(const std::uint8_t* picture, std::int64_t w, std::int64_t h,
                         const FinderCluster& c, std::int64_t& maxWidth) {
@@ -439,7 +439,7 @@ std::int64_t Distance(const QrPoint& a, const QrPoint& b) {
   return Length(std::int64_t{b.x} - a.x, std::int64_t{b.y} - a.y);
 }
 
-// H. The corner pattern is the one opposite the longest side; it is moved to p1.
+// The corner pattern is the one opposite the longest side; it is moved to p1.
 void ChooseCorner(QrPoint& p1, QrPoint& p2, QrPoint& p3) {
   const std::int64_t d12 = Distance(p1, p2), d13 = Distance(p1, p3), d23 = Distance(p2, p3);
   if (d23 >= std::max(d12, d13)) return;
@@ -449,7 +449,7 @@ void ChooseCorner(QrPoint& p1, QrPoint& p2, QrPoint& p3) {
     std::swap(p1, p2);
 }
 
-// I. Order the other two so that q2 - q1 is the quarter turn (-dy, dx) of
+// Order the other two so that q2 - q1 is the quarter turn (-dy, dx) of
 // q3 - q1, which with bottom-up rows puts q2 top-right.
 void Orient(const QrPoint& p1, const QrPoint& p2, const QrPoint& p3, QrFinderResult& r) {
   const std::int64_t dx = std::int64_t{p2.x} - p1.x, dy = std::int64_t{p2.y} - p1.y;
@@ -538,7 +538,7 @@ QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int
   QrPoint p3 = CentreOfCluster(picture, w, h, ws.clusters[top[2]], s0Width);
 
   ChooseCorner(p1, p2, p3);
-  // J. Pattern size scaled by the picture's shorter side over d12 (before
+  // Pattern size scaled by the picture's shorter side over d12 (before
   // the orientation step); two centres on one pixel leave it undefined.
   const std::int64_t d12 = Distance(p1, p2);
   if (d12 == 0) return QR_ERR_FINDER;
