@@ -68,7 +68,7 @@ void QrTransposeBitPlane(std::span<const std::uint64_t> rows, std::int64_t rowSt
       if (rowStride % 64 == 0) {
         for (int r = 0; r < nRows; ++r) block[r] = rows[((y0 + r) * rowStride + x0) / 64];
       } else {
-        for (int r = 0; r < nRows; ++r) block[r] = QrReadBits(rows.data(), (y0 + r) * rowStride + x0);
+        for (int r = 0; r < nRows; ++r) block[r] = QrPlaneWord(rows.data(), (y0 + r) * rowStride + x0);
       }
       std::fill(block + nRows, block + 64, 0);
       QrTranspose64(block);

@@ -37,7 +37,7 @@ constexpr QrBitPlaneLayout QrFinderPlaneLayout(std::int64_t width, std::int64_t 
 }
 
 // The 64 pixels from bit position `at` on (any alignment).
-inline std::uint64_t QrReadBits(const std::uint64_t* plane, std::int64_t at) {
+inline std::uint64_t QrPlaneWord(const std::uint64_t* plane, std::int64_t at) {
   const std::uint64_t* p = plane + (at >> 6);
   const unsigned r = static_cast<unsigned>(at & 63);
   // Two shifts so that r = 0 takes nothing from the next word.

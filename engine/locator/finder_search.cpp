@@ -155,14 +155,14 @@ int ExtractEdges(const std::uint64_t* plane, std::int64_t at, std::int64_t k, st
   int count = 0;
   std::uint64_t before = carry;  // a local, not through the reference, in the loop
   for (; k + 64 <= end; k += 64) {
-    const std::uint64_t word = onWords ? plane[(at + k) >> 6] : QrReadBits(plane, at + k);
+    const std::uint64_t word = onWords ? plane[(at + k) >> 6] : QrPlaneWord(plane, at + k);
     const std::uint64_t edges = word ^ ((word << 1) | before);
     before = word >> 63;
     if (edges != 0) count += AppendEdges<Count>(edges, k, out + count);  // most words of a picture hold no edge
   }
   carry = before;
   if (k < end) {
-    const std::uint64_t word = QrReadBits(plane, at + k);
+    const std::uint64_t word = QrPlaneWord(plane, at + k);
     const std::uint64_t edges = (word ^ ((word << 1) | carry)) & ((std::uint64_t{1} << (end - k)) - 1);
     count += AppendEdges<Count>(edges, k, out + count);
   }

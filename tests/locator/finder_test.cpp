@@ -694,7 +694,7 @@ TEST(FinderBits, TransposesBlocksAndPlanesOfAnyShape) {
       QrPackDarkPixels(pixels, w, h, w, rows);
       // Any 64-bit piece, at any alignment.
       for (std::size_t at = 0; at < pixels.size(); at += 1 + rng() % 61) {
-        const std::uint64_t piece = QrReadBits(rows.data(), static_cast<std::int64_t>(at));
+        const std::uint64_t piece = QrPlaneWord(rows.data(), static_cast<std::int64_t>(at));
         for (std::size_t b = 0; b < 64 && at + b < pixels.size(); ++b)
           ASSERT_EQ((piece >> b) & 1, bit(rows, static_cast<std::int64_t>(at + b))) << at << "+" << b;
       }
