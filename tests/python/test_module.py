@@ -1,6 +1,7 @@
 """The qr2d Python module: every input form reads alike, bad input raises,
 encode round-trips through decode and through PIL."""
 import io
+import sys
 import threading
 
 import numpy as np
@@ -181,3 +182,26 @@ def test_threads_decode_at_once():
     assert len(results) == 8 * 3 * 6
     for (t, round, i), text in results.items():
         assert text == f"thread {i}" + "x" * 10 * i
+
+
+def test_decode_releases_the_gil():
+    """With a switch interval longer than the test, the decoding thread gives
+    up the GIL only where decode releases it; the main thread, waiting for
+    the GIL, then runs before that thread can record the decode's end."""
+    picture = draw(qr2d.encode("gil"))
+    state = {"done": False}
+    previous = sys.getswitchinterval()
+    sys.setswitchinterval(1000)
+    try:
+        def work():
+            qr2d.decode(picture)
+            state["done"] = True
+
+        thread = threading.Thread(target=work)
+        thread.start()
+        ran_meanwhile = not state["done"]
+        thread.join()
+    finally:
+        sys.setswitchinterval(previous)
+    assert ran_meanwhile
+    assert state["done"]
