@@ -8,6 +8,21 @@
 
 namespace qr2d {
 
+namespace {
+
+bool IsDataMode(std::uint8_t mode) {
+  switch (static_cast<Mode>(mode)) {
+    case Mode::Numeric:
+    case Mode::Alphanumeric:
+    case Mode::Byte:
+    case Mode::Kanji:
+    case Mode::Hanzi: return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string SymbologyIdentifier(bool eci, Fnc1 fnc1) {
   // Model 2 symbols: 1 plain, 2 with ECI; 3/4 FNC1 first, 5/6 FNC1 second, without/with ECI.
   int m = 1;
@@ -25,6 +40,9 @@ std::optional<Symbol> MakeSymbol(const QrSymbolRead& read) {
   if (!segments) return std::nullopt;
   Symbol s;
   for (const DecodedSegment& d : *segments) {
+    // Header segments (ECI, FNC1, structured append) are fields of the
+    // symbol, not data segments.
+    if (!IsDataMode(d.mode)) continue;
     Segment out;
     out.mode = static_cast<Mode>(d.mode);
     out.count = d.count;
