@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/batch_decode.h"
 #include "cli/bounded_read.h"
 #include "cli/commands.h"
 #include "cli/decode_modes_output.h"
@@ -40,6 +41,8 @@ struct DecodeOptions {
   PictureLimits limits;  // --max-pixels
   bool named = false;    // several files: each line starts with its file's name
   bool escaped = false;  // standard output is a terminal: control characters shown, not sent
+  int jobs = -1;          // -j: a batch on this many threads (0: one per core)
+  bool recursive = false;
 };
 
 // Exit statuses; a run reports the worst of its files.
@@ -300,6 +303,9 @@ int DecodePictureFile(const DecodeOptions& options, QrDecodeWorkspace& ws, const
 }
 
 int RunDecode(DecodeOptions& options) {
+  if (WantsBatchDecode(options.jobs, options.recursive))
+    return RunBatchDecode({options.files, options.recursive, options.jobs,
+                           options.raw ? "--raw" : options.matrix ? "--matrix" : options.trace ? "--trace" : ""});
   if (options.raw && options.json) {
     PrintUsageError(options, "--raw and --json exclude each other");
     return kExitUsage;
@@ -358,6 +364,12 @@ void AddDecodeCommand(CLI::App& app) {
       ->type_name("N")
       ->default_val(kDefaultMaxPicturePixels)
       ->check(CLI::Range(std::int64_t{1}, kMaxPicturePixels));
+  cmd->add_option("-j,--jobs", options->jobs,
+                  "decode files and folders on N threads (0: one per core, the default with -r); one JSON line per "
+                  "picture, in input order")
+      ->type_name("N")
+      ->check(CLI::NonNegativeNumber);
+  cmd->add_flag("-r,--recursive", options->recursive, "FILE folders: their subfolders' pictures too");
   CLI::Option* trace =
       cmd->add_option("--trace", options->traceDir,
                       "write pictures of each reading stage and their figures into DIR (created if missing)")

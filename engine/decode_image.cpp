@@ -20,3 +20,11 @@ QrResult QrDecodeImage(QrSymbolInfo& info, const std::uint8_t* pixels, std::int3
   QrDecodeWorkspace ws;
   return QrDecodeImage(ws, info, pixels, width, height, outputKind, out, outLength);
 }
+
+QrResult QrDecodeGreyImage(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* grey, std::int32_t width,
+                           std::int32_t height, std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength) {
+  const QrResult size = QrLocateGreySymbol(ws.locator, grey, width, height, ws.matrix);
+  if (size < 0) return size;
+  return QrDecodeMatrix(ws.decoder, info, std::span<const std::uint8_t>(ws.matrix), size, outputKind, out,
+                        outLength);
+}

@@ -29,3 +29,8 @@ QrResult QrDecodeImage(QrSymbolInfo& info, const std::uint8_t* pixels, std::int3
 QrResult QrDecodeImage(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* pixels,
                        std::int32_t width, std::int32_t height, std::int32_t outputKind,
                        std::uint8_t* out, std::int32_t& outLength);
+
+// The same for unpadded bottom-up rows of grey levels, one byte a pixel:
+// what the BGR form gives for the picture with three equal bytes a pixel.
+QrResult QrDecodeGreyImage(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* grey, std::int32_t width,
+                           std::int32_t height, std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength);

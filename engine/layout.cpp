@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/mask_condition.h"
+
 namespace {
 
 void ClearRect(std::span<std::uint8_t> map, int size, int row0, int row1, int col0, int col1) {
@@ -9,25 +11,16 @@ void ClearRect(std::span<std::uint8_t> map, int size, int row0, int row1, int co
     for (int c = std::max(col0, 0); c <= std::min(col1, size - 1); ++c) map[r * size + c] = 0;
 }
 
-template <bool (*Condition)(int, int)>
+// One routine per mask, its condition folded in at compile time.
+template <int kMask>
 std::uint8_t Masked(int i, int j, std::uint8_t module) {
-  return Condition(i, j) ? static_cast<std::uint8_t>(module ^ 1u) : module;
+  return QrMaskFlips(kMask, i, j) ? static_cast<std::uint8_t>(module ^ 1u) : module;
 }
-
-constexpr bool Mask0(int i, int j) { return (i + j) % 2 == 0; }
-constexpr bool Mask1(int i, int) { return i % 2 == 0; }
-constexpr bool Mask2(int, int j) { return j % 3 == 0; }
-constexpr bool Mask3(int i, int j) { return (i + j) % 3 == 0; }
-constexpr bool Mask4(int i, int j) { return (i / 2 + j / 3) % 2 == 0; }
-constexpr bool Mask5(int i, int j) { return (i * j) % 2 + (i * j) % 3 == 0; }
-constexpr bool Mask6(int i, int j) { return ((i * j) % 2 + (i * j) % 3) % 2 == 0; }
-constexpr bool Mask7(int i, int j) { return ((i + j) % 2 + (i * j) % 3) % 2 == 0; }
 
 }  // namespace
 
 const std::array<QrMaskRoutine, 8> QrMaskRoutines = {
-    Masked<Mask0>, Masked<Mask1>, Masked<Mask2>, Masked<Mask3>,
-    Masked<Mask4>, Masked<Mask5>, Masked<Mask6>, Masked<Mask7>};
+    Masked<0>, Masked<1>, Masked<2>, Masked<3>, Masked<4>, Masked<5>, Masked<6>, Masked<7>};
 
 void QrBuildDataMap(const QrSymbolInfo& info, std::span<std::uint8_t> map) {
   const int n = QrSymbolSize(info.version);
@@ -44,11 +37,10 @@ void QrBuildDataMap(const QrSymbolInfo& info, std::span<std::uint8_t> map) {
     ClearRect(map, n, 0, 5, n - 11, n - 1);
   }
   const auto& coords = QrAlignmentTable[info.version];
-  int m = 0;
-  while (m < 7 && coords[1 + m] >= 0) ++m;
+  const int m = QrAlignmentCoordinateCount(info.version);
   for (int i = 0; i < m; ++i)
     for (int j = 0; j < m; ++j) {
-      if ((i == 0 && j == 0) || (i == 0 && j == m - 1) || (i == m - 1 && j == 0)) continue;
+      if (QrAlignmentOnFinder(i, j, m)) continue;
       const int r = coords[1 + i];
       const int c = coords[1 + j];
       ClearRect(map, n, r - 2, r + 2, c - 2, c + 2);

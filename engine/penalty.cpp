@@ -29,7 +29,7 @@ void ForEachRun(int size, std::span<const std::uint8_t> modules, Run&& run) {
     }
 }
 
-// Rule 2, step 1: 1 on every module of an all-light 2 x 2 block, 2 on every
+// Rule 2's marking: 1 on every module of an all-light 2 x 2 block, 2 on every
 // module of an all-dark one.
 void MarkBlocks(int size, std::span<const std::uint8_t> modules, std::vector<std::uint8_t>& marks) {
   for (int r = 0; r + 1 < size; ++r)
@@ -49,7 +49,7 @@ int RectangleSum(int size, const std::vector<std::uint8_t>& marks, int r, int c,
   return sum;
 }
 
-// Rule 2, step 2 at one cell: the largest rectangle (tallest first, then
+// Rule 2's rectangle search at one cell: the largest rectangle (tallest first, then
 // widest) from (r, c) whose mark sum is that of a one-coloured rectangle.
 int ScoreRectangleAt(int size, std::vector<std::uint8_t>& marks, int r, int c) {
   const std::uint8_t v = marks[r * size + c];

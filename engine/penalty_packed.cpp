@@ -10,6 +10,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/bit_transpose.h"
+#include "engine/isa.h"
+
 namespace {
 
 using Line = QrModuleLine;
@@ -226,7 +229,7 @@ struct Window64 {
   std::array<std::uint64_t, kQrMaxSide> one, two;
 };
 
-// Step 2 reads and writes the first W words of each mark line only: the
+// The rectangle search reads and writes the first W words of each mark line only: the
 // others are not cleared for symbols of one word a side.
 template <int W>
 bool TestBit(const Line& l, int i) { return ((l.words[i >> 6] >> (i & 63)) & 1u) != 0; }
@@ -275,7 +278,7 @@ int RectangleSum(const Marks& m, int r, int c, int h, int w) {
   return sum;
 }
 
-// Rule 2, step 2 at a marked cell whose plane has marks right of it and
+// Rule 2's rectangle search at a marked cell whose plane has marks right of it and
 // below it: the largest rectangle (tallest first, then widest) from (r, c)
 // whose mark sum is that of a one-coloured rectangle; its marks are cleared.
 template <int W, typename Count>
@@ -328,7 +331,7 @@ int ScoreRectangleAt(int size, const Marks& m, Window64& rows, int r, int c) {
 template <typename Bits, typename Count>
 int PenaltyBlocks(const Lines& s, const Marks& marks, int budget) {
   const int size = s.size;
-  // Step 1: the modules of all-light 2 x 2 blocks (plane one) and of all-dark
+  // Marking: the modules of all-light 2 x 2 blocks (plane one) and of all-dark
   // ones (plane two), from the top-left corners of the blocks.
   const Bits inside = LowBitsOf<Bits>(size - 1), inLine = LowBitsOf<Bits>(size);
   Bits belowOne{}, belowTwo{};  // cells the blocks of the row above marked
@@ -342,7 +345,7 @@ int PenaltyBlocks(const Lines& s, const Marks& marks, int budget) {
   }
   Store(marks.one[size - 1], belowOne), Store(marks.two[size - 1], belowTwo);
 
-  // Step 2 in raster order over the marked cells. A cell without a mark of
+  // The rectangle search in raster order over the marked cells. A cell without a mark of
   // its own plane to its right and below scores nothing and changes nothing,
   // so only the others are visited; a scored rectangle clears marks further
   // on, so the word is searched afresh after every cell.
@@ -449,23 +452,6 @@ void PackRowInto(Line& line, const std::uint8_t* row, int size) {
   }
 }
 
-// Bit j of word i to bit i of word j for i, j < n (32 or 64, the other
-// bits clear): blocks of half the width swapped across the diagonal, then
-// quarters within them, down to single bits.
-void Transpose(std::array<std::uint64_t, 64>& a, int n) {
-  // Bits whose index has bit j clear, for j = 32, 16, .. 1.
-  constexpr std::uint64_t kLowHalves[] = {0x00000000FFFFFFFFu, 0x0000FFFF0000FFFFu, 0x00FF00FF00FF00FFu,
-                                          0x0F0F0F0F0F0F0F0Fu, 0x3333333333333333u, 0x5555555555555555u};
-  for (int j = n / 2, level = n == 64 ? 0 : 1; j != 0; j >>= 1, ++level) {
-    const std::uint64_t m = kLowHalves[level];
-    for (int k = 0; k < n; k = ((k | j) + 1) & ~j) {
-      const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
-      a[k] ^= t << j;
-      a[k | j] ^= t;
-    }
-  }
-}
-
 }  // namespace
 
 QrModuleLine QrPackRow(int size, std::span<const std::uint8_t> modules, int r) {
@@ -484,16 +470,15 @@ void QrPackColumns(QrPackedSymbol& packed) {
 
 void QrPackColumns(int size, std::span<const QrModuleLine> rows, std::span<QrModuleLine> columns) {
   // Block (i, j) of 64 x 64 modules of the rows is block (j, i) of the
-  // columns, transposed; a symbol of up to 32 modules is one block of 32.
+  // columns, transposed.
   const int words = (size + 63) / 64;
-  const int n = size <= 32 ? 32 : 64;
   for (int c = 0; c < size; ++c) columns[c] = {};
-  std::array<std::uint64_t, 64> block;
+  std::uint64_t block[64];
   for (int i = 0; i < words; ++i)
     for (int j = 0; j < words; ++j) {
-      for (int k = 0; k < n; ++k) block[k] = 64 * i + k < size ? rows[64 * i + k].words[j] : 0;
-      Transpose(block, n);
-      for (int k = 0; k < n && 64 * j + k < size; ++k) columns[64 * j + k].words[i] = block[k];
+      for (int k = 0; k < 64; ++k) block[k] = 64 * i + k < size ? rows[64 * i + k].words[j] : 0;
+      QrTranspose64(block);
+      for (int k = 0; k < 64 && 64 * j + k < size; ++k) columns[64 * j + k].words[i] = block[k];
     }
 }
 
@@ -515,7 +500,7 @@ int QrPackedPenaltyTotal(int size, std::span<const QrModuleLine> rows, std::span
   return TotalOfWidth<HardCount>(packed, marks, bound);
 #else
 #if defined(QR_POPCOUNT_DISPATCH)
-  if (__builtin_cpu_supports("popcnt")) return TotalWithPopcount(packed, marks, bound);
+  if (QrDispatchIsa().popcnt) return TotalWithPopcount(packed, marks, bound);
 #endif
   return TotalOfWidth<SoftCount>(packed, marks, bound);
 #endif

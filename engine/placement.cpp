@@ -8,6 +8,7 @@
 
 #include "engine/bch.h"
 #include "engine/layout.h"
+#include "engine/mask_condition.h"
 #include "engine/penalty_packed.h"
 
 namespace {
@@ -42,21 +43,6 @@ constexpr int kMaskRowPeriod = 12;
 constexpr int kMaskColumnPeriod = 6;
 using MaskPattern = std::array<QrModuleLine, kMaskRowPeriod>;
 
-// The mask conditions of engine/layout.cpp as compile-time data; the
-// read-back and mask-choice tests hold the two to the same modules.
-constexpr bool MaskFlips(int mask, int i, int j) {
-  switch (mask) {
-    case 0: return (i + j) % 2 == 0;
-    case 1: return i % 2 == 0;
-    case 2: return j % 3 == 0;
-    case 3: return (i + j) % 3 == 0;
-    case 4: return (i / 2 + j / 3) % 2 == 0;
-    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-    default: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-  }
-}
-
 // The 64 bits from index `first` on of a sequence repeating `tile` (period
 // bits, bit t = index t), as one word.
 constexpr std::uint64_t RepeatTile(std::uint64_t tile, int period, int first) {
@@ -77,12 +63,12 @@ constexpr MaskWords BuildMaskWords() {
   for (int m = 0; m < 8; ++m) {
     for (int k = 0; k < kMaskRowPeriod; ++k) {
       std::uint64_t tile = 0;
-      for (int c = 0; c < kMaskColumnPeriod; ++c) tile |= std::uint64_t{MaskFlips(m, k, c)} << c;
+      for (int c = 0; c < kMaskColumnPeriod; ++c) tile |= std::uint64_t{QrMaskFlips(m, k, c)} << c;
       for (int w = 0; w < 3; ++w) words.rows[m][k][w] = RepeatTile(tile, kMaskColumnPeriod, 64 * w);
     }
     for (int c = 0; c < kMaskColumnPeriod; ++c) {
       std::uint64_t tile = 0;
-      for (int k = 0; k < kMaskRowPeriod; ++k) tile |= std::uint64_t{MaskFlips(m, k, c)} << k;
+      for (int k = 0; k < kMaskRowPeriod; ++k) tile |= std::uint64_t{QrMaskFlips(m, k, c)} << k;
       for (int w = 0; w < 3; ++w) words.columns[m][c][w] = RepeatTile(tile, kMaskRowPeriod, 64 * w);
     }
   }
@@ -246,11 +232,10 @@ void QrPlaceFunctionPatterns(const QrSymbolInfo& info, std::span<std::uint8_t> m
   modules[(size - 8) * size + 8] = 1;  // the dark module
 
   const auto& table = QrAlignmentTable[info.version];
-  int m = 0;
-  while (m < 7 && table[1 + m] >= 0) ++m;
+  const int m = QrAlignmentCoordinateCount(info.version);
   for (int p = 0; p < m; ++p)
     for (int q = 0; q < m; ++q) {
-      if ((p == 0 && q == 0) || (p == 0 && q == m - 1) || (p == m - 1 && q == 0)) continue;  // finder corners
+      if (QrAlignmentOnFinder(p, q, m)) continue;
       PlaceAlignment(size, modules, table[1 + p], table[1 + q]);
     }
 }

@@ -245,6 +245,20 @@ inline constexpr std::array<std::array<std::int32_t, 8>, 41> QrAlignmentTable = 
     {46, 6, 30, 58, 86, 114, 142, 170},  // 40
 }};
 
+// How many coordinates a version's row of QrAlignmentTable holds: 0 for
+// version 1, else 2 to 7.
+constexpr int QrAlignmentCoordinateCount(int version) {
+  int m = 0;
+  while (m < 7 && QrAlignmentTable[version][1 + m] >= 0) ++m;
+  return m;
+}
+
+// Whether the crossing (i, j) of a version's m alignment coordinates lies
+// on a finder pattern, where no alignment pattern is placed.
+constexpr bool QrAlignmentOnFinder(int i, int j, int m) {
+  return (i == 0 && j == 0) || (i == 0 && j == m - 1) || (i == m - 1 && j == 0);
+}
+
 // Data codewords D of a version at a level index.
 constexpr int QrDataCodewords(int version, int levelIndex) {
   const QrLevelLayout& l = QrLevelLayouts[version][levelIndex];

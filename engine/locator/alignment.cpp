@@ -47,8 +47,8 @@ bool Walk(const TimingWalk& walk, std::span<QrPoint> centres, std::int32_t QrPoi
 
 // The version's alignment coordinates (pos[0] = 6) and their number m.
 int AlignmentCoordinates(int version, std::int32_t (&pos)[7]) {
-  int m = 0;
-  for (; m < 7 && QrAlignmentTable[version][m + 1] >= 0; ++m) pos[m] = QrAlignmentTable[version][m + 1];
+  const int m = QrAlignmentCoordinateCount(version);
+  for (int k = 0; k < m; ++k) pos[k] = QrAlignmentTable[version][k + 1];
   return m;
 }
 
@@ -60,7 +60,7 @@ void AddPattern(const QrCanvasView& canvas, std::span<std::int32_t> counts, std:
   c.column.push_back(column), c.row.push_back(row), c.x.push_back(x), c.y.push_back(y);
 }
 
-// B. Estimates in the locator's order; each is refined before the next is
+// Estimates in the locator's order; each is refined before the next is
 // made, and later ones build on refined positions.
 void EstimateAndRefine(const QrCanvasView& canvas, const QrCanvasSymbol& sym,
                        const QrTimingPositions& t, std::span<std::int32_t> counts,
@@ -107,7 +107,7 @@ void EstimateAndRefine(const QrCanvasView& canvas, const QrCanvasSymbol& sym,
 
 }  // namespace
 
-// A. From the corner of the top-left finder's dark ring (module (6, 6)), the
+// From the corner of the top-left finder's dark ring (module (6, 6)), the
 // row walk goes right and the column walk down; each must see L modules
 // before it comes within one module of the opposite finder's centre.
 QrResult QrWalkTimingPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& sym,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "engine/isa.h"
 #include "engine/locator/alignment.h"
 
 #if defined(__SSE2__)
@@ -17,13 +18,7 @@
 namespace {
 
 #if QR_REFINE_AVX2
-bool HasAvx2() {
-#if defined(__AVX2__)
-  return true;
-#else
-  return __builtin_cpu_supports("avx2");
-#endif
-}
+bool HasAvx2() { return QrDispatchIsa().avx2; }
 
 // Thirty-two pixels of a table row at a time from window column c on, as in
 // TableRow; returns the first column left over.

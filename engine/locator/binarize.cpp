@@ -1,5 +1,6 @@
 #include "engine/locator/binarize.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/locator/binarize_bit_rows.h"
@@ -20,8 +21,9 @@ struct Below {
   std::int64_t sum;
 };
 
-// Step 2 over any source of the levels at or below a threshold, given the
-// count and sum of all levels. The class statistics accumulate over all
+// The iterated threshold (the mean of the two classes' means, until it no
+// longer moves) over any source of the levels at or below a threshold, given
+// the count and sum of all levels. The class statistics accumulate over all
 // iterations (they are never cleared), which damps the iteration.
 template <typename BelowFn>
 int IterateThreshold(std::int64_t count, std::int64_t sum, BelowFn below) {
@@ -122,7 +124,7 @@ std::uint8_t DespeckledPixel(const std::uint8_t* row, std::ptrdiff_t x, std::ptr
   return static_cast<std::uint8_t>(p ^ (0u - (vertical | horizontal)));
 }
 
-// Step 4, byte by byte for rows too wide for the packed ones. Neighbours are
+// The despeckle pass byte by byte, for rows too wide for the packed ones. Neighbours are
 // read from the buffer being changed, so an inverted pixel counts with its
 // new value further on. Blocks that cannot change are passed over whole:
 // most of a picture is plain dark or light.
@@ -154,14 +156,10 @@ void QrDespeckle(std::span<std::uint8_t> binary, std::int32_t width, std::int32_
 
 namespace {
 
-// Steps 1, 3 and 4 share the buffer: the grey levels are replaced by the
-// binary picture row by row.
-int Binarize(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
-             std::span<std::uint8_t> binaryOut, QrDarkPlaneWriter* dark) {
-  const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::span<std::uint8_t> binary = binaryOut.first(n);
-  const QrSimdPath path = QrBestSimdPath();
-  const QrGreySums first = QrGreyLevels(path, pixels.first(3 * n), binary);
+// The threshold and the despeckled binary picture over the grey levels in
+// binary (replaced by it row by row), from their sums at the first threshold.
+int BinarizeLevels(QrSimdPath path, const QrGreySums& first, std::span<std::uint8_t> binary, std::int32_t width,
+                   std::int32_t height, QrDarkPlaneWriter* dark) {
   const int threshold = PictureThreshold(path, binary, first);
   if (width <= kQrBitRowMaxWidth) {
     QrThresholdAndDespeckleBitRowsBy(path, binary, width, height, threshold, dark);
@@ -175,6 +173,16 @@ int Binarize(std::span<const std::uint8_t> pixels, std::int32_t width, std::int3
   return threshold;
 }
 
+// The grey levels are computed into the binary picture's buffer.
+int Binarize(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
+             std::span<std::uint8_t> binaryOut, QrDarkPlaneWriter* dark) {
+  const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::span<std::uint8_t> binary = binaryOut.first(n);
+  const QrSimdPath path = QrBestSimdPath();
+  const QrGreySums first = QrGreyLevels(path, pixels.first(3 * n), binary);
+  return BinarizeLevels(path, first, binary, width, height, dark);
+}
+
 }  // namespace
 
 int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
@@ -186,6 +194,20 @@ int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, 
                       std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark) {
   QrDarkPlaneWriter plane(dark, rowStride);
   const int threshold = Binarize(pixels, width, height, binaryOut, &plane);
+  plane.Finish();
+  return threshold;
+}
+
+int QrBinarizeGreyPicture(std::span<const std::uint8_t> grey, std::int32_t width, std::int32_t height,
+                          std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark) {
+  const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::span<std::uint8_t> binary = binaryOut.first(n);
+  std::copy_n(grey.data(), n, binary.data());
+  const QrSimdPath path = QrBestSimdPath();
+  QrGreySums first;
+  QrAddGreySums(path, binary, kQrFirstThreshold, first);
+  QrDarkPlaneWriter plane(dark, rowStride);
+  const int threshold = BinarizeLevels(path, first, binary, width, height, &plane);
   plane.Finish();
   return threshold;
 }

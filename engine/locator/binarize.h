@@ -30,6 +30,12 @@ int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, 
 int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height,
                       std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark);
 
+// The same for a picture of grey levels (width * height bytes, same row
+// order): what the 24-bit form gives for a picture whose three bytes equal
+// each other, since the grey weights add up to one.
+int QrBinarizeGreyPicture(std::span<const std::uint8_t> grey, std::int32_t width, std::int32_t height,
+                          std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark);
+
 // Inverts, in place, every pixel whose two vertical or two horizontal
 // neighbours both differ from it; the outermost rows and columns stay.
 void QrDespeckle(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height);

@@ -6,6 +6,7 @@
 
 #include "engine/locator/binarize.h"
 #include "engine/locator/binarize_dark_plane.h"
+#include "engine/locator/top_bits.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -56,14 +57,7 @@ Word ThresholdWordSse2(const std::uint8_t* p, int threshold) {
   return word;
 }
 
-Word PackWordSse2(const std::uint8_t* p) {
-  Word word = 0;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-    word |= static_cast<Word>(static_cast<unsigned>(_mm_movemask_epi8(v))) << (16 * part);
-  }
-  return word;
-}
+Word PackWordSse2(const std::uint8_t* p) { return QrTopBits64(p); }
 
 // The last, partial word of a row through a zero-padded copy: a byte loop
 // there costs more than the vector loop over the rest of a row.

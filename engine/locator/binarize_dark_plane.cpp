@@ -1,21 +1,10 @@
 #include "engine/locator/binarize_dark_plane.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/locator/top_bits.h"
 
 void QrAppendDarkRow(const std::uint8_t* row, std::int64_t width, QrDarkPlaneWriter& plane) {
   std::int64_t x = 0;
-#if defined(__SSE2__)
-  for (; x + 64 <= width; x += 64) {
-    std::uint64_t light = 0;
-    for (int part = 0; part < 4; ++part) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 16 * part));
-      light |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << (16 * part);
-    }
-    plane.Append(~light, 64);
-  }
-#endif
+  for (; x + 64 <= width; x += 64) plane.Append(~QrTopBits64(row + x), 64);
   for (; x < width; x += 64) {
     const int n = width - x < 64 ? static_cast<int>(width - x) : 64;
     std::uint64_t dark = 0;

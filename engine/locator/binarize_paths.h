@@ -7,5 +7,6 @@ enum class QrSimdPath { kPortable, kSsse3, kAvx2 };
 // Whether this processor runs the path.
 bool QrSimdPathSupported(QrSimdPath path);
 
-// The fastest supported path.
+// The fastest path of the dispatch set (QrDispatchIsa: the portable one
+// under QR2D_ISA=scalar).
 QrSimdPath QrBestSimdPath();

@@ -24,8 +24,8 @@ struct QrFinderResult {
 // Searches ws.picture (width x height, 0/255 pixels; left as it is) in a
 // workspace prepared for that size, through the bit planes ws.darkRows,
 // ws.darkColumns and ws.centreRows; leaves the crossing pixels in
-// ws.crossings and their clusters in ws.clusters. QR_OK, -1 when fewer than three patterns are
-// found, or QR_ERR_MEMORY.
+// ws.crossings and their clusters in ws.clusters. QR_OK, QR_ERR_FINDER when fewer than three
+// patterns are found, or QR_ERR_MEMORY.
 QrResult QrFindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
                               QrFinderResult& result);
 // The same where ws.darkRows already holds ws.picture's dark pixels in the
@@ -42,8 +42,11 @@ QrResult QrFindFinderPatternsPortable(QrLocatorWorkspace& ws, std::int32_t width
 // clustering then stops.
 void QrClusterCrossings(std::span<const QrPoint> crossings, std::int64_t s0, std::vector<FinderCluster>& clusters);
 
+// What QrMeasureFinderOnCanvas gives for a pattern it cannot measure.
+inline constexpr std::int32_t kQrFinderNotMeasured = -1;
+
 // Re-centres the pattern near (u, v) on the canvas (row length width, height
-// rows) and returns its outer width, or -1 (point unchanged) when it cannot be
-// measured.
+// rows) and returns its outer width, or kQrFinderNotMeasured (point
+// unchanged) when it cannot be measured.
 std::int32_t QrMeasureFinderOnCanvas(std::span<const std::uint8_t> canvas, std::int32_t width,
                                      std::int32_t height, std::int32_t& u, std::int32_t& v);

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/bit_transpose.h"
+
 // Distance in bits between the starts of lines of n pixels.
 constexpr std::int64_t QrBitLineStride(std::int64_t n) {
   const std::int64_t words = (n + 63) / 64 * 64;
@@ -35,7 +37,7 @@ constexpr QrBitPlaneLayout QrFinderPlaneLayout(std::int64_t width, std::int64_t 
 }
 
 // The 64 pixels from bit position `at` on (any alignment).
-inline std::uint64_t QrReadBits(const std::uint64_t* plane, std::int64_t at) {
+inline std::uint64_t QrPlaneWord(const std::uint64_t* plane, std::int64_t at) {
   const std::uint64_t* p = plane + (at >> 6);
   const unsigned r = static_cast<unsigned>(at & 63);
   // Two shifts so that r = 0 takes nothing from the next word.
@@ -52,6 +54,3 @@ void QrPackDarkPixels(std::span<const std::uint8_t> pixels, std::int32_t width, 
 // belong to no pixel are clear.
 void QrTransposeBitPlane(std::span<const std::uint64_t> rows, std::int64_t rowStride, std::int32_t width,
                          std::int32_t height, std::span<std::uint64_t> columns, std::int64_t columnStride);
-
-// Transposes a 64 x 64 bit block in place: bit c of word r moves to bit r of word c.
-void QrTranspose64(std::uint64_t (&block)[64]);

@@ -40,21 +40,21 @@ std::int32_t QrMeasureFinderOnCanvas(std::span<const std::uint8_t> canvas, std::
                                      std::int32_t height, std::int32_t& u, std::int32_t& v) {
   const std::int64_t w = width, h = height;
   std::int64_t cu = u, cv = v;
-  if (cv < 4 || cv > h - 4 || cu < 4 || cu > w - 4) return -1;
+  if (cv < 4 || cv > h - 4 || cu < 4 || cu > w - 4) return kQrFinderNotMeasured;
   const std::uint8_t* base = canvas.data();
 
   // Horizontal, on rows v - 2, v, v + 2. Column 0 is never a valid end.
   const std::int64_t i = ScanOutOfPattern({base, cv * w + cu, 1, w}, w - cu);
   const std::int64_t j = ScanOutOfPattern({base, cv * w + cu, -1, w}, cu);
-  if (cu + i >= w || cu - j <= 0) return -1;
+  if (cu + i >= w || cu - j <= 0) return kQrFinderNotMeasured;
   cu += (i - j) / 2;
   const std::int64_t horizontal = i + j - 1;
-  if (cu < 2 || cu > w - 3) return -1;  // cannot happen after the checks above; keeps reads inside
+  if (cu < 2 || cu > w - 3) return kQrFinderNotMeasured;  // cannot happen after the checks above; keeps reads inside
 
   // Vertical, at the new u, on columns u - 2, u, u + 2.
   const std::int64_t iv = ScanOutOfPattern({base, cv * w + cu, w, 1}, h - cv);
   const std::int64_t jv = ScanOutOfPattern({base, cv * w + cu, -w, 1}, cv);
-  if (cv + iv >= h || cv - jv <= 0) return -1;
+  if (cv + iv >= h || cv - jv <= 0) return kQrFinderNotMeasured;
   cv += (iv - jv) / 2;
   const std::int64_t vertical = iv + jv - 1;
 

@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/isa.h"
 #include "engine/locator/finder.h"
 #include "engine/locator/finder_bits.h"
 
@@ -154,14 +155,14 @@ int ExtractEdges(const std::uint64_t* plane, std::int64_t at, std::int64_t k, st
   int count = 0;
   std::uint64_t before = carry;  // a local, not through the reference, in the loop
   for (; k + 64 <= end; k += 64) {
-    const std::uint64_t word = onWords ? plane[(at + k) >> 6] : QrReadBits(plane, at + k);
+    const std::uint64_t word = onWords ? plane[(at + k) >> 6] : QrPlaneWord(plane, at + k);
     const std::uint64_t edges = word ^ ((word << 1) | before);
     before = word >> 63;
     if (edges != 0) count += AppendEdges<Count>(edges, k, out + count);  // most words of a picture hold no edge
   }
   carry = before;
   if (k < end) {
-    const std::uint64_t word = QrReadBits(plane, at + k);
+    const std::uint64_t word = QrPlaneWord(plane, at + k);
     const std::uint64_t edges = (word ^ ((word << 1) | carry)) & ((std::uint64_t{1} << (end - k)) - 1);
     count += AppendEdges<Count>(edges, k, out + count);
   }
@@ -366,16 +367,16 @@ VerticalMatches ScanPlanes(const Planes& p, std::int64_t w, std::int64_t h, std:
                            bool portable) {
 #if defined(QR_FINDER_DISPATCH)
   if (portable) return ScanBoth<SoftCount>(p, w, h, crossings);
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi"))
-    return ScanBothAvx2(p, w, h, crossings);
-  if (__builtin_cpu_supports("popcnt")) return ScanBothPopcount(p, w, h, crossings);
+  const QrIsa& isa = QrDispatchIsa();
+  if (isa.avx2 && isa.popcnt && isa.bmi) return ScanBothAvx2(p, w, h, crossings);
+  if (isa.popcnt) return ScanBothPopcount(p, w, h, crossings);
 #else
   (void)portable;
 #endif
   return ScanBoth<SoftCount>(p, w, h, crossings);
 }
 
-// F. Ranking by size, where the later-created of two equal clusters ranks
+// Ranking by size, where the later-created of two equal clusters ranks
 // higher: the indices of the three highest, highest first. Picked in one pass
 // rather than sorted, so no buffer is needed per frame.
 std::array<std::size_t, 3> LargestThree(const std::vector<FinderCluster>& clusters) {
@@ -408,7 +409,7 @@ std::int64_t OffsetToLight(const std::uint8_t* picture, std::int64_t w, std::int
   }
 }
 
-// G. Centre of a cluster moved to the middle of its dark run, first in x,
+// Centre of a cluster moved to the middle of its dark run, first in x,
 // then in y at the new x; widest dark run in maxWidth.
 QrPoint CentreOfCluster(const std::uint8_t* picture, std::int64_t w, std::int64_t h,
                         const FinderCluster& c, std::int64_t& maxWidth) {
@@ -438,7 +439,7 @@ std::int64_t Distance(const QrPoint& a, const QrPoint& b) {
   return Length(std::int64_t{b.x} - a.x, std::int64_t{b.y} - a.y);
 }
 
-// H. The corner pattern is the one opposite the longest side; it is moved to p1.
+// The corner pattern is the one opposite the longest side; it is moved to p1.
 void ChooseCorner(QrPoint& p1, QrPoint& p2, QrPoint& p3) {
   const std::int64_t d12 = Distance(p1, p2), d13 = Distance(p1, p3), d23 = Distance(p2, p3);
   if (d23 >= std::max(d12, d13)) return;
@@ -448,7 +449,7 @@ void ChooseCorner(QrPoint& p1, QrPoint& p2, QrPoint& p3) {
     std::swap(p1, p2);
 }
 
-// I. Order the other two so that q2 - q1 is the quarter turn (-dy, dx) of
+// Order the other two so that q2 - q1 is the quarter turn (-dy, dx) of
 // q3 - q1, which with bottom-up rows puts q2 top-right.
 void Orient(const QrPoint& p1, const QrPoint& p2, const QrPoint& p3, QrFinderResult& r) {
   const std::int64_t dx = std::int64_t{p2.x} - p1.x, dy = std::int64_t{p2.y} - p1.y;
@@ -524,11 +525,11 @@ QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
-  if (matches.count < 3) return -1;
+  if (matches.count < 3) return QR_ERR_FINDER;
   const std::int64_t s0 = matches.sizeSum / (3 * matches.count);
 
   QrClusterCrossings(ws.crossings, s0, ws.clusters);
-  if (ws.clusters.size() < 3) return -1;
+  if (ws.clusters.size() < 3) return QR_ERR_FINDER;
 
   const std::array<std::size_t, 3> top = LargestThree(ws.clusters);
   std::int64_t s0Width = -1;
@@ -537,10 +538,10 @@ QrResult FindFinderPatterns(QrLocatorWorkspace& ws, std::int32_t width, std::int
   QrPoint p3 = CentreOfCluster(picture, w, h, ws.clusters[top[2]], s0Width);
 
   ChooseCorner(p1, p2, p3);
-  // J. Pattern size scaled by the picture's shorter side over d12 (before
+  // Pattern size scaled by the picture's shorter side over d12 (before
   // the orientation step); two centres on one pixel leave it undefined.
   const std::int64_t d12 = Distance(p1, p2);
-  if (d12 == 0) return -1;
+  if (d12 == 0) return QR_ERR_FINDER;
   const float size = static_cast<float>(std::min(w, h)) / static_cast<float>(d12) *
                      static_cast<float>(s0Width);
   Orient(p1, p2, p3, result);

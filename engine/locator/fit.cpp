@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <new>
 
 #include "engine/locator/matrix.h"
@@ -87,8 +86,8 @@ QrResult QrFitAffine(std::span<const PointPair> pairs, AffineMap& map) {
   return QR_OK;
 }
 
-int QrFitProjective(std::span<const PointPair> pairs, ProjectiveMap& map) {
-  if (pairs.size() < 4) return -1;
+QrResult QrFitProjective(std::span<const PointPair> pairs, ProjectiveMap& map) {
+  if (pairs.size() < 4) return QR_ERR_FIT;
   const auto rows = static_cast<std::int32_t>(2 * pairs.size());
   FailedStep failed;
   std::array<float, 8> x{};
@@ -98,22 +97,21 @@ int QrFitProjective(std::span<const PointPair> pairs, ProjectiveMap& map) {
     ProjectiveRows(pairs, a.Span(), b.Span());
     failed = Solve(a.Span(), b.Span(), rows, 8, x);
   } catch (const std::bad_alloc&) {
-    return -1;
+    return QR_ERR_MEMORY;
   }
-  // A diagnostic trace; stderr keeps it out of the front ends' output.
   switch (failed) {
     case FailedStep::kNone:
       map.c = x;
-      return 0;
+      return QR_OK;
     case FailedStep::kTranspose:
-      std::fputs("\n Error in MatrixTranspose!\n", stderr);
+      QrReportError(QR_ERR_FIT, "Error in MatrixTranspose!");
       break;
     case FailedStep::kInverse:
-      std::fputs("\n Error in MatrixInverse!\n", stderr);
+      QrReportError(QR_ERR_FIT, "Error in MatrixInverse!");
       break;
     case FailedStep::kMulti:
-      std::fputs("\n Error in MatrixMulti!\n", stderr);
+      QrReportError(QR_ERR_FIT, "Error in MatrixMulti!");
       break;
   }
-  return -1;
+  return QR_ERR_FIT;
 }

@@ -11,7 +11,7 @@
 // pairs or a singular system; QR_ERR_MEMORY. map is written only on success.
 QrResult QrFitAffine(std::span<const PointPair> pairs, AffineMap& map);
 
-// Ideal grid -> canvas from at least four pairs. 0, or -1 for fewer pairs, a
-// failed allocation or a singular system (with a trace line on stderr); map
-// is written only on success.
-int QrFitProjective(std::span<const PointPair> pairs, ProjectiveMap& map);
+// Ideal grid -> canvas from at least four pairs. QR_OK; QR_ERR_FIT for fewer
+// pairs or a singular system (the failing matrix routine named through
+// QrReportError); QR_ERR_MEMORY. map is written only on success.
+QrResult QrFitProjective(std::span<const PointPair> pairs, ProjectiveMap& map);

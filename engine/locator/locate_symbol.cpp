@@ -27,8 +27,8 @@ QrResult Fail(QrResult code, const char* text, std::vector<std::uint8_t>& matrix
   return code;
 }
 
-// Steps 6 and 7: the three finders measured on the canvas at their fixed
-// places, then module size and version. False when a finder cannot be
+// The three finders measured again on the canvas at their fixed places,
+// then module size and version. False when a finder cannot be
 // measured or the version is outside 1..40.
 bool MeasureSymbol(const QrCanvasView& canvas, std::int32_t margin, QrCanvasSymbol& sym) {
   const std::int32_t m = std::min(canvas.width, canvas.height);
@@ -36,7 +36,7 @@ bool MeasureSymbol(const QrCanvasView& canvas, std::int32_t margin, QrCanvasSymb
   std::int32_t widthSum = 0;
   for (QrPoint& point : points) {
     const std::int32_t width = QrMeasureFinderOnCanvas(canvas.pixels, canvas.width, canvas.height, point.x, point.y);
-    if (width < 0) return false;
+    if (width < 0) return false;  // kQrFinderNotMeasured
     widthSum += width;
   }
   sym.f1 = points[0], sym.f2 = points[1], sym.f3 = points[2];
@@ -48,7 +48,7 @@ bool MeasureSymbol(const QrCanvasView& canvas, std::int32_t margin, QrCanvasSymb
   return true;
 }
 
-// Step 10: alignment patterns, projective fit and sampling for versions 2 to 40.
+// Versions 2 to 40: alignment patterns, projective fit and sampling.
 QrResult SampleThroughAlignment(QrLocatorWorkspace& ws, const QrCanvasView& canvas,
                                 const QrCanvasSymbol& sym, std::vector<std::uint8_t>& matrix) {
   const std::int32_t n = QrSymbolSize(sym.version);
@@ -58,11 +58,17 @@ QrResult SampleThroughAlignment(QrLocatorWorkspace& ws, const QrCanvasView& canv
   if (QrBuildPointPairs(n, canvas.height, sym, ws.centres, ws.pairs) != QR_OK)
     return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> point pairs", matrix);
   ProjectiveMap map;
-  if (QrFitProjective(ws.pairs, map) != 0) return Fail(QR_ERR_ALIGNMENT, kNoAlignment, matrix);
+  if (QrFitProjective(ws.pairs, map) != QR_OK) return Fail(QR_ERR_ALIGNMENT, kNoAlignment, matrix);
   ws.map = map, ws.mapped = true;
   QrSampleModules(canvas, n, matrix, map);
   return n;
 }
+
+// The picture's pixels: three bytes each, or grey levels.
+enum class PixelBytes { kBgr, kGrey };
+
+QrResult Locate(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                PixelBytes kind, std::vector<std::uint8_t>& matrix);
 
 }  // namespace
 
@@ -76,6 +82,18 @@ std::int32_t QrEstimateVersion(std::int32_t widthSum, std::int32_t distance) {
 
 QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t width,
                         std::int32_t height, std::vector<std::uint8_t>& matrix) {
+  return Locate(ws, pixels, width, height, PixelBytes::kBgr, matrix);
+}
+
+QrResult QrLocateGreySymbol(QrLocatorWorkspace& ws, const std::uint8_t* grey, std::int32_t width,
+                            std::int32_t height, std::vector<std::uint8_t>& matrix) {
+  return Locate(ws, grey, width, height, PixelBytes::kGrey, matrix);
+}
+
+namespace {
+
+QrResult Locate(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                PixelBytes kind, std::vector<std::uint8_t>& matrix) {
   matrix.clear();
   ws.symbol = QrCanvasSymbol{}, ws.mapped = false;
   if (width < 1 || height < 1 || pixels == nullptr) return Fail(QR_ERR_FINDER, kNoFinders, matrix);
@@ -83,23 +101,26 @@ QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std:
     return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> work buffers", matrix);
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 
-  // 1, 2: binary picture and the three finder patterns.
+  // The binary picture and the three finder patterns.
   // The binarisation also leaves the finder search its plane of dark pixels.
   const QrBitPlaneLayout plane = QrFinderPlaneLayout(width, height);
-  QrBinarizePicture({pixels, 3 * count}, width, height, ws.picture, plane.rowStride,
-                    std::span<std::uint64_t>(ws.darkRows).first(plane.words));
+  const std::span<std::uint64_t> dark = std::span<std::uint64_t>(ws.darkRows).first(plane.words);
+  if (kind == PixelBytes::kGrey)
+    QrBinarizeGreyPicture({pixels, count}, width, height, ws.picture, plane.rowStride, dark);
+  else
+    QrBinarizePicture({pixels, 3 * count}, width, height, ws.picture, plane.rowStride, dark);
   QrFinderResult finders;
   const QrResult found = QrFindFinderPatternsInDarkRows(ws, width, height, finders);
   if (found == QR_ERR_MEMORY) return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> crossing pixels", matrix);
   if (found != QR_OK) return Fail(QR_ERR_FINDER, kNoFinders, matrix);
 
-  // 3: the margin of the canvas around the finder centres.
+  // The margin of the canvas around the finder centres.
   const std::int32_t m = std::min(width, height);
   const std::int64_t margin = (3 * finders.size) / 2;
   if (margin > m) return Fail(QR_ERR_FINDER, kWrongFinders, matrix);
   const auto a = static_cast<std::int32_t>(std::max<std::int64_t>(margin, -m));  // below -m is as bad as -m
 
-  // 4, 5: the canvas, with the finder centres at fixed places.
+  // The canvas, with the finder centres at fixed places.
   const std::array<PointPair, 3> corners = {{{a, m - a, finders.q1.x, finders.q1.y},
                                              {m - a, m - a, finders.q2.x, finders.q2.y},
                                              {a, a, finders.q3.x, finders.q3.y}}};
@@ -111,12 +132,12 @@ QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std:
   QrRectifyPicture(ws.picture, ws.copy, width, height, affine);
   const QrCanvasView canvas{std::span<const std::uint8_t>(ws.picture).first(count), width, height};
 
-  // 6, 7: finders again on the canvas, module size and version.
+  // Finders again on the canvas, module size and version.
   QrCanvasSymbol sym;
   if (!MeasureSymbol(canvas, a, sym)) return Fail(QR_ERR_FINDER, kWrongFinders, matrix);
   ws.symbol = sym;
 
-  // 8: the matrix; unsampled modules stay light.
+  // The matrix; unsampled modules stay light.
   const std::int32_t n = QrSymbolSize(sym.version);
   try {
     matrix.assign(static_cast<std::size_t>(n) * n, 0);
@@ -124,7 +145,7 @@ QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std:
     return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> matrix", matrix);
   }
 
-  // 9: version 1 on the regular grid; 10: the others through the alignment patterns.
+  // Version 1 on the regular grid; the others through the alignment patterns.
   if (sym.version == 1) {
     if (QrSampleModules(canvas, n, matrix, sym.f1, sym.module, sym.pitch) != QR_OK)
       return Fail(QR_ERR_FINDER, kWrongFinders, matrix);
@@ -132,3 +153,5 @@ QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std:
   }
   return SampleThroughAlignment(ws, canvas, sym, matrix);
 }
+
+}  // namespace

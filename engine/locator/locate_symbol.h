@@ -18,3 +18,8 @@ std::int32_t QrEstimateVersion(std::int32_t widthSum, std::int32_t distance);
 // empty. Each failure is reported through QrReportError.
 QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t width,
                         std::int32_t height, std::vector<std::uint8_t>& matrix);
+
+// The same for width * height grey levels in the same row order: a grey
+// picture's result without widening it to BGR first.
+QrResult QrLocateGreySymbol(QrLocatorWorkspace& ws, const std::uint8_t* grey, std::int32_t width,
+                            std::int32_t height, std::vector<std::uint8_t>& matrix);

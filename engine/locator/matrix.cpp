@@ -57,7 +57,8 @@ float FindPivot(std::span<const float> a, std::int32_t n, std::int32_t i, std::i
   return best;
 }
 
-// Steps 4 to 7 of one elimination round on pivot (i, i).
+// One Gauss-Jordan round on pivot (i, i): the pivot inverted, its row
+// scaled, the other rows cleared in its column.
 void EliminateAround(std::span<float> a, std::int32_t n, std::int32_t i) {
   float& pivot = a[i * n + i];
   pivot = 1.0f / pivot;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/isa.h"
 #include "engine/locator/binarize.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
@@ -263,11 +264,7 @@ bool UseAvx2(std::int64_t w, std::int64_t h, const FixedMap& f) {
   // Positions inside the picture fit 30 bits, sixteen steps 30.
   if (w >= 32768 || h >= 32768 || w < 2) return false;
   if (f.q0 <= -(1 << 26) || f.q0 >= (1 << 26) || f.q2 <= -(1 << 26) || f.q2 >= (1 << 26)) return false;
-#if defined(__AVX2__)
-  return true;
-#else
-  return __builtin_cpu_supports("avx2");
-#endif
+  return QrDispatchIsa().avx2;
 }
 #endif
 

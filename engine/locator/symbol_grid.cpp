@@ -285,8 +285,7 @@ QrHomography QrFitSymbolGrid(const QrGreyPicture& pic, const QrGridGuess& guess,
   if (QrFitHomography(pairs, projective)) map = projective;
   alignmentFound = 0;
   const auto& table = QrAlignmentTable[version];
-  int m = 0;
-  while (m < 7 && table[1 + m] >= 0) ++m;
+  const int m = QrAlignmentCoordinateCount(version);
   if (m < 2) return map;
 
   // The pattern nearest the open corner first, searched widely: it corrects
@@ -305,7 +304,7 @@ QrHomography QrFitSymbolGrid(const QrGreyPicture& pic, const QrGridGuess& guess,
   if (m < 3 || alignmentFound == 0) return map;
   for (int r = 0; r < m; ++r)
     for (int c = 0; c < m; ++c) {
-      const bool besideFinder = (r == 0 && c == 0) || (r == 0 && c == m - 1) || (r == m - 1 && c == 0);
+      const bool besideFinder = QrAlignmentOnFinder(r, c, m);
       if (besideFinder || (r == m - 1 && c == m - 1)) continue;
       const double u = table[1 + c] + 0.5, v = table[1 + r] + 0.5;
       if (FindAlignment(pic, map, u, v, 1.5, found)) {
@@ -393,8 +392,7 @@ void QrSampleGridByCells(const QrGreyPicture& pic, const QrHomography& map, int 
                          std::span<const QrGridPair> pairs, std::span<std::uint8_t> matrix) {
   const int size = QrSymbolSize(version);
   const auto& table = QrAlignmentTable[version];
-  int m = 0;
-  while (m < 7 && table[1 + m] >= 0) ++m;
+  const int m = QrAlignmentCoordinateCount(version);
   if (m < 3) return QrSampleGrid(pic, map, size, matrix);
   // The corners of the cells: each alignment centre where it was found, else
   // (and beside the finders) where the whole symbol's map puts it.

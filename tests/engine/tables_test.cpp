@@ -110,7 +110,13 @@ TEST(Tables, AlignmentCoordinates) {
     while (m < 7 && QrAlignmentTable[v][1 + m] >= 0) ++m;
     EXPECT_EQ(QrAlignmentTable[v][0], m * m - 3) << v;
     EXPECT_EQ(QrAlignmentTable[v][m], QrSymbolSize(v) - 7) << v;  // last centre 7 from the edge
+    EXPECT_EQ(QrAlignmentCoordinateCount(v), m) << v;
+    int patterns = 0;
+    for (int i = 0; i < m; ++i)
+      for (int j = 0; j < m; ++j) patterns += QrAlignmentOnFinder(i, j, m) ? 0 : 1;
+    EXPECT_EQ(patterns, QrAlignmentTable[v][0]) << v;
   }
+  EXPECT_EQ(QrAlignmentCoordinateCount(1), 0);
 }
 
 TEST(Tables, CountBitWidthsChangeAtVersions10And27) {

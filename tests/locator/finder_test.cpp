@@ -150,7 +150,7 @@ TEST(FinderSearch, FailsWithOnlyTwoPatterns) {
   p.Clear(kModule, kQuiet * kModule, kQuiet * kModule, 0, s.size - 7, 7, 7);  // the bottom-left finder
   QrLocatorWorkspace ws = WorkspaceWith(p);
   QrFinderResult r;
-  EXPECT_EQ(QrFindFinderPatterns(ws, p.width, p.height, r), -1);
+  EXPECT_EQ(QrFindFinderPatterns(ws, p.width, p.height, r), QR_ERR_FINDER);
 }
 
 TEST(FinderSearch, FailsOnPicturesWithoutPatterns) {
@@ -159,7 +159,7 @@ TEST(FinderSearch, FailsOnPicturesWithoutPatterns) {
     std::fill(p.pixels.begin(), p.pixels.end(), value);
     QrLocatorWorkspace ws = WorkspaceWith(p);
     QrFinderResult r;
-    EXPECT_EQ(QrFindFinderPatterns(ws, p.width, p.height, r), -1) << int(value);
+    EXPECT_EQ(QrFindFinderPatterns(ws, p.width, p.height, r), QR_ERR_FINDER) << int(value);
   }
 }
 
@@ -195,7 +195,7 @@ TEST(FinderSearch, FailsWhenTheTwoLargestClustersShareOneCentre) {
         p.At(x + dx, p.height - 1 - row) = 0;
   QrLocatorWorkspace ws = WorkspaceWith(p);
   QrFinderResult r;
-  EXPECT_EQ(QrFindFinderPatterns(ws, p.width, p.height, r), -1);
+  EXPECT_EQ(QrFindFinderPatterns(ws, p.width, p.height, r), QR_ERR_FINDER);
 }
 
 TEST(FinderSearch, StopsClusteringAtTheTableSize) {
@@ -419,7 +419,7 @@ Outcome Find(const Bytes& original, std::int64_t w, std::int64_t h) {
     };
     ScanLine(column, h, accept);
   }
-  out.code = -1;
+  out.code = QR_ERR_FINDER;
   if (count < 3) return out;
   const std::int64_t s0 = sizeSum / (3 * count);
   std::sort(out.crossings.begin(), out.crossings.end(),
@@ -694,7 +694,7 @@ TEST(FinderBits, TransposesBlocksAndPlanesOfAnyShape) {
       QrPackDarkPixels(pixels, w, h, w, rows);
       // Any 64-bit piece, at any alignment.
       for (std::size_t at = 0; at < pixels.size(); at += 1 + rng() % 61) {
-        const std::uint64_t piece = QrReadBits(rows.data(), static_cast<std::int64_t>(at));
+        const std::uint64_t piece = QrPlaneWord(rows.data(), static_cast<std::int64_t>(at));
         for (std::size_t b = 0; b < 64 && at + b < pixels.size(); ++b)
           ASSERT_EQ((piece >> b) & 1, bit(rows, static_cast<std::int64_t>(at + b))) << at << "+" << b;
       }

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/locator/fit.h"
@@ -119,7 +121,7 @@ TEST(FitAffine, FailsWithoutWritingTheMap) {
 TEST(FitProjective, FourPairsMapExactlyAndMoreFitAllOfThem) {
   const std::vector<PointPair> four = {{56, 400, 60, 410}, {300, 400, 320, 395}, {56, 150, 70, 130}, {290, 160, 300, 150}};
   ProjectiveMap m;
-  ASSERT_EQ(QrFitProjective(four, m), 0);
+  ASSERT_EQ(QrFitProjective(four, m), QR_OK);
   for (const PointPair& p : four) {
     const auto [x, y] = Projective(m, p.u, p.v);
     EXPECT_NEAR(x, p.X, 0.05);
@@ -132,7 +134,7 @@ TEST(FitProjective, FourPairsMapExactlyAndMoreFitAllOfThem) {
     seven.push_back({u, v, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))});
   }
   ProjectiveMap m7;
-  ASSERT_EQ(QrFitProjective(seven, m7), 0);
+  ASSERT_EQ(QrFitProjective(seven, m7), QR_OK);
   for (const PointPair& p : seven) {
     const auto [x, y] = Projective(m7, p.u, p.v);
     EXPECT_NEAR(x, p.X, 1.0);
@@ -140,17 +142,24 @@ TEST(FitProjective, FourPairsMapExactlyAndMoreFitAllOfThem) {
   }
 }
 
-TEST(FitProjective, FailuresReturnMinusOneAndKeepTheMap) {
+TEST(FitProjective, FailuresAreReportedAndKeepTheMap) {
   const ProjectiveMap sentinel{{7, 7, 7, 7, 7, 7, 7, 7}};
   ProjectiveMap m = sentinel;
   const std::vector<PointPair> three = {{56, 400, 60, 410}, {300, 400, 320, 395}, {56, 150, 70, 130}};
-  EXPECT_EQ(QrFitProjective(three, m), -1);
+  EXPECT_EQ(QrFitProjective(three, m), QR_ERR_FIT);
   EXPECT_EQ(m.c, sentinel.c);
 
   // Every target at the origin: the last two unknowns have all-zero columns.
   const std::vector<PointPair> flat = {{56, 400, 0, 0}, {300, 400, 0, 0}, {56, 150, 0, 0}, {290, 160, 0, 0}};
+  // Named through the report hook; nothing on standard error.
+  static std::vector<std::pair<QrResult, std::string>> reports;
+  reports.clear();
+  const QrErrorTracer previous =
+      QrSetErrorTracer([](QrResult code, const char* text) { reports.emplace_back(code, text); });
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(QrFitProjective(flat, m), -1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\n Error in MatrixInverse!\n");
+  EXPECT_EQ(QrFitProjective(flat, m), QR_ERR_FIT);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  QrSetErrorTracer(previous);
+  EXPECT_EQ(reports, (std::vector<std::pair<QrResult, std::string>>{{QR_ERR_FIT, "Error in MatrixInverse!"}}));
   EXPECT_EQ(m.c, sentinel.c);
 }

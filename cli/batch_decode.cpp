@@ -1,0 +1,181 @@
+#include "cli/batch_decode.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/ordered_parallel.h"
+#include "cli/picture_walk.h"
+#include "engine/read_symbol.h"
+#include "image/picture_file.h"
+#include "text/result_text.h"
+#include "text/segment_text.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kExitDecoded = 0;
+constexpr int kExitNotDecoded = 1;
+constexpr int kExitUnreadable = 2;
+
+// Items in flight per thread: enough that a slow picture does not idle the
+// others, few enough that waiting results stay small.
+constexpr std::size_t kWindowPerThread = 4;
+
+// What one picture gave: its line and anything the readers said.
+struct Outcome {
+  std::string line;
+  std::string messages;  // for standard error
+  int status = kExitDecoded;
+};
+
+std::string Hex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * bytes.size());
+  for (const unsigned char c : bytes) out += kDigits[c >> 4], out += kDigits[c & 0xF];
+  return out;
+}
+
+// The fields of one symbol, as `qr2d decode --json` gives them.
+Json SymbolRecord(const QrSymbolRead& read, const std::vector<DecodedSegment>& segments) {
+  Json list = Json::array();
+  for (const DecodedSegment& s : segments) list.push_back({{"mode", SegmentModeName(s.mode)}, {"count", s.count}});
+  static constexpr char kLevels[] = "LMQH";  // by level index
+  Json corners = Json::array();
+  for (const QrPointF& p : read.corners) corners.push_back({std::round(p.x * 10) / 10, std::round(p.y * 10) / 10});
+  return {{"text", SegmentText(segments)},
+          {"bytes_hex", Hex(SegmentBytes(segments))},
+          {"version", read.info.version},
+          {"level", std::string(1, kLevels[QrEcIndicatorMap[read.info.ecLevel & 3]])},
+          {"mask", read.info.mask},
+          {"corrected", read.info.correctedCount},
+          {"segments", list},
+          {"corners", corners}};
+}
+
+std::string Line(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+Outcome Failure(const std::string& file, QrResult code) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(code));
+  return {Line({{"file", file}, {"ok", false}, {"code", hex}, {"message", QrResultMessage(code)}}), {},
+          kExitNotDecoded};
+}
+
+Outcome Unreadable(const std::string& file, const std::string& text, std::string messages = {}) {
+  messages += file + ": " + text + "\n";
+  return {Line({{"file", file}, {"ok", false}, {"message", text}}), std::move(messages), kExitUnreadable};
+}
+
+// Per thread: the engine's work buffers and the last picture's pixels, both
+// grown once and reused.
+struct Worker {
+  QrDecodeWorkspace workspace;
+  DibImage image;
+  std::vector<QrSymbolRead> symbols;
+};
+
+Outcome DecodeOne(const WalkEntry& entry, Worker& w) {
+  if (!entry.problem.empty()) return Unreadable(entry.path, entry.problem);
+  std::string messages;
+  const PictureMessageCallback collect = [&](PictureMessageKind, const char* caption, const char* text) {
+    messages += entry.path + ": " + caption + ": " + text + "\n";
+  };
+  const PictureReadResult read = ReadPictureFile(entry.path, w.image, collect);
+  if (!read.Ok()) return Unreadable(entry.path, PictureReadStatusText(read.status), std::move(messages));
+  const QrResult rc = QrReadSymbols(w.workspace, w.image.Pixels().data(), w.image.Width(), w.image.Height(),
+                                    kQrOutputText, w.symbols);
+  if (rc != QR_OK) return Failure(entry.path, rc);
+  Json all = Json::array();
+  for (const QrSymbolRead& s : w.symbols)
+    if (const auto segments = SplitSegmentStream(std::span(s.output.data(), static_cast<std::size_t>(s.length))))
+      all.push_back(SymbolRecord(s, *segments));
+  if (all.empty()) return Failure(entry.path, QR_ERR_UNDEFINED);
+  Json record = {{"file", entry.path}, {"ok", true}};
+  record.update(all.front());
+  if (all.size() > 1) record["symbols"] = all;
+  return {Line(record), std::move(messages), kExitDecoded};
+}
+
+// "qr2d: 1234 pictures, 1200 read, 85.3/s" on one terminal line, at most
+// every quarter second.
+class Progress {
+ public:
+  Progress() : shown_(isatty(STDERR_FILENO) == 1), start_(Clock::now()), last_(start_) {}
+
+  void Count(int status) {
+    ++done_;
+    if (status == kExitDecoded) ++read_;
+    if (!shown_) return;
+    const auto now = Clock::now();
+    if (now - last_ < std::chrono::milliseconds(250)) return;
+    last_ = now;
+    Show(now);
+  }
+
+  // Clears the line before other text goes to standard error.
+  void Interrupt() const {
+    if (shown_) std::fputs("\r\x1b[K", stderr);
+  }
+
+  void Finish() {
+    if (!shown_) return;
+    Show(Clock::now());
+    std::fputc('\n', stderr);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Show(Clock::time_point now) const {
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    std::fprintf(stderr, "\rqr2d: %zu pictures, %zu read, %.1f/s\x1b[K", done_, read_,
+                 seconds > 0 ? static_cast<double>(done_) / seconds : 0.0);
+    std::fflush(stderr);
+  }
+
+  bool shown_;
+  Clock::time_point start_, last_;
+  std::size_t done_ = 0, read_ = 0;
+};
+
+}  // namespace
+
+int RunBatchDecode(const BatchDecodeOptions& options) {
+  const auto usage = [](const std::string& text) {
+    std::fprintf(stderr, "qr2d decode: %s\n", text.c_str());
+    return kExitUnreadable;
+  };
+  if (!options.refused.empty()) return usage(options.refused + " reads single pictures, not a batch (-j, -r)");
+  if (std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end())
+    return usage("a batch (-j, -r) reads files and folders, not standard input");
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = options.jobs > 0 ? options.jobs : cores;
+  PictureWalk walk(options.inputs, options.recursive);
+  std::vector<Worker> workers(static_cast<std::size_t>(threads));
+  Progress progress;
+  int status = kExitDecoded;
+  OrderedParallel<WalkEntry, Outcome>(
+      [&walk] { return walk.Next(); },
+      [&workers](const WalkEntry& entry, int worker) { return DecodeOne(entry, workers[worker]); },
+      [&](Outcome&& o) {
+        if (!o.messages.empty()) progress.Interrupt(), std::fputs(o.messages.c_str(), stderr);
+        std::fputs(o.line.c_str(), stdout);
+        std::fputc('\n', stdout);
+        status = std::max(status, o.status);
+        progress.Count(o.status);
+      },
+      threads, kWindowPerThread * static_cast<std::size_t>(threads));
+  progress.Finish();
+  std::fflush(stdout);
+  return status;
+}

@@ -1,0 +1,11 @@
+// The engine's result codes as the public errors.
+#pragma once
+
+#include "engine/result.h"
+#include "qr2d/qr2d.h"
+
+namespace qr2d {
+
+Error FromEngine(QrResult code);
+
+}  // namespace qr2d

@@ -1,0 +1,19 @@
+// Builds a Matrix from the encoder's output.
+#pragma once
+
+#include <vector>
+
+#include "qr2d/qr2d.h"
+
+namespace qr2d {
+
+struct MatrixAccess {
+  static Matrix Make(std::vector<std::uint8_t> modules, int size, int version, Level level, int mask) {
+    Matrix m;
+    m.modules_ = std::move(modules);
+    m.size_ = size, m.version_ = version, m.level_ = level, m.mask_ = mask;
+    return m;
+  }
+};
+
+}  // namespace qr2d

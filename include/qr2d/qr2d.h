@@ -1,0 +1,280 @@
+// qr2d: reading and writing QR Code symbols (ISO/IEC 18004, with the
+// GB/T 18284 Chinese-character mode).
+//
+//   qr2d::Decoder decoder;  // one per thread; it keeps its work buffers
+//   const qr2d::ImageView view(pixels, bytes, width, height, qr2d::PixelFormat::RGB24);
+//   if (auto symbols = decoder.decode(view)) {
+//     for (const qr2d::Symbol& s : *symbols) std::puts(s.text.c_str());
+//   } else {
+//     std::puts(qr2d::message(symbols.error()));
+//   }
+//
+//   auto matrix = qr2d::encode("Hello", {.level = qr2d::Level::Q});
+//   if (matrix) auto png = matrix->toPng();
+//
+// Nothing here throws: every failure, running out of memory included, comes
+// back as an Error value.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#if defined(_WIN32)
+#define QR2D_API
+#else
+#define QR2D_API __attribute__((visibility("default")))
+#endif
+
+namespace qr2d {
+
+// ---- errors ---------------------------------------------------------------
+
+enum class Error {
+  Ok = 0,
+  // The picture handed in.
+  NoPixels,        // a null pointer
+  BadSize,         // width or height below 1, or a picture too large to read
+  BadFormat,       // a pixel format or row order outside the enum; YUYV of odd width
+  BadStride,       // a row stride shorter than one row of pixels
+  BufferTooSmall,  // the buffer ends before the last row does
+  // Reading: no symbol was read, for the reason the first attempt gave.
+  NotFound,        // no three finder patterns, or no alignment pattern where one belongs
+  TooManyErrors,   // a symbol was found but error correction could not verify it
+  FormatInfo,      // its format information could not be read
+  VersionInfo,     // its version information could not be read
+  CodedData,       // its data bits break the rules of their mode
+  Unsupported,     // it uses a mode or feature this library does not read or write
+  // Writing.
+  TooMuchData,     // no symbol of the chosen level holds the data
+  BadCharacter,    // a character outside the chosen mode's set
+  BadOption,       // an option outside its range (mask, module size, margin, mode)
+  // Either way.
+  OutOfMemory,
+  Internal,        // any other failure of the engine underneath
+};
+
+// A short English sentence for the error; never null.
+QR2D_API const char* message(Error error);
+
+// A value or the Error that kept it from being made.
+template <typename T>
+class Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit, so functions can return a T
+  Result(Error error) : error_(error == Error::Ok ? Error::Internal : error) {}  // NOLINT
+
+  bool ok() const { return error_ == Error::Ok; }
+  explicit operator bool() const { return ok(); }
+  Error error() const { return error_; }
+  const char* message() const { return qr2d::message(error_); }
+
+  // Only when ok(): the value.
+  T& value() & { return value_; }
+  const T& value() const& { return value_; }
+  T&& value() && { return std::move(value_); }
+  T& operator*() & { return value_; }
+  const T& operator*() const& { return value_; }
+  T* operator->() { return &value_; }
+  const T* operator->() const { return &value_; }
+
+ private:
+  T value_{};
+  Error error_ = Error::Ok;
+};
+
+// ---- pictures -------------------------------------------------------------
+
+enum class PixelFormat {
+  Grey8,   // one byte a pixel
+  RGB24,   // red, green, blue
+  BGR24,   // blue, green, red (a Windows bitmap's order)
+  RGBA32,  // red, green, blue, alpha; a transparent pixel counts as white
+  BGRA32,  // blue, green, red, alpha
+  YUYV,    // 4:2:2, Y0 U Y1 V for two pixels (a camera's); read by its Y, as grey
+};
+
+enum class RowOrder {
+  TopDown,   // the first row in memory is the top of the picture
+  BottomUp,  // the first row in memory is the bottom (a Windows bitmap)
+};
+
+// Bytes a pixel takes (2 for YUYV, whose pixels come in pairs); 0 for a value
+// outside the enum.
+QR2D_API std::size_t bytesPerPixel(PixelFormat format);
+
+// Pixels the caller owns; the view copies nothing and must not outlive them.
+struct ImageView {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;    // bytes readable at data
+  int width = 0;
+  int height = 0;
+  std::size_t stride = 0;  // bytes from the start of one row to the next; 0 for width * bytesPerPixel
+  PixelFormat format = PixelFormat::Grey8;
+  RowOrder rowOrder = RowOrder::TopDown;
+
+  ImageView() = default;
+  ImageView(const void* pixels, std::size_t size, int width, int height, PixelFormat format,
+            std::size_t stride = 0, RowOrder rowOrder = RowOrder::TopDown)
+      : data(static_cast<const std::uint8_t*>(pixels)), size(size), width(width), height(height),
+        stride(stride), format(format), rowOrder(rowOrder) {}
+
+  // The stride in effect: stride, or the tight one when it is 0.
+  std::size_t rowStride() const { return stride != 0 ? stride : static_cast<std::size_t>(width) * bytesPerPixel(format); }
+};
+
+// Error::Ok when the view can be read: pixels present, sizes positive, the
+// stride holding a row, the buffer holding every row.
+QR2D_API Error validate(const ImageView& view);
+
+// ---- decoded symbols ------------------------------------------------------
+
+enum class Level { L, M, Q, H };  // error correction: about 7, 15, 25, 30 % of the codewords
+
+// The character of a level: 'L', 'M', 'Q' or 'H'.
+QR2D_API char levelName(Level level);
+
+enum class Mode {
+  Numeric = 1,
+  Alphanumeric = 2,
+  Byte = 4,
+  Kanji = 8,   // Shift JIS double-byte characters
+  Hanzi = 13,  // GB 2312 double-byte characters (GB/T 18284)
+};
+
+// "numeric", "alphanumeric", "byte", "kanji", "hanzi".
+QR2D_API const char* modeName(Mode mode);
+
+// The value of Segment::eci when no ECI designator is in force.
+inline constexpr int kNoEci = -1;
+
+struct Segment {
+  Mode mode = Mode::Byte;
+  int count = 0;                    // characters, as the segment's count field says
+  std::vector<std::uint8_t> bytes;  // its characters as stored: a Hanzi or Kanji character is its two bytes
+  int eci = kNoEci;                 // the ECI designator in force for the segment
+};
+
+// Where a symbol stands in a structured-append series.
+struct StructuredAppend {
+  int index = -1;   // 0-based position; -1 when the symbol is not part of a series
+  int count = 0;    // symbols in the series; 0 when not part of one
+  int parity = -1;  // the series' parity byte; -1 when not part of one
+  bool present() const { return count > 0; }
+};
+
+// Whether the data carries FNC1 (GS1 or an industry's application).
+enum class Fnc1 { None, First, Second };
+
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+
+struct Symbol {
+  std::vector<std::uint8_t> bytes;  // the data, every segment's characters as stored
+  std::string text;                 // the data as UTF-8 (byte segments: UTF-8, else GB 18030, else Latin-1)
+  std::vector<Segment> segments;
+  int version = 0;                  // 1..40
+  Level level = Level::L;
+  int mask = 0;                     // 0..7
+  int correctedCodewords = 0;       // codewords that error correction changed
+  // Top-left, top-right, bottom-right, bottom-left of the symbol, in picture
+  // pixels with y down as the picture is displayed (whatever its row order).
+  std::array<Point, 4> corners{};
+  bool mirrored = false;            // read from a mirror image of the symbol
+  StructuredAppend structuredAppend;
+  Fnc1 fnc1 = Fnc1::None;
+  int applicationIndicator = -1;    // with Fnc1::Second; -1 otherwise
+  std::string symbologyIdentifier;  // "]Q1" .. "]Q6", by ECI and FNC1 as ISO/IEC 15424 gives them
+};
+
+struct DecodeOptions {
+  // Beyond the first pass: the mirrored matrix and grids laid over the grey,
+  // locally thresholded and inverted picture, for every symbol. Off, one
+  // symbol at most, found by the first pass alone (faster on clean pictures).
+  bool tryHarder = true;
+  std::size_t maxSymbols = 16;  // at most this many symbols are returned (the engine stops at 16)
+};
+
+// Owns the work buffers of decoding; they grow to the largest picture seen
+// and are reused. A Decoder is used by one thread at a time; threads that
+// decode at once each take their own.
+class QR2D_API Decoder {
+ public:
+  Decoder();
+  ~Decoder();
+  Decoder(Decoder&&) noexcept;
+  Decoder& operator=(Decoder&&) noexcept;
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  // Every symbol read, each once, each verified by error correction. When
+  // none is read the result is an Error (NotFound, TooManyErrors, ...),
+  // never an empty list.
+  Result<std::vector<Symbol>> decode(const ImageView& view, const DecodeOptions& options = {});
+
+ private:
+  struct Workspace;
+  std::unique_ptr<Workspace> workspace_;
+};
+
+// ---- encoding -------------------------------------------------------------
+
+struct EncodeOptions {
+  Level level = Level::M;
+  // One segment of this mode; empty for the most compact of numeric,
+  // alphanumeric and byte that holds the data. Hanzi takes text as UTF-8 and
+  // bytes as GB 2312.
+  std::optional<Mode> mode{};
+  int mask = -1;  // 0..7, or -1 for the mask with the lowest penalty
+};
+
+// How Matrix::toText draws.
+enum class TextStyle {
+  Digits,  // one line of '0' and '1' per module row (1 dark), no margin: what `qr2d decode --matrix` reads
+  Blocks,  // Unicode half blocks, two module rows a line, dark modules drawn as ink
+};
+
+class QR2D_API Matrix {
+ public:
+  Matrix() = default;
+
+  int size() const { return size_; }  // modules a side, 21..177
+  int version() const { return version_; }
+  Level level() const { return level_; }
+  int mask() const { return mask_; }
+  // Module (x, y), y = 0 the top row; false outside the matrix.
+  bool dark(int x, int y) const;
+  // size() * size() bytes, row after row from the top, 1 dark and 0 light.
+  std::span<const std::uint8_t> modules() const { return modules_; }
+
+  // Pictures, black on white, with a margin of light modules on every side
+  // (ISO/IEC 18004 asks for four). moduleSize: 1..10 pixels; margin: 0..20.
+  Result<std::vector<std::uint8_t>> toPng(int moduleSize = 4, int margin = 4) const;
+  Result<std::vector<std::uint8_t>> toBmp(int moduleSize = 4, int margin = 4) const;
+  Result<std::string> toSvg(int margin = 4) const;
+  // margin: light modules around Blocks; Digits has none.
+  std::string toText(TextStyle style = TextStyle::Digits, int margin = 4) const;
+
+ private:
+  friend struct MatrixAccess;
+  std::vector<std::uint8_t> modules_;
+  int size_ = 0;
+  int version_ = 0;
+  Level level_ = Level::L;
+  int mask_ = 0;
+};
+
+// The smallest symbol that holds the data at the level.
+QR2D_API Result<Matrix> encode(std::string_view text, const EncodeOptions& options = {});
+QR2D_API Result<Matrix> encode(std::span<const std::uint8_t> bytes, const EncodeOptions& options = {});
+
+}  // namespace qr2d

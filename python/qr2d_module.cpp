@@ -1,0 +1,283 @@
+// The Python module qr2d: decode NumPy arrays and PIL images, encode text
+// into a module matrix that is a NumPy array with its pictures at hand.
+#include <pybind11/eval.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "qr2d/qr2d.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Failures that are the caller's input raise ValueError, running out of
+// memory MemoryError; a picture without a readable symbol gives [].
+[[noreturn]] void Raise(qr2d::Error error) {
+  if (error == qr2d::Error::OutOfMemory) throw py::error_already_set((PyErr_NoMemory(), py::error_already_set()));
+  throw py::value_error(qr2d::message(error));
+}
+
+bool IsInputError(qr2d::Error e) {
+  switch (e) {
+    case qr2d::Error::NoPixels:
+    case qr2d::Error::BadSize:
+    case qr2d::Error::BadFormat:
+    case qr2d::Error::BadStride:
+    case qr2d::Error::BufferTooSmall:
+    case qr2d::Error::BadOption:
+    case qr2d::Error::OutOfMemory: return true;
+    default: return false;
+  }
+}
+
+// A NumPy array of unsigned bytes as the library sees it: H x W grey,
+// H x W x 1 grey, H x W x 3 RGB or H x W x 4 RGBA. Any row stride; the
+// pixels of a row must lie next to each other (else a contiguous copy is
+// made).
+struct ArrayPicture {
+  py::array_t<std::uint8_t> array;  // keeps the pixels alive while the GIL is released
+  qr2d::ImageView view;
+};
+
+ArrayPicture ViewOf(py::handle image) {
+  // A PIL image: its pixels through NumPy, in one of the modes read directly.
+  if (py::hasattr(image, "mode") && py::hasattr(image, "convert") && !py::isinstance<py::array>(image)) {
+    const std::string mode = py::str(image.attr("mode"));
+    py::object converted = py::reinterpret_borrow<py::object>(image);
+    if (mode != "L" && mode != "RGB" && mode != "RGBA")
+      converted = image.attr("convert")(mode == "LA" || mode == "PA" || mode == "P" ? "RGBA" : "RGB");
+    return ViewOf(py::module_::import("numpy").attr("asarray")(converted));
+  }
+  auto any = py::array::ensure(image);
+  if (!any) throw py::type_error("decode() takes a NumPy array or a PIL image");
+  if (!any.dtype().is(py::dtype::of<std::uint8_t>()))
+    throw py::type_error("decode() takes an array of uint8, not " + std::string(py::str(any.dtype())));
+  ArrayPicture pic;
+  pic.array = py::array_t<std::uint8_t>::ensure(any);
+  const int dims = static_cast<int>(pic.array.ndim());
+  if (dims != 2 && dims != 3) throw py::value_error("decode() takes an H x W or H x W x C array");
+  const py::ssize_t channels = dims == 2 ? 1 : pic.array.shape(2);
+  qr2d::PixelFormat format;
+  switch (channels) {
+    case 1: format = qr2d::PixelFormat::Grey8; break;
+    case 3: format = qr2d::PixelFormat::RGB24; break;
+    case 4: format = qr2d::PixelFormat::RGBA32; break;
+    default: throw py::value_error("decode() takes 1, 3 or 4 channels, not " + std::to_string(channels));
+  }
+  const bool packedRows = (dims == 2 || pic.array.strides(2) == 1) && pic.array.strides(1) == channels &&
+                          pic.array.strides(0) >= pic.array.shape(1) * channels;
+  if (!packedRows) pic.array = py::array_t<std::uint8_t, py::array::c_style>::ensure(pic.array);
+  const auto height = pic.array.shape(0), width = pic.array.shape(1), stride = pic.array.strides(0);
+  if (height < 1 || width < 1) throw py::value_error("decode() takes a picture of at least 1 x 1 pixels");
+  if (height > INT32_MAX || width > INT32_MAX) throw py::value_error(qr2d::message(qr2d::Error::BadSize));
+  const std::size_t size = static_cast<std::size_t>((height - 1) * stride + width * channels);
+  pic.view = qr2d::ImageView(pic.array.data(), size, static_cast<int>(width), static_cast<int>(height), format,
+                             static_cast<std::size_t>(stride));
+  return pic;
+}
+
+// A Decoder shared by the threads that hold the Python object: one decode
+// at a time, the GIL released meanwhile.
+struct SharedDecoder {
+  qr2d::Decoder decoder;
+  std::mutex busy;
+};
+
+std::vector<qr2d::Symbol> Decode(SharedDecoder& shared, py::handle image, bool tryHarder, std::size_t maxSymbols) {
+  const ArrayPicture pic = ViewOf(image);
+  qr2d::Result<std::vector<qr2d::Symbol>> result(qr2d::Error::Internal);
+  {
+    py::gil_scoped_release released;
+    std::lock_guard<std::mutex> lock(shared.busy);
+    result = shared.decoder.decode(pic.view, {.tryHarder = tryHarder, .maxSymbols = maxSymbols});
+  }
+  if (result) return std::move(result).value();
+  if (IsInputError(result.error())) Raise(result.error());
+  return {};
+}
+
+py::bytes Bytes(const std::vector<std::uint8_t>& b) {
+  return py::bytes(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+qr2d::Level LevelOf(const std::string& name) {
+  if (name.size() == 1)
+    for (const qr2d::Level level : {qr2d::Level::L, qr2d::Level::M, qr2d::Level::Q, qr2d::Level::H})
+      if (qr2d::levelName(level) == std::toupper(static_cast<unsigned char>(name[0]))) return level;
+  throw py::value_error("level must be one of \"L\", \"M\", \"Q\", \"H\", not \"" + name + "\"");
+}
+
+std::optional<qr2d::Mode> ModeOf(const std::optional<std::string>& name) {
+  if (!name) return std::nullopt;
+  for (const qr2d::Mode mode :
+       {qr2d::Mode::Numeric, qr2d::Mode::Alphanumeric, qr2d::Mode::Byte, qr2d::Mode::Kanji, qr2d::Mode::Hanzi})
+    if (*name == qr2d::modeName(mode)) return mode;
+  throw py::value_error("mode must be None, \"numeric\", \"alphanumeric\", \"byte\", \"kanji\" or \"hanzi\", not \"" +
+                        *name + "\"");
+}
+
+// The encoded symbol behind a Matrix array: its pictures.
+struct EncodedSymbol {
+  qr2d::Matrix matrix;
+};
+
+template <typename T>
+T Rendered(qr2d::Result<T> r) {
+  if (!r) Raise(r.error());
+  return std::move(r).value();
+}
+
+const char* kMatrixClass = R"(
+import numpy as _np
+
+class Matrix(_np.ndarray):
+    """The module matrix of an encoded symbol: size x size uint8, 1 dark,
+    row 0 on top. to_png/to_svg/to_bmp/to_text draw the symbol as encoded."""
+
+    def __array_finalize__(self, obj):
+        self._symbol = getattr(obj, "_symbol", None)
+
+    version = property(lambda self: self._symbol.version)
+    level = property(lambda self: self._symbol.level)
+    mask = property(lambda self: self._symbol.mask)
+
+    def to_png(self, module_size=4, margin=4):
+        """PNG file bytes, black on white, margin light modules around."""
+        return self._symbol.to_png(module_size, margin)
+
+    def to_bmp(self, module_size=4, margin=4):
+        return self._symbol.to_bmp(module_size, margin)
+
+    def to_svg(self, margin=4):
+        """SVG document text, one path of the dark modules."""
+        return self._symbol.to_svg(margin)
+
+    def to_text(self, style="digits", margin=4):
+        """'digits' (0/1 lines) or 'blocks' (Unicode half blocks)."""
+        return self._symbol.to_text(style, margin)
+)";
+
+}  // namespace
+
+PYBIND11_MODULE(qr2d, m) {
+  m.doc() = "Read and write QR Code symbols (ISO/IEC 18004, GB/T 18284 Chinese characters).";
+
+  py::class_<qr2d::Segment>(m, "Segment")
+      .def_property_readonly("mode", [](const qr2d::Segment& s) { return qr2d::modeName(s.mode); })
+      .def_readonly("count", &qr2d::Segment::count)
+      .def_property_readonly("bytes", [](const qr2d::Segment& s) { return Bytes(s.bytes); })
+      .def_property_readonly("eci",
+                             [](const qr2d::Segment& s) -> py::object {
+                               if (s.eci == qr2d::kNoEci) return py::none();
+                               return py::int_(s.eci);
+                             })
+      .def("__repr__", [](const qr2d::Segment& s) {
+        return std::string("<qr2d.Segment ") + qr2d::modeName(s.mode) + " count=" + std::to_string(s.count) + ">";
+      });
+
+  py::class_<qr2d::Symbol>(m, "Symbol")
+      .def_readonly("text", &qr2d::Symbol::text)
+      .def_property_readonly("bytes", [](const qr2d::Symbol& s) { return Bytes(s.bytes); })
+      .def_readonly("segments", &qr2d::Symbol::segments)
+      .def_readonly("version", &qr2d::Symbol::version)
+      .def_property_readonly("level", [](const qr2d::Symbol& s) { return std::string(1, qr2d::levelName(s.level)); })
+      .def_readonly("mask", &qr2d::Symbol::mask)
+      .def_readonly("corrected_codewords", &qr2d::Symbol::correctedCodewords)
+      .def_property_readonly("corners",
+                             [](const qr2d::Symbol& s) {
+                               py::list corners;
+                               for (const qr2d::Point& p : s.corners) corners.append(py::make_tuple(p.x, p.y));
+                               return corners;
+                             })
+      .def_readonly("mirrored", &qr2d::Symbol::mirrored)
+      .def_property_readonly("structured_append",
+                             [](const qr2d::Symbol& s) -> py::object {
+                               const qr2d::StructuredAppend& a = s.structuredAppend;
+                               if (!a.present()) return py::none();
+                               return py::make_tuple(a.index, a.count, a.parity);
+                             })
+      .def_property_readonly("fnc1",
+                             [](const qr2d::Symbol& s) -> py::object {
+                               if (s.fnc1 == qr2d::Fnc1::First) return py::str("first");
+                               if (s.fnc1 == qr2d::Fnc1::Second) return py::str("second");
+                               return py::none();
+                             })
+      .def_property_readonly("application_indicator",
+                             [](const qr2d::Symbol& s) -> py::object {
+                               if (s.applicationIndicator < 0) return py::none();
+                               return py::int_(s.applicationIndicator);
+                             })
+      .def_readonly("symbology_identifier", &qr2d::Symbol::symbologyIdentifier)
+      .def("__repr__", [](const qr2d::Symbol& s) {
+        return "<qr2d.Symbol version=" + std::to_string(s.version) + " level=" + qr2d::levelName(s.level) +
+               " text=" + std::string(py::repr(py::str(s.text))) + ">";
+      });
+
+  py::class_<SharedDecoder>(m, "Decoder", "Keeps its work buffers between decodes; one decode at a time.")
+      .def(py::init<>())
+      .def("decode", &Decode, py::arg("image"), py::kw_only(), py::arg("try_harder") = true,
+           py::arg("max_symbols") = 16,
+           "The symbols of a picture (NumPy uint8 array H x W, H x W x 3 RGB, H x W x 4 RGBA, or a PIL image).");
+
+  m.def(
+      "decode",
+      [](py::handle image, bool tryHarder, std::size_t maxSymbols) {
+        SharedDecoder decoder;
+        return Decode(decoder, image, tryHarder, maxSymbols);
+      },
+      py::arg("image"), py::kw_only(), py::arg("try_harder") = true, py::arg("max_symbols") = 16,
+      "Every symbol of a picture, each verified by error correction; [] when none is read.\n"
+      "image: NumPy uint8 array (H x W grey, H x W x 3 RGB, H x W x 4 RGBA) or a PIL image.");
+
+  py::class_<EncodedSymbol>(m, "_EncodedSymbol")
+      .def_property_readonly("version", [](const EncodedSymbol& e) { return e.matrix.version(); })
+      .def_property_readonly("level", [](const EncodedSymbol& e) { return std::string(1, qr2d::levelName(e.matrix.level())); })
+      .def_property_readonly("mask", [](const EncodedSymbol& e) { return e.matrix.mask(); })
+      .def("to_png", [](const EncodedSymbol& e, int s, int g) { return Bytes(Rendered(e.matrix.toPng(s, g))); })
+      .def("to_bmp", [](const EncodedSymbol& e, int s, int g) { return Bytes(Rendered(e.matrix.toBmp(s, g))); })
+      .def("to_svg", [](const EncodedSymbol& e, int g) { return Rendered(e.matrix.toSvg(g)); })
+      .def("to_text", [](const EncodedSymbol& e, const std::string& style, int margin) {
+        if (style != "digits" && style != "blocks") throw py::value_error("style must be \"digits\" or \"blocks\"");
+        return e.matrix.toText(style == "digits" ? qr2d::TextStyle::Digits : qr2d::TextStyle::Blocks, margin);
+      });
+
+  py::exec(kMatrixClass, m.attr("__dict__"));
+  py::object matrixClass = m.attr("Matrix");
+
+  m.def(
+      "encode",
+      [matrixClass](py::object data, const std::string& level, const std::optional<std::string>& mode,
+                    std::optional<int> mask) {
+        const qr2d::EncodeOptions options{.level = LevelOf(level), .mode = ModeOf(mode), .mask = mask.value_or(-1)};
+        qr2d::Result<qr2d::Matrix> r(qr2d::Error::Internal);
+        if (py::isinstance<py::bytes>(data) || py::isinstance<py::bytearray>(data)) {
+          const std::string bytes = py::bytes(data);
+          r = qr2d::encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), options);
+        } else if (py::isinstance<py::str>(data)) {
+          r = qr2d::encode(std::string(py::str(data)), options);
+        } else {
+          throw py::type_error("encode() takes str or bytes");
+        }
+        if (!r) Raise(r.error());
+        const int n = r->size();
+        py::array_t<std::uint8_t> modules({n, n});
+        std::copy(r->modules().begin(), r->modules().end(), modules.mutable_data());
+        py::object matrix = modules.attr("view")(matrixClass);
+        matrix.attr("_symbol") = py::cast(EncodedSymbol{std::move(r).value()});
+        return matrix;
+      },
+      py::arg("data"), py::kw_only(), py::arg("level") = "M", py::arg("mode") = py::none(), py::arg("mask") = py::none(),
+      "The smallest symbol that holds data (str as UTF-8, or bytes) at level \"L\", \"M\", \"Q\" or \"H\".\n"
+      "mode: None for the most compact of numeric/alphanumeric/byte, or \"numeric\", \"alphanumeric\", \"byte\",\n"
+      "\"hanzi\" (str, or GB 2312 bytes). mask: 0..7 or None for the automatic choice.\n"
+      "Returns a Matrix: a size x size uint8 NumPy array (1 dark) with to_png(), to_svg(), to_bmp(), to_text().");
+}
