@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -13,8 +12,9 @@
 
 #include "cli/ordered_parallel.h"
 #include "cli/picture_walk.h"
+#include "cli/symbol_json.h"
 #include "engine/read_symbol.h"
-#include "image/picture_file.h"
+#include "image/any_picture.h"
 #include "text/result_text.h"
 #include "text/segment_text.h"
 
@@ -36,31 +36,6 @@ struct Outcome {
   std::string messages;  // for standard error
   int status = kExitDecoded;
 };
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(2 * bytes.size());
-  for (const unsigned char c : bytes) out += kDigits[c >> 4], out += kDigits[c & 0xF];
-  return out;
-}
-
-// The fields of one symbol, as `qr2d decode --json` gives them.
-Json SymbolRecord(const QrSymbolRead& read, const std::vector<DecodedSegment>& segments) {
-  Json list = Json::array();
-  for (const DecodedSegment& s : segments) list.push_back({{"mode", SegmentModeName(s.mode)}, {"count", s.count}});
-  static constexpr char kLevels[] = "LMQH";  // by level index
-  Json corners = Json::array();
-  for (const QrPointF& p : read.corners) corners.push_back({std::round(p.x * 10) / 10, std::round(p.y * 10) / 10});
-  return {{"text", SegmentText(segments)},
-          {"bytes_hex", Hex(SegmentBytes(segments))},
-          {"version", read.info.version},
-          {"level", std::string(1, kLevels[QrEcIndicatorMap[read.info.ecLevel & 3]])},
-          {"mask", read.info.mask},
-          {"corrected", read.info.correctedCount},
-          {"segments", list},
-          {"corners", corners}};
-}
 
 std::string Line(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -90,15 +65,19 @@ Outcome DecodeOne(const WalkEntry& entry, Worker& w) {
   const PictureMessageCallback collect = [&](PictureMessageKind, const char* caption, const char* text) {
     messages += entry.path + ": " + caption + ": " + text + "\n";
   };
-  const PictureReadResult read = ReadPictureFile(entry.path, w.image, collect);
-  if (!read.Ok()) return Unreadable(entry.path, PictureReadStatusText(read.status), std::move(messages));
+  const AnyPictureRead read = ReadAnyPictureFile(entry.path, w.image, collect);
+  if (read.unsupported)
+    return Unreadable(entry.path, std::string(PictureKindName(read.kind)) + " pictures are not supported",
+                      std::move(messages));
+  if (!read.error.empty()) return Unreadable(entry.path, read.error, std::move(messages));
+  if (!read.picture.Ok()) return Unreadable(entry.path, PictureReadText(read.picture), std::move(messages));
   const QrResult rc = QrReadSymbols(w.workspace, w.image.Pixels().data(), w.image.Width(), w.image.Height(),
                                     kQrOutputText, w.symbols);
   if (rc != QR_OK) return Failure(entry.path, rc);
   Json all = Json::array();
   for (const QrSymbolRead& s : w.symbols)
     if (const auto segments = SplitSegmentStream(std::span(s.output.data(), static_cast<std::size_t>(s.length))))
-      all.push_back(SymbolRecord(s, *segments));
+      all.push_back(SymbolJson(s.info, *segments, s.corners));
   if (all.empty()) return Failure(entry.path, QR_ERR_UNDEFINED);
   Json record = {{"file", entry.path}, {"ok", true}};
   record.update(all.front());

@@ -8,11 +8,9 @@
 
 namespace qr2d {
 
-// Empty when the read's segment stream cannot be split (a mode this layer
-// does not know yet).
+// Empty when the read's segment stream cannot be split. Header segments
+// (ECI, FNC1, structured append) become the symbol's fields; each data
+// segment carries the ECI in force for it.
 std::optional<Symbol> MakeSymbol(const QrSymbolRead& read);
-
-// ISO/IEC 15424's identifier of a QR Code symbol by what its data carries.
-std::string SymbologyIdentifier(bool eci, Fnc1 fnc1);
 
 }  // namespace qr2d

@@ -192,7 +192,7 @@ struct Symbol {
   bool mirrored = false;            // read from a mirror image of the symbol
   StructuredAppend structuredAppend;
   Fnc1 fnc1 = Fnc1::None;
-  int applicationIndicator = -1;    // with Fnc1::Second; -1 otherwise
+  int applicationIndicator = -1;    // with Fnc1::Second, as in the symbol: 0-99, or a letter's code + 100; else -1
   std::string symbologyIdentifier;  // "]Q1" .. "]Q6", by ECI and FNC1 as ISO/IEC 15424 gives them
 };
 
