@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 #include <QTime>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "image/picture_file.h"
 #include "res/resource.h"
 #include "text/result_text.h"
+#include "text/append_report.h"
 #include "text/segment_text.h"
 
 namespace {
@@ -66,37 +68,102 @@ void CBarcodeDlg::AppendDecodedText(std::span<const std::uint8_t> records, std::
     kept.push_back(segment);
     consumed += 3 + segment.count;
   }
-  const std::string shown = SegmentText(kept);
+  const std::string shown = SymbolLine(kept);
   text.append(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
-void CBarcodeDlg::ShowDecoded(const std::vector<QrSymbolRead>& symbols, bool lengthStop) {
-  QStringList texts;
-  std::vector<QPolygonF> outlines;
-  const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+namespace {
+
+const AppendMessage* MessageOf(const AppendJoiner& joiner, const AppendHeader& header) {
+  for (const AppendMessage& m : joiner.Messages())
+    if (m.total == header.total && m.parity == header.parity) return &m;
+  return nullptr;
+}
+
+}  // namespace
+
+CBarcodeDlg::SymbolsShown CBarcodeDlg::TakeSymbols(const std::vector<QrSymbolRead>& symbols, bool lengthStop,
+                                                   AppendJoiner& joiner) {
+  SymbolsShown shown;
+  struct NewPart {
+    AppendHeader header;
+    QString line;
+  };
+  std::vector<NewPart> parts;
   for (const QrSymbolRead& symbol : symbols) {
-    QByteArray bytes;
-    AppendDecodedText(symbol.output, lengthStop ? symbol.length : -1, bytes);
-    const QString text = QString::fromUtf8(bytes);
-    texts << text;
     QPolygonF outline;
     for (const QrPointF& corner : symbol.corners) outline << QPointF(corner.x, corner.y);
-    outlines.push_back(outline);
+    shown.outlines.push_back(outline);
+    QByteArray bytes;
+    AppendDecodedText(symbol.output, lengthStop ? symbol.length : -1, bytes);
+    const QString line = QString::fromUtf8(bytes);
+    const auto segments = SplitSegmentStream(symbol.output);
+    const auto header = segments ? FindAppendHeader(*segments) : std::nullopt;
+    AppendJoiner::Added added = header ? joiner.Add(symbol.output) : AppendJoiner::Added::NotAPart;
+    if (lengthStop && (added == AppendJoiner::Added::Conflicting || joiner.Messages().size() > 1)) {
+      joiner = AppendJoiner();
+      added = joiner.Add(symbol.output);
+    }
+    // A part the camera sees frame after frame is shown once.
+    if (added == AppendJoiner::Added::Repeated) continue;
     AppendLogNumber(QString::fromUtf8(kCorrectedPrefix), symbol.info.correctedCount, QString::fromUtf8(kCorrectedSuffix));
+    if (added == AppendJoiner::Added::NotAPart) {
+      shown.lines << line;
+      shown.finished = true;
+    } else {
+      parts.push_back({*header, line});
+    }
+  }
+  // A part stands for itself until its message is whole, which then stands
+  // in the place of its parts.
+  std::vector<const AppendMessage*> joinedShown;
+  for (const NewPart& part : parts) {
+    const AppendMessage* message = MessageOf(joiner, part.header);
+    const JoinedMessage joined = message != nullptr && message->Complete() ? JoinMessage(*message) : JoinedMessage{};
+    if (!joined.text) {
+      shown.lines << part.line;
+    } else if (std::find(joinedShown.begin(), joinedShown.end(), message) == joinedShown.end()) {
+      joinedShown.push_back(message);
+      shown.lines << QString::fromStdString(*joined.text);
+    }
+  }
+  bool whole = false;
+  for (const AppendMessage& message : joiner.Messages()) {
+    const JoinedMessage joined = JoinMessage(message);
+    shown.partStatus << (joined.text ? QStringLiteral("all %1 parts joined").arg(message.total)
+                                     : QString::fromStdString(joined.problem));
+    whole = whole || message.Complete();
+  }
+  shown.finished = shown.finished || whole;
+  // A message shown whole is done with; the next part starts another.
+  if (lengthStop && whole) joiner = AppendJoiner();
+  return shown;
+}
+
+void CBarcodeDlg::ShowDecoded(const SymbolsShown& shown) {
+  const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+  for (const QString& text : shown.lines) {
     auto* entry = new QListWidgetItem(now + QStringLiteral("  ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     entry->setData(Qt::UserRole, now + QLatin1Char('\t') + text);
     m_lstHistory.addItem(entry);
   }
   m_lstHistory.scrollToBottom();
-  m_strResult = texts.join(QStringLiteral("\r\n"));
-  m_stcStill.ShowOutlines(std::move(outlines), kOutlineMs);
+  m_strResult = shown.lines.join(QStringLiteral("\r\n"));
+  m_stcStill.ShowOutlines(shown.outlines, kOutlineMs);
   // Only a result that is a web or mail address as a whole is offered as a link.
-  const QUrl url(texts.value(0).trimmed(), QUrl::StrictMode);
-  const bool link = texts.size() == 1 && url.isValid() && !url.host().isEmpty() &&
+  const QUrl url(shown.lines.value(0).trimmed(), QUrl::StrictMode);
+  const bool single = shown.lines.size() == 1;
+  const bool link = single && url.isValid() && !url.host().isEmpty() &&
                     (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-  const bool mail = texts.size() == 1 && url.isValid() && url.scheme() == QLatin1String("mailto");
+  const bool mail = single && url.isValid() && url.scheme() == QLatin1String("mailto");
   m_strLink = link || mail ? url.toString() : QString();
   m_btnOpenLink.setEnabled(!m_strLink.isEmpty());
+}
+
+void CBarcodeDlg::ForgetParts() {
+  if (m_appendJoiner.Messages().empty()) return;
+  m_appendJoiner = AppendJoiner();
+  m_pStatusBar->clearMessage();  // it named the parts still missing
 }
 
 void CBarcodeDlg::OnRecognize() {
@@ -132,7 +199,9 @@ void CBarcodeDlg::OnTimer(int nIDEvent) {
   // No frame yet: the next tick tries again.
   if (!m_pImage) m_pImage = std::make_unique<DibImage>();
   if (!m_capture->GrabFrame(*m_pImage)) return;
-  m_strResult.clear();
+  // While a message's parts are being read, the last one read stays shown.
+  const bool joining = !m_appendJoiner.Messages().empty();
+  if (!joining) m_strResult.clear();
   std::vector<QrSymbolRead> symbols;
   const QrResult result = DecodePicture(symbols);
   // Failures feed the counters and the status line only.
@@ -150,9 +219,22 @@ void CBarcodeDlg::OnTimer(int nIDEvent) {
     // The status line stands at the end of the log box but is not kept in the log.
     const QString log = m_strLog;
     m_strLog = log + status;
-    m_strResult.clear();
+    if (!joining) m_strResult.clear();
     UpdateData(false);
     m_strLog = log;
+    return;
+  }
+  const SymbolsShown shown = TakeSymbols(symbols, true, m_appendJoiner);
+  const QString partStatus = shown.partStatus.join(QStringLiteral("; "));
+  if (!shown.finished) {
+    // Parts of a message are missing: recognition goes on, and a part not
+    // seen before is shown and kept meanwhile.
+    if (shown.lines.isEmpty()) return;
+    ++m_nDecoded;
+    ShowDecoded(shown);
+    m_pStatusBar->showMessage(partStatus);
+    UpdateData(false);
+    KeepGoodFrame();
     return;
   }
   KillTimer(nIDEvent);
@@ -161,7 +243,8 @@ void CBarcodeDlg::OnTimer(int nIDEvent) {
   ShowGrabbedStill();
   ++m_nDecoded;
   UpdateData(false);
-  ShowDecoded(symbols, true);
+  ShowDecoded(shown);
+  if (!partStatus.isEmpty()) ReportStatus(partStatus);
   EnableItem(IDC_INPUT, true);
   UpdateData(false);
   // Kept only where good/ exists; nothing is said otherwise.
@@ -194,9 +277,14 @@ void CBarcodeDlg::OnDecodeStill() {
   }
   ++m_nDecoded;
   UpdateData(false);
-  ShowDecoded(symbols, false);
-  m_pStatusBar->showMessage(symbols.size() == 1 ? QStringLiteral("1 symbol read")
-                                                : QStringLiteral("%1 symbols read").arg(symbols.size()));
+  // The parts a picture holds are joined within it.
+  AppendJoiner joiner;
+  const SymbolsShown shown = TakeSymbols(symbols, false, joiner);
+  ShowDecoded(shown);
+  QStringList status{symbols.size() == 1 ? QStringLiteral("1 symbol read")
+                                         : QStringLiteral("%1 symbols read").arg(symbols.size())};
+  status << shown.partStatus;
+  m_pStatusBar->showMessage(status.join(QStringLiteral("; ")));
   UpdateData(false);
   OneShotDecoded();
 }

@@ -41,17 +41,6 @@ bool BmpSizeFieldMatches(const QString& path) {
   return size == static_cast<std::uint32_t>(bytes.size());
 }
 
-// picture pasted onto canvas with its top-left corner at (x, y) from the top.
-DibImage Paste(DibImage canvas, const DibImage& picture, int x, int y) {
-  const int cw = canvas.Width(), ch = canvas.Height(), pw = picture.Width(), ph = picture.Height();
-  for (int row = 0; row < ph; ++row) {
-    const std::size_t from = 3 * static_cast<std::size_t>(ph - 1 - row) * pw;
-    const std::size_t to = 3 * (static_cast<std::size_t>(ch - 1 - (y + row)) * cw + x);
-    std::memcpy(canvas.Pixels().data() + to, picture.Pixels().data() + from, 3 * static_cast<std::size_t>(pw));
-  }
-  return canvas;
-}
-
 enum Cell { Off, On, Same };
 
 // The eight controls the camera and recognition handlers switch.
