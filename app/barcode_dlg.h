@@ -174,9 +174,9 @@ class CBarcodeDlg : public QDialog {
     QStringList partStatus;  // of each message being joined: parts missing, joined, or why not
     bool finished = false;   // a symbol that is no part, or a message with all its parts
   };
-  // The lines of the symbols read, in order; parts go to joiner. lengthStop:
-  // the camera's road, which joins one message at a time across frames (a
-  // part of another message starts it afresh) and shows a part once.
+  // The lines of the symbols read; parts go to joiner. lengthStop: the
+  // camera's road, which joins one message at a time across frames and
+  // shows a part once.
   SymbolsShown TakeSymbols(const std::vector<QrSymbolRead>& symbols, bool lengthStop, AppendJoiner& joiner);
   // The lines as the result; outlines and the history follow.
   void ShowDecoded(const SymbolsShown& shown);

@@ -11,7 +11,6 @@
 #include <QTemporaryFile>
 #include <QTime>
 #include <QUrl>
-#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <utility>
@@ -72,71 +71,27 @@ void CBarcodeDlg::AppendDecodedText(std::span<const std::uint8_t> records, std::
   text.append(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
-namespace {
-
-const AppendMessage* MessageOf(const AppendJoiner& joiner, const AppendHeader& header) {
-  for (const AppendMessage& m : joiner.Messages())
-    if (m.total == header.total && m.parity == header.parity) return &m;
-  return nullptr;
-}
-
-}  // namespace
-
 CBarcodeDlg::SymbolsShown CBarcodeDlg::TakeSymbols(const std::vector<QrSymbolRead>& symbols, bool lengthStop,
                                                    AppendJoiner& joiner) {
   SymbolsShown shown;
-  struct NewPart {
-    AppendHeader header;
-    QString line;
-  };
-  std::vector<NewPart> parts;
+  std::vector<SymbolToShow> read;
   for (const QrSymbolRead& symbol : symbols) {
     QPolygonF outline;
     for (const QrPointF& corner : symbol.corners) outline << QPointF(corner.x, corner.y);
     shown.outlines.push_back(outline);
-    QByteArray bytes;
-    AppendDecodedText(symbol.output, lengthStop ? symbol.length : -1, bytes);
-    const QString line = QString::fromUtf8(bytes);
-    const auto segments = SplitSegmentStream(symbol.output);
-    const auto header = segments ? FindAppendHeader(*segments) : std::nullopt;
-    AppendJoiner::Added added = header ? joiner.Add(symbol.output) : AppendJoiner::Added::NotAPart;
-    if (lengthStop && (added == AppendJoiner::Added::Conflicting || joiner.Messages().size() > 1)) {
-      joiner = AppendJoiner();
-      added = joiner.Add(symbol.output);
-    }
-    // A part the camera sees frame after frame is shown once.
-    if (added == AppendJoiner::Added::Repeated) continue;
-    AppendLogNumber(QString::fromUtf8(kCorrectedPrefix), symbol.info.correctedCount, QString::fromUtf8(kCorrectedSuffix));
-    if (added == AppendJoiner::Added::NotAPart) {
-      shown.lines << line;
-      shown.finished = true;
-    } else {
-      parts.push_back({*header, line});
-    }
+    QByteArray line;
+    AppendDecodedText(symbol.output, lengthStop ? symbol.length : -1, line);
+    read.push_back({symbol.output, line.toStdString()});
   }
-  // A part stands for itself until its message is whole, which then stands
-  // in the place of its parts.
-  std::vector<const AppendMessage*> joinedShown;
-  for (const NewPart& part : parts) {
-    const AppendMessage* message = MessageOf(joiner, part.header);
-    const JoinedMessage joined = message != nullptr && message->Complete() ? JoinMessage(*message) : JoinedMessage{};
-    if (!joined.text) {
-      shown.lines << part.line;
-    } else if (std::find(joinedShown.begin(), joinedShown.end(), message) == joinedShown.end()) {
-      joinedShown.push_back(message);
-      shown.lines << QString::fromStdString(*joined.text);
-    }
+  const SymbolsReadOut out = ReadOutSymbols(read, joiner, lengthStop);
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    if (out.fresh[i])
+      AppendLogNumber(QString::fromUtf8(kCorrectedPrefix), symbols[i].info.correctedCount,
+                      QString::fromUtf8(kCorrectedSuffix));
   }
-  bool whole = false;
-  for (const AppendMessage& message : joiner.Messages()) {
-    const JoinedMessage joined = JoinMessage(message);
-    shown.partStatus << (joined.text ? QStringLiteral("all %1 parts joined").arg(message.total)
-                                     : QString::fromStdString(joined.problem));
-    whole = whole || message.Complete();
-  }
-  shown.finished = shown.finished || whole;
-  // A message shown whole is done with; the next part starts another.
-  if (lengthStop && whole) joiner = AppendJoiner();
+  for (const std::string& line : out.lines) shown.lines << QString::fromStdString(line);
+  for (const std::string& status : out.partStatus) shown.partStatus << QString::fromStdString(status);
+  shown.finished = out.finished;
   return shown;
 }
 

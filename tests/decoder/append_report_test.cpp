@@ -70,4 +70,87 @@ TEST(JoinMessage, JoinsOnlyWhatIsWholeAndTrue) {
   }
 }
 
+// One picture after another through one joiner: what each shows.
+struct Picture {
+  std::vector<Bytes> symbols;
+  std::vector<std::string> lines;
+  std::vector<std::string> partStatus;
+  bool finished;
+  std::vector<bool> fresh;
+};
+
+void ReadOutInTurn(const char* name, bool oneMessage, const std::vector<Picture>& pictures) {
+  SCOPED_TRACE(name);
+  AppendJoiner joiner;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    SCOPED_TRACE("picture " + std::to_string(i + 1));
+    const Picture& p = pictures[i];
+    std::vector<SymbolToShow> symbols;
+    for (const Bytes& s : p.symbols) symbols.push_back({s, Line(s)});
+    AppendJoiner fresh;
+    const SymbolsReadOut out = ReadOutSymbols(symbols, oneMessage ? joiner : fresh, oneMessage);
+    EXPECT_EQ(out.lines, p.lines);
+    EXPECT_EQ(out.partStatus, p.partStatus);
+    EXPECT_EQ(out.finished, p.finished);
+    EXPECT_EQ(out.fresh, p.fresh);
+  }
+}
+
+TEST(ReadOutSymbols, ACameraJoinsOneMessageAtATime) {
+  const Bytes m1 = Part(0, 3, Parity("abcdef"), "ab"), m2 = Part(1, 3, Parity("abcdef"), "cd"),
+              m3 = Part(2, 3, Parity("abcdef"), "ef");
+  const Bytes n1 = Part(0, 3, Parity("uvwxyz"), "uv"), n2 = Part(1, 3, Parity("uvwxyz"), "wx"),
+              n3 = Part(2, 3, Parity("uvwxyz"), "yz");
+  const Bytes plain = {4, 0, 5, 'h', 'e', 'l', 'l', 'o', 0};
+  ASSERT_NE(Parity("abcdef"), Parity("uvwxyz"));
+  ReadOutInTurn("parts as they come", true,
+                {
+                    {{m1}, {"part 1 of 3: ab"}, {"parts 2, 3 of 3 missing"}, false, {true}},
+                    {{m1}, {}, {"parts 2, 3 of 3 missing"}, false, {false}},  // seen before
+                    {{m3, m2}, {"abcdef"}, {"all 3 parts joined"}, true, {true, true}},
+                    {{m3}, {"part 3 of 3: ef"}, {"parts 1, 2 of 3 missing"}, false, {true}},  // done with
+                });
+  ReadOutInTurn("a part of another message starts afresh", true,
+                {
+                    {{m1}, {"part 1 of 3: ab"}, {"parts 2, 3 of 3 missing"}, false, {true}},
+                    {{n2}, {"part 2 of 3: wx"}, {"parts 1, 3 of 3 missing"}, false, {true}},
+                    {{Part(0, 2, 0x11, "zz")}, {"part 1 of 2: zz"}, {"part 2 of 2 missing"}, false, {true}},
+                    {{n1, n2, n3}, {"uvwxyz"}, {"all 3 parts joined"}, true, {true, true, true}},
+                });
+  ReadOutInTurn("another symbol for a position taken starts afresh", true,
+                {
+                    {{m1, m2}, {"part 1 of 3: ab", "part 2 of 3: cd"}, {"part 3 of 3 missing"}, false, {true, true}},
+                    {{Part(0, 3, Parity("abcdef"), "xy")}, {"part 1 of 3: xy"}, {"parts 2, 3 of 3 missing"}, false,
+                     {true}},
+                });
+  ReadOutInTurn("a symbol that is no part ends the reading", true,
+                {
+                    {{m1, plain}, {"hello", "part 1 of 3: ab"}, {"parts 2, 3 of 3 missing"}, true, {true, true}},
+                });
+}
+
+TEST(ReadOutSymbols, APictureJoinsWhatItHolds) {
+  const Bytes m1 = Part(0, 3, Parity("abcdef"), "ab"), m2 = Part(1, 3, Parity("abcdef"), "cd"),
+              m3 = Part(2, 3, Parity("abcdef"), "ef");
+  const Bytes n1 = Part(0, 3, Parity("uvwxyz"), "uv");
+  const Bytes plain = {4, 0, 5, 'h', 'e', 'l', 'l', 'o', 0};
+  ReadOutInTurn("pictures on their own", false,
+                {
+                    {{m3, plain, m1}, {"hello", "part 3 of 3: ef", "part 1 of 3: ab"}, {"part 2 of 3 missing"}, true,
+                     {true, true, true}},
+                    {{m2, n1, m1, m3}, {"abcdef", "part 1 of 3: uv"}, {"all 3 parts joined", "parts 2, 3 of 3 missing"},
+                     true, {true, true, true, true}},
+                    {{m1}, {"part 1 of 3: ab"}, {"parts 2, 3 of 3 missing"}, false, {true}},
+                });
+  const std::uint8_t wrong = Parity("abcd") ^ 1;
+  ReadOutInTurn("parts of a wrong parity stay parts", false,
+                {
+                    {{Part(0, 2, wrong, "ab"), Part(1, 2, wrong, "cd")},
+                     {"part 1 of 2: ab", "part 2 of 2: cd"},
+                     {"the joined parts do not have the parity they announce"},
+                     true,
+                     {true, true}},
+                });
+}
+
 }  // namespace
