@@ -26,8 +26,8 @@
 #include "image/bmp_file.h"
 #include "image/picture_file.h"
 #include "res/resource.h"
-#include "text/result_text.h"
 #include "text/append_report.h"
+#include "text/result_text.h"
 #include "text/segment_text.h"
 
 namespace {
