@@ -10,8 +10,10 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <array>
 #include <cstdint>
@@ -28,6 +30,7 @@
 #include "engine/result.h"
 #include "engine/tables.h"
 #include "image/dib_image.h"
+#include "text/structured_append.h"
 
 struct CDataExchange;
 class CFocusNotifier;
@@ -148,6 +151,8 @@ class CBarcodeDlg : public QDialog {
   void CheckSymbolFits();
   // Encodes the text box's contents when the text box is the input.
   void TakeInputText();
+  // The held data into m_matrix by the chosen coding type; size: its side.
+  QrResult EncodeHeldData(int& size);
   // Encodes again when a symbol is held, so that it follows the parameters.
   void Reencode();
   void ClearSymbolArea();
@@ -162,9 +167,21 @@ class CBarcodeDlg : public QDialog {
   void ReadCaptureSize();
   // nReportedLength < 0: no length stop (the still road).
   void AppendDecodedText(std::span<const std::uint8_t> records, std::int32_t nReportedLength, QByteArray& text);
-  // The texts of every symbol read, one a line; logs, outlines and the
-  // history follow.
-  void ShowDecoded(const std::vector<QrSymbolRead>& symbols, bool lengthStop);
+  // What the symbols of one picture come to.
+  struct SymbolsShown {
+    QStringList lines;  // a line a symbol; a joined message once, in place of its parts
+    std::vector<QPolygonF> outlines;
+    QStringList partStatus;  // of each message being joined: parts missing, joined, or why not
+    bool finished = false;   // a symbol that is no part, or a message with all its parts
+  };
+  // The lines of the symbols read; parts go to joiner. lengthStop: the
+  // camera's road, which joins one message at a time across frames and
+  // shows a part once.
+  SymbolsShown TakeSymbols(const std::vector<QrSymbolRead>& symbols, bool lengthStop, AppendJoiner& joiner);
+  // The lines as the result; outlines and the history follow.
+  void ShowDecoded(const SymbolsShown& shown);
+  // The camera's parts so far are dropped.
+  void ForgetParts();
   void ShowPicturePage(QWidget* page);
   // The camera, made at first use for the device the command line chose.
   CVideoCapture& Capture();
@@ -216,6 +233,8 @@ class CBarcodeDlg : public QDialog {
   std::unique_ptr<DibImage> m_pImage;
   // Kept across the five decodes a second, so that they reuse its buffers.
   std::unique_ptr<QrDecodeWorkspace> m_pDecodeWorkspace;
+  // The parts of a structured-append message the camera has read so far.
+  AppendJoiner m_appendJoiner;
   QString m_strImagePath;
   QIcon m_hIcon;
   QrSymbolInfo m_encodeInfo;

@@ -107,7 +107,8 @@ void CBarcodeDlg::ReadCaptureSize() {
 }
 
 void CBarcodeDlg::OnStartCapture() {
-  // Starting the camera clears the message log.
+  // Starting the camera clears the message log, and the parts read before.
+  ForgetParts();
   m_strLog.clear();
   UpdateData(false);
 
@@ -157,6 +158,7 @@ void CBarcodeDlg::OnStartCapture() {
 }
 
 void CBarcodeDlg::OnStopCapture() {
+  ForgetParts();
   if (m_nState == StateRecognizing) {
     KillTimer(0);
     EnableItem(IDC_INPUT, true);

@@ -26,6 +26,7 @@
 #include "image/bmp_file.h"
 #include "image/picture_file.h"
 #include "res/resource.h"
+#include "text/append_report.h"
 #include "text/result_text.h"
 #include "text/segment_text.h"
 
@@ -66,37 +67,58 @@ void CBarcodeDlg::AppendDecodedText(std::span<const std::uint8_t> records, std::
     kept.push_back(segment);
     consumed += 3 + segment.count;
   }
-  const std::string shown = SegmentText(kept);
+  const std::string shown = SymbolLine(kept);
   text.append(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
-void CBarcodeDlg::ShowDecoded(const std::vector<QrSymbolRead>& symbols, bool lengthStop) {
-  QStringList texts;
-  std::vector<QPolygonF> outlines;
-  const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+CBarcodeDlg::SymbolsShown CBarcodeDlg::TakeSymbols(const std::vector<QrSymbolRead>& symbols, bool lengthStop,
+                                                   AppendJoiner& joiner) {
+  SymbolsShown shown;
+  std::vector<SymbolToShow> read;
   for (const QrSymbolRead& symbol : symbols) {
-    QByteArray bytes;
-    AppendDecodedText(symbol.output, lengthStop ? symbol.length : -1, bytes);
-    const QString text = QString::fromUtf8(bytes);
-    texts << text;
     QPolygonF outline;
     for (const QrPointF& corner : symbol.corners) outline << QPointF(corner.x, corner.y);
-    outlines.push_back(outline);
-    AppendLogNumber(QString::fromUtf8(kCorrectedPrefix), symbol.info.correctedCount, QString::fromUtf8(kCorrectedSuffix));
+    shown.outlines.push_back(outline);
+    QByteArray line;
+    AppendDecodedText(symbol.output, lengthStop ? symbol.length : -1, line);
+    read.push_back({symbol.output, line.toStdString()});
+  }
+  const SymbolsReadOut out = ReadOutSymbols(read, joiner, lengthStop);
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    if (out.fresh[i])
+      AppendLogNumber(QString::fromUtf8(kCorrectedPrefix), symbols[i].info.correctedCount,
+                      QString::fromUtf8(kCorrectedSuffix));
+  }
+  for (const std::string& line : out.lines) shown.lines << QString::fromStdString(line);
+  for (const std::string& status : out.partStatus) shown.partStatus << QString::fromStdString(status);
+  shown.finished = out.finished;
+  return shown;
+}
+
+void CBarcodeDlg::ShowDecoded(const SymbolsShown& shown) {
+  const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+  for (const QString& text : shown.lines) {
     auto* entry = new QListWidgetItem(now + QStringLiteral("  ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     entry->setData(Qt::UserRole, now + QLatin1Char('\t') + text);
     m_lstHistory.addItem(entry);
   }
   m_lstHistory.scrollToBottom();
-  m_strResult = texts.join(QStringLiteral("\r\n"));
-  m_stcStill.ShowOutlines(std::move(outlines), kOutlineMs);
+  m_strResult = shown.lines.join(QStringLiteral("\r\n"));
+  m_stcStill.ShowOutlines(shown.outlines, kOutlineMs);
   // Only a result that is a web or mail address as a whole is offered as a link.
-  const QUrl url(texts.value(0).trimmed(), QUrl::StrictMode);
-  const bool link = texts.size() == 1 && url.isValid() && !url.host().isEmpty() &&
+  const QUrl url(shown.lines.value(0).trimmed(), QUrl::StrictMode);
+  const bool single = shown.lines.size() == 1;
+  const bool link = single && url.isValid() && !url.host().isEmpty() &&
                     (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-  const bool mail = texts.size() == 1 && url.isValid() && url.scheme() == QLatin1String("mailto");
+  const bool mail = single && url.isValid() && url.scheme() == QLatin1String("mailto");
   m_strLink = link || mail ? url.toString() : QString();
   m_btnOpenLink.setEnabled(!m_strLink.isEmpty());
+}
+
+void CBarcodeDlg::ForgetParts() {
+  if (m_appendJoiner.Messages().empty()) return;
+  m_appendJoiner = AppendJoiner();
+  m_pStatusBar->clearMessage();  // it named the parts still missing
 }
 
 void CBarcodeDlg::OnRecognize() {
@@ -132,7 +154,9 @@ void CBarcodeDlg::OnTimer(int nIDEvent) {
   // No frame yet: the next tick tries again.
   if (!m_pImage) m_pImage = std::make_unique<DibImage>();
   if (!m_capture->GrabFrame(*m_pImage)) return;
-  m_strResult.clear();
+  // While a message's parts are being read, the last one read stays shown.
+  const bool joining = !m_appendJoiner.Messages().empty();
+  if (!joining) m_strResult.clear();
   std::vector<QrSymbolRead> symbols;
   const QrResult result = DecodePicture(symbols);
   // Failures feed the counters and the status line only.
@@ -150,9 +174,22 @@ void CBarcodeDlg::OnTimer(int nIDEvent) {
     // The status line stands at the end of the log box but is not kept in the log.
     const QString log = m_strLog;
     m_strLog = log + status;
-    m_strResult.clear();
+    if (!joining) m_strResult.clear();
     UpdateData(false);
     m_strLog = log;
+    return;
+  }
+  const SymbolsShown shown = TakeSymbols(symbols, true, m_appendJoiner);
+  const QString partStatus = shown.partStatus.join(QStringLiteral("; "));
+  if (!shown.finished) {
+    // Parts of a message are missing: recognition goes on, and a part not
+    // seen before is shown and kept meanwhile.
+    if (shown.lines.isEmpty()) return;
+    ++m_nDecoded;
+    ShowDecoded(shown);
+    m_pStatusBar->showMessage(partStatus);
+    UpdateData(false);
+    KeepGoodFrame();
     return;
   }
   KillTimer(nIDEvent);
@@ -161,7 +198,8 @@ void CBarcodeDlg::OnTimer(int nIDEvent) {
   ShowGrabbedStill();
   ++m_nDecoded;
   UpdateData(false);
-  ShowDecoded(symbols, true);
+  ShowDecoded(shown);
+  if (!partStatus.isEmpty()) ReportStatus(partStatus);
   EnableItem(IDC_INPUT, true);
   UpdateData(false);
   // Kept only where good/ exists; nothing is said otherwise.
@@ -194,9 +232,14 @@ void CBarcodeDlg::OnDecodeStill() {
   }
   ++m_nDecoded;
   UpdateData(false);
-  ShowDecoded(symbols, false);
-  m_pStatusBar->showMessage(symbols.size() == 1 ? QStringLiteral("1 symbol read")
-                                                : QStringLiteral("%1 symbols read").arg(symbols.size()));
+  // The parts a picture holds are joined within it.
+  AppendJoiner joiner;
+  const SymbolsShown shown = TakeSymbols(symbols, false, joiner);
+  ShowDecoded(shown);
+  QStringList status{symbols.size() == 1 ? QStringLiteral("1 symbol read")
+                                         : QStringLiteral("%1 symbols read").arg(symbols.size())};
+  status << shown.partStatus;
+  m_pStatusBar->showMessage(status.join(QStringLiteral("; ")));
   UpdateData(false);
   OneShotDecoded();
 }

@@ -17,6 +17,7 @@
 #include "engine/encoder.h"
 #include "image/symbol_bitmap.h"
 #include "text/charset.h"
+#include "text/text_encoding.h"
 #include "res/resource.h"
 
 namespace {
@@ -55,13 +56,12 @@ bool SaveWhole(const QString& path, const char* bytes, qint64 size) {
   return file.open(QIODevice::WriteOnly) && file.write(bytes, size) == size && file.commit();
 }
 
+// "Auto Parse": the mixed-segment encoder chooses the segments; every other
+// type is one segment of that mode, as saved symbols always were.
+constexpr int kAutoParse = 129;
 // The record's coding type for each entry of the coding-type list; -1: none.
-constexpr int kCodingTypes[] = {129, 4, 1, 2, 13, -1, -1};
-constexpr int kAutoParseIndex = 0;
+constexpr int kCodingTypes[] = {kAutoParse, 4, 1, 2, 13, -1, -1};
 constexpr int kChineseIndex = 4;
-// "Auto Parse" is offered once the encoder splits a text into segments of
-// its own choosing; until then it refuses coding type 129.
-constexpr bool kEncoderParsesAutomatically = false;
 
 constexpr const char* kTooLargeText = "Picture is larger than display zone, please select a small block size!";
 
@@ -89,8 +89,7 @@ void CBarcodeDlg::OfferCodingTypes() {
   auto* model = combo != nullptr ? qobject_cast<QStandardItemModel*>(combo->model()) : nullptr;
   if (model == nullptr) return;
   for (int i = 0; i < model->rowCount(); ++i) {
-    const bool usable = i < static_cast<int>(std::size(kCodingTypes)) && kCodingTypes[i] >= 0 &&
-                        (i != kAutoParseIndex || kEncoderParsesAutomatically);
+    const bool usable = i < static_cast<int>(std::size(kCodingTypes)) && kCodingTypes[i] >= 0;
     model->item(i)->setEnabled(usable);
   }
 }
@@ -181,6 +180,20 @@ void CBarcodeDlg::Reencode() {
   if (m_bSymbolReady) OnEncode();
 }
 
+QrResult CBarcodeDlg::EncodeHeldData(int& size) {
+  const std::span<const std::uint8_t> data(m_data.data(), static_cast<std::size_t>(m_nDataLength));
+  if (m_encodeInfo.codingType != kAutoParse) return QrEncoding(m_encodeInfo, data, m_matrix, size);
+  std::vector<QrEncodedSymbol> symbols;
+  const TextEncodingResult encoded = EncodeText(m_encodeInfo, data, TextEncoding{TextMode::Auto}, symbols);
+  if (encoded.code != QR_OK) return encoded.code;
+  const QrEncodedSymbol& symbol = symbols.front();
+  std::copy(symbol.matrix.begin(), symbol.matrix.end(), m_matrix.begin());
+  size = symbol.size;
+  m_encodeInfo.version = symbol.info.version;
+  m_encodeInfo.mask = symbol.info.mask;
+  return QR_OK;
+}
+
 void CBarcodeDlg::OnEncode() {
   // What the text box holds now, not what it held when it lost the focus.
   TakeInputText();
@@ -190,11 +203,9 @@ void CBarcodeDlg::OnEncode() {
     AppendLog(!m_strInputRefused.isEmpty() ? m_strInputRefused : QStringLiteral("Please input data or load data file"));
   } else {
     if (m_nMaskType == 0) m_encodeInfo.mask = kQrMaskAuto;
-    if (m_nCodingType == 0) m_encodeInfo.codingType = 129;
+    if (m_nCodingType == 0) m_encodeInfo.codingType = kAutoParse;
     int size = 0;
-    const QrResult result = QrEncoding(
-        m_encodeInfo, std::span<const std::uint8_t>(m_data.data(), static_cast<std::size_t>(m_nDataLength)), m_matrix,
-        size);
+    const QrResult result = EncodeHeldData(size);
     if (result < 0) {
       m_bSymbolReady = m_bSymbolShown = 0;
       if (result == QR_ERR_CAPACITY) {

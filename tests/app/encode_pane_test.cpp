@@ -80,6 +80,24 @@ QByteArray ProgramOutput(const QString& program, const QStringList& args) {
   return process.readAllStandardOutput();
 }
 
+// The version the last encoding logged, or 0.
+int LoggedVersion(const QStringList& log) {
+  const QString prefix = QStringLiteral("Encoding:  Version ");
+  for (qsizetype i = log.size() - 1; i >= 0; --i)
+    if (log[i].startsWith(prefix)) return log[i].mid(prefix.size()).toInt();
+  return 0;
+}
+
+// The text ZXingReader gives for the picture's first symbol (its "Text:" line).
+QByteArray ZxingText(const QString& program, const QString& picture) {
+  for (const QByteArray& line : ProgramOutput(program, {picture}).split('\n')) {
+    if (!line.startsWith("Text:")) continue;
+    const qsizetype open = line.indexOf('"'), close = line.lastIndexOf('"');
+    return close > open ? line.mid(open + 1, close - open - 1) : QByteArray();
+  }
+  return "<nothing>";
+}
+
 }  // namespace
 
 class EncodePaneTest : public QObject {
@@ -101,6 +119,9 @@ class EncodePaneTest : public QObject {
   void levelAndFocusKeepResultLogAndSymbol();
   void chineseCodingType();
   void codingTypesOffered();
+  void autoParseWritesTheSmallerSymbol_data();
+  void autoParseWritesTheSmallerSymbol();
+  void autoParseRawDataAndCapacity();
   void emptyInputAndNoSymbol();
   void dataFiles_data();
   void dataFiles();
@@ -515,7 +536,79 @@ void EncodePaneTest::codingTypesOffered() {
   for (int i = 0; i < combo->count(); ++i) {
     if (model->item(i)->isEnabled()) offered << combo->itemText(i);
   }
-  QCOMPARE(offered, (QStringList{"Byte", "Number", "Number and character", "Chinese"}));
+  QCOMPARE(offered, (QStringList{"Auto Parse", "Byte", "Number", "Number and character", "Chinese"}));
+  QCOMPARE(combo->currentText(), QStringLiteral("Byte"));  // the start-up choice stays
+}
+
+void EncodePaneTest::autoParseWritesTheSmallerSymbol_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("zbarReadsIt");  // ZBar does not read the Chinese mode
+  QTest::newRow("digits and Japanese: numeric and Kanji")
+      << QStringLiteral("0123456789012345678901234567890123456789 東京都千代田区丸の内") << true;
+  QTest::newRow("upper case and digits: alphanumeric and numeric")
+      << QStringLiteral("HTTP://EXAMPLE.ORG/ITEM/01234567890123456789012345678901234567890123") << true;
+  QTest::newRow("digits and GB 2312 only: numeric and Chinese")
+      << QStringLiteral("20260101123456789012 条码二维码汉字模式这个说们") << false;
+}
+
+// The same text as Byte and as Auto Parse: the automatic symbol is smaller,
+// and every reader gives the text back from the saved file.
+void EncodePaneTest::autoParseWritesTheSmallerSymbol() {
+  QFETCH(QString, typed);
+  QFETCH(bool, zbarReadsIt);
+  DialogFixture f;
+  f.TypeInput(typed, true);
+  f.Click(IDC_ENCODE);
+  const int byteVersion = LoggedVersion(f.LogLines());
+  QVERIFY(byteVersion > 0);
+  f.SelectCombo(IDC_CODING, 0);  // the held symbol follows the coding type
+  QCOMPARE(f.Dlg().m_encodeInfo.codingType, 129);
+  const int autoVersion = LoggedVersion(f.LogLines());
+  QVERIFY2(autoVersion > 0 && autoVersion < byteVersion,
+           qPrintable(QStringLiteral("auto %1, byte %2").arg(autoVersion).arg(byteVersion)));
+  VerifyEncodedLines(f.LogLines(), autoVersion);
+  QVERIFY(f.messages.isEmpty());
+  QCOMPARE(SymbolAreaText(f), typed.toStdString());
+
+  const QString saved = f.Path(QStringLiteral("auto.png"));
+  f.fileAnswers << saved;
+  f.Click(IDC_SAVE);
+  const QString qr2d = qEnvironmentVariable("QR_BINARY_DIR") + QStringLiteral("/cli/qr2d");
+  QCOMPARE(ProgramOutput(qr2d, {QStringLiteral("decode"), saved}), typed.toUtf8() + '\n');
+  const QString zxing = QStandardPaths::findExecutable(QStringLiteral("ZXingReader"));
+  if (!zxing.isEmpty()) QCOMPARE(ZxingText(zxing, saved), typed.toUtf8());
+  const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+  if (zbarimg.isEmpty() || !zbarReadsIt) return;
+  // zbar converts the Kanji it reads to UTF-8.
+  QCOMPARE(ProgramOutput(zbarimg, {QStringLiteral("--quiet"), QStringLiteral("--raw"), saved}), typed.toUtf8() + '\n');
+}
+
+// A raw data file goes in as its bytes; too long a text is refused in the
+// words of the other coding types.
+void EncodePaneTest::autoParseRawDataAndCapacity() {
+  DialogFixture f;
+  f.SelectCombo(IDC_CODING, 0);
+  f.Click(IDC_FROM_FILE);
+  const QByteArray raw("\x00\xff\x10\x80" "0123", 8);
+  f.fileAnswers << f.WriteFile(QStringLiteral("data.qrd"), raw);
+  f.Click(IDC_BROWSE);
+  f.Click(IDC_ENCODE);
+  VerifyEncodedLines(f.LogLines(), 1);
+  const QString saved = f.Path(QStringLiteral("raw.bmp"));
+  f.fileAnswers << saved;
+  f.Click(IDC_SAVE);
+  const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+  if (!zbarimg.isEmpty()) {
+    const QStringList args = {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sbinary"), saved};
+    QCOMPARE(ProgramOutput(zbarimg, args), raw);
+  }
+
+  f.Click(IDC_FROM_TEXT);
+  f.TypeInput(QString(6000, QLatin1Char('7')), true);  // beyond 5596 digits at level M
+  f.Click(IDC_ENCODE);
+  QCOMPARE(f.LogLines().last(), QStringLiteral("Exceed the capacity of one QR Code!"));
+  QVERIFY(DarkPart(f).isNull());
+  QVERIFY(f.messages.isEmpty());
 }
 
 void EncodePaneTest::levelChoosesTheVersion_data() {

@@ -41,15 +41,29 @@ bool BmpSizeFieldMatches(const QString& path) {
   return size == static_cast<std::uint32_t>(bytes.size());
 }
 
-// picture pasted onto canvas with its top-left corner at (x, y) from the top.
-DibImage Paste(DibImage canvas, const DibImage& picture, int x, int y) {
-  const int cw = canvas.Width(), ch = canvas.Height(), pw = picture.Width(), ph = picture.Height();
-  for (int row = 0; row < ph; ++row) {
-    const std::size_t from = 3 * static_cast<std::size_t>(ph - 1 - row) * pw;
-    const std::size_t to = 3 * (static_cast<std::size_t>(ch - 1 - (y + row)) * cw + x);
-    std::memcpy(canvas.Pixels().data() + to, picture.Pixels().data() + from, 3 * static_cast<std::size_t>(pw));
-  }
-  return canvas;
+// What the status bar says while parts of a message of total are missing.
+QString MissingText(const QList<int>& seen, int total) {
+  QStringList missing;
+  for (int i = 0; i < total; ++i)
+    if (!seen.contains(i)) missing << QString::number(i + 1);
+  return (missing.size() == 1 ? QStringLiteral("part ") : QStringLiteral("parts ")) + missing.join(QStringLiteral(", ")) +
+         QStringLiteral(" of %1 missing").arg(total);
+}
+
+// Shows picture to the camera and waits until the result is the line of that
+// part; its text follows the "part i of n: " there. Recognition goes on.
+QString ShowPart(ReplayFixture& f, const DibImage& picture, int position, int total) {
+  f.PutFrame(QStringLiteral("a.bmp"), picture);
+  const QString prefix = QStringLiteral("part %1 of %2: ").arg(position + 1).arg(total);
+  CBarcodeDlg& dlg = f.Dlg();
+  if (!QTest::qWaitFor([&] { return dlg.m_strResult.startsWith(prefix); }, kPatienceMs)) return QString();
+  return dlg.m_strResult.mid(prefix.size());
+}
+
+std::uint8_t Parity(const std::string& message) {
+  std::uint8_t p = 0;
+  for (const char c : message) p ^= static_cast<std::uint8_t>(c);
+  return p;
 }
 
 enum Cell { Off, On, Same };
@@ -78,6 +92,10 @@ class RecognitionTest : public QObject {
   void cameraListHasTheReplayDevice();
   void cameraSwitchedWhileRunning();
   void outlineWhereTheSymbolLies();
+  void partsJoinAsTheCameraSeesThem_data();
+  void partsJoinAsTheCameraSeesThem();
+  void partOfAnotherMessageStartsAfresh();
+  void partsWithAWrongParityAreNotJoined();
 };
 
 void RecognitionTest::failuresThenSuccess_data() {
@@ -486,6 +504,108 @@ void RecognitionTest::outlineWhereTheSymbolLies() {
   const QColor drawn(shot.pixel(corner.toPoint()));
   QVERIFY2(drawn.green() > 150 && drawn.red() < 100, qPrintable(drawn.name()));
   QVERIFY(QTest::qWaitFor([&] { return dlg.m_stcStill.Outlines().empty(); }, CBarcodeDlg::kOutlineMs + 2000));
+}
+
+void RecognitionTest::partsJoinAsTheCameraSeesThem_data() {
+  QTest::addColumn<QList<int>>("order");
+  QTest::newRow("in order") << QList<int>{0, 1, 2};
+  QTest::newRow("the last first") << QList<int>{2, 0, 1};
+  QTest::newRow("the middle last") << QList<int>{0, 2, 1};
+}
+
+// Each part is shown as "part i of 3" with its text while recognition goes
+// on; the last one to come brings the whole message, which ends it.
+void RecognitionTest::partsJoinAsTheCameraSeesThem() {
+  QFETCH(QList<int>, order);
+  const std::string message = "Talmora BarCode 2D joins the parts of one message in whatever order they come.";
+  const std::vector<DibImage> parts = AppendPartPictures(message, 3);
+  ReplayFixture f;
+  f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(320, 240, 255));
+  CBarcodeDlg& dlg = f.Open();
+  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
+  QList<int> seen;
+  for (const int k : order.mid(0, 2)) {
+    const QString text = ShowPart(f, parts[k], k, 3);
+    QVERIFY2(!text.isEmpty() && message.find(text.toStdString()) != std::string::npos, qPrintable(dlg.m_strResult));
+    seen << k;
+    QCOMPARE(f.ResultBoxText(), dlg.m_strResult);
+    QCOMPARE(dlg.StatusText(), MissingText(seen, 3));
+    QCOMPARE(dlg.m_nState, CBarcodeDlg::StateRecognizing);
+    QVERIFY(dlg.m_timer.isActive());
+    QCOMPARE(dlg.m_lstHistory.count(), seen.size());  // a part seen frame after frame counts once
+  }
+  QTest::qWait(500);  // frames of the same part come and go
+  QCOMPARE(dlg.m_lstHistory.count(), 2);
+
+  f.PutFrame(QStringLiteral("a.bmp"), parts[order.last()]);
+  QVERIFY(QTest::qWaitFor([&] { return !dlg.m_timer.isActive(); }, kPatienceMs));
+  QCOMPARE(dlg.m_strResult, QString::fromStdString(message));
+  QCOMPARE(f.ResultBoxText(), QString::fromStdString(message));
+  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
+  QCOMPARE(dlg.StatusText(), QStringLiteral("all 3 parts joined"));
+  QCOMPARE(dlg.m_nDecoded, 3);
+  QCOMPARE(dlg.m_lstHistory.count(), 3);
+  for (int i = 0; i < 2; ++i)
+    QVERIFY(dlg.m_lstHistory.item(i)->text().contains(QStringLiteral("  part %1 of 3: ").arg(order[i] + 1)));
+  QVERIFY(dlg.m_lstHistory.item(2)->text().endsWith(QString::fromStdString(message)));
+  QVERIFY(f.messages.isEmpty());
+}
+
+// The camera joins one message at a time: a part of a message with another
+// parity or another total, or Stop and Start, begin afresh; the message is
+// never made of parts of two.
+void RecognitionTest::partOfAnotherMessageStartsAfresh() {
+  const std::string first = "The first message, in three parts of its own.";
+  const std::string second = "Another message altogether, in three parts too!";
+  QVERIFY(Parity(first) != Parity(second));
+  const std::vector<DibImage> a = AppendPartPictures(first, 3), b = AppendPartPictures(second, 3),
+                              c = AppendPartPictures("Two parts only, this one.", 2);
+  ReplayFixture f;
+  f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(320, 240, 255));
+  CBarcodeDlg& dlg = f.Open();
+  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
+  QVERIFY(!ShowPart(f, a[0], 0, 3).isEmpty());
+  QCOMPARE(dlg.StatusText(), QStringLiteral("parts 2, 3 of 3 missing"));
+  QVERIFY(!ShowPart(f, b[1], 1, 3).isEmpty());
+  QCOMPARE(dlg.StatusText(), QStringLiteral("parts 1, 3 of 3 missing"));  // the first message's part is gone
+  QVERIFY(!ShowPart(f, c[0], 0, 2).isEmpty());
+  QCOMPARE(dlg.StatusText(), QStringLiteral("part 2 of 2 missing"));
+  QVERIFY(!ShowPart(f, b[0], 0, 3).isEmpty());
+  QCOMPARE(dlg.StatusText(), QStringLiteral("parts 2, 3 of 3 missing"));
+
+  // Stop and Start forget the parts read.
+  QTest::mouseClick(f.Item(IDC_STOP), Qt::LeftButton);
+  QVERIFY(dlg.StatusText().isEmpty());
+  f.PutFrame(QStringLiteral("a.bmp"), b[2]);  // before the camera starts again: no frame of b[0] after it
+  QTest::mouseClick(f.Item(IDC_START), Qt::LeftButton);
+  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
+  QVERIFY(!ShowPart(f, b[2], 2, 3).isEmpty());
+  QCOMPARE(dlg.StatusText(), QStringLiteral("parts 1, 2 of 3 missing"));
+  QVERIFY(!ShowPart(f, b[1], 1, 3).isEmpty());
+  QCOMPARE(dlg.StatusText(), QStringLiteral("part 1 of 3 missing"));
+  f.PutFrame(QStringLiteral("a.bmp"), b[0]);
+  QVERIFY(QTest::qWaitFor([&] { return !dlg.m_timer.isActive(); }, kPatienceMs));
+  QCOMPARE(dlg.m_strResult, QString::fromStdString(second));
+  QVERIFY(f.messages.isEmpty());
+}
+
+// Parts whose data does not have the parity they announce are never joined:
+// the part stays shown as itself and the status bar says why.
+void RecognitionTest::partsWithAWrongParityAreNotJoined() {
+  const std::uint8_t wrong = Parity("abcd") ^ 0x5A;
+  ReplayFixture f;
+  f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(320, 240, 255));
+  CBarcodeDlg& dlg = f.Open();
+  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
+  QCOMPARE(ShowPart(f, AppendPartPicture("ab", 0, 2, wrong), 0, 2), QStringLiteral("ab"));
+  f.PutFrame(QStringLiteral("a.bmp"), AppendPartPicture("cd", 1, 2, wrong));
+  QVERIFY(QTest::qWaitFor([&] { return !dlg.m_timer.isActive(); }, kPatienceMs));
+  QCOMPARE(dlg.m_strResult, QStringLiteral("part 2 of 2: cd"));
+  QCOMPARE(dlg.StatusText(), QStringLiteral("the joined parts do not have the parity they announce"));
+  QVERIFY(dlg.m_strLog.contains(QStringLiteral("do not have the parity")));
+  for (int i = 0; i < dlg.m_lstHistory.count(); ++i)
+    QVERIFY(!dlg.m_lstHistory.item(i)->text().contains(QStringLiteral("abcd")));
+  QVERIFY(f.messages.isEmpty());
 }
 
 QTEST_MAIN(RecognitionTest)

@@ -72,6 +72,8 @@ class StillRoadTest : public QObject {
   void pictureOnCommandLine_data();
   void pictureOnCommandLine();
   void droppedPicture();
+  void partsJoinWithinAPicture_data();
+  void partsJoinWithinAPicture();
 };
 
 void StillRoadTest::loadAndDecode_data() {
@@ -297,6 +299,44 @@ void StillRoadTest::droppedPicture() {
   QCOMPARE(f.ResultBoxText(), QStringLiteral("dropped"));
   QCOMPARE(dlg.m_nDecoded, 1);
   for (int id : {IDC_INPUT, IDC_ENCODE, IDC_BLOCK_SIZE}) QVERIFY(f.Enabled(id));
+  QVERIFY(f.messages.isEmpty());
+}
+
+void StillRoadTest::partsJoinWithinAPicture_data() {
+  QTest::addColumn<QList<int>>("shown");  // the parts in the picture, left to right
+  QTest::addColumn<QString>("status");
+  QTest::newRow("all three, out of order") << QList<int>{2, 0, 1} << "3 symbols read; all 3 parts joined";
+  QTest::newRow("two of three") << QList<int>{2, 0} << "2 symbols read; part 2 of 3 missing";
+}
+
+// A picture holding parts of a message: joined when all are there, else
+// each shown as "part i of n" and the missing one named.
+void StillRoadTest::partsJoinWithinAPicture() {
+  QFETCH(QList<int>, shown);
+  QFETCH(QString, status);
+  const std::string message = "One picture, three symbols, a single message joined from its parts.";
+  const std::vector<DibImage> parts = AppendPartPictures(message, 3);
+  DibImage picture = PlainPicture(200 * 3, 240, 255);
+  for (qsizetype i = 0; i < shown.size(); ++i) picture = Paste(picture, parts[shown[i]], 200 * static_cast<int>(i) + 20, 40);
+  ReplayFixture f;
+  PutBlankFrame(f);
+  CBarcodeDlg& dlg = f.Open();
+  f.fileAnswers << f.WriteFile(QStringLiteral("parts.png"), QtPictureBytes(picture, "PNG"));
+  dlg.OnOpenPicture();
+  QCOMPARE(dlg.StatusText(), status);
+  QCOMPARE(dlg.m_stcStill.Outlines().size(), static_cast<std::size_t>(shown.size()));
+  QStringList lines = dlg.m_strResult.split(QStringLiteral("\r\n"));
+  if (shown.size() == 3) {
+    QCOMPARE(lines, QStringList{QString::fromStdString(message)});
+  } else {
+    lines.sort();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("part 1 of 3: ")) && lines[1].startsWith(QStringLiteral("part 3 of 3: ")),
+             qPrintable(dlg.m_strResult));
+    QVERIFY(QString::fromStdString(message).startsWith(lines[0].mid(13)));
+    QVERIFY(QString::fromStdString(message).endsWith(lines[1].mid(13)));
+  }
+  QCOMPARE(dlg.m_lstHistory.count(), lines.size());
   QVERIFY(f.messages.isEmpty());
 }
 

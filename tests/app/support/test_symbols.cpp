@@ -14,7 +14,10 @@
 #include "image/bmp_file.h"
 #include "image/picture_file.h"
 #include "image/symbol_bitmap.h"
+#include "engine/mixed_encoder.h"
 #include "text/segment_text.h"
+#include "text/text_encoding.h"
+#include "text/text_units.h"
 
 namespace {
 
@@ -50,6 +53,46 @@ DibImage SymbolPicture(const std::string& text, int moduleSize, int codingType) 
   int size = 0;
   const std::vector<std::uint8_t> matrix = EncodeMatrix(text, codingType, size);
   return MatrixPicture(matrix, size, moduleSize);
+}
+
+std::vector<DibImage> AppendPartPictures(const std::string& text, int parts, int moduleSize) {
+  QrSymbolInfo info;
+  info.ecLevel = 1;
+  info.mask = kQrMaskAuto;
+  TextEncoding how;
+  how.parts = parts;
+  std::vector<QrEncodedSymbol> symbols;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  if (EncodeText(info, {bytes, text.size()}, how, symbols).code != QR_OK) qFatal("the parts cannot be encoded");
+  std::vector<DibImage> pictures;
+  for (const QrEncodedSymbol& symbol : symbols) pictures.push_back(MatrixPicture(symbol.matrix, symbol.size, moduleSize));
+  return pictures;
+}
+
+DibImage AppendPartPicture(const std::string& text, int position, int total, std::uint8_t parity, int moduleSize) {
+  QrSymbolInfo info;
+  info.ecLevel = 1;
+  info.mask = kQrMaskAuto;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto prepared = PrepareText({bytes, text.size()}, nullptr, false);
+  if (!prepared) qFatal("the part's text cannot be prepared");
+  const QrAppendFields header{position, total, parity};
+  std::vector<std::uint8_t> matrix(kQrMaxModules);
+  int size = 0;
+  if (QrEncodeMixed(info, prepared->Input(), QrMixedOptions{}, matrix, size, &header) != QR_OK)
+    qFatal("the part cannot be encoded");
+  matrix.resize(static_cast<std::size_t>(size) * size);
+  return MatrixPicture(matrix, size, moduleSize);
+}
+
+DibImage Paste(DibImage canvas, const DibImage& picture, int x, int y) {
+  const int cw = canvas.Width(), ch = canvas.Height(), pw = picture.Width(), ph = picture.Height();
+  for (int row = 0; row < ph; ++row) {
+    const std::size_t from = 3 * static_cast<std::size_t>(ph - 1 - row) * pw;
+    const std::size_t to = 3 * (static_cast<std::size_t>(ch - 1 - (y + row)) * cw + x);
+    std::memcpy(canvas.Pixels().data() + to, picture.Pixels().data() + from, 3 * static_cast<std::size_t>(pw));
+  }
+  return canvas;
 }
 
 DibImage SymbolWithoutAlignment() {

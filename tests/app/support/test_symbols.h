@@ -14,6 +14,14 @@
 // The symbol of text as the encoder dialog would save it: byte mode (or the
 // coding type given), level M, moduleSize pixels a module, white margin.
 DibImage SymbolPicture(const std::string& text, int moduleSize = 4, int codingType = 4);
+// The symbols of text split over `parts` structured-append symbols by the
+// mixed-segment encoder, in order.
+std::vector<DibImage> AppendPartPictures(const std::string& text, int parts, int moduleSize = 4);
+// One structured-append symbol holding text with the header given, whatever
+// the parity of the message it claims to be part of.
+DibImage AppendPartPicture(const std::string& text, int position, int total, std::uint8_t parity, int moduleSize = 4);
+// picture pasted onto canvas with its top-left corner at (x, y) from the top.
+DibImage Paste(DibImage canvas, const DibImage& picture, int x, int y);
 // A version-7 symbol whose alignment patterns are painted over: the locator
 // finds its finder patterns but not its alignment patterns. Its data is
 // beyond correction too, so the reader's further attempts fail as well and
