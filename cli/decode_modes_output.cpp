@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "text/append_report.h"
 #include "text/eci_charsets.h"
 #include "text/symbol_facts.h"
 
@@ -41,18 +42,13 @@ int AppendedParts::Finish(bool json) const {
   int status = 0;
   for (std::size_t i = 0; i < joiner_.Messages().size(); ++i) {
     const AppendMessage& m = joiner_.Messages()[i];
-    std::string problem;
-    if (!m.Complete())
-      problem = MissingPartsText(m);
-    else if (m.conflicting)
-      problem = "two different symbols for one part";
-    else if (!m.ParityMatches())
-      problem = "the joined parts do not have the parity they announce";
-    const std::string what = "structured append of " + std::to_string(m.total) + " symbols";
-    if (!problem.empty()) {
-      std::fprintf(stderr, "qr2d decode: %s: %s\n", what.c_str(), problem.c_str());
+    const JoinedMessage joined = JoinMessage(m);
+    if (!joined.text) {
+      const std::string what = "structured append of " + std::to_string(m.total) + " symbols";
+      std::fprintf(stderr, "qr2d decode: %s: %s\n", what.c_str(), joined.problem.c_str());
       if (json) {
-        const nlohmann::ordered_json record = {{"joined", true}, {"files", files_[i]}, {"ok", false}, {"message", problem}};
+        const nlohmann::ordered_json record = {
+            {"joined", true}, {"files", files_[i]}, {"ok", false}, {"message", joined.problem}};
         std::printf("%s\n", record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
       }
       status = 1;
@@ -60,7 +56,7 @@ int AppendedParts::Finish(bool json) const {
     }
     const std::vector<std::uint8_t> stream = m.JoinedStream();
     const auto segments = SplitSegmentStream(stream);
-    const std::string text = SegmentText(*segments);
+    const std::string& text = *joined.text;
     if (json) {
       nlohmann::ordered_json record = {{"joined", true}, {"files", files_[i]}, {"ok", true}, {"text", text}};
       AddModeFields(record, *segments);
