@@ -112,8 +112,8 @@ class Runner {
     Run run;
     if (m_requests == nullptr) return run;
     std::string line = "decode";
-    for (const std::string& o : options) line += "\t" + o;
-    line += "\t" + file.string() + "\n";
+    for (const std::string& field : options) line.append(1, '\t').append(field);
+    line.append(1, '\t').append(file.string()).append(1, '\n');
     std::fputs(line.c_str(), m_requests);
     std::fflush(m_requests);
     int exited = 0;
