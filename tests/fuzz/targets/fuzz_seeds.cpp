@@ -280,11 +280,12 @@ std::vector<FuzzSeed> MakeFuzzSeeds(std::string_view target) {
              StreamSeed(Encode("bytes", 3, 0, 4), 6), StreamSeed(Encode(kHanzi, 2, 8, 13), 0),
              StreamSeed(Encode(std::string(400, 'q'), 0, 8, 4), 0)};
   } else if (target == "render_matrix") {
-    // version byte, module size, rotation, noise, blur, flags; then the modules.
+    // version byte, module size, rotation, noise, blur, flags (function
+    // patterns kept); then the modules.
     const auto seed = [](const Symbol& sym, std::uint8_t moduleSize, std::uint8_t turn, std::uint8_t noise,
                          std::uint8_t blur, bool raw) {
       FuzzSeed header{static_cast<std::uint8_t>(sym.info.version - 1), moduleSize, turn, noise, blur,
-                      static_cast<std::uint8_t>(raw ? 1 : 0)};
+                      static_cast<std::uint8_t>((raw ? 1 : 0) | 2)};
       const FuzzSeed packed = MatrixSeed(sym, false);
       header.insert(header.end(), packed.begin() + 1, packed.end());
       return header;
