@@ -118,6 +118,20 @@ TEST(KeepUserFiles, ADeviceIsWrittenInPlace) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));  // not removed on failure
 }
 
+// A folder that takes no new file: the writable file in it is written in
+// place, as before (run as another user than root, so the modes bind).
+TEST(KeepUserFiles, AWritableFileInAClosedFolderIsWrittenInPlace) {
+  const ScratchDir dir;
+  const std::filesystem::path path = dir.Write("shared.png", Bytes(30, 's'));
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+  const int status = RunUnprivileged([&path] { return WriteImageFile(path, Bytes{9, 9}) == SymbolImageStatus::Ok ? 0 : 1; });
+  chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Contents(path), (Bytes{9, 9}));
+  EXPECT_EQ(dir.Listing().size(), 1u);
+}
+
 TEST(KeepUserFiles, AFolderIsRefused) {
   const ScratchDir dir;
   EXPECT_EQ(WriteImageFile(dir.Path(), Bytes{1}), SymbolImageStatus::WriteFailed);
