@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"progressive.jpg", [] { return hostile::ShadedJpeg(kPhotoWidth, kPhotoHeight, true); },
                   PictureReadStatus::PictureOk, kProgressiveBytesPerPixel},
         BoundCase{"interlaced-photo.png", [] { return hostile::ShadedPng(kPhotoWidth, kPhotoHeight, true); },
+                  PictureReadStatus::PictureOk},
+        BoundCase{"interlaced-alpha.png", [] { return hostile::ShadedPng(kPhotoWidth, kPhotoHeight, true, true); },
                   PictureReadStatus::PictureOk}),
     [](const testing::TestParamInfo<BoundCase>& info) {
       std::string name = info.param.name;

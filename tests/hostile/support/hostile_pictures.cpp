@@ -69,7 +69,7 @@ Bytes EncodePng(int width, int height, int colourType, bool interlaced, Row&& ro
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) throw std::runtime_error("libpng");
-  const int channels = colourType == PNG_COLOR_TYPE_GRAY ? 1 : 3;
+  const int channels = colourType == PNG_COLOR_TYPE_GRAY ? 1 : colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
   // Interlaced rows are written in seven passes, so the whole picture is held.
   std::vector<png_byte> rows(static_cast<std::size_t>(width) * channels * (interlaced ? height : 1));
   if (setjmp(png_jmpbuf(png)) != 0) {
@@ -159,13 +159,16 @@ Bytes ShadedJpeg(int width, int height, bool progressive) {
   });
 }
 
-Bytes ShadedPng(int width, int height, bool interlaced) {
-  return EncodePng(width, height, PNG_COLOR_TYPE_RGB, interlaced, [width](int y, png_bytep s) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t v = ShadeAt(x, y);
-      s[3 * x] = v, s[3 * x + 1] = static_cast<png_byte>(v - v / 8), s[3 * x + 2] = static_cast<png_byte>(v - v / 4);
-    }
-  });
+Bytes ShadedPng(int width, int height, bool interlaced, bool alpha) {
+  const int channels = alpha ? 4 : 3;
+  return EncodePng(width, height, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, interlaced,
+                   [width, channels](int y, png_bytep s) {
+                     for (int x = 0; x < width; ++x, s += channels) {
+                       const std::uint8_t v = ShadeAt(x, y);
+                       s[0] = v, s[1] = static_cast<png_byte>(v - v / 8), s[2] = static_cast<png_byte>(v - v / 4);
+                       if (channels == 4) s[3] = (x / 64 + y / 64) % 2 == 0 ? 255 : 128;
+                     }
+                   });
 }
 
 }  // namespace hostile

@@ -21,8 +21,9 @@ Bytes InterlacedPngBomb(int width, int height);
 
 // A picture of width x height with soft shading and a scattering of dark
 // blocks, no symbol: every reading attempt runs on it. As a baseline JPEG
-// (quality 90) or as an RGB PNG; interlaced on request.
+// (quality 90) or as an RGB PNG; progressive, interlaced or with an alpha
+// channel (half transparent in places) on request.
 Bytes ShadedJpeg(int width, int height, bool progressive = false);
-Bytes ShadedPng(int width, int height, bool interlaced = false);
+Bytes ShadedPng(int width, int height, bool interlaced = false, bool alpha = false);
 
 }  // namespace hostile
