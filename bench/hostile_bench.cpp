@@ -29,17 +29,6 @@ struct HostileCase {
   std::vector<std::string> options;
 };
 
-// The claimed size of a small JPEG: its frame header rewritten.
-Bytes Claiming(Bytes jpeg, int width, int height) {
-  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i)
-    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
-      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8), jpeg[i + 6] = static_cast<std::uint8_t>(height);
-      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8), jpeg[i + 8] = static_cast<std::uint8_t>(width);
-      break;
-    }
-  return jpeg;
-}
-
 std::vector<HostileCase> Cases() {
   constexpr int kPhoto = 6000;  // 36 megapixels, within the default limit
   constexpr std::int64_t kPhotoPixels = std::int64_t{kPhoto} * kPhoto;
@@ -47,7 +36,7 @@ std::vector<HostileCase> Cases() {
       {"scan-bomb-2006-scans-2048px", [] { return hostile::ProgressiveScanBomb(2048, 2048, 2006); }, 0, {}},
       {"scan-bomb-500-scans-8000px", [] { return hostile::ProgressiveScanBomb(8000, 8000, 500); }, 0, {}},
       {"scan-bomb-999-scans-6000px", [] { return hostile::ProgressiveScanBomb(6000, 6000, 999); }, 0, {}},
-      {"jpeg-claiming-10000px", [] { return Claiming(hostile::ShadedJpeg(16, 16), 10000, 10000); }, 0, {}},
+      {"jpeg-claiming-10000px", [] { return hostile::JpegClaiming(10000, 10000); }, 0, {}},
       {"interlaced-png-10000px", [] { return hostile::InterlacedPngBomb(10000, 10000); }, 0, {}},
       {"interlaced-png-10000px-max-pixels-raised", [] { return hostile::InterlacedPngBomb(10000, 10000); },
        100'000'000, {"--max-pixels", "100000000"}},

@@ -21,14 +21,6 @@
 
 namespace {
 
-std::string Qr2d() {
-#ifdef QR2D_PROGRAM
-  return QR2D_PROGRAM;
-#else
-  return std::string();
-#endif
-}
-
 constexpr rlim_t kSizeLimit = 100;  // bytes a process of the test may write into one file
 
 Bytes Contents(const std::filesystem::path& path) {

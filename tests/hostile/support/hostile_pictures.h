@@ -15,6 +15,12 @@ using Bytes = std::vector<std::uint8_t>;
 // that make the decoder walk every block of the picture once more.
 Bytes ProgressiveScanBomb(int width, int height, int scans);
 
+// A small valid JPEG whose frame header then claims width x height.
+Bytes JpegClaiming(int width, int height);
+
+// A small interlaced PNG whose IHDR claims width x height (its CRC right).
+Bytes InterlacedPngClaiming(std::uint32_t width, std::uint32_t height);
+
 // A real interlaced PNG of width x height, flat grey: a few hundred bytes a
 // megapixel, every pixel of it decoded.
 Bytes InterlacedPngBomb(int width, int height);
