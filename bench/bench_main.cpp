@@ -18,6 +18,7 @@
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RegisterHostileBenchmarks();
 
   const std::vector<CorpusPicture> corpus = LoadCorpus(std::string(QR_CORPUS_DIR) + "/zxing-blackbox");
   const CorpusCheck check = CheckCorpus(corpus);
@@ -48,7 +49,6 @@ int main(int argc, char** argv) {
   RegisterDecodeBenchmarks(std::move(sets));
   RegisterEncodeBenchmarks();
   RegisterStageBenchmarks(CameraFrame(7));
-  RegisterHostileBenchmarks();
 
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +18,6 @@
 
 #include "support/hostile_pictures.h"
 
-extern char** environ;
-
 namespace {
 
 using hostile::Bytes;
@@ -32,17 +29,6 @@ struct HostileCase {
   std::vector<std::string> options;
 };
 
-// The claimed size of a small JPEG: its frame header rewritten.
-Bytes Claiming(Bytes jpeg, int width, int height) {
-  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i)
-    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
-      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8), jpeg[i + 6] = static_cast<std::uint8_t>(height);
-      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8), jpeg[i + 8] = static_cast<std::uint8_t>(width);
-      break;
-    }
-  return jpeg;
-}
-
 std::vector<HostileCase> Cases() {
   constexpr int kPhoto = 6000;  // 36 megapixels, within the default limit
   constexpr std::int64_t kPhotoPixels = std::int64_t{kPhoto} * kPhoto;
@@ -50,7 +36,7 @@ std::vector<HostileCase> Cases() {
       {"scan-bomb-2006-scans-2048px", [] { return hostile::ProgressiveScanBomb(2048, 2048, 2006); }, 0, {}},
       {"scan-bomb-500-scans-8000px", [] { return hostile::ProgressiveScanBomb(8000, 8000, 500); }, 0, {}},
       {"scan-bomb-999-scans-6000px", [] { return hostile::ProgressiveScanBomb(6000, 6000, 999); }, 0, {}},
-      {"jpeg-claiming-10000px", [] { return Claiming(hostile::ShadedJpeg(16, 16), 10000, 10000); }, 0, {}},
+      {"jpeg-claiming-10000px", [] { return hostile::JpegClaiming(10000, 10000); }, 0, {}},
       {"interlaced-png-10000px", [] { return hostile::InterlacedPngBomb(10000, 10000); }, 0, {}},
       {"interlaced-png-10000px-max-pixels-raised", [] { return hostile::InterlacedPngBomb(10000, 10000); },
        100'000'000, {"--max-pixels", "100000000"}},
@@ -84,39 +70,95 @@ struct Run {
   double peakBytes = 0;
 };
 
-// qr2d decode on the file, its output thrown away.
-Run Decode(const std::filesystem::path& file, const std::vector<std::string>& options) {
-  std::vector<std::string> args = {QR2D_PROGRAM, "decode"};
-  args.insert(args.end(), options.begin(), options.end());
-  args.push_back(file.string());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  Run run;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, QR2D_PROGRAM, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024;
-  run.ok = WIFEXITED(status);  // any status of its own; a signal is a failure
-  return run;
-}
+// A child's peak resident memory (wait4's ru_maxrss) counts the memory of
+// the process it was forked from; so the runs are started by a small
+// process forked before the benchmark loads anything, which takes one run
+// a line ("arg\targ...\n") and answers "exited peak_kB seconds\n".
+class Runner {
+ public:
+  Runner() {
+    int requests[2], answers[2];
+    if (pipe(requests) != 0 || pipe(answers) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      close(requests[1]), close(answers[0]);
+      Serve(requests[0], answers[1]);
+      _exit(0);
+    }
+    close(requests[0]), close(answers[1]);
+    m_requests = fdopen(requests[1], "w");
+    m_answers = fdopen(answers[0], "r");
+  }
+  ~Runner() {
+    if (m_requests != nullptr) std::fclose(m_requests);
+    if (m_answers != nullptr) std::fclose(m_answers);
+    if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+  }
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  Run Decode(const std::filesystem::path& file, const std::vector<std::string>& options) {
+    Run run;
+    if (m_requests == nullptr) return run;
+    std::string line = "decode";
+    for (const std::string& field : options) line.append(1, '\t').append(field);
+    line.append(1, '\t').append(file.string()).append(1, '\n');
+    std::fputs(line.c_str(), m_requests);
+    std::fflush(m_requests);
+    int exited = 0;
+    long peakKb = 0;
+    if (std::fscanf(m_answers, "%d %ld %lf", &exited, &peakKb, &run.seconds) != 3) return run;
+    run.ok = exited != 0;
+    run.peakBytes = static_cast<double>(peakKb) * 1024;
+    return run;
+  }
+
+ private:
+  static void Serve(int requests, int answers) {
+    std::FILE* in = fdopen(requests, "r");
+    std::FILE* out = fdopen(answers, "w");
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, in) != nullptr) {
+      std::vector<std::string> args = {QR2D_PROGRAM};
+      std::string field;
+      for (const char* p = buffer; *p != '\0' && *p != '\n'; ++p) {
+        if (*p == '\t') args.push_back(field), field.clear();
+        else field += *p;
+      }
+      args.push_back(field);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      const auto start = std::chrono::steady_clock::now();
+      const pid_t pid = fork();
+      if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1), dup2(null, 2);
+        execv(QR2D_PROGRAM, argv.data());
+        _exit(127);
+      }
+      int status = 0;
+      rusage usage{};
+      const bool reaped = pid > 0 && wait4(pid, &status, 0, &usage) == pid;
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      // Any exit status of qr2d's own counts; a signal does not.
+      std::fprintf(out, "%d %ld %f\n", reaped && WIFEXITED(status) ? 1 : 0, usage.ru_maxrss, seconds);
+      std::fflush(out);
+    }
+  }
+
+  pid_t m_pid = -1;
+  std::FILE* m_requests = nullptr;
+  std::FILE* m_answers = nullptr;
+};
 
 }  // namespace
 
 void RegisterHostileBenchmarks() {
   const auto scratch = std::make_shared<Scratch>();
+  const auto runner = std::make_shared<Runner>();
   for (const HostileCase& c : Cases()) {
-    benchmark::RegisterBenchmark(("hostile/" + c.name).c_str(), [scratch, c](benchmark::State& state) {
+    benchmark::RegisterBenchmark(("hostile/" + c.name).c_str(), [scratch, runner, c](benchmark::State& state) {
       const std::filesystem::path file = scratch->Dir() / c.name;
       if (!std::filesystem::exists(file)) {
         const Bytes bytes = c.make();
@@ -125,7 +167,7 @@ void RegisterHostileBenchmarks() {
       }
       double peak = 0;
       for (auto _ : state) {
-        const Run run = Decode(file, c.options);
+        const Run run = runner->Decode(file, c.options);
         if (!run.ok) {
           state.SkipWithError("qr2d did not run to its end");
           return;

@@ -4,4 +4,6 @@
 // picture refused before it is decoded).
 #pragma once
 
+// Call it first in main: it forks the process that starts the runs while
+// the benchmark is still small.
 void RegisterHostileBenchmarks();

@@ -76,6 +76,10 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 
   std::filesystem::path temporary;
   const int fd = CreateTemporaryBeside(target, temporary);
+  // A folder that takes no new file may still hold a file the user may
+  // write: that one is written in place, as it always could be.
+  if (fd < 0 && exists && (errno == EACCES || errno == EPERM) && access(target.c_str(), W_OK) == 0)
+    return WriteInPlace(target, bytes);
   if (fd < 0) return false;
   bool ok = (!exists || fchmod(fd, info.st_mode & 07777) == 0) && WriteAll(fd, bytes) && fsync(fd) == 0;
   SavedErrno saved;

@@ -13,6 +13,7 @@
 // permissions a new file gets (0666 less the umask) or those of the file it
 // replaces, written, flushed to the disk and renamed over it. Anything else
 // (a terminal, /dev/null, a FIFO) is written in place: there is no file to
-// keep. False, errno set, when anything fails; the target is then as it was
-// and the temporary file is gone.
+// keep. So is a writable file in a folder where no new file may be made.
+// False, errno set, when anything fails; the target is then as it was
+// (but for that last case) and the temporary file is gone.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);

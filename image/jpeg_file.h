@@ -1,5 +1,6 @@
 // JPEG reading with libjpeg (6.2 interface): a file or a memory block into
-// top-down red-green-blue rows.
+// top-down red-green-blue rows, or straight into a DibImage; within the
+// picture limits, progressive scans included.
 #pragma once
 
 #include <csetjmp>

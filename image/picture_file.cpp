@@ -152,8 +152,8 @@ const char* PictureReadStatusText(PictureReadStatus status) {
     case PictureReadStatus::BmpDataReadFailed: return BmpReadStatusText(BmpReadStatus::BmpDataReadFailed);
     case PictureReadStatus::BmpUnsupportedDepth: return BmpReadStatusText(BmpReadStatus::BmpUnsupportedDepth);
     case PictureReadStatus::BmpNoMemory: return BmpReadStatusText(BmpReadStatus::BmpNoMemory);
-    case PictureReadStatus::JpegReadFailed:
-    case PictureReadStatus::PngReadFailed:
+    case PictureReadStatus::JpegReadFailed: return "The JPEG file cannot be read";
+    case PictureReadStatus::PngReadFailed: return "The PNG file cannot be read";
     case PictureReadStatus::PictureUnknownFormat: return "Unknow File Format";
     case PictureReadStatus::PictureNotFound:
     case PictureReadStatus::PictureIsFolder:

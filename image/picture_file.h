@@ -50,8 +50,9 @@ struct PictureReadResult {
 
 // The words the user sees for a status ("" for PictureOk). The BMP statuses
 // have the texts of BmpReadStatusText; an open failure is " Can Not Open
-// File"; a file of no known format "Unknow File Format"; the others say what
-// was found.
+// File"; a file of no known format "Unknow File Format"; a JPEG or PNG file
+// that its library could not decode (after the library's own message) says
+// so; the others say what was found.
 const char* PictureReadStatusText(PictureReadStatus status);
 
 // The status's words followed, where the system gave a reason, by that

@@ -32,7 +32,7 @@ struct PngRead {
   png_infop info = nullptr;
   DibImage image;
   bool alpha = false;              // rows come as BGRA to be put over white, else BGR into the image
-  std::vector<std::uint8_t> rows;  // BGRA rows: one, or the whole picture for interlaced files
+  std::vector<std::uint8_t> row;   // one BGRA row, for pictures with alpha
   std::vector<png_bytep> rowPointers;
   int bitCount = 0;
   bool tooLarge = false;
@@ -104,17 +104,16 @@ png_bytep ImageRow(PngRead& read, std::size_t y) {
 }
 
 // Opaque pictures are read straight into the image; the seven passes of an
-// interlaced one fill its rows in place. Pictures with alpha go through
-// BGRA rows: one, or the whole picture when interlaced.
+// interlaced one fill its rows in place. Pictures with alpha go through one
+// BGRA row, put over white into the image as each pass brings its pixels.
 bool AllocatePicture(PngRead& read, std::size_t width, std::size_t height, bool interlaced) {
   try {
     if (!CreateDibImage(read.image, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)))
       throw std::bad_alloc();
-    if (read.alpha) read.rows.assign(4 * width * (interlaced ? height : 1), 0);
-    if (interlaced) {
+    if (read.alpha) read.row.assign(4 * width, 0);
+    if (interlaced && !read.alpha) {
       read.rowPointers.resize(height);
-      for (std::size_t y = 0; y < height; ++y)
-        read.rowPointers[y] = read.alpha ? read.rows.data() + 4 * width * y : ImageRow(read, y);
+      for (std::size_t y = 0; y < height; ++y) read.rowPointers[y] = ImageRow(read, y);
     }
   } catch (const std::bad_alloc&) {
     ReportFatal(read.messages, "Not enough memory for the picture");
@@ -127,11 +126,13 @@ std::uint8_t OverWhite(unsigned colour, unsigned alpha) {
   return static_cast<std::uint8_t>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
-// One BGRA row composited onto white into picture row `top` (from the top).
-void StoreRow(PngRead& read, const std::uint8_t* bgra, std::size_t top) {
+// The pixels of a BGRA row composited onto white into picture row `top`
+// (from the top): all of them, or those of one interlace pass.
+void StoreRow(PngRead& read, const std::uint8_t* bgra, std::size_t top, int pass = -1) {
   const std::size_t width = static_cast<std::size_t>(read.image.Width());
   std::uint8_t* out = ImageRow(read, top);
   for (std::size_t x = 0; x < width; ++x, bgra += 4, out += 3) {
+    if (pass >= 0 && !PNG_COL_IN_INTERLACE_PASS(x, pass)) continue;
     const unsigned alpha = bgra[3];
     out[0] = OverWhite(bgra[0], alpha);
     out[1] = OverWhite(bgra[1], alpha);
@@ -158,19 +159,25 @@ bool Decode(PngRead& read) {
   read.bitCount = png_get_channels(png, info) * png_get_bit_depth(png, info);
   read.alpha = HasAlpha(png, info);
   RequestBgr8(png, read.alpha);
-  const bool interlaced = png_set_interlace_handling(png) > 1;
+  const int passes = png_set_interlace_handling(png);
+  const bool interlaced = passes > 1;
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != (read.alpha ? 4u : 3u) * static_cast<std::size_t>(width))
     png_error(png, "Unexpected row layout");
   if (!AllocatePicture(read, width, height, interlaced)) return false;
-  if (interlaced) {
+  if (interlaced && !read.alpha) {
     png_read_image(png, read.rowPointers.data());
-    if (read.alpha)
-      for (png_uint_32 y = 0; y < height; ++y) StoreRow(read, read.rowPointers[y], y);
+  } else if (interlaced) {
+    // libpng walks every row in every pass and writes only that pass's pixels.
+    for (int pass = 0; pass < passes; ++pass)
+      for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, read.row.data(), nullptr);
+        if (PNG_ROW_IN_INTERLACE_PASS(y, pass)) StoreRow(read, read.row.data(), y, pass);
+      }
   } else {
     for (png_uint_32 y = 0; y < height; ++y) {
-      png_read_row(png, read.alpha ? read.rows.data() : ImageRow(read, y), nullptr);
-      if (read.alpha) StoreRow(read, read.rows.data(), y);
+      png_read_row(png, read.alpha ? read.row.data() : ImageRow(read, y), nullptr);
+      if (read.alpha) StoreRow(read, read.row.data(), y);
     }
   }
   return true;  // what follows the pixels is not needed

@@ -21,14 +21,6 @@
 
 namespace {
 
-std::string Qr2d() {
-#ifdef QR2D_PROGRAM
-  return QR2D_PROGRAM;
-#else
-  return std::string();
-#endif
-}
-
 constexpr rlim_t kSizeLimit = 100;  // bytes a process of the test may write into one file
 
 Bytes Contents(const std::filesystem::path& path) {
@@ -116,6 +108,20 @@ TEST(KeepUserFiles, ADeviceIsWrittenInPlace) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
   EXPECT_EQ(WriteImageFile("/dev/full", Bytes(10, 'x')), SymbolImageStatus::WriteFailed);
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));  // not removed on failure
+}
+
+// A folder that takes no new file: the writable file in it is written in
+// place, as before (run as another user than root, so the modes bind).
+TEST(KeepUserFiles, AWritableFileInAClosedFolderIsWrittenInPlace) {
+  const ScratchDir dir;
+  const std::filesystem::path path = dir.Write("shared.png", Bytes(30, 's'));
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+  const int status = RunUnprivileged([&path] { return WriteImageFile(path, Bytes{9, 9}) == SymbolImageStatus::Ok ? 0 : 1; });
+  chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Contents(path), (Bytes{9, 9}));
+  EXPECT_EQ(dir.Listing().size(), 1u);
 }
 
 TEST(KeepUserFiles, AFolderIsRefused) {

@@ -85,8 +85,8 @@ TEST_P(MemoryBound, ReadAndDecodeStayWithinTheBound) {
 INSTANTIATE_TEST_SUITE_P(
     Pictures, MemoryBound,
     testing::Values(
-        BoundCase{"claims.jpg", [] { return JpegClaiming(10000, 10000); }, PictureReadStatus::PictureTooLarge},
-        BoundCase{"interlaced.png", [] { return InterlacedPngClaiming(10000, 10000); },
+        BoundCase{"claims.jpg", [] { return hostile::JpegClaiming(10000, 10000); }, PictureReadStatus::PictureTooLarge},
+        BoundCase{"interlaced.png", [] { return hostile::InterlacedPngClaiming(10000, 10000); },
                   PictureReadStatus::PictureTooLarge},
         BoundCase{"claims.bmp", [] { return HostileBmp(8000, 5125); }, PictureReadStatus::PictureTooLarge},
         BoundCase{"photo.jpg", [] { return hostile::ShadedJpeg(kPhotoWidth, kPhotoHeight); },
@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"progressive.jpg", [] { return hostile::ShadedJpeg(kPhotoWidth, kPhotoHeight, true); },
                   PictureReadStatus::PictureOk, kProgressiveBytesPerPixel},
         BoundCase{"interlaced-photo.png", [] { return hostile::ShadedPng(kPhotoWidth, kPhotoHeight, true); },
+                  PictureReadStatus::PictureOk},
+        BoundCase{"interlaced-alpha.png", [] { return hostile::ShadedPng(kPhotoWidth, kPhotoHeight, true, true); },
                   PictureReadStatus::PictureOk}),
     [](const testing::TestParamInfo<BoundCase>& info) {
       std::string name = info.param.name;

@@ -18,14 +18,6 @@ namespace {
 constexpr int kExitNotDecoded = 1;
 constexpr int kExitUnreadable = 2;
 
-std::string Qr2d() {
-#ifdef QR2D_PROGRAM
-  return QR2D_PROGRAM;
-#else
-  return std::string();
-#endif
-}
-
 class Qr2dDecodeHostile : public testing::TestWithParam<HostileCase> {
  protected:
   void SetUp() override {

@@ -19,14 +19,6 @@
 
 namespace {
 
-std::string Qr2d() {
-#ifdef QR2D_PROGRAM
-  return QR2D_PROGRAM;
-#else
-  return std::string();
-#endif
-}
-
 // Writes bytes into a FIFO or a pipe on its own thread and closes it; a
 // reader that goes away early only ends the writing (no SIGPIPE).
 class Feeder {

@@ -144,6 +144,9 @@ TEST(ReadPngFile, EveryKindOfPngBecomesBlueGreenRedOverWhite) {
       {"RGBA 16-bit", PNG_COLOR_TYPE_RGB_ALPHA, 16},
       {"RGB 8-bit interlaced", PNG_COLOR_TYPE_RGB, 8, true},
       {"grey+alpha 8-bit interlaced", PNG_COLOR_TYPE_GRAY_ALPHA, 8, true},
+      {"RGBA 16-bit interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, true},
+      {"palette 4-bit with transparency, interlaced", PNG_COLOR_TYPE_PALETTE, 4, true, true},
+      {"grey 2-bit interlaced", PNG_COLOR_TYPE_GRAY, 2, true},
   };
   ScratchDir dir;
   for (const Variant& v : variants) {

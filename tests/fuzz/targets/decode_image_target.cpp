@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::int32_t kSentinel = -7;
 constexpr std::size_t kHeader = 5;
 
 std::vector<std::uint8_t> MakePixels(FuzzInput payload, int width, int height, bool grey) {
@@ -41,25 +40,10 @@ bool FuzzDecodeImage(FuzzInput input) {
   // Exactly the documented capacity, so any write past it is caught.
   std::vector<std::uint8_t> out(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, kind)));
   std::int32_t outLength = static_cast<std::int32_t>(out.size());
-  QrSymbolInfo info{kSentinel, kSentinel, kSentinel, kSentinel, {kSentinel}};
+  QrSymbolInfo info{kFuzzSentinel, kFuzzSentinel, kFuzzSentinel, kFuzzSentinel, {kFuzzSentinel}};
   QrDecodeWorkspace ws;
   const QrResult rc = (flags & 4) != 0
                           ? QrReadSymbol(ws, info, pixels.data(), width, height, kind, out.data(), outLength)
                           : QrDecodeImage(ws, info, pixels.data(), width, height, kind, out.data(), outLength);
-  FuzzCheck(FuzzIsResultCode(rc));
-
-  if (rc == QR_ERR_FINDER || rc == QR_ERR_ALIGNMENT) {
-    FuzzCheck(info.version == kSentinel && info.ecLevel == kSentinel && info.mask == kSentinel &&
-              info.correctedCount == kSentinel);
-  }
-  if (rc != QR_OK) return false;
-  FuzzCheck(info.version >= kQrMinVersion && info.version <= kQrMaxVersion);
-  FuzzCheck(info.ecLevel >= 0 && info.ecLevel <= 3 && info.mask >= 0 && info.mask <= 7);
-  FuzzCheck(info.correctedCount >= 0);
-  if (kind == kQrOutputText) {
-    FuzzCheck(outLength > 0 && FuzzStreamWellFormed(out, static_cast<std::size_t>(outLength)));
-  } else {
-    FuzzCheck(outLength == static_cast<std::int32_t>(out.size()));
-  }
-  return true;
+  return FuzzCheckPictureRead(rc, info, kind, out, outLength);
 }

@@ -4,13 +4,13 @@
 #include <csetjmp>
 #include <string>
 
-#include <jpeglib.h>
 #include <png.h>
 
 #include "engine/decoder.h"
 #include "engine/encoder.h"
 #include "image/bmp_file.h"
 #include "image/symbol_bitmap.h"
+#include "support/jpeg_writer.h"
 #include "targets/fuzz_check.h"
 
 namespace {
@@ -77,55 +77,13 @@ Bytes Bmp8(int width, int height) {
   return b;
 }
 
-struct JpegSink {
-  jpeg_error_mgr error;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void JpegSeedError(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegSink*>(c->err)->jump, 1); }
-
-// How a seed JPEG is written.
-struct JpegKind {
-  int components = 3;        // 1 grey, 3 RGB, 4 CMYK
-  bool progressive = false;
-  bool arithmetic = false;   // arithmetic coding instead of Huffman
-  int restartInterval = 0;   // MCUs between restart markers, 0 for none
-  bool fullChroma = false;   // 4:4:4 instead of the default 4:2:0
-};
+using hostile::JpegKind;
 
 // A JPEG of width x height of the kind.
 Bytes Jpeg(int width, int height, const JpegKind& kind) {
-  jpeg_compress_struct c{};
-  JpegSink sink{};
-  c.err = jpeg_std_error(&sink.error);
-  sink.error.error_exit = JpegSeedError;
-  unsigned char* buffer = nullptr;
-  unsigned long length = 0;
-  if (setjmp(sink.jump) != 0) FuzzFail("libjpeg could not write a seed", __FILE__, __LINE__);
-  jpeg_create_compress(&c);
-  jpeg_mem_dest(&c, &buffer, &length);
-  c.image_width = static_cast<JDIMENSION>(width);
-  c.image_height = static_cast<JDIMENSION>(height);
-  c.input_components = kind.components;
-  c.in_color_space = kind.components == 1 ? JCS_GRAYSCALE : kind.components == 3 ? JCS_RGB : JCS_CMYK;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 75, TRUE);
-  if (kind.progressive) jpeg_simple_progression(&c);
-  c.arith_code = kind.arithmetic ? TRUE : FALSE;
-  c.restart_interval = static_cast<unsigned>(kind.restartInterval);
-  if (kind.fullChroma) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
-  jpeg_start_compress(&c, TRUE);
-  Bytes row(static_cast<std::size_t>(width) * kind.components);
-  while (c.next_scanline < c.image_height) {
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 11 + c.next_scanline * 5);
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes out(buffer, buffer + length);
-  std::free(buffer);
-  return out;
+  return hostile::WriteJpeg(width, height, kind, [width, &kind](int y, std::uint8_t* row) {
+    for (int i = 0; i < width * kind.components; ++i) row[i] = static_cast<std::uint8_t>(i * 11 + y * 5);
+  });
 }
 
 Bytes Jpeg(int width, int height, int components, bool progressive) {
@@ -280,11 +238,12 @@ std::vector<FuzzSeed> MakeFuzzSeeds(std::string_view target) {
              StreamSeed(Encode("bytes", 3, 0, 4), 6), StreamSeed(Encode(kHanzi, 2, 8, 13), 0),
              StreamSeed(Encode(std::string(400, 'q'), 0, 8, 4), 0)};
   } else if (target == "render_matrix") {
-    // version byte, module size, rotation, noise, blur, flags; then the modules.
+    // version byte, module size, rotation, noise, blur, flags (function
+    // patterns kept); then the modules.
     const auto seed = [](const Symbol& sym, std::uint8_t moduleSize, std::uint8_t turn, std::uint8_t noise,
                          std::uint8_t blur, bool raw) {
       FuzzSeed header{static_cast<std::uint8_t>(sym.info.version - 1), moduleSize, turn, noise, blur,
-                      static_cast<std::uint8_t>(raw ? 1 : 0)};
+                      static_cast<std::uint8_t>((raw ? 1 : 0) | 2)};
       const FuzzSeed packed = MatrixSeed(sym, false);
       header.insert(header.end(), packed.begin() + 1, packed.end());
       return header;

@@ -3,12 +3,15 @@
 // so most inputs keep finder patterns, timing and format information that
 // the locator can find, and the decoder behind it sees what they frame.
 // Input: version byte (modulo 40), module size, rotation, noise, blur and a
-// flag byte (bit 0: raw output), then the modules, one bit each, row by row,
-// most significant bit first (missing bits are light).
+// flag byte (bit 0: raw output; bit 1: the function patterns drawn over the
+// modules, so that whatever the mutations, the locator finds the symbol and
+// the decoder gets its format information and data), then the modules, one
+// bit each, row by row, most significant bit first (missing bits are light).
 #include <algorithm>
 #include <vector>
 
 #include "engine/decoder.h"
+#include "engine/placement.h"
 #include "engine/read_symbol.h"
 #include "targets/engine_checks.h"
 #include "targets/fuzz_check.h"
@@ -17,7 +20,6 @@
 
 namespace {
 
-constexpr std::int32_t kSentinel = -7;
 constexpr std::size_t kHeader = 6;
 // Pictures stay about this many pixels a side, so each input runs quickly.
 constexpr int kMaxSide = 640;
@@ -47,8 +49,14 @@ render::Options DrawingOf(FuzzInput input, int size) {
 bool FuzzRenderMatrix(FuzzInput input) {
   const int version = 1 + static_cast<int>(FuzzField(input, 0, 1) % 40);
   const int size = QrSymbolSize(version);
-  const bool raw = (FuzzField(input, 5, 1) & 1) != 0;
-  const std::vector<std::uint8_t> matrix = MakeMatrix(input.size() > kHeader ? input.subspan(kHeader) : FuzzInput{}, size);
+  const std::uint32_t flags = FuzzField(input, 5, 1);
+  const bool raw = (flags & 1) != 0;
+  std::vector<std::uint8_t> matrix = MakeMatrix(input.size() > kHeader ? input.subspan(kHeader) : FuzzInput{}, size);
+  if ((flags & 2) != 0) {
+    QrSymbolInfo layout{};
+    layout.version = version;
+    QrPlaceFunctionPatterns(layout, matrix);
+  }
   const render::Picture picture = render::RenderSymbol(matrix, size, DrawingOf(input, size));
   if (picture.pixels.empty()) return false;
 
@@ -56,23 +64,9 @@ bool FuzzRenderMatrix(FuzzInput input) {
   // Exactly the documented capacity, so any write past it is caught.
   std::vector<std::uint8_t> out(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, kind)));
   std::int32_t outLength = static_cast<std::int32_t>(out.size());
-  QrSymbolInfo info{kSentinel, kSentinel, kSentinel, kSentinel, {kSentinel}};
+  QrSymbolInfo info{kFuzzSentinel, kFuzzSentinel, kFuzzSentinel, kFuzzSentinel, {kFuzzSentinel}};
   QrDecodeWorkspace ws;
   const QrResult rc =
       QrReadSymbol(ws, info, picture.pixels.data(), picture.width, picture.height, kind, out.data(), outLength);
-  FuzzCheck(FuzzIsResultCode(rc));
-  if (rc == QR_ERR_FINDER || rc == QR_ERR_ALIGNMENT) {
-    FuzzCheck(info.version == kSentinel && info.ecLevel == kSentinel && info.mask == kSentinel &&
-              info.correctedCount == kSentinel);
-  }
-  if (rc != QR_OK) return false;
-  FuzzCheck(info.version >= kQrMinVersion && info.version <= kQrMaxVersion);
-  FuzzCheck(info.ecLevel >= 0 && info.ecLevel <= 3 && info.mask >= 0 && info.mask <= 7);
-  FuzzCheck(info.correctedCount >= 0);
-  if (kind == kQrOutputText) {
-    FuzzCheck(outLength > 0 && FuzzStreamWellFormed(out, static_cast<std::size_t>(outLength)));
-  } else {
-    FuzzCheck(outLength == static_cast<std::int32_t>(out.size()));
-  }
-  return true;
+  return FuzzCheckPictureRead(rc, info, kind, out, outLength);
 }

@@ -10,8 +10,6 @@
 #include <random>
 #include <stdexcept>
 
-#include <jpeglib.h>
-
 #include "engine/encoder.h"
 #include "image/symbol_bitmap.h"
 
@@ -62,42 +60,6 @@ Bytes NoiseBmp(int width, int height) {
   return b;
 }
 
-Bytes JpegClaiming(std::uint16_t width, std::uint16_t height) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr errors{};
-  c.err = jpeg_std_error(&errors);  // cannot fail for these fixed settings
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long length = 0;
-  jpeg_mem_dest(&c, &buffer, &length);
-  c.image_width = 16;
-  c.image_height = 16;
-  c.input_components = 1;
-  c.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::array<JSAMPLE, 16> row{};
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes jpeg(buffer, buffer + length);
-  std::free(buffer);
-  // Baseline frame header: FF C0, length (2), precision (1), height (2), width (2).
-  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
-      jpeg[i + 6] = static_cast<std::uint8_t>(height);
-      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
-      jpeg[i + 8] = static_cast<std::uint8_t>(width);
-      return jpeg;
-    }
-  }
-  throw std::runtime_error("no frame header in the JPEG");
-}
-
 Bytes SymbolPng() {
   QrSymbolInfo info{};
   info.ecLevel = 1;
@@ -122,13 +84,6 @@ Bytes PngClaiming(std::uint32_t width, std::uint32_t height) {
   Bytes png = SymbolPng();
   PutBigEndian32(png, kIhdrData, width);
   PutBigEndian32(png, kIhdrData + 4, height);
-  PutBigEndian32(png, kIhdrCrc, Crc32(png.data() + kIhdrType, 4 + 13));
-  return png;
-}
-
-Bytes InterlacedPngClaiming(std::uint32_t width, std::uint32_t height) {
-  Bytes png = PngClaiming(width, height);
-  png[kIhdrData + 12] = 1;  // Adam7
   PutBigEndian32(png, kIhdrCrc, Crc32(png.data() + kIhdrType, 4 + 13));
   return png;
 }

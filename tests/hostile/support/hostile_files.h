@@ -16,17 +16,12 @@ Bytes HostileBmp(std::int32_t width, std::int32_t height, std::uint32_t pixelOff
 // A whole 24-bit BMP of width x height pixels of noise (fixed seed).
 Bytes NoiseBmp(int width, int height);
 
-// A small valid JPEG whose frame header then claims width x height.
-Bytes JpegClaiming(std::uint16_t width, std::uint16_t height);
-
 // A valid PNG of a QR Code symbol.
 Bytes SymbolPng();
 // The same with the IHDR CRC wrong.
 Bytes PngWithWrongCrc();
 // The same with IHDR claiming width x height (CRC made right).
 Bytes PngClaiming(std::uint32_t width, std::uint32_t height);
-// The same, interlaced as well.
-Bytes InterlacedPngClaiming(std::uint32_t width, std::uint32_t height);
 
 class ScratchDir {
  public:

@@ -1,60 +1,27 @@
 #include "support/hostile_pictures.h"
 
+#include <algorithm>
 #include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
-#include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
+
+#include "support/jpeg_writer.h"
 
 namespace hostile {
 namespace {
 
-struct JpegWriteErrors {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void JpegWriteFailed(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegWriteErrors*>(c->err)->jump, 1); }
-
-// Encodes width x height pixels of `components` samples (1 grey, 3 RGB);
-// row(y, samples) fills row y from the top.
+// A width x height JPEG of `components` samples (1 grey, 3 RGB).
 template <class Row>
 Bytes EncodeJpeg(int width, int height, int components, bool progressive, int quality, Row&& row) {
-  jpeg_compress_struct c{};
-  JpegWriteErrors errors{};
-  c.err = jpeg_std_error(&errors.pub);
-  errors.pub.error_exit = JpegWriteFailed;
-  unsigned char* buffer = nullptr;
-  unsigned long length = 0;
-  std::vector<JSAMPLE> samples(static_cast<std::size_t>(width) * components);
-  if (setjmp(errors.jump) != 0) {
-    jpeg_destroy_compress(&c);
-    std::free(buffer);
-    throw std::runtime_error("libjpeg could not write the picture");
-  }
-  jpeg_create_compress(&c);
-  jpeg_mem_dest(&c, &buffer, &length);
-  c.image_width = static_cast<JDIMENSION>(width);
-  c.image_height = static_cast<JDIMENSION>(height);
-  c.input_components = components;
-  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    row(static_cast<int>(c.next_scanline), samples.data());
-    JSAMPROW p = samples.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes out(buffer, buffer + length);
-  std::free(buffer);
-  return out;
+  JpegKind kind;
+  kind.components = components;
+  kind.quality = quality;
+  kind.progressive = progressive;
+  return WriteJpeg(width, height, kind, row);
 }
 
 void AppendPng(png_structp png, png_bytep data, png_size_t n) {
@@ -62,43 +29,59 @@ void AppendPng(png_structp png, png_bytep data, png_size_t n) {
   out->insert(out->end(), data, data + n);
 }
 
-// Encodes an 8-bit PNG of the colour type; row(y, samples) fills row y.
-template <class Row>
-Bytes EncodePng(int width, int height, int colourType, bool interlaced, Row&& row) {
+// An 8-bit PNG being written. Everything with a destructor is made before
+// libpng starts, as its errors jump back past the frame that runs it.
+struct PngWrite {
+  int width = 0, height = 0, colourType = 0;
+  bool interlaced = false;
+  std::size_t rowBytes = 0;
+  std::vector<png_byte> rows;  // interlaced rows go in seven passes, so all of them are held
+  std::vector<png_bytep> pointers;
   Bytes out;
+};
+
+bool WritePng(PngWrite& w, const std::function<void(int, png_bytep)>& row) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) throw std::runtime_error("libpng");
-  const int channels = colourType == PNG_COLOR_TYPE_GRAY ? 1 : 3;
-  // Interlaced rows are written in seven passes, so the whole picture is held.
-  std::vector<png_byte> rows(static_cast<std::size_t>(width) * channels * (interlaced ? height : 1));
-  if (setjmp(png_jmpbuf(png)) != 0) {
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("libpng could not write the picture");
+    return false;
   }
-  png_set_write_fn(png, &out, AppendPng, nullptr);
+  png_set_write_fn(png, &w.out, AppendPng, nullptr);
   png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w.width), static_cast<png_uint_32>(w.height), 8, w.colourType,
+               w.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
-  if (interlaced) {
-    std::vector<png_bytep> pointers(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-      pointers[y] = rows.data() + y * rowBytes;
-      row(y, pointers[y]);
-    }
-    png_write_image(png, pointers.data());
+  if (w.interlaced) {
+    png_write_image(png, w.pointers.data());
   } else {
-    for (int y = 0; y < height; ++y) {
-      row(y, rows.data());
-      png_write_row(png, rows.data());
+    for (int y = 0; y < w.height; ++y) {
+      row(y, w.rows.data());
+      png_write_row(png, w.rows.data());
     }
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return out;
+  return true;
+}
+
+// Encodes an 8-bit PNG of the colour type; row(y, samples) fills row y.
+Bytes EncodePng(int width, int height, int colourType, bool interlaced,
+                const std::function<void(int, png_bytep)>& row) {
+  PngWrite w;
+  w.width = width, w.height = height, w.colourType = colourType, w.interlaced = interlaced;
+  const int channels = colourType == PNG_COLOR_TYPE_GRAY ? 1 : colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+  w.rowBytes = static_cast<std::size_t>(width) * channels;
+  w.rows.resize(w.rowBytes * (interlaced ? height : 1));
+  if (interlaced) {
+    for (int y = 0; y < height; ++y) {
+      w.pointers.push_back(w.rows.data() + y * w.rowBytes);
+      row(y, w.pointers.back());
+    }
+  }
+  if (!WritePng(w, row)) throw std::runtime_error("libpng could not write the picture");
+  return std::move(w.out);
 }
 
 // Soft diagonal shading with dark 24-pixel blocks on a fixed hash of their
@@ -114,10 +97,14 @@ std::size_t SegmentLength(const Bytes& jpeg, std::size_t at) {
   return static_cast<std::size_t>(jpeg[at + 2]) << 8 | jpeg[at + 3];
 }
 
+void PutBigEndian(Bytes& b, std::size_t at, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * (bytes - 1 - i)));
+}
+
 }  // namespace
 
 Bytes ProgressiveScanBomb(int width, int height, int scans) {
-  Bytes jpeg = EncodeJpeg(width, height, 1, true, 75, [width](int, JSAMPLE* s) {
+  Bytes jpeg = EncodeJpeg(width, height, 1, true, 75, [width](int, std::uint8_t* s) {
     for (int x = 0; x < width; ++x) s[x] = 128;
   });
   // Markers: find the start of every scan (FF DA) outside entropy-coded data.
@@ -144,6 +131,27 @@ Bytes ProgressiveScanBomb(int width, int height, int scans) {
   return out;
 }
 
+Bytes JpegClaiming(int width, int height) {
+  Bytes jpeg = EncodeJpeg(16, 16, 1, false, 75, [](int, std::uint8_t* s) { std::fill(s, s + 16, 0); });
+  // Frame header: FF C0, length (2), precision (1), height (2), width (2).
+  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      PutBigEndian(jpeg, i + 5, static_cast<std::uint32_t>(height), 2);
+      PutBigEndian(jpeg, i + 7, static_cast<std::uint32_t>(width), 2);
+      return jpeg;
+    }
+  throw std::runtime_error("no frame header in the JPEG");
+}
+
+Bytes InterlacedPngClaiming(std::uint32_t width, std::uint32_t height) {
+  Bytes png = InterlacedPngBomb(8, 8);
+  constexpr std::size_t kType = 12, kData = 16;  // IHDR follows the signature
+  PutBigEndian(png, kData, width, 4);
+  PutBigEndian(png, kData + 4, height, 4);
+  PutBigEndian(png, kData + 13, static_cast<std::uint32_t>(crc32(0, png.data() + kType, 4 + 13)), 4);
+  return png;
+}
+
 Bytes InterlacedPngBomb(int width, int height) {
   return EncodePng(width, height, PNG_COLOR_TYPE_GRAY, true, [width](int, png_bytep s) {
     for (int x = 0; x < width; ++x) s[x] = 200;
@@ -151,21 +159,24 @@ Bytes InterlacedPngBomb(int width, int height) {
 }
 
 Bytes ShadedJpeg(int width, int height, bool progressive) {
-  return EncodeJpeg(width, height, 3, progressive, 90, [width](int y, JSAMPLE* s) {
+  return EncodeJpeg(width, height, 3, progressive, 90, [width](int y, std::uint8_t* s) {
     for (int x = 0; x < width; ++x) {
       const std::uint8_t v = ShadeAt(x, y);
-      s[3 * x] = v, s[3 * x + 1] = static_cast<JSAMPLE>(v - v / 8), s[3 * x + 2] = static_cast<JSAMPLE>(v - v / 4);
+      s[3 * x] = v, s[3 * x + 1] = static_cast<std::uint8_t>(v - v / 8), s[3 * x + 2] = static_cast<std::uint8_t>(v - v / 4);
     }
   });
 }
 
-Bytes ShadedPng(int width, int height, bool interlaced) {
-  return EncodePng(width, height, PNG_COLOR_TYPE_RGB, interlaced, [width](int y, png_bytep s) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t v = ShadeAt(x, y);
-      s[3 * x] = v, s[3 * x + 1] = static_cast<png_byte>(v - v / 8), s[3 * x + 2] = static_cast<png_byte>(v - v / 4);
-    }
-  });
+Bytes ShadedPng(int width, int height, bool interlaced, bool alpha) {
+  const int channels = alpha ? 4 : 3;
+  return EncodePng(width, height, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, interlaced,
+                   [width, channels](int y, png_bytep s) {
+                     for (int x = 0; x < width; ++x, s += channels) {
+                       const std::uint8_t v = ShadeAt(x, y);
+                       s[0] = v, s[1] = static_cast<png_byte>(v - v / 8), s[2] = static_cast<png_byte>(v - v / 4);
+                       if (channels == 4) s[3] = (x / 64 + y / 64) % 2 == 0 ? 255 : 128;
+                     }
+                   });
 }
 
 }  // namespace hostile

@@ -15,14 +15,21 @@ using Bytes = std::vector<std::uint8_t>;
 // that make the decoder walk every block of the picture once more.
 Bytes ProgressiveScanBomb(int width, int height, int scans);
 
+// A small valid JPEG whose frame header then claims width x height.
+Bytes JpegClaiming(int width, int height);
+
+// A small interlaced PNG whose IHDR claims width x height (its CRC right).
+Bytes InterlacedPngClaiming(std::uint32_t width, std::uint32_t height);
+
 // A real interlaced PNG of width x height, flat grey: a few hundred bytes a
 // megapixel, every pixel of it decoded.
 Bytes InterlacedPngBomb(int width, int height);
 
 // A picture of width x height with soft shading and a scattering of dark
 // blocks, no symbol: every reading attempt runs on it. As a baseline JPEG
-// (quality 90) or as an RGB PNG; interlaced on request.
+// (quality 90) or as an RGB PNG; progressive, interlaced or with an alpha
+// channel (half transparent in places) on request.
 Bytes ShadedJpeg(int width, int height, bool progressive = false);
-Bytes ShadedPng(int width, int height, bool interlaced = false);
+Bytes ShadedPng(int width, int height, bool interlaced = false, bool alpha = false);
 
 }  // namespace hostile

@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+// The qr2d of this build, or "" when it is not built.
+inline std::string Qr2d() {
+#ifdef QR2D_PROGRAM
+  return QR2D_PROGRAM;
+#else
+  return std::string();
+#endif
+}
+
 struct ProgramRun {
   int exitStatus = -1;  // -1 when the program did not exit normally (a signal)
   std::string out;
