@@ -258,7 +258,7 @@ std::optional<int> ReadStream(const DecodeOptions& options, const std::string& f
   if (got == 0)
     return ReportUnreadable(options, file, PictureReadStatusText(PictureReadStatus::PictureEmpty), kExitUsage);
   if (SniffPictureKind(AsBytes(bytes)) == PictureKind::Unknown)
-    return ReportUnreadable(options, file, PictureReadStatusText(PictureReadStatus::JpegReadFailed), kExitUsage);
+    return ReportUnreadable(options, file, PictureReadStatusText(PictureReadStatus::PictureUnknownFormat), kExitUsage);
   const BoundedRead rest = ReadBounded(in, MaxPictureInputBytes(options.limits) - bytes.size());
   if (rest.outcome == BoundedRead::Outcome::Failed) return failed(rest.error);
   if (rest.outcome == BoundedRead::Outcome::TooLong)
