@@ -9,9 +9,6 @@
 
 namespace {
 
-// Value 0 = '0' ... value 44 = ':'.
-constexpr std::string_view kAlnumSet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
-
 // Reads the count field of a mode and checks that the characters it announces
 // are there. Returns the count, or QR_ERR_END_OF_DATA.
 template <typename BitsForCount>
@@ -107,18 +104,18 @@ QrResult QrParseAlnum(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<s
   if (count < 0) return count;
   if (out.size() < static_cast<std::size_t>(3 + count)) return QR_ERR_MEMORY;
   std::size_t at = WriteHeader(out, {kQrModeAlnum}, count);
-  constexpr std::uint32_t kSetSize = kAlnumSet.size();
+  constexpr std::uint32_t kSetSize = kQrAlphanumericSet.size();
   // Values that name no character of the set are refused, never looked up.
   for (std::int32_t i = 0; i < count / 2; ++i) {
     const std::uint32_t v = Take(cursor, remaining, 11);
     if (v / kSetSize >= kSetSize) return QR_ERR_UNSUPPORTED;
-    out[at++] = static_cast<std::uint8_t>(kAlnumSet[v / kSetSize]);
-    out[at++] = static_cast<std::uint8_t>(kAlnumSet[v % kSetSize]);
+    out[at++] = static_cast<std::uint8_t>(kQrAlphanumericSet[v / kSetSize]);
+    out[at++] = static_cast<std::uint8_t>(kQrAlphanumericSet[v % kSetSize]);
   }
   if (count % 2 == 1) {
     const std::uint32_t v = Take(cursor, remaining, 6);
     if (v >= kSetSize) return QR_ERR_UNSUPPORTED;
-    out[at++] = static_cast<std::uint8_t>(kAlnumSet[v]);
+    out[at++] = static_cast<std::uint8_t>(kQrAlphanumericSet[v]);
   }
   return static_cast<QrResult>(at);
 }

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::string_view kAlphanumericSet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
 constexpr int kTerminatorBits = 4;
 constexpr int kModeBits = 4;
 constexpr std::uint32_t kHanziSubsetGb2312 = 1;
@@ -57,7 +56,7 @@ QrResult SizeSegment(QrSymbolInfo& info, int mode, std::size_t count, int header
 }  // namespace
 
 int QrAlphanumericValue(std::uint8_t c) {
-  const std::size_t at = kAlphanumericSet.find(static_cast<char>(c));
+  const std::size_t at = kQrAlphanumericSet.find(static_cast<char>(c));
   return (c == 0 || at == std::string_view::npos) ? -1 : static_cast<int>(at);
 }
 

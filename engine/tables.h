@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/result.h"
 
@@ -266,6 +267,9 @@ constexpr int QrDataCodewords(int version, int levelIndex) {
 }
 
 // Mode indicators of the data bit stream.
+// The 45 characters of the alphanumeric mode, each at its value.
+inline constexpr std::string_view kQrAlphanumericSet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+
 inline constexpr int kQrModeNumeric = 1;
 inline constexpr int kQrModeAlnum = 2;
 inline constexpr int kQrModeByte = 4;
