@@ -292,20 +292,24 @@ TEST(Homography, FitsExactlyThroughFourPairsAndBestThroughMore) {
 
 namespace {
 
-// A symbol under light that falls off across the picture: its light modules
-// on one side are darker than its dark modules on the other.
-render::Picture UnderFallingLight(const TestSymbol& s, double module) {
+// The symbol rendered grey, each pixel's level relit by level(x, width, as rendered).
+template <typename Level>
+render::Picture Relit(const TestSymbol& s, double module, Level&& level) {
   render::Options o;
   o.moduleSize = module;
   render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
   for (int y = 0; y < pic.height; ++y)
     for (int x = 0; x < pic.width; ++x) {
-      const double light = 1.0 - 0.8 * x / pic.width;
       std::uint8_t* p = &pic.pixels[3 * (static_cast<std::size_t>(y) * pic.width + x)];
-      const auto v = static_cast<std::uint8_t>(25 + p[0] * light * 0.9);
-      p[0] = p[1] = p[2] = v;
+      p[0] = p[1] = p[2] = static_cast<std::uint8_t>(level(x, pic.width, p[0]));
     }
   return pic;
+}
+
+// A symbol under light that falls off across the picture: its light modules
+// on one side are darker than its dark modules on the other.
+render::Picture UnderFallingLight(const TestSymbol& s, double module) {
+  return Relit(s, module, [](int x, int width, int level) { return 25 + level * (1.0 - 0.8 * x / width) * 0.9; });
 }
 
 }  // namespace
@@ -337,17 +341,10 @@ namespace {
 // A symbol crossed by the sharp shadow of an upright bar: inside the band
 // the paper is darker than the threshold of the ink and paper beside it.
 render::Picture UnderBarShadow(const TestSymbol& s, double module) {
-  render::Options o;
-  o.moduleSize = module;
-  render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
-  for (int y = 0; y < pic.height; ++y)
-    for (int x = 0; x < pic.width; ++x) {
-      const bool shaded = 3 * x > pic.width && 3 * x < 2 * pic.width;  // the middle third, between the finders
-      std::uint8_t* p = &pic.pixels[3 * (static_cast<std::size_t>(y) * pic.width + x)];
-      const auto v = static_cast<std::uint8_t>((20 + p[0] * 0.9) * (shaded ? 0.4 : 1.0));
-      p[0] = p[1] = p[2] = v;
-    }
-  return pic;
+  return Relit(s, module, [](int x, int width, int level) {
+    const bool shaded = 3 * x > width && 3 * x < 2 * width;  // the middle third, between the finders
+    return (20 + level * 0.9) * (shaded ? 0.4 : 1.0);
+  });
 }
 
 // Module centres the threshold classes wrongly.
