@@ -168,22 +168,6 @@ std::int32_t LevelIndex(const std::string& level) {
   return static_cast<std::int32_t>(std::strchr(kLevels, std::toupper(static_cast<unsigned char>(level[0]))) - kLevels);
 }
 
-// Words for a refused encoding; text is the input as the user gave it.
-int Refused(QrResult rc, const QrSymbolInfo& info, const std::string& text, std::size_t characters) {
-  if (rc == QR_ERR_CAPACITY) {
-    std::fprintf(stderr, "Exceed the capacity of one QR Code!\n");
-    return Fail(kExitRefused, CapacityText(info.codingType, info.ecLevel, characters));
-  }
-  if (rc == QR_ERR_UNDEFINED) {
-    if (const auto misfit = FirstModeMisfit(info.codingType, AsBytes(text)))
-      return Fail(kExitRefused, ModeMisfitText(info.codingType, *misfit));
-  }
-  char code[16];
-  std::snprintf(code, sizeof code, "%x", static_cast<unsigned>(rc));
-  std::fprintf(stderr, "An Error occurs in QR encoding core, Code: 0x%s\n", code);
-  return kExitRefused;
-}
-
 // The symbol in the chosen form; false (after a message) when it cannot be had.
 bool RenderSymbol(OutputType type, std::span<const std::uint8_t> symbol, int size, const SymbolStyle& style,
                   std::string& out) {
@@ -235,9 +219,10 @@ void TakeModeGivenAsType(EncodeOptions& o) {
   o.type.clear();
 }
 
-// The line for a refusal of the mixed encoder: for a character the forced
-// mode cannot hold and for too much data, the words that name the character
-// or what one symbol holds; else the encoder's own.
+// Words for a refusal of the mixed encoder (text: the input as the user gave
+// it): for a character the forced mode cannot hold and for too much data,
+// the words that name the character or what one symbol holds; else the
+// encoder's own line.
 int Refused(const EncodeRefusal& refusal, const ModeChoice& mode, QrSymbolInfo info, const std::string& text) {
   if (refusal.usage) return Fail(kExitUsage, refusal.message);
   info.codingType = mode.codingType;
@@ -246,7 +231,8 @@ int Refused(const EncodeRefusal& refusal, const ModeChoice& mode, QrSymbolInfo i
     std::size_t characters = text.size();
     if (chinese)
       if (const auto gb = ConvertCharset("UTF-8", "GB2312", AsBytes(text))) characters = gb->size() / 2;
-    return Refused(QR_ERR_CAPACITY, info, text, characters);
+    std::fprintf(stderr, "%s\n", refusal.message.c_str());  // the dialog's line, then how much fits
+    return Fail(kExitRefused, CapacityText(info.codingType, info.ecLevel, characters));
   }
   if (refusal.code == QR_ERR_UNDEFINED && std::string(mode.name) != "kanji" && std::string(mode.name) != "auto")
     if (const auto misfit = FirstModeMisfit(info.codingType, AsBytes(text)))
