@@ -185,25 +185,27 @@ QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_
 }
 
 int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec) {
-  // S_i = r(alpha^i) by Horner's rule from the highest power down; alpha^i
-  // is multiplied in as a logarithm, which the doubled table takes without
-  // a remainder.
-  // The codeword is walked once with every syndrome stepped at each
-  // coefficient: the 2t chains are independent, so they run side by side
-  // instead of one table lookup waiting on the last.
+  // S_i = r(alpha^i) = sum over j of r_j alpha^(i j). Each coefficient's
+  // logarithm is looked up once, a zero coefficient adds nothing, and its
+  // terms' exponents step by j from one syndrome to the next, kept below
+  // 255 by one subtraction: a table lookup and an add a term, with no
+  // term waiting on another.
   const auto& log = GfTables256.log;
   const int count = 2 * blockSpec.t;
-  std::fill_n(syndromes.begin(), count, std::uint8_t{0});
-  for (int j = blockSpec.n - 1; j >= 0; --j) {
+  std::array<std::uint8_t, 256> s{};
+  for (int j = 0; j < blockSpec.n; ++j) {
     const std::uint8_t coefficient = powerOrder[j];
+    if (coefficient == 0) continue;
+    int e = log[coefficient];
     for (int i = 0; i < count; ++i) {
-      const std::uint8_t s = syndromes[i];
-      syndromes[i] = (s == 0 ? 0 : kDoubledExp[log[s] + i % 255]) ^ coefficient;
+      s[i] ^= kDoubledExp[e];
+      e += j;
+      if (e >= 255) e -= 255;
     }
   }
   int any = 0;
-  for (int i = 0; i < count; ++i) any |= syndromes[i] != 0;
-  return any;
+  for (int i = 0; i < count; ++i) any |= s[i], syndromes[i] = s[i];
+  return any != 0;
 }
 
 QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, RsBlockSpec blockSpec) {

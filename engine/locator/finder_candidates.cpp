@@ -35,6 +35,12 @@ bool FinderProportions(const Runs& r, int minWidth) { return FinderProportions(r
 
 int Total(const Runs& r) { return r[0] + r[1] + r[2] + r[3] + r[4]; }
 
+// How many of the positions p, p + s, p + 2 s ... lie in 0 .. n - 1.
+int StepsInside(int p, int s, int n) {
+  if (p < 0 || p >= n) return 0;
+  return s > 0 ? n - p : s < 0 ? p + 1 : n;
+}
+
 // The five runs through the dark pixel (x, y) along (dx, dy), each at most
 // limit pixels; false when (x, y) is light or a run is longer. centre is the
 // middle of the centre run, in steps from the near edge of pixel (x, y).
@@ -46,16 +52,22 @@ bool RunsThrough(const QrGreyPicture& pic, int x, int y, int dx, int dy, int lim
   for (int side = 0; side < 2; ++side) {
     int* count = side == 0 ? ahead : behind;
     const int sx = side == 0 ? dx : -dx, sy = side == 0 ? dy : -dy;
-    int px = x + (side == 0 ? 0 : -dx), py = y + (side == 0 ? 0 : -dy);
+    const int px = x + (side == 0 ? 0 : -dx), py = y + (side == 0 ? 0 : -dy);
+    // Walked by an offset into the bottom-up rows, as far as the picture goes.
+    const int inside = std::min(StepsInside(px, sx, pic.width), StepsInside(py, sy, pic.height));
+    const std::ptrdiff_t stride = sx - static_cast<std::ptrdiff_t>(sy) * pic.width;
+    const std::uint8_t* levels = pic.grey.data();
+    std::ptrdiff_t at = inside > 0 ? pic.Row(py) + px - levels : 0;
+    int i = 0;
     for (int k = 0; k < 3; ++k) {
       const bool dark = k != 1;
-      while (pic.DarkAt(px, py) == dark && pic.Inside(px, py)) {
+      while (i < inside && (levels[at] < pic.threshold) == dark) {
         if (++count[k] > limit) return false;
-        px += sx, py += sy;
+        ++i, at += stride;
       }
       // The picture's edge ends the outer dark run (a symbol without margin);
       // it must not end the centre or the light ring.
-      if (!pic.Inside(px, py) && k < 2) return false;
+      if (i >= inside && k < 2) return false;
     }
     if (count[2] == 0) return false;
   }

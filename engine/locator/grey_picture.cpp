@@ -7,11 +7,6 @@
 #include "engine/locator/binarize_grey.h"
 #include "engine/locator/otsu_threshold.h"
 
-bool QrGreyPicture::DarkAtPoint(double x, double y) const {
-  if (!(x >= 0 && y >= 0 && x < width && y < height)) return false;  // also NaN
-  return At(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) < threshold;
-}
-
 namespace {
 
 // The threshold from every other pixel of every fourth row: as good a

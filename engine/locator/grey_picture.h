@@ -22,8 +22,12 @@ struct QrGreyPicture {
   bool Inside(std::int32_t x, std::int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
   // Positions outside the picture are light, as a quiet zone would be.
   bool DarkAt(std::int32_t x, std::int32_t y) const { return Inside(x, y) && At(x, y) < threshold; }
-  // The pixel that holds the point (x, y) in pixel units (pixel centres at +0.5).
-  bool DarkAtPoint(double x, double y) const;
+  // The pixel that holds the point (x, y) in pixel units (pixel centres at
+  // +0.5). Inline: the grid attempts ask it at every sample.
+  bool DarkAtPoint(double x, double y) const {
+    if (!(x >= 0 && y >= 0 && x < width && y < height)) return false;  // also NaN
+    return At(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) < threshold;
+  }
 };
 
 // The picture as its negative: light ink on dark ground reads as dark on light.

@@ -31,11 +31,6 @@ bool Solve(std::array<std::array<double, N + 1>, N>& a, std::array<double, N>& x
 
 }  // namespace
 
-QrPointF QrHomography::Apply(double u, double v) const {
-  const double d = h[6] * u + h[7] * v + 1;
-  return {(h[0] * u + h[1] * v + h[2]) / d, (h[3] * u + h[4] * v + h[5]) / d};
-}
-
 bool QrFitHomography(std::span<const QrGridPair> pairs, QrHomography& map) {
   if (pairs.size() < 4) return false;
   // Module coordinates scaled to about 1 keep the normal equations well

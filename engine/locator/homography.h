@@ -11,7 +11,11 @@ struct QrHomography {
   // x = (h0 u + h1 v + h2) / (h6 u + h7 v + 1), y = (h3 u + h4 v + h5) / (same)
   std::array<double, 8> h{1, 0, 0, 0, 1, 0, 0, 0};
 
-  QrPointF Apply(double u, double v) const;
+  // Inline: the grid attempts apply it at every sample.
+  QrPointF Apply(double u, double v) const {
+    const double d = h[6] * u + h[7] * v + 1;
+    return {(h[0] * u + h[1] * v + h[2]) / d, (h[3] * u + h[4] * v + h[5]) / d};
+  }
 };
 
 struct QrGridPair {

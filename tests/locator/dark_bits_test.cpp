@@ -12,7 +12,7 @@ TEST(DarkBits, DispatchedCopyMatchesThePlainOne) {
   for (int trial = 0; trial < 200; ++trial) {
     for (auto& v : row) v = static_cast<std::uint8_t>(rng() % 4 == 0 ? rng() : (trial % 2 ? 0 : 255) + rng() % 3 - 1);
     for (const int threshold : {0, 1, 127, 128, 200, 255, 256})
-      for (const int n : {1, 7, 63, 64})
+      for (const int n : {1, 7, 15, 16, 17, 48, 63, 64})
         ASSERT_EQ(QrDarkBits(row.data(), n, threshold), QrDarkBitsPortable(row.data(), n, threshold))
             << "threshold " << threshold << " n " << n;
   }
