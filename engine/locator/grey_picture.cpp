@@ -10,13 +10,24 @@
 namespace {
 
 // The threshold from every other pixel of every fourth row: as good a
-// histogram for two classes, at an eighth of the cost.
+// histogram for two classes, at an eighth of the cost. Counted into four
+// histograms in turn: neighbouring pixels mostly share a level, and one
+// counter stepped pixel after pixel would wait on itself.
 int OtsuOfSampledRows(const QrGreyPicture& picture) {
-  std::array<std::int64_t, 256> histogram{};
+  std::array<std::array<std::uint32_t, 256>, 4> counts{};
+  const std::size_t width = static_cast<std::size_t>(picture.width);
   for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); y += 4) {
-    const std::uint8_t* row = picture.grey.data() + y * static_cast<std::size_t>(picture.width);
-    for (std::size_t x = 0; x < static_cast<std::size_t>(picture.width); x += 2) ++histogram[row[x]];
+    const std::uint8_t* row = picture.grey.data() + y * width;
+    std::size_t x = 0;
+    for (; x + 6 < width; x += 8) {
+      ++counts[0][row[x]], ++counts[1][row[x + 2]];
+      ++counts[2][row[x + 4]], ++counts[3][row[x + 6]];
+    }
+    for (; x < width; x += 2) ++counts[0][row[x]];
   }
+  std::array<std::int64_t, 256> histogram{};
+  for (std::size_t level = 0; level < 256; ++level)
+    for (const auto& c : counts) histogram[level] += c[level];
   return QrOtsuThreshold(histogram);
 }
 

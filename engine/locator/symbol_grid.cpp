@@ -146,21 +146,34 @@ constexpr int kMaxCoarseReach = 14;
 
 // The best-scoring centre on the positions c + (i du + j dv) / 2 for
 // |i|, |j| <= reach. Every module of every candidate lies on the same
-// lattice of half modules, so each lattice point is sampled once.
+// lattice of half modules, so each lattice point is sampled once; and a
+// candidate's score is the ring's contrast minus the rest's, that is
+// 2 (inner nine - centre) - all 25, so sums of five and of three points
+// along the lattice's rows give it in a few additions.
 AlignmentScore BestAlignmentCoarse(const QrGreyPicture& pic, QrPointF c, Vec du, Vec dv, int reach, QrPointF& at) {
   reach = std::min(reach, kMaxCoarseReach);
   const int half = reach + 4, side = 2 * half + 1;
-  std::array<int, (2 * kMaxCoarseReach + 9) * (2 * kMaxCoarseReach + 9)> lattice;
+  constexpr std::size_t kSide = 2 * kMaxCoarseReach + 9;
+  std::array<int, kSide * kSide> lattice, five, three;
+  const auto index = [side](int x, int y) { return static_cast<std::size_t>(y) * side + x; };
   for (int j = -half; j <= half; ++j)
     for (int i = -half; i <= half; ++i)
-      lattice[static_cast<std::size_t>(j + half) * side + (i + half)] =
+      lattice[index(i + half, j + half)] =
           Contrast(pic, c.x + (du.x * i + dv.x * j) / 2, c.y + (du.y * i + dv.y * j) / 2);
+  for (int y = 0; y < side; ++y)
+    for (int x = 4; x + 4 < side; ++x) {
+      const int* l = &lattice[index(x, y)];
+      three[index(x, y)] = l[-2] + l[0] + l[2];
+      five[index(x, y)] = l[-4] + three[index(x, y)] + l[4];
+    }
   BestOfSearch search;
   for (int j = -reach; j <= reach; ++j)
     for (int i = -reach; i <= reach; ++i) {
-      const AlignmentScore s = ScoreAlignment([&](int a, int b) {
-        return lattice[static_cast<std::size_t>(j + 2 * b + half) * side + (i + 2 * a + half)];
-      });
+      const int x = i + half, y = j + half;
+      int all = 0, inner = 0;
+      for (const int b : {-4, -2, 0, 2, 4}) all += five[index(x, y + b)];
+      for (const int b : {-2, 0, 2}) inner += three[index(x, y + b)];
+      const AlignmentScore s{static_cast<double>(2 * (inner - lattice[index(x, y)]) - all), 0};
       search.Offer(s, {c.x + (du.x * i + dv.x * j) / 2, c.y + (du.y * i + dv.y * j) / 2});
     }
   at = search.At();
