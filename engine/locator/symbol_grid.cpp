@@ -365,40 +365,69 @@ void QrSampleGrid(const QrGreyPicture& pic, const QrHomography& map, int size, s
 void QrSampleGridShifted(const QrGreyPicture& pic, const QrGreyPicture& contrast, const QrHomography& map, int size,
                          std::span<std::uint8_t> matrix) {
   constexpr int kBlock = 5;
-  constexpr std::array<double, 5> kShifts = {-0.4, -0.2, 0, 0.2, 0.4};
+  constexpr int kShiftCount = 5;
+  constexpr std::array<double, kShiftCount> kShifts = {-0.4, -0.2, 0, 0.2, 0.4};
   // A sample's clearness, capped: past the cap a level is as clear as can
   // be, so that saturated pictures leave the grid where it was fitted.
   constexpr int kClear = 32;
-  for (int r0 = 0; r0 < size; r0 += kBlock)
-    for (int c0 = 0; c0 < size; c0 += kBlock) {
-      const int r1 = std::min(size, r0 + kBlock), c1 = std::min(size, c0 + kBlock);
-      std::array<std::array<int, 5>, 5> score{};
-      int best = 0;
-      for (std::size_t j = 0; j < kShifts.size(); ++j)
-        for (std::size_t i = 0; i < kShifts.size(); ++i) {
-          for (int r = r0; r < r1; ++r)
-            for (int c = c0; c < c1; ++c) {
-              const QrPointF p = map.Apply(c + 0.5 + kShifts[i], r + 0.5 + kShifts[j]);
-              const bool inside = p.x >= 0 && p.y >= 0 && p.x < contrast.width && p.y < contrast.height;
-              if (inside)
-                score[j][i] += std::min(kClear, std::abs(contrast.At(static_cast<int>(p.x), static_cast<int>(p.y)) -
-                                                         contrast.threshold));
-            }
-          best = std::max(best, score[j][i]);
+  constexpr int kMaxSize = 177;
+  constexpr std::size_t kMaxBlocks = (kMaxSize + kBlock - 1) / kBlock;
+  if (size < 1 || size > kMaxSize) return QrSampleGrid(pic, map, size, matrix);
+  const int blocks = (size + kBlock - 1) / kBlock;
+  const std::size_t positions = static_cast<std::size_t>(size) * kShiftCount;
+  // Each column's five shifted u, the same sums that map.Apply would take.
+  std::array<double, kMaxSize * kShiftCount> u{};
+  for (int c = 0; c < size; ++c)
+    for (int i = 0; i < kShiftCount; ++i) u[static_cast<std::size_t>(c) * kShiftCount + i] = c + 0.5 + kShifts[i];
+  const auto& h = map.h;
+  std::array<double, kMaxSize * kShiftCount> xs{}, ys{};
+  std::array<int, kMaxSize * kShiftCount> clear{};
+  for (int r0 = 0; r0 < size; r0 += kBlock) {
+    const int r1 = std::min(size, r0 + kBlock);
+    // score[block][j][i]: the clearness of the blocks of this band at shift (i, j).
+    std::array<std::array<std::array<int, kShiftCount>, kShiftCount>, kMaxBlocks> score{};
+    for (int r = r0; r < r1; ++r)
+      for (int j = 0; j < kShiftCount; ++j) {
+        // One row of the lattice of shifted samples, mapped as map.Apply
+        // maps each point, in a loop the compiler can vectorise.
+        const double v = r + 0.5 + kShifts[j];
+        const double b1 = h[1] * v, b4 = h[4] * v, b7 = h[7] * v;
+        for (std::size_t k = 0; k < positions; ++k) {
+          const double d = h[6] * u[k] + b7 + 1;
+          xs[k] = (h[0] * u[k] + b1 + h[2]) / d;
+          ys[k] = (h[3] * u[k] + b4 + h[5]) / d;
         }
+        for (std::size_t k = 0; k < positions; ++k) {
+          const double x = xs[k], y = ys[k];
+          const bool inside = x >= 0 && y >= 0 && x < contrast.width && y < contrast.height;
+          clear[k] = inside ? std::min(kClear, std::abs(contrast.At(static_cast<int>(x), static_cast<int>(y)) -
+                                                        contrast.threshold))
+                            : 0;
+        }
+        for (int c = 0; c < size; ++c)
+          for (int i = 0; i < kShiftCount; ++i)
+            score[static_cast<std::size_t>(c / kBlock)][j][i] += clear[static_cast<std::size_t>(c) * kShiftCount + i];
+      }
+    for (int b = 0; b < blocks; ++b) {
+      const auto& blockScore = score[static_cast<std::size_t>(b)];
+      int best = 0;
+      for (const auto& row : blockScore)
+        for (const int value : row) best = std::max(best, value);
       // Of the shifts within 2 % of the clearest, the smallest.
       double du = 0, dv = 0, moved = 1e9;
-      for (std::size_t j = 0; j < kShifts.size(); ++j)
-        for (std::size_t i = 0; i < kShifts.size(); ++i) {
+      for (int j = 0; j < kShiftCount; ++j)
+        for (int i = 0; i < kShiftCount; ++i) {
           const double distance = std::abs(kShifts[i]) + std::abs(kShifts[j]);
-          if (50 * score[j][i] >= 49 * best && distance < moved) moved = distance, du = kShifts[i], dv = kShifts[j];
+          if (50 * blockScore[j][i] >= 49 * best && distance < moved) moved = distance, du = kShifts[i], dv = kShifts[j];
         }
+      const int c0 = b * kBlock, c1 = std::min(size, c0 + kBlock);
       for (int r = r0; r < r1; ++r)
         for (int c = c0; c < c1; ++c) {
           const QrPointF p = map.Apply(c + 0.5 + du, r + 0.5 + dv);
           matrix[static_cast<std::size_t>(r) * size + c] = pic.DarkAtPoint(p.x, p.y) ? 1 : 0;
         }
     }
+  }
 }
 
 void QrSampleGridByCells(const QrGreyPicture& pic, const QrHomography& map, int version,
