@@ -354,12 +354,27 @@ bool QrGridFormatReadable(const QrGreyPicture& pic, const QrHomography& map, int
 void QrSampleGrid(const QrGreyPicture& pic, const QrHomography& map, int size, std::span<std::uint8_t> matrix,
                   std::vector<QrPointF>* centres) {
   if (centres != nullptr) centres->clear();
-  for (int r = 0; r < size; ++r)
+  constexpr int kMaxSize = 177;
+  if (size < 1 || size > kMaxSize) return;
+  // A row of centres at a time, mapped as map.Apply maps each one, in a
+  // loop the compiler can vectorise.
+  const auto& h = map.h;
+  std::array<double, kMaxSize> xs{}, ys{};
+  for (int r = 0; r < size; ++r) {
+    const double v = r + 0.5;
+    const double b1 = h[1] * v, b4 = h[4] * v, b7 = h[7] * v;
     for (int c = 0; c < size; ++c) {
-      const QrPointF p = map.Apply(c + 0.5, r + 0.5);
+      const double u = c + 0.5;
+      const double d = h[6] * u + b7 + 1;
+      xs[static_cast<std::size_t>(c)] = (h[0] * u + b1 + h[2]) / d;
+      ys[static_cast<std::size_t>(c)] = (h[3] * u + b4 + h[5]) / d;
+    }
+    for (int c = 0; c < size; ++c) {
+      const QrPointF p{xs[static_cast<std::size_t>(c)], ys[static_cast<std::size_t>(c)]};
       matrix[static_cast<std::size_t>(r) * size + c] = pic.DarkAtPoint(p.x, p.y) ? 1 : 0;
       if (centres != nullptr) centres->push_back(p);
     }
+  }
 }
 
 void QrSampleGridShifted(const QrGreyPicture& pic, const QrGreyPicture& contrast, const QrHomography& map, int size,
