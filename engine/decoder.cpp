@@ -1,12 +1,14 @@
 #include "engine/decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <vector>
 
 #include "engine/bch.h"
 #include "engine/gf_rs.h"
 #include "engine/layout.h"
+#include "engine/mask_condition.h"
 #include "engine/parser.h"
 
 namespace {
@@ -32,11 +34,31 @@ QrResult Fail(QrResult code, const char* text) {
   return code;
 }
 
+// Every mask's pattern repeats after 12 rows and after 12 columns (its
+// conditions take rows and columns modulo 2, 3, 4 or 6): one tile of it per
+// mask, so that unmasking costs no division per module.
+constexpr int kMaskPeriod = 12;
+using MaskTile = std::array<std::array<std::uint8_t, kMaskPeriod>, kMaskPeriod>;
+
+constexpr std::array<MaskTile, 8> BuildMaskTiles() {
+  std::array<MaskTile, 8> tiles{};
+  for (int mask = 0; mask < 8; ++mask)
+    for (int i = 0; i < kMaskPeriod; ++i)
+      for (int j = 0; j < kMaskPeriod; ++j) tiles[mask][i][j] = QrMaskFlips(mask, i, j) ? 1 : 0;
+  return tiles;
+}
+
+constexpr std::array<MaskTile, 8> kMaskTiles = BuildMaskTiles();
+
 // Flips the masked data modules back; function modules stay as they are.
 void UnmaskDataModules(std::span<std::uint8_t> matrix, std::span<const std::uint8_t> map, int size, int mask) {
-  for (int r = 0; r < size; ++r)
-    for (int c = 0; c < size; ++c)
-      if (map[r * size + c] == 1) matrix[r * size + c] = QrMaskModule(mask, r, c, matrix[r * size + c]);
+  const MaskTile& tile = kMaskTiles[static_cast<std::size_t>(mask)];
+  for (int r = 0; r < size; ++r) {
+    const auto& flips = tile[static_cast<std::size_t>(r % kMaskPeriod)];
+    const std::size_t row = static_cast<std::size_t>(r) * size;
+    for (int c = 0, j = 0; c < size; ++c, j = j + 1 == kMaskPeriod ? 0 : j + 1)
+      matrix[row + c] ^= static_cast<std::uint8_t>(flips[static_cast<std::size_t>(j)] & (map[row + c] == 1 ? 1 : 0));
+  }
 }
 
 // Gathers block b from the interleaved codewords: its k data codewords, then

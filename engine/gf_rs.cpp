@@ -139,6 +139,17 @@ constexpr std::array<std::uint8_t, 510> BuildDoubledExp() {
 }
 constexpr std::array<std::uint8_t, 510> kDoubledExp = BuildDoubledExp();
 
+// The same, then 255 zeros: the syndromes index it by a coefficient's
+// logarithm plus an exponent below 255, and by kZeroLog plus one for a zero
+// coefficient, which adds nothing.
+constexpr int kZeroLog = 510;
+constexpr std::array<std::uint8_t, 765> BuildSyndromeExp() {
+  std::array<std::uint8_t, 765> exp{};
+  for (int k = 0; k < 510; ++k) exp[k] = kDoubledExp[k];
+  return exp;
+}
+constexpr std::array<std::uint8_t, 765> kSyndromeExp = BuildSyndromeExp();
+
 // Remainder of data(x) * x^e by the generator, as a shift register over the
 // data in transmission order: one multiply-add row per codeword and no
 // polynomial buffers, the same arithmetic as the long division.
@@ -185,26 +196,40 @@ QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_
 }
 
 int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec) {
-  // S_i = r(alpha^i) = sum over j of r_j alpha^(i j). Each coefficient's
-  // logarithm is looked up once, a zero coefficient adds nothing, and its
-  // terms' exponents step by j from one syndrome to the next, kept below
-  // 255 by one subtraction: a table lookup and an add a term, with no
-  // term waiting on another.
+  // S_i = r(alpha^i) = sum over j of r_j alpha^(i j). The coefficients'
+  // logarithms are looked up once; then four syndromes at a time walk the
+  // block, each keeping i j modulo 255 by one subtraction a step: a table
+  // lookup and a few additions a term, all in registers.
   const auto& log = GfTables256.log;
-  const int count = 2 * blockSpec.t;
-  std::array<std::uint8_t, 256> s{};
-  for (int j = 0; j < blockSpec.n; ++j) {
-    const std::uint8_t coefficient = powerOrder[j];
-    if (coefficient == 0) continue;
-    int e = log[coefficient];
-    for (int i = 0; i < count; ++i) {
-      s[i] ^= kDoubledExp[e];
-      e += j;
-      if (e >= 255) e -= 255;
-    }
-  }
+  const int n = blockSpec.n, count = 2 * blockSpec.t;
+  std::array<std::uint16_t, 256> logs{};
+  for (int j = 0; j < n; ++j) logs[j] = powerOrder[j] == 0 ? kZeroLog : log[powerOrder[j]];
+  const auto step = [](int& p, int i) {
+    p += i;
+    if (p >= 255) p -= 255;
+  };
   int any = 0;
-  for (int i = 0; i < count; ++i) any |= s[i], syndromes[i] = s[i];
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    int p0 = 0, p1 = 0, p2 = 0, p3 = 0;
+    unsigned s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (int j = 0; j < n; ++j) {
+      const int l = logs[j];
+      s0 ^= kSyndromeExp[l + p0], s1 ^= kSyndromeExp[l + p1];
+      s2 ^= kSyndromeExp[l + p2], s3 ^= kSyndromeExp[l + p3];
+      step(p0, i), step(p1, i + 1), step(p2, i + 2), step(p3, i + 3);
+    }
+    syndromes[i] = static_cast<std::uint8_t>(s0), syndromes[i + 1] = static_cast<std::uint8_t>(s1);
+    syndromes[i + 2] = static_cast<std::uint8_t>(s2), syndromes[i + 3] = static_cast<std::uint8_t>(s3);
+    any |= static_cast<int>(s0 | s1 | s2 | s3);
+  }
+  for (; i < count; ++i) {
+    int p = 0;
+    unsigned s = 0;
+    for (int j = 0; j < n; ++j) s ^= kSyndromeExp[logs[j] + p], step(p, i);
+    syndromes[i] = static_cast<std::uint8_t>(s);
+    any |= static_cast<int>(s);
+  }
   return any != 0;
 }
 
