@@ -27,19 +27,36 @@ QrResult QrLocalThreshold(const QrGreyPicture& grey, QrThresholdReach reach, QrL
   }
   binary.width = w, binary.height = h, binary.threshold = 128;
   // Rows are stored bottom-up in both pictures; blocks count in storage order
-  // too. Whole blocks of a row first, in loops the compiler vectorises.
-  const int whole = w / kBlock;
-  for (int y = 0; y < h; ++y) {
-    const std::uint8_t* row = grey.grey.data() + static_cast<std::size_t>(y) * w;
-    std::uint8_t* low = storage.low.data() + static_cast<std::size_t>(y / kBlock) * bw;
-    std::uint8_t* high = storage.high.data() + static_cast<std::size_t>(y / kBlock) * bw;
-    for (int b = 0; b < whole; ++b) {
-      std::uint8_t lo = low[b], hi = high[b];
-      for (int k = 0; k < kBlock; ++k) lo = std::min(lo, row[b * kBlock + k]), hi = std::max(hi, row[b * kBlock + k]);
-      low[b] = lo, high[b] = hi;
+  // too. Each band of kBlock rows is folded into a row of column minima and
+  // maxima first, in loops the compiler vectorises, and only those are
+  // reduced block by block.
+  std::vector<std::uint8_t>& columnLow = storage.columnLow;
+  std::vector<std::uint8_t>& columnHigh = storage.columnHigh;
+  std::vector<std::uint8_t>& rowThresholds = storage.rowThresholds;
+  try {
+    columnLow.resize(static_cast<std::size_t>(w));
+    columnHigh.resize(static_cast<std::size_t>(w));
+    rowThresholds.resize(static_cast<std::size_t>(w));
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
+  for (int by = 0; by < bh; ++by) {
+    std::uint8_t* __restrict lows = columnLow.data();
+    std::uint8_t* __restrict highs = columnHigh.data();
+    std::fill_n(lows, w, std::uint8_t{255});
+    std::fill_n(highs, w, std::uint8_t{0});
+    for (int y = by * kBlock; y < std::min(h, (by + 1) * kBlock); ++y) {
+      const std::uint8_t* __restrict row = grey.grey.data() + static_cast<std::size_t>(y) * w;
+      for (int x = 0; x < w; ++x) lows[x] = std::min(lows[x], row[x]), highs[x] = std::max(highs[x], row[x]);
     }
-    for (int x = whole * kBlock; x < w; ++x)
-      low[whole] = std::min(low[whole], row[x]), high[whole] = std::max(high[whole], row[x]);
+    std::uint8_t* low = storage.low.data() + static_cast<std::size_t>(by) * bw;
+    std::uint8_t* high = storage.high.data() + static_cast<std::size_t>(by) * bw;
+    for (int bx = 0; bx < bw; ++bx) {
+      std::uint8_t lo = 255, hi = 0;
+      for (int x = bx * kBlock; x < std::min(w, (bx + 1) * kBlock); ++x)
+        lo = std::min(lo, lows[x]), hi = std::max(hi, highs[x]);
+      low[bx] = lo, high[bx] = hi;
+    }
   }
   std::vector<std::uint8_t>& thresholds = storage.thresholds;
   for (int by = 0; by < bh; ++by) {
@@ -58,14 +75,13 @@ QrResult QrLocalThreshold(const QrGreyPicture& grey, QrThresholdReach reach, QrL
       // A level below the threshold is dark.
       thresholds[bx] = static_cast<std::uint8_t>(hi - lo < kFlatRange ? std::min(grey.threshold, 255) : (lo + hi + 1) / 2);
     }
+    // Each pixel's threshold along the row, then one comparison a pixel.
+    std::uint8_t* __restrict limits = rowThresholds.data();
+    for (int x = 0; x < w; ++x) limits[x] = thresholds[static_cast<std::size_t>(x / kBlock)];
     for (int y = by * kBlock; y < std::min(h, (by + 1) * kBlock); ++y) {
-      const std::uint8_t* in = grey.grey.data() + static_cast<std::size_t>(y) * w;
-      std::uint8_t* out = binary.grey.data() + static_cast<std::size_t>(y) * w;
-      for (int b = 0; b < whole; ++b) {
-        const std::uint8_t t = thresholds[b];
-        for (int k = 0; k < kBlock; ++k) out[b * kBlock + k] = in[b * kBlock + k] < t ? 0 : 255;
-      }
-      for (int x = whole * kBlock; x < w; ++x) out[x] = in[x] < thresholds[whole] ? 0 : 255;
+      const std::uint8_t* __restrict in = grey.grey.data() + static_cast<std::size_t>(y) * w;
+      std::uint8_t* __restrict out = binary.grey.data() + static_cast<std::size_t>(y) * w;
+      for (int x = 0; x < w; ++x) out[x] = in[x] < limits[x] ? 0 : 255;
     }
   }
   return QR_OK;

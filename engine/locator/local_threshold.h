@@ -14,6 +14,8 @@
 struct QrLocalThresholdStorage {
   std::vector<std::uint8_t> low, high;  // darkest and lightest level of each block
   std::vector<std::uint8_t> thresholds;  // of one row of blocks
+  std::vector<std::uint8_t> columnLow, columnHigh;  // of each column within one row of blocks
+  std::vector<std::uint8_t> rowThresholds;          // each pixel's of one row
 };
 
 // Whose levels judge a block: its 3 x 3 neighbourhood's, or its own where
