@@ -40,7 +40,11 @@ class Scan(Qr2dTest):
     def test_oneshot_ends_after_the_first_text(self):
         a = self.encode_png("only once", "once.png", "-s", "6")
         start = time.monotonic()
-        r = run(["scan", "--camera", self.folder("one", [self.blank(), a, a]), "--oneshot", "--json"], timeout=60)
+        # Five frames at 30 a second loop every 167 ms, so the newest frame
+        # at each 200 ms tick is one further on: a loop of three (100 ms)
+        # could show the tick the blank frame every time.
+        frames = [self.blank(), a, a, a, a]
+        r = run(["scan", "--camera", self.folder("one", frames), "--oneshot", "--json"], timeout=60)
         self.assertEqual(r.returncode, 0, r.stderr)
         records = [json.loads(line) for line in r.stdout.splitlines()]
         self.assertEqual([x["text"] for x in records], ["only once"])
