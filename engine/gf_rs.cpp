@@ -130,25 +130,17 @@ void GfSolveLinear(std::span<std::uint8_t> A, std::span<std::uint8_t> b, std::sp
 
 namespace {
 
-// alpha^k for k = 0 .. 509: two periods, so a sum of two logarithms indexes
-// it without a remainder by 255.
-constexpr std::array<std::uint8_t, 510> BuildDoubledExp() {
-  std::array<std::uint8_t, 510> exp{};
-  for (int k = 0; k < 510; ++k) exp[k] = GfTables256.exp[k % 255];
-  return exp;
-}
-constexpr std::array<std::uint8_t, 510> kDoubledExp = BuildDoubledExp();
-
-// The same, then 255 zeros: the syndromes index it by a coefficient's
-// logarithm plus an exponent below 255, and by kZeroLog plus one for a zero
-// coefficient, which adds nothing.
+// alpha^k for k = 0 .. 509, then 255 zeros. Two periods, so that a sum of
+// two logarithms indexes it without a remainder by 255; the zeros take the
+// syndromes' index of a zero coefficient (kZeroLog plus an exponent below
+// 255), which adds nothing.
 constexpr int kZeroLog = 510;
-constexpr std::array<std::uint8_t, 765> BuildSyndromeExp() {
-  std::array<std::uint8_t, 765> exp{};
-  for (int k = 0; k < 510; ++k) exp[k] = kDoubledExp[k];
+constexpr std::array<std::uint8_t, kZeroLog + 255> BuildDoubledExp() {
+  std::array<std::uint8_t, kZeroLog + 255> exp{};
+  for (int k = 0; k < kZeroLog; ++k) exp[k] = GfTables256.exp[k % 255];
   return exp;
 }
-constexpr std::array<std::uint8_t, 765> kSyndromeExp = BuildSyndromeExp();
+constexpr std::array<std::uint8_t, kZeroLog + 255> kDoubledExp = BuildDoubledExp();
 
 // Remainder of data(x) * x^e by the generator, as a shift register over the
 // data in transmission order: one multiply-add row per codeword and no
@@ -215,8 +207,8 @@ int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t
     unsigned s0 = 0, s1 = 0, s2 = 0, s3 = 0;
     for (int j = 0; j < n; ++j) {
       const int l = logs[j];
-      s0 ^= kSyndromeExp[l + p0], s1 ^= kSyndromeExp[l + p1];
-      s2 ^= kSyndromeExp[l + p2], s3 ^= kSyndromeExp[l + p3];
+      s0 ^= kDoubledExp[l + p0], s1 ^= kDoubledExp[l + p1];
+      s2 ^= kDoubledExp[l + p2], s3 ^= kDoubledExp[l + p3];
       step(p0, i), step(p1, i + 1), step(p2, i + 2), step(p3, i + 3);
     }
     syndromes[i] = static_cast<std::uint8_t>(s0), syndromes[i + 1] = static_cast<std::uint8_t>(s1);
@@ -226,7 +218,7 @@ int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t
   for (; i < count; ++i) {
     int p = 0;
     unsigned s = 0;
-    for (int j = 0; j < n; ++j) s ^= kSyndromeExp[logs[j] + p], step(p, i);
+    for (int j = 0; j < n; ++j) s ^= kDoubledExp[logs[j] + p], step(p, i);
     syndromes[i] = static_cast<std::uint8_t>(s);
     any |= static_cast<int>(s);
   }
