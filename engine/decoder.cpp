@@ -1,14 +1,12 @@
 #include "engine/decoder.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 #include <vector>
 
 #include "engine/bch.h"
 #include "engine/gf_rs.h"
 #include "engine/layout.h"
-#include "engine/mask_condition.h"
 #include "engine/parser.h"
 
 namespace {
@@ -34,29 +32,14 @@ QrResult Fail(QrResult code, const char* text) {
   return code;
 }
 
-// Every mask's pattern repeats after 12 rows and after 12 columns (its
-// conditions take rows and columns modulo 2, 3, 4 or 6): one tile of it per
-// mask, so that unmasking costs no division per module.
-constexpr int kMaskPeriod = 12;
-using MaskTile = std::array<std::array<std::uint8_t, kMaskPeriod>, kMaskPeriod>;
-
-constexpr std::array<MaskTile, 8> BuildMaskTiles() {
-  std::array<MaskTile, 8> tiles{};
-  for (int mask = 0; mask < 8; ++mask)
-    for (int i = 0; i < kMaskPeriod; ++i)
-      for (int j = 0; j < kMaskPeriod; ++j) tiles[mask][i][j] = QrMaskFlips(mask, i, j) ? 1 : 0;
-  return tiles;
-}
-
-constexpr std::array<MaskTile, 8> kMaskTiles = BuildMaskTiles();
-
 // Flips the masked data modules back; function modules stay as they are.
 void UnmaskDataModules(std::span<std::uint8_t> matrix, std::span<const std::uint8_t> map, int size, int mask) {
-  const MaskTile& tile = kMaskTiles[static_cast<std::size_t>(mask)];
+  // The mask's tile walked along each row: no division per module.
+  const QrMaskTile& tile = QrMaskTiles[static_cast<std::size_t>(mask)];
   for (int r = 0; r < size; ++r) {
-    const auto& flips = tile[static_cast<std::size_t>(r % kMaskPeriod)];
+    const auto& flips = tile[static_cast<std::size_t>(r % kQrMaskPeriod)];
     const std::size_t row = static_cast<std::size_t>(r) * size;
-    for (int c = 0, j = 0; c < size; ++c, j = j + 1 == kMaskPeriod ? 0 : j + 1)
+    for (int c = 0, j = 0; c < size; ++c, j = j + 1 == kQrMaskPeriod ? 0 : j + 1)
       matrix[row + c] ^= static_cast<std::uint8_t>(flips[static_cast<std::size_t>(j)] & (map[row + c] == 1 ? 1 : 0));
   }
 }

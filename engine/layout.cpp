@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/mask_condition.h"
-
 namespace {
 
 void ClearRect(std::span<std::uint8_t> map, int size, int row0, int row1, int col0, int col1) {
@@ -11,16 +9,7 @@ void ClearRect(std::span<std::uint8_t> map, int size, int row0, int row1, int co
     for (int c = std::max(col0, 0); c <= std::min(col1, size - 1); ++c) map[r * size + c] = 0;
 }
 
-// One routine per mask, its condition folded in at compile time.
-template <int kMask>
-std::uint8_t Masked(int i, int j, std::uint8_t module) {
-  return QrMaskFlips(kMask, i, j) ? static_cast<std::uint8_t>(module ^ 1u) : module;
-}
-
 }  // namespace
-
-const std::array<QrMaskRoutine, 8> QrMaskRoutines = {
-    Masked<0>, Masked<1>, Masked<2>, Masked<3>, Masked<4>, Masked<5>, Masked<6>, Masked<7>};
 
 void QrBuildDataMap(const QrSymbolInfo& info, std::span<std::uint8_t> map) {
   const int n = QrSymbolSize(info.version);

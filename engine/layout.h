@@ -6,19 +6,31 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/mask_condition.h"
 #include "engine/tables.h"
 
 // Fills the size x size map for info.version: 1 data module, 0 function module.
 void QrBuildDataMap(const QrSymbolInfo& info, std::span<std::uint8_t> map);
 
-// The eight data mask routines, indexed by mask reference; each returns the
-// module with bit 0 flipped where its condition holds.
-using QrMaskRoutine = std::uint8_t (*)(int row, int col, std::uint8_t module);
-extern const std::array<QrMaskRoutine, 8> QrMaskRoutines;
+// The eight data masks, indexed by mask reference: every mask's pattern
+// repeats after 12 rows and after 12 columns (its conditions take rows and
+// columns modulo 2, 3, 4 or 6), so one 12 x 12 tile of flips holds each.
+inline constexpr int kQrMaskPeriod = 12;
+using QrMaskTile = std::array<std::array<std::uint8_t, kQrMaskPeriod>, kQrMaskPeriod>;
 
-// mask must be 0..7; callers reject other values first.
+constexpr std::array<QrMaskTile, 8> QrBuildMaskTiles() {
+  std::array<QrMaskTile, 8> tiles{};
+  for (int mask = 0; mask < 8; ++mask)
+    for (int i = 0; i < kQrMaskPeriod; ++i)
+      for (int j = 0; j < kQrMaskPeriod; ++j) tiles[mask][i][j] = QrMaskFlips(mask, i, j) ? 1 : 0;
+  return tiles;
+}
+inline constexpr std::array<QrMaskTile, 8> QrMaskTiles = QrBuildMaskTiles();
+
+// The module with bit 0 flipped where the mask's condition holds at (row,
+// col), both 0 or more; mask must be 0..7 (callers reject other values first).
 inline std::uint8_t QrMaskModule(int mask, int row, int col, std::uint8_t module) {
-  return QrMaskRoutines[mask](row, col, module);
+  return static_cast<std::uint8_t>(module ^ QrMaskTiles[mask][row % kQrMaskPeriod][col % kQrMaskPeriod]);
 }
 
 // Visits the data modules in the order that carries the codeword bits:
