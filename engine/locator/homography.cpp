@@ -31,6 +31,16 @@ bool Solve(std::array<std::array<double, N + 1>, N>& a, std::array<double, N>& x
 
 }  // namespace
 
+void QrHomography::ApplyAlong(std::span<const double> u, double v, std::span<double> x, std::span<double> y) const {
+  // Apply's own sums, their v terms taken once.
+  const double b1 = h[1] * v, b4 = h[4] * v, b7 = h[7] * v;
+  for (std::size_t k = 0; k < u.size(); ++k) {
+    const double d = h[6] * u[k] + b7 + 1;
+    x[k] = (h[0] * u[k] + b1 + h[2]) / d;
+    y[k] = (h[3] * u[k] + b4 + h[5]) / d;
+  }
+}
+
 bool QrFitHomography(std::span<const QrGridPair> pairs, QrHomography& map) {
   if (pairs.size() < 4) return false;
   // Module coordinates scaled to about 1 keep the normal equations well

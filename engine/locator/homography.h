@@ -16,6 +16,9 @@ struct QrHomography {
     const double d = h[6] * u + h[7] * v + 1;
     return {(h[0] * u + h[1] * v + h[2]) / d, (h[3] * u + h[4] * v + h[5]) / d};
   }
+  // The points (u[k], v) at once, into x[k] and y[k]: to the bit what Apply
+  // gives each, in a loop the compiler vectorises.
+  void ApplyAlong(std::span<const double> u, double v, std::span<double> x, std::span<double> y) const;
 };
 
 struct QrGridPair {

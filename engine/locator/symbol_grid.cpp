@@ -141,6 +141,9 @@ struct BestOfSearch {
   QrPointF At() const { return {sum.x / ties, sum.y / ties}; }
 };
 
+// The largest symbol's side, in modules: the sampling's row buffers.
+constexpr int kMaxSize = QrSymbolSize(kQrMaxVersion);
+
 // The widest coarse search, in half modules either way.
 constexpr int kMaxCoarseReach = 14;
 
@@ -354,24 +357,16 @@ bool QrGridFormatReadable(const QrGreyPicture& pic, const QrHomography& map, int
 void QrSampleGrid(const QrGreyPicture& pic, const QrHomography& map, int size, std::span<std::uint8_t> matrix,
                   std::vector<QrPointF>* centres) {
   if (centres != nullptr) centres->clear();
-  constexpr int kMaxSize = 177;
   if (size < 1 || size > kMaxSize) return;
-  // A row of centres at a time, mapped as map.Apply maps each one, in a
-  // loop the compiler can vectorise.
-  const auto& h = map.h;
-  std::array<double, kMaxSize> xs{}, ys{};
+  // A row of centres at a time.
+  std::array<double, kMaxSize> u{}, xs{}, ys{};
+  for (int c = 0; c < size; ++c) u[static_cast<std::size_t>(c)] = c + 0.5;
+  const std::size_t n = static_cast<std::size_t>(size);
   for (int r = 0; r < size; ++r) {
-    const double v = r + 0.5;
-    const double b1 = h[1] * v, b4 = h[4] * v, b7 = h[7] * v;
-    for (int c = 0; c < size; ++c) {
-      const double u = c + 0.5;
-      const double d = h[6] * u + b7 + 1;
-      xs[static_cast<std::size_t>(c)] = (h[0] * u + b1 + h[2]) / d;
-      ys[static_cast<std::size_t>(c)] = (h[3] * u + b4 + h[5]) / d;
-    }
-    for (int c = 0; c < size; ++c) {
-      const QrPointF p{xs[static_cast<std::size_t>(c)], ys[static_cast<std::size_t>(c)]};
-      matrix[static_cast<std::size_t>(r) * size + c] = pic.DarkAtPoint(p.x, p.y) ? 1 : 0;
+    map.ApplyAlong(std::span(u).first(n), r + 0.5, xs, ys);
+    for (std::size_t c = 0; c < n; ++c) {
+      const QrPointF p{xs[c], ys[c]};
+      matrix[static_cast<std::size_t>(r) * n + c] = pic.DarkAtPoint(p.x, p.y) ? 1 : 0;
       if (centres != nullptr) centres->push_back(p);
     }
   }
@@ -385,7 +380,6 @@ void QrSampleGridShifted(const QrGreyPicture& pic, const QrGreyPicture& contrast
   // A sample's clearness, capped: past the cap a level is as clear as can
   // be, so that saturated pictures leave the grid where it was fitted.
   constexpr int kClear = 32;
-  constexpr int kMaxSize = 177;
   constexpr std::size_t kMaxBlocks = (kMaxSize + kBlock - 1) / kBlock;
   if (size < 1 || size > kMaxSize) return QrSampleGrid(pic, map, size, matrix);
   const int blocks = (size + kBlock - 1) / kBlock;
@@ -394,7 +388,6 @@ void QrSampleGridShifted(const QrGreyPicture& pic, const QrGreyPicture& contrast
   std::array<double, kMaxSize * kShiftCount> u{};
   for (int c = 0; c < size; ++c)
     for (int i = 0; i < kShiftCount; ++i) u[static_cast<std::size_t>(c) * kShiftCount + i] = c + 0.5 + kShifts[i];
-  const auto& h = map.h;
   std::array<double, kMaxSize * kShiftCount> xs{}, ys{};
   std::array<int, kMaxSize * kShiftCount> clear{};
   for (int r0 = 0; r0 < size; r0 += kBlock) {
@@ -403,15 +396,8 @@ void QrSampleGridShifted(const QrGreyPicture& pic, const QrGreyPicture& contrast
     std::array<std::array<std::array<int, kShiftCount>, kShiftCount>, kMaxBlocks> score{};
     for (int r = r0; r < r1; ++r)
       for (int j = 0; j < kShiftCount; ++j) {
-        // One row of the lattice of shifted samples, mapped as map.Apply
-        // maps each point, in a loop the compiler can vectorise.
-        const double v = r + 0.5 + kShifts[j];
-        const double b1 = h[1] * v, b4 = h[4] * v, b7 = h[7] * v;
-        for (std::size_t k = 0; k < positions; ++k) {
-          const double d = h[6] * u[k] + b7 + 1;
-          xs[k] = (h[0] * u[k] + b1 + h[2]) / d;
-          ys[k] = (h[3] * u[k] + b4 + h[5]) / d;
-        }
+        // One row of the lattice of shifted samples.
+        map.ApplyAlong(std::span(u).first(positions), r + 0.5 + kShifts[j], xs, ys);
         for (std::size_t k = 0; k < positions; ++k) {
           const double x = xs[k], y = ys[k];
           const bool inside = x >= 0 && y >= 0 && x < contrast.width && y < contrast.height;
