@@ -374,24 +374,25 @@ TEST(LocalThreshold, OwnBlocksKeepPaperLightByTheEdgeOfAShadow) {
   EXPECT_LT(own * 3, neighbourhood);
 }
 
-TEST(ReadingLadder, ReadsUnderBarShadow) {
-  const TestSymbol s = EncodeVersion(5, 1, 8, 21);
-  const render::Picture pic = UnderBarShadow(s, 4);
-  QrDecodeWorkspace ws;
-  EXPECT_NE(DecodePicture(pic, &ws).result, QR_OK);
-  const Read r = ReadLadder(pic, ws);
-  ASSERT_EQ(r.result, QR_OK) << std::hex << r.result;
-  EXPECT_EQ(r.bytes, AsString(s.data));
-}
-
-TEST(ReadingLadder, ReadsUnderFallingLight) {
-  const TestSymbol s = EncodeVersion(3, 1, 8, 21);
-  const render::Picture pic = UnderFallingLight(s, 5);
-  QrDecodeWorkspace ws;
-  EXPECT_NE(DecodePicture(pic, &ws).result, QR_OK);
-  const Read r = ReadLadder(pic, ws);
-  ASSERT_EQ(r.result, QR_OK) << std::hex << r.result;
-  EXPECT_EQ(r.bytes, AsString(s.data));
+// Relit pictures the first pass misses and the ladder reads.
+TEST(ReadingLadder, ReadsUnderRelitPictures) {
+  struct Case {
+    const char* name;
+    int version;
+    double module;
+    render::Picture (*relit)(const TestSymbol&, double);
+  };
+  const Case cases[] = {{"a bar's shadow", 5, 4, UnderBarShadow}, {"falling light", 3, 5, UnderFallingLight}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestSymbol s = EncodeVersion(c.version, 1, 8, 21);
+    const render::Picture pic = c.relit(s, c.module);
+    QrDecodeWorkspace ws;
+    EXPECT_NE(DecodePicture(pic, &ws).result, QR_OK);
+    const Read r = ReadLadder(pic, ws);
+    ASSERT_EQ(r.result, QR_OK) << std::hex << r.result;
+    EXPECT_EQ(r.bytes, AsString(s.data));
+  }
 }
 
 namespace {
