@@ -29,13 +29,15 @@ QrResult Fail(QrResult code, const char* text, std::vector<std::uint8_t>& matrix
 
 // The three finders measured again on the canvas at their fixed places,
 // then module size and version. False when a finder cannot be
-// measured or the version is outside 1..40.
-bool MeasureSymbol(const QrCanvasView& canvas, std::int32_t margin, QrCanvasSymbol& sym) {
-  const std::int32_t m = std::min(canvas.width, canvas.height);
+// measured or the version is outside 1..40. Measured through the map
+// before the canvas is made: most wrong finders end here, and then the
+// canvas is not worth making.
+bool MeasureSymbol(const QrMappedCanvas& canvas, std::int32_t margin, QrCanvasSymbol& sym) {
+  const auto m = static_cast<std::int32_t>(std::min(canvas.w, canvas.h));
   std::array<QrPoint, 3> points = {{{margin, m - margin}, {m - margin, m - margin}, {margin, margin}}};
   std::int32_t widthSum = 0;
   for (QrPoint& point : points) {
-    const std::int32_t width = QrMeasureFinderOnCanvas(canvas.pixels, canvas.width, canvas.height, point.x, point.y);
+    const std::int32_t width = QrMeasureFinderThroughMap(canvas, point.x, point.y);
     if (width < 0) return false;  // kQrFinderNotMeasured
     widthSum += width;
   }
@@ -129,13 +131,15 @@ QrResult Locate(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t
   if (fitted == QR_ERR_MEMORY) return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> affine fit", matrix);
   if (fitted != QR_OK) return Fail(QR_ERR_FINDER, kWrongFinders, matrix);
   ws.affine = affine;
-  QrRectifyPicture(ws.picture, ws.copy, width, height, affine);
-  const QrCanvasView canvas{std::span<const std::uint8_t>(ws.picture).first(count), width, height};
 
   // Finders again on the canvas, module size and version.
   QrCanvasSymbol sym;
-  if (!MeasureSymbol(canvas, a, sym)) return Fail(QR_ERR_FINDER, kWrongFinders, matrix);
+  if (!MeasureSymbol(QrMapCanvas(std::span<const std::uint8_t>(ws.picture).first(count), width, height, affine), a,
+                     sym))
+    return Fail(QR_ERR_FINDER, kWrongFinders, matrix);
   ws.symbol = sym;
+  QrRectifyPicture(ws.picture, ws.copy, width, height, affine);
+  const QrCanvasView canvas{std::span<const std::uint8_t>(ws.picture).first(count), width, height};
 
   // The matrix; unsampled modules stay light.
   const std::int32_t n = QrSymbolSize(sym.version);

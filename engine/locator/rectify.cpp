@@ -26,6 +26,17 @@ std::int64_t QrFixedPoint(float a) {
   return static_cast<std::int64_t>(scaled - 0.5);
 }
 
+QrFixedAffine QrFixedAffineOf(const AffineMap& map) {
+  return {QrFixedPoint(map.a[0]), QrFixedPoint(map.a[1]), QrFixedPoint(map.a[2]), QrFixedPoint(map.a[3]),
+          // One whole pixel is carried in the start values.
+          QrFixedPoint(map.a[4]) + 32768, QrFixedPoint(map.a[5]) + 32768};
+}
+
+QrMappedCanvas QrMapCanvas(std::span<const std::uint8_t> picture, std::int32_t w, std::int32_t h,
+                           const AffineMap& map) {
+  return {picture.data(), w, h, QrFixedAffineOf(map)};
+}
+
 namespace {
 
 // Floor of a / b for b > 0.
@@ -59,9 +70,7 @@ PixelRange Inside(std::int64_t a, std::int64_t q, std::int64_t limit, std::int64
 
 // The map in fixed point; row v starts at (x0 + v q1, y0 + v q3) and steps
 // by (q0, q2) per canvas pixel.
-struct FixedMap {
-  std::int64_t q0, q1, q2, q3, x0, y0;
-};
+using FixedMap = QrFixedAffine;
 
 // One canvas row's pixels inside the picture, their first source position
 // and the first source row they read.
@@ -271,10 +280,7 @@ bool UseAvx2(std::int64_t w, std::int64_t h, const FixedMap& f) {
 void Rectify(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std::int32_t width,
              std::int32_t height, const AffineMap& map, bool vector) {
   const std::int64_t w = width, h = height, m = std::min(w, h);
-  const FixedMap f{QrFixedPoint(map.a[0]), QrFixedPoint(map.a[1]), QrFixedPoint(map.a[2]),
-                   QrFixedPoint(map.a[3]),
-                   // One whole pixel is carried in the start values.
-                   QrFixedPoint(map.a[4]) + 32768, QrFixedPoint(map.a[5]) + 32768};
+  const FixedMap f = QrFixedAffineOf(map);
   std::uint8_t* const pic = picture.data();
 
   // The source pixels that rows reading the copy need, copied once. Bounded

@@ -2,14 +2,43 @@
 // square canvas, in 17.15 fixed point.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
+#include "engine/locator/binarize.h"
 #include "engine/locator/geometry.h"
 
 // A coefficient in 17.15 fixed point, rounded half away from zero; 1.0 gives
 // 32767 (the largest positive value of a 16-bit fraction in the original).
 std::int64_t QrFixedPoint(float a);
+
+// The map of QrRectifyPicture in fixed point: canvas pixel (u, v) takes the
+// picture's pixel at x = x0 + v q1 + u q0, y = y0 + v q3 + u q2, shifted
+// down by 15, one whole pixel already in x0 and y0.
+struct QrFixedAffine {
+  std::int64_t q0, q1, q2, q3, x0, y0;
+};
+QrFixedAffine QrFixedAffineOf(const AffineMap& map);
+
+// The canvas QrRectifyPicture would make, read a pixel at a time from the
+// binary picture before it is replaced: a few pixels looked at before the
+// whole canvas is worth making.
+struct QrMappedCanvas {
+  const std::uint8_t* picture;  // w * h bytes, the binary picture
+  std::int64_t w, h;
+  QrFixedAffine f;
+};
+QrMappedCanvas QrMapCanvas(std::span<const std::uint8_t> picture, std::int32_t w, std::int32_t h,
+                           const AffineMap& map);
+
+// The rectified canvas's pixel (u, v), 0 <= u < w, 0 <= v < h.
+inline std::uint8_t QrMappedCanvasPixel(const QrMappedCanvas& c, std::int64_t u, std::int64_t v) {
+  if (u >= std::min(c.w, c.h) || v >= std::min(c.w, c.h)) return kQrLight;  // beyond the square
+  const std::int64_t x = c.f.x0 + v * c.f.q1 + u * c.f.q0, y = c.f.y0 + v * c.f.q3 + u * c.f.q2;
+  if (x < 32768 || x >= 32768 * c.w || y < 32768 || y >= 32768 * c.h) return kQrLight;
+  return c.picture[(y >> 15) * c.w + (x >> 15)] > 200 ? kQrLight : kQrDark;
+}
 
 // Replaces picture by the min(w, h) square canvas (row length w; everything
 // beyond it light): canvas pixel (u, v) takes the picture's pixel at the

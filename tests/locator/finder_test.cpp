@@ -2,6 +2,7 @@
 #include "engine/locator/finder.h"
 #include "engine/locator/binarize.h"
 #include "engine/locator/finder_bits.h"
+#include "engine/locator/rectify.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,33 @@ TEST(FinderMeasure, FailsNearTheEdgeOrWithoutTheOuterLightLine) {
     if (c.width < 0) {
       EXPECT_TRUE(u == c.u && v == c.v);
     }
+  }
+}
+
+TEST(FinderMeasure, ThroughTheMapAsOnTheCanvasTheMapMakes) {
+  // Finders whole, cut by the edge and side by side; the canvas turned,
+  // mirrored, shrunk and shifted partly off the picture. At every third
+  // point both measurements agree, failures included.
+  BinaryPicture picture(120, 90);
+  picture.Draw(FinderMatrix(), 7, 5, 20, 20);
+  picture.Draw(FinderMatrix(), 7, 4, 60, 10);
+  picture.Draw(FinderMatrix(), 7, 3, 100, 60);  // past the right edge
+  picture.Draw(FinderMatrix(), 7, 3, 30, 62);
+  picture.Draw(FinderMatrix(), 7, 3, 52, 62);
+  const AffineMap maps[] = {{{1, 0, 0, 1, 0, 0}},          {{0.94f, -0.34f, 0.34f, 0.94f, 12, -9}},
+                            {{-1, 0, 0, 1, 110, 0}},       {{0.6f, 0.1f, -0.05f, 0.7f, 30.5f, 20.25f}},
+                            {{0, 1, 1, 0, 0, 0}},          {{1.3f, 0, 0, 1.2f, -15, -3}}};
+  for (const AffineMap& map : maps) {
+    std::vector<std::uint8_t> canvas = picture.pixels, copy(canvas.size());
+    QrRectifyPicture(canvas, copy, picture.width, picture.height, map);
+    const QrMappedCanvas mapped = QrMapCanvas(picture.pixels, picture.width, picture.height, map);
+    for (std::int32_t y = 0; y < picture.height; y += 3)
+      for (std::int32_t x = 0; x < picture.width; x += 3) {
+        std::int32_t u = x, v = y, mu = x, mv = y;
+        const std::int32_t width = QrMeasureFinderOnCanvas(canvas, picture.width, picture.height, u, v);
+        ASSERT_EQ(QrMeasureFinderThroughMap(mapped, mu, mv), width) << map.a[0] << " at " << x << "," << y;
+        ASSERT_TRUE(mu == u && mv == v) << map.a[0] << " at " << x << "," << y;
+      }
   }
 }
 

@@ -114,7 +114,8 @@ TEST(Rectify, TurnedMirroredAndShearedMapsEqualThePerPixelDefinition) {
   // Quarter turns both ways, diagonals, the turns whose sixteen-pixel
   // stretches cross three to six source rows, shears, magnified and shrunk,
   // on wide, tall, square and tiny pictures (below and at sixteen columns),
-  // in place over greys either side of the threshold.
+  // in place over greys either side of the threshold; and the same canvas
+  // looked up a pixel at a time through the map, before it is made.
   struct Shape {
     int w, h;
   };
@@ -139,6 +140,11 @@ TEST(Rectify, TurnedMirroredAndShearedMapsEqualThePerPixelDefinition) {
         for (auto& p : source) p = static_cast<std::uint8_t>(grey(rng));
         const AffineMap map = Turned(shape.w, shape.h, turn.degrees, turn.scale, turn.mirrored, turn.skew, shift);
         const std::vector<std::uint8_t> expected = ReferenceCanvas(source, shape.w, shape.h, map);
+        const QrMappedCanvas mapped = QrMapCanvas(source, shape.w, shape.h, map);
+        for (int v = 0; v < shape.h; ++v)
+          for (int u = 0; u < shape.w; ++u)
+            ASSERT_EQ(QrMappedCanvasPixel(mapped, u, v), expected[static_cast<std::size_t>(v) * shape.w + u])
+                << shape.w << "x" << shape.h << " turned " << turn.degrees << " at " << u << "," << v;
         for (const bool portable : {false, true}) {
           std::vector<std::uint8_t> picture = source, copy(source.size(), kQrDark);
           if (portable)
