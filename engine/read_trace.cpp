@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/corrected_modules.h"
+#include "engine/locator/rectify.h"
 #include "engine/locator/sampling.h"
 #include "engine/transpose.h"
 
@@ -83,9 +84,16 @@ void QrTraceFirstPass(const QrDecodeWorkspace& ws, QrResult result, std::int32_t
   a.result = result;
   a.width = width, a.height = height;
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (ws.locator.picture.size() >= pixels) a.picture.assign(ws.locator.picture.begin(), ws.locator.picture.begin() + pixels);
-  a.figures.push_back("picture: the first pass's canvas where it got that far, else its binary picture");
   const QrCanvasSymbol& sym = ws.locator.symbol;
+  if (ws.locator.picture.size() >= pixels) {
+    a.picture.assign(ws.locator.picture.begin(), ws.locator.picture.begin() + pixels);
+    // The pass reads its canvas through the map; made whole here to be seen.
+    if (sym.version > 0) {
+      std::vector<std::uint8_t> work(pixels);
+      QrRectifyPicture(a.picture, work, width, height, ws.locator.affine);
+    }
+  }
+  a.figures.push_back("picture: the first pass's canvas where it got that far, else its binary picture");
   if (sym.version > 0) {
     a.versionEstimate = sym.version;
     a.pitch = sym.pitch;

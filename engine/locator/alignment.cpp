@@ -12,20 +12,34 @@ namespace {
 // makes a run of length 0.
 int RunColour(std::uint8_t p) { return p < 200 ? 0 : (p > 200 ? 1 : -1); }
 
+// The canvas as bytes in memory, and the canvas the rectification would
+// make, looked up through the map: the pixel `moves` steps along a line.
+struct LineOfBytes {
+  const std::uint8_t* start;
+  std::int64_t stride;  // bytes per move
+  std::uint8_t operator()(std::int64_t moves) const { return start[moves * stride]; }
+};
+struct LineThroughMap {
+  const QrMappedCanvas& canvas;
+  std::int64_t u, v, du, dv;
+  std::uint8_t operator()(std::int64_t moves) const { return QrMappedCanvasPixel(canvas, u + moves * du, v + moves * dv); }
+};
+
 // One walk along a canvas line; `limit` is the last coordinate along the
 // line a step may reach (the lowest for a walk towards smaller coordinates).
+template <typename Line>
 struct TimingWalk {
-  const std::uint8_t* line;  // the start pixel
-  std::int64_t stride;       // bytes per move
-  std::int32_t start;        // coordinate of the start pixel along the line
-  std::int32_t direction;    // +1 or -1
+  Line line;              // the pixels from the start pixel on
+  std::int32_t start;     // coordinate of the start pixel along the line
+  std::int32_t direction;  // +1 or -1
   std::int32_t limit;
 };
 
 // Walks the rest of the start module and then one run of one colour per
 // entry of centres, whose coordinate along the line goes to member `along`
 // of that entry; false when a step passes the limit.
-bool Walk(const TimingWalk& walk, std::span<QrPoint> centres, std::int32_t QrPoint::*along) {
+template <typename Line>
+bool Walk(const TimingWalk<Line>& walk, std::span<QrPoint> centres, std::int32_t QrPoint::*along) {
   const std::size_t runs = centres.size();
   auto beyond = [&](std::int64_t at) {
     return walk.direction > 0 ? at > walk.limit : at < walk.limit;
@@ -34,8 +48,8 @@ bool Walk(const TimingWalk& walk, std::span<QrPoint> centres, std::int32_t QrPoi
   std::int64_t at = walk.start, moves = 0;
   for (std::size_t j = 0; j <= runs; ++j) {
     const std::int64_t t = at;
-    const int colour = RunColour(walk.line[moves * walk.stride]);
-    while (colour >= 0 && RunColour(walk.line[moves * walk.stride]) == colour) {
+    const int colour = RunColour(walk.line(moves));
+    while (colour >= 0 && RunColour(walk.line(moves)) == colour) {
       at += walk.direction, ++moves;
       if (beyond(at)) return false;
     }
@@ -52,18 +66,36 @@ int AlignmentCoordinates(int version, std::int32_t (&pos)[7]) {
   return m;
 }
 
+// The refinement's view of either canvas; the mapped one makes each
+// pattern's window of the canvas alone.
+struct RefineOnBytes {
+  const QrCanvasView& canvas;
+  std::span<std::int32_t> counts;
+  void operator()(std::int32_t& x, std::int32_t& y, std::int32_t s) const {
+    QrRefineAlignmentCentre(canvas, counts, x, y, s);
+  }
+};
+struct RefineThroughMap {
+  const QrMappedCanvas& canvas;
+  std::span<std::int32_t> counts;
+  std::span<std::uint8_t> window;
+  void operator()(std::int32_t& x, std::int32_t& y, std::int32_t s) const {
+    QrRefineAlignmentCentre(canvas, counts, window, x, y, s);
+  }
+};
+
 // Refines an estimate and appends it as pattern (column, row).
-void AddPattern(const QrCanvasView& canvas, std::span<std::int32_t> counts, std::int32_t s,
-                std::int32_t column, std::int32_t row, std::int32_t x, std::int32_t y,
-                QrAlignmentCentres& c) {
-  QrRefineAlignmentCentre(canvas, counts, x, y, s);
+template <typename Refine>
+void AddPattern(const Refine& refine, std::int32_t s, std::int32_t column, std::int32_t row, std::int32_t x,
+                std::int32_t y, QrAlignmentCentres& c) {
+  refine(x, y, s);
   c.column.push_back(column), c.row.push_back(row), c.x.push_back(x), c.y.push_back(y);
 }
 
 // Estimates in the locator's order; each is refined before the next is
 // made, and later ones build on refined positions.
-void EstimateAndRefine(const QrCanvasView& canvas, const QrCanvasSymbol& sym,
-                       const QrTimingPositions& t, std::span<std::int32_t> counts,
+template <typename Refine>
+void EstimateAndRefine(const Refine& canvas, const QrCanvasSymbol& sym, const QrTimingPositions& t,
                        QrAlignmentCentres& c) {
   std::int32_t pos[7];
   const int m = AlignmentCoordinates(sym.version, pos);
@@ -73,8 +105,8 @@ void EstimateAndRefine(const QrCanvasView& canvas, const QrCanvasSymbol& sym,
   // Edge patterns: left edge (6, pos[j]) from the column timing, top edge
   // (pos[j], 6) from the row timing.
   for (int j = 1; j <= m - 2; ++j) {
-    AddPattern(canvas, counts, s, 6, pos[j], t.column[0].x, t.column[pos[j] - 7].y, c);
-    AddPattern(canvas, counts, s, pos[j], 6, t.row[pos[j] - 7].x, t.row[0].y, c);
+    AddPattern(canvas, s, 6, pos[j], t.column[0].x, t.column[pos[j] - 7].y, c);
+    AddPattern(canvas, s, pos[j], 6, t.row[pos[j] - 7].x, t.row[0].y, c);
   }
   // Interior patterns row by row.
   for (int l = 1; l <= m - 1; ++l) {
@@ -100,24 +132,24 @@ void EstimateAndRefine(const QrCanvasView& canvas, const QrCanvasSymbol& sym,
         else  // the previous pattern in this row
           y = c.y[k - 1];
       }
-      AddPattern(canvas, counts, s, pos[col], pos[l], x, y, c);
+      AddPattern(canvas, s, pos[col], pos[l], x, y, c);
     }
   }
 }
 
-}  // namespace
 
 // From the corner of the top-left finder's dark ring (module (6, 6)), the
 // row walk goes right and the column walk down; each must see L modules
 // before it comes within one module of the opposite finder's centre.
-QrResult QrWalkTimingPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& sym,
-                              QrTimingPositions& timing) {
+// lineFrom(x0, y0, dx, dy) gives the canvas line from (x0, y0) on.
+template <typename LineFrom>
+QrResult WalkTimingPatterns(std::int64_t w, std::int64_t h, LineFrom&& lineFrom, const QrCanvasSymbol& sym,
+                            QrTimingPositions& timing) {
   const std::int32_t n = QrSymbolSize(sym.version);
   const auto length = static_cast<std::size_t>(n - 14);
   const float g = 3.0f * sym.pitch;
   const auto x0 = static_cast<std::int32_t>(static_cast<float>(sym.f1.x) + g);
   const auto y0 = static_cast<std::int32_t>(static_cast<float>(sym.f1.y) - g);
-  const std::int64_t w = canvas.width, h = canvas.height;
   // The limits keep the walks inside the canvas once the start lies in it.
   if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h) return QR_ERR_ALIGNMENT;
   try {
@@ -128,18 +160,28 @@ QrResult QrWalkTimingPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& 
   }
   // The fixed coordinate first; each walk then fills in the other.
   for (std::size_t j = 0; j < length; ++j) timing.row[j].y = y0, timing.column[j].x = x0;
-  const std::uint8_t* start = canvas.pixels.data() + y0 * w + x0;
-  if (!Walk({start, 1, x0, +1, sym.f2.x - sym.module}, timing.row, &QrPoint::x)) return QR_ERR_ALIGNMENT;
-  if (!Walk({start, -w, y0, -1, sym.f3.y + sym.module}, timing.column, &QrPoint::y)) return QR_ERR_ALIGNMENT;
+  using Line = decltype(lineFrom(0, 0, 0, 0));
+  if (!Walk(TimingWalk<Line>{lineFrom(x0, y0, 1, 0), x0, +1, sym.f2.x - sym.module}, timing.row, &QrPoint::x))
+    return QR_ERR_ALIGNMENT;
+  if (!Walk(TimingWalk<Line>{lineFrom(x0, y0, 0, -1), y0, -1, sym.f3.y + sym.module}, timing.column, &QrPoint::y))
+    return QR_ERR_ALIGNMENT;
   return QR_OK;
 }
 
-QrResult QrLocateAlignmentPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& symbol,
-                                   std::vector<std::int32_t>& counts, QrTimingPositions& timing,
-                                   QrAlignmentCentres& centres) {
-  if (symbol.version < 2 || symbol.version > kQrMaxVersion) return QR_ERR_ALIGNMENT;
-  const QrResult walked = QrWalkTimingPatterns(canvas, symbol, timing);
-  if (walked != QR_OK) return walked;
+auto BytesFrom(const QrCanvasView& canvas) {
+  return [&canvas](std::int64_t x0, std::int64_t y0, std::int64_t dx, std::int64_t dy) {
+    return LineOfBytes{canvas.pixels.data() + y0 * canvas.width + x0, dx + dy * canvas.width};
+  };
+}
+
+auto MappedFrom(const QrMappedCanvas& canvas) {
+  return [&canvas](std::int64_t x0, std::int64_t y0, std::int64_t dx, std::int64_t dy) {
+    return LineThroughMap{canvas, x0, y0, dx, dy};
+  };
+}
+
+// The records' room before the search, so that nothing below fails.
+QrResult Reserve(const QrCanvasSymbol& symbol, std::vector<std::int32_t>& counts, QrAlignmentCentres& centres) {
   const std::int64_t side = QrAlignmentWindowSide(symbol.module);
   if (side > 46340) return QR_ERR_MEMORY;  // its counts would not fit 32 bits
   try {
@@ -150,9 +192,25 @@ QrResult QrLocateAlignmentPatterns(const QrCanvasView& canvas, const QrCanvasSym
     return QR_ERR_MEMORY;
   }
   // Filled in place, so a reused record keeps its capacity; nothing above
-  // touches its contents, and nothing below fails.
+  // touches its contents.
   for (auto* v : {&centres.column, &centres.row, &centres.x, &centres.y}) v->clear();
-  EstimateAndRefine(canvas, symbol, timing, counts, centres);
+  return QR_OK;
+}
+
+}  // namespace
+
+QrResult QrWalkTimingPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& sym, QrTimingPositions& timing) {
+  return WalkTimingPatterns(canvas.width, canvas.height, BytesFrom(canvas), sym, timing);
+}
+
+QrResult QrLocateAlignmentPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& symbol,
+                                   std::vector<std::int32_t>& counts, QrTimingPositions& timing,
+                                   QrAlignmentCentres& centres) {
+  if (symbol.version < 2 || symbol.version > kQrMaxVersion) return QR_ERR_ALIGNMENT;
+  const QrResult walked = QrWalkTimingPatterns(canvas, symbol, timing);
+  if (walked != QR_OK) return walked;
+  if (const QrResult reserved = Reserve(symbol, counts, centres); reserved != QR_OK) return reserved;
+  EstimateAndRefine(RefineOnBytes{canvas, counts}, symbol, timing, centres);
   return QR_OK;
 }
 
@@ -160,4 +218,21 @@ QrResult QrLocateAlignmentPatterns(const QrCanvasView& canvas, const QrCanvasSym
                                    std::vector<std::int32_t>& counts, QrAlignmentCentres& centres) {
   QrTimingPositions timing;
   return QrLocateAlignmentPatterns(canvas, symbol, counts, timing, centres);
+}
+
+QrResult QrLocateAlignmentPatterns(const QrMappedCanvas& canvas, const QrCanvasSymbol& symbol,
+                                   std::vector<std::int32_t>& counts, std::vector<std::uint8_t>& window,
+                                   QrTimingPositions& timing, QrAlignmentCentres& centres) {
+  if (symbol.version < 2 || symbol.version > kQrMaxVersion) return QR_ERR_ALIGNMENT;
+  const QrResult walked = WalkTimingPatterns(canvas.w, canvas.h, MappedFrom(canvas), symbol, timing);
+  if (walked != QR_OK) return walked;
+  if (const QrResult reserved = Reserve(symbol, counts, centres); reserved != QR_OK) return reserved;
+  const std::int64_t side = QrAlignmentWindowSide(symbol.module);
+  try {
+    if (window.size() < static_cast<std::size_t>(side * side)) window.resize(static_cast<std::size_t>(side * side));
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
+  EstimateAndRefine(RefineThroughMap{canvas, counts, window}, symbol, timing, centres);
+  return QR_OK;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/locator/geometry.h"
+#include "engine/locator/rectify.h"
 #include "engine/result.h"
 
 // What the entry knows about the symbol on the canvas when it looks for the
@@ -53,6 +54,11 @@ QrResult QrLocateAlignmentPatterns(const QrCanvasView& canvas, const QrCanvasSym
 // The same with timing storage of its own.
 QrResult QrLocateAlignmentPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& symbol,
                                    std::vector<std::int32_t>& counts, QrAlignmentCentres& centres);
+// The same on the canvas the rectification would make, without making it:
+// each pattern's window of it is made alone, in window (grown as needed).
+QrResult QrLocateAlignmentPatterns(const QrMappedCanvas& canvas, const QrCanvasSymbol& symbol,
+                                   std::vector<std::int32_t>& counts, std::vector<std::uint8_t>& window,
+                                   QrTimingPositions& timing, QrAlignmentCentres& centres);
 
 // Side of the refinement window for module size s.
 constexpr std::int64_t QrAlignmentWindowSide(std::int64_t s) { return 6 * s + 2 * (5 * s / 2) + 1; }
@@ -62,3 +68,7 @@ constexpr std::int64_t QrAlignmentWindowSide(std::int64_t s) { return 6 * s + 2 
 // light. With s = 0 there is no candidate and (x, y) stays.
 void QrRefineAlignmentCentre(const QrCanvasView& canvas, std::span<std::int32_t> counts,
                              std::int32_t& x, std::int32_t& y, std::int32_t s);
+// The same through the map; window must hold QrAlignmentWindowSide(s)^2
+// bytes.
+void QrRefineAlignmentCentre(const QrMappedCanvas& canvas, std::span<std::int32_t> counts,
+                             std::span<std::uint8_t> window, std::int32_t& x, std::int32_t& y, std::int32_t s);

@@ -219,3 +219,18 @@ void QrRefineAlignmentCentre(const QrCanvasView& canvas, std::span<std::int32_t>
   x = static_cast<std::int32_t>(FloorDiv(sumX, ties));
   y = static_cast<std::int32_t>(FloorDiv(sumY, ties));
 }
+
+void QrRefineAlignmentCentre(const QrMappedCanvas& canvas, std::span<std::int32_t> counts,
+                             std::span<std::uint8_t> window, std::int32_t& x, std::int32_t& y, std::int32_t s) {
+  if (s <= 0) return;
+  // The window the search reads, made alone and searched as a canvas of its
+  // own; beyond the canvas it is light, as the search takes it.
+  const std::int64_t side = QrAlignmentWindowSide(s), r5 = 5 * s / 2;
+  const std::int64_t col0 = x - 3 * s - r5, row0 = y - 3 * s - r5;
+  QrRectifyWindow(canvas, col0, row0, side, side, window);
+  const QrCanvasView view{window.first(static_cast<std::size_t>(side * side)), static_cast<std::int32_t>(side),
+                          static_cast<std::int32_t>(side)};
+  std::int32_t wx = static_cast<std::int32_t>(x - col0), wy = static_cast<std::int32_t>(y - row0);
+  QrRefineAlignmentCentre(view, counts, wx, wy, s);
+  x = static_cast<std::int32_t>(wx + col0), y = static_cast<std::int32_t>(wy + row0);
+}

@@ -29,9 +29,7 @@ QrResult Fail(QrResult code, const char* text, std::vector<std::uint8_t>& matrix
 
 // The three finders measured again on the canvas at their fixed places,
 // then module size and version. False when a finder cannot be
-// measured or the version is outside 1..40. Measured through the map
-// before the canvas is made: most wrong finders end here, and then the
-// canvas is not worth making.
+// measured or the version is outside 1..40.
 bool MeasureSymbol(const QrMappedCanvas& canvas, std::int32_t margin, QrCanvasSymbol& sym) {
   const auto m = static_cast<std::int32_t>(std::min(canvas.w, canvas.h));
   std::array<QrPoint, 3> points = {{{margin, m - margin}, {m - margin, m - margin}, {margin, margin}}};
@@ -51,13 +49,13 @@ bool MeasureSymbol(const QrMappedCanvas& canvas, std::int32_t margin, QrCanvasSy
 }
 
 // Versions 2 to 40: alignment patterns, projective fit and sampling.
-QrResult SampleThroughAlignment(QrLocatorWorkspace& ws, const QrCanvasView& canvas,
+QrResult SampleThroughAlignment(QrLocatorWorkspace& ws, const QrMappedCanvas& canvas,
                                 const QrCanvasSymbol& sym, std::vector<std::uint8_t>& matrix) {
   const std::int32_t n = QrSymbolSize(sym.version);
-  const QrResult located = QrLocateAlignmentPatterns(canvas, sym, ws.counts, ws.timing, ws.centres);
+  const QrResult located = QrLocateAlignmentPatterns(canvas, sym, ws.counts, ws.window, ws.timing, ws.centres);
   if (located == QR_ERR_MEMORY) return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> alignment buffers", matrix);
   if (located != QR_OK) return Fail(QR_ERR_ALIGNMENT, kNoAlignment, matrix);
-  if (QrBuildPointPairs(n, canvas.height, sym, ws.centres, ws.pairs) != QR_OK)
+  if (QrBuildPointPairs(n, static_cast<std::int32_t>(canvas.h), sym, ws.centres, ws.pairs) != QR_OK)
     return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> point pairs", matrix);
   ProjectiveMap map;
   if (QrFitProjective(ws.pairs, map) != QR_OK) return Fail(QR_ERR_ALIGNMENT, kNoAlignment, matrix);
@@ -132,14 +130,15 @@ QrResult Locate(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t
   if (fitted != QR_OK) return Fail(QR_ERR_FINDER, kWrongFinders, matrix);
   ws.affine = affine;
 
+  // The canvas, read through the map where the stages below look: they
+  // read a small part of it.
+  const QrMappedCanvas canvas = QrMapCanvas(std::span<const std::uint8_t>(ws.picture).first(count), width, height,
+                                            affine);
+
   // Finders again on the canvas, module size and version.
   QrCanvasSymbol sym;
-  if (!MeasureSymbol(QrMapCanvas(std::span<const std::uint8_t>(ws.picture).first(count), width, height, affine), a,
-                     sym))
-    return Fail(QR_ERR_FINDER, kWrongFinders, matrix);
+  if (!MeasureSymbol(canvas, a, sym)) return Fail(QR_ERR_FINDER, kWrongFinders, matrix);
   ws.symbol = sym;
-  QrRectifyPicture(ws.picture, ws.copy, width, height, affine);
-  const QrCanvasView canvas{std::span<const std::uint8_t>(ws.picture).first(count), width, height};
 
   // The matrix; unsampled modules stay light.
   const std::int32_t n = QrSymbolSize(sym.version);

@@ -277,6 +277,31 @@ bool UseAvx2(std::int64_t w, std::int64_t h, const FixedMap& f) {
 }
 #endif
 
+#if QR_RECTIFY_AVX2
+// Five rows where three hold too few stretches and some still span under
+// six: fifteen steps in y of more than two rows and under five.
+bool FiveRows(const FixedMap& f) {
+  const std::int64_t stepY = f.q2 < 0 ? -f.q2 : f.q2;
+  return stepY > 4369 && stepY <= 5 * 32768 / 15;
+}
+#endif
+
+// Canvas pixels [from, to) of row v into out, all inside the picture src.
+void SampleCanvasRow(const FixedMap& f, const std::uint8_t* src, std::uint8_t* out, std::int64_t v,
+                     std::int64_t from, std::int64_t to, std::int64_t w, bool avx2, bool fiveRows) {
+  const std::int64_t xq = f.x0 + v * f.q1 + from * f.q0, yq = f.y0 + v * f.q3 + from * f.q2;
+#if QR_RECTIFY_AVX2
+  if (avx2 && fiveRows)
+    SampleRowAvx2<5>(src, out, to - from, xq, yq, f.q0, f.q2, w);
+  else if (avx2)
+    SampleRowAvx2<3>(src, out, to - from, xq, yq, f.q0, f.q2, w);
+  else
+#else
+  (void)avx2, (void)fiveRows;
+#endif
+    SampleRowPortable(src, out, to - from, xq, yq, f.q0, f.q2, w);
+}
+
 void Rectify(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std::int32_t width,
              std::int32_t height, const AffineMap& map, bool vector) {
   const std::int64_t w = width, h = height, m = std::min(w, h);
@@ -304,10 +329,8 @@ void Rectify(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std:
 
 #if QR_RECTIFY_AVX2
   const bool avx2 = vector && UseAvx2(w, h, f);
-  // Five rows where three hold too few stretches and some still span under
-  // six: fifteen steps in y of more than two rows and under five.
+  const bool fiveRows = FiveRows(f);
   const std::int64_t stepY = f.q2 < 0 ? -f.q2 : f.q2;
-  const bool fiveRows = stepY > 4369 && stepY <= 5 * 32768 / 15;
   // Bands where every canvas column's stretch can be shuffled and rows'
   // stretches sometimes cannot.
   const std::int64_t downY = f.q3 < 0 ? -f.q3 : f.q3;
@@ -316,19 +339,11 @@ void Rectify(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std:
                      !(f.q0 >= -32768 && f.q0 <= 32768 && stepY <= 8738);
 #else
   (void)vector;
+  const bool avx2 = false, fiveRows = false;
 #endif
   // Canvas pixels [from, to) of row v, all inside the picture.
   const auto sampleRow = [&](std::int64_t v, const std::uint8_t* src, std::int64_t from, std::int64_t to) {
-    std::uint8_t* out = pic + v * w + from;
-    const std::int64_t xq = f.x0 + v * f.q1 + from * f.q0, yq = f.y0 + v * f.q3 + from * f.q2;
-#if QR_RECTIFY_AVX2
-    if (avx2 && fiveRows)
-      SampleRowAvx2<5>(src, out, to - from, xq, yq, f.q0, f.q2, w);
-    else if (avx2)
-      SampleRowAvx2<3>(src, out, to - from, xq, yq, f.q0, f.q2, w);
-    else
-#endif
-      SampleRowPortable(src, out, to - from, xq, yq, f.q0, f.q2, w);
+    SampleCanvasRow(f, src, pic + v * w + from, v, from, to, w, avx2, fiveRows);
   };
   for (std::int64_t v = 0; v < m;) {
 #if QR_RECTIFY_AVX2
@@ -382,6 +397,26 @@ void Rectify(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std:
 void QrRectifyPicture(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std::int32_t w,
                       std::int32_t h, const AffineMap& map) {
   Rectify(picture, copy, w, h, map, true);
+}
+
+void QrRectifyWindow(const QrMappedCanvas& canvas, std::int64_t col0, std::int64_t row0, std::int64_t cols,
+                     std::int64_t rows, std::span<std::uint8_t> window) {
+  const std::int64_t w = canvas.w, h = canvas.h, m = std::min(w, h);
+  const FixedMap& f = canvas.f;
+#if QR_RECTIFY_AVX2
+  const bool avx2 = UseAvx2(w, h, f), fiveRows = FiveRows(f);
+#else
+  const bool avx2 = false, fiveRows = false;
+#endif
+  for (std::int64_t r = 0; r < rows; ++r) {
+    std::uint8_t* out = window.data() + r * cols;
+    std::fill(out, out + cols, kQrLight);
+    const std::int64_t v = row0 + r;
+    if (v < 0 || v >= m) continue;
+    const RowSamples inside = RowOf(f, v, w, h, m);
+    const std::int64_t from = std::max(inside.first, col0), to = std::min(inside.last, col0 + cols);
+    if (from < to) SampleCanvasRow(f, canvas.picture, out + (from - col0), v, from, to, w, avx2, fiveRows);
+  }
 }
 
 void QrRectifyPicturePortable(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std::int32_t w,

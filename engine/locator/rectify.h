@@ -40,6 +40,12 @@ inline std::uint8_t QrMappedCanvasPixel(const QrMappedCanvas& c, std::int64_t u,
   return c.picture[(y >> 15) * c.w + (x >> 15)] > 200 ? kQrLight : kQrDark;
 }
 
+// The canvas pixels of columns col0 .. col0 + cols - 1 and rows row0 ..
+// row0 + rows - 1 into window (cols * rows bytes, row after row), light
+// beyond the canvas: the part of the canvas a search looks at, made alone.
+void QrRectifyWindow(const QrMappedCanvas& canvas, std::int64_t col0, std::int64_t row0, std::int64_t cols,
+                     std::int64_t rows, std::span<std::uint8_t> window);
+
 // Replaces picture by the min(w, h) square canvas (row length w; everything
 // beyond it light): canvas pixel (u, v) takes the picture's pixel at the
 // mapped position plus one in x and y, rounded down, dark when it is 200 or

@@ -30,3 +30,9 @@ QrResult QrSampleModules(const QrCanvasView& canvas, std::int32_t size, std::spa
 // its remaining modules are light.
 void QrSampleModules(const QrCanvasView& canvas, std::int32_t size, std::span<std::uint8_t> matrix,
                      const ProjectiveMap& map);
+// Both samplings on the canvas the rectification would make, without
+// making it.
+QrResult QrSampleModules(const QrMappedCanvas& canvas, std::int32_t size, std::span<std::uint8_t> matrix,
+                         QrPoint f1, std::int32_t s, float p);
+void QrSampleModules(const QrMappedCanvas& canvas, std::int32_t size, std::span<std::uint8_t> matrix,
+                     const ProjectiveMap& map);

@@ -27,9 +27,10 @@ inline constexpr std::size_t kQrMaxFinderClusters = 1000;
 inline constexpr std::int64_t kQrMaxPicturePixels = std::int64_t{1} << 30;
 
 struct QrLocatorWorkspace {
-  std::vector<std::uint8_t> picture;       // binary picture, after rectification the canvas
-  std::vector<std::uint8_t> copy;          // work storage of the rectification
+  std::vector<std::uint8_t> picture;       // binary picture
+  std::vector<std::uint8_t> copy;          // a second picture-sized buffer, for the reading attempts after this one
   std::vector<std::int32_t> counts;        // summed-area table of one alignment window
+  std::vector<std::uint8_t> window;        // the canvas of one alignment window
   std::vector<std::uint64_t> darkRows;     // the binary picture one bit per pixel (1 dark), row after row
   std::vector<std::uint64_t> darkColumns;  // the same column after column, then the vertical centre runs
   std::vector<std::uint64_t> centreRows;   // one bit per row: a vertical centre run crosses it

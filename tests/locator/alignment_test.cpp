@@ -1,6 +1,9 @@
 // Timing walks, alignment estimates and their refinement on canvases drawn
 // module by module.
 #include "engine/locator/alignment.h"
+#include "engine/locator/fit.h"
+#include "engine/locator/rectify.h"
+#include "engine/locator/sampling.h"
 
 #include <gtest/gtest.h>
 
@@ -243,5 +246,68 @@ TEST(RefineAlignment, AgreesWithTheDirectCountOnRandomAndUniformCanvases) {
     const QrPoint want = NaiveRefine(c, k.x, k.y, k.s);
     EXPECT_EQ(x, want.x) << k.w << "x" << k.h << " at " << k.x << "," << k.y << " s " << k.s;
     EXPECT_EQ(y, want.y) << k.w << "x" << k.h << " at " << k.x << "," << k.y << " s " << k.s;
+  }
+}
+
+// The stages read the first pass's canvas through the affine map, a pixel
+// or a window at a time, instead of rectifying the whole picture: through
+// the map they must find exactly what they find on the canvas the
+// rectification makes, success or failure.
+TEST(MappedCanvas, AlignmentAndSamplingFindWhatTheyFindOnTheMadeCanvas) {
+  // Near the identity the stages succeed; turned, shrunk or mirrored the
+  // finders no longer sit where the record says, and they fail or find
+  // other things, alike on both.
+  const AffineMap maps[] = {{{1, 0, 0, 1, -1, -1}},         {{0.999f, 0.02f, -0.02f, 0.999f, 0, 1}},
+                            {{0.93f, -0.1f, 0.1f, 0.93f, 9, -4}}, {{-1, 0, 0, 1, 150, -1}},
+                            {{0, 1, 1, 0, -1, -1}},          {{1.2f, 0.05f, 0, 0.9f, -12, 3}}};
+  for (const int version : {2, 7, 14}) {
+    const CanvasSymbol d(version);
+    const int w = d.canvas.width, h = d.canvas.height, n = d.symbol.size;
+    // The map (1, 0, 0, 1, -1, -1) shows the picture one pixel up and right.
+    QrCanvasSymbol sym = d.sym;
+    for (QrPoint* f : {&sym.f1, &sym.f2, &sym.f3}) f->x += 1, f->y += 1;
+    for (const AffineMap& map : maps) {
+      std::vector<std::uint8_t> made = d.canvas.pixels, copy(made.size());
+      QrRectifyPicture(made, copy, w, h, map);
+      const QrCanvasView canvas{made, w, h};
+      const QrMappedCanvas mapped = QrMapCanvas(d.canvas.pixels, w, h, map);
+      const std::string what = "version " + std::to_string(version) + " map " + std::to_string(map.a[0]) + " " +
+                               std::to_string(map.a[1]) + " " + std::to_string(map.a[4]);
+
+      std::vector<std::int32_t> counts, mappedCounts;
+      std::vector<std::uint8_t> window;
+      QrTimingPositions timing, mappedTiming;
+      QrAlignmentCentres centres, mappedCentres;
+      const QrResult rc = QrLocateAlignmentPatterns(canvas, sym, counts, timing, centres);
+      ASSERT_EQ(QrLocateAlignmentPatterns(mapped, sym, mappedCounts, window, mappedTiming, mappedCentres), rc)
+          << what;
+      if (rc == QR_OK) {
+        EXPECT_EQ(mappedCentres.x, centres.x) << what;
+        EXPECT_EQ(mappedCentres.y, centres.y) << what;
+      }
+      if (map.a[0] == 1) {
+        EXPECT_EQ(rc, QR_OK) << what;
+      }
+
+      // Sampling through a map fitted to what was found, or to the finders.
+      std::vector<PointPair> pairs;
+      ASSERT_EQ(QrBuildPointPairs(n, h, sym, rc == QR_OK ? centres : QrAlignmentCentres{}, pairs), QR_OK);
+      ProjectiveMap grid;
+      if (QrFitProjective(pairs, grid) == QR_OK) {
+        std::vector<std::uint8_t> matrix(n * n), mappedMatrix(n * n);
+        QrSampleModules(canvas, n, matrix, grid);
+        QrSampleModules(mapped, n, mappedMatrix, grid);
+        EXPECT_EQ(mappedMatrix, matrix) << what;
+        if (map.a[0] == 1) {
+          EXPECT_EQ(matrix, d.symbol.matrix) << what;
+        }
+      }
+      std::vector<std::uint8_t> regular(n * n), mappedRegular(n * n);
+      const QrResult sampled = QrSampleModules(canvas, n, regular, sym.f1, sym.module, sym.pitch);
+      ASSERT_EQ(QrSampleModules(mapped, n, mappedRegular, sym.f1, sym.module, sym.pitch), sampled) << what;
+      if (sampled == QR_OK) {
+        EXPECT_EQ(mappedRegular, regular) << what;
+      }
+    }
   }
 }
