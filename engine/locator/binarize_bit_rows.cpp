@@ -168,7 +168,16 @@ __attribute__((target("avx2"))) void ThresholdRowAvx2(const std::uint8_t* grey, 
     const unsigned h = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_xor_si256(hi, offset), limit)));
     bits[x >> 6] = (static_cast<Word>(h) << 32) | l;
   }
-  if (x < w) ThresholdRowPortable(grey + x, w - x, threshold, bits + (x >> 6));
+  if (x < w && w >= 64) {
+    // The row's last 64 bytes, their bits shifted down to the tail's.
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grey + w - 64));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grey + w - 32));
+    const unsigned l = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_xor_si256(lo, offset), limit)));
+    const unsigned h = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_xor_si256(hi, offset), limit)));
+    bits[x >> 6] = ((static_cast<Word>(h) << 32) | l) >> (64 - (w - x));
+  } else if (x < w) {
+    ThresholdRowPortable(grey + x, w - x, threshold, bits + (x >> 6));
+  }
 }
 
 __attribute__((target("avx2"))) void PackRowAvx2(const std::uint8_t* binary, std::ptrdiff_t w, Word* bits) {
@@ -180,7 +189,16 @@ __attribute__((target("avx2"))) void PackRowAvx2(const std::uint8_t* binary, std
     const unsigned h = static_cast<unsigned>(_mm256_movemask_epi8(hi));
     bits[x >> 6] = (static_cast<Word>(h) << 32) | l;
   }
-  if (x < w) PackRowPortable(binary + x, w - x, bits + (x >> 6));
+  if (x < w && w >= 64) {
+    // The row's last 64 bytes, their bits shifted down to the tail's.
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(binary + w - 64));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(binary + w - 32));
+    const unsigned l = static_cast<unsigned>(_mm256_movemask_epi8(lo));
+    const unsigned h = static_cast<unsigned>(_mm256_movemask_epi8(hi));
+    bits[x >> 6] = ((static_cast<Word>(h) << 32) | l) >> (64 - (w - x));
+  } else if (x < w) {
+    PackRowPortable(binary + x, w - x, bits + (x >> 6));
+  }
 }
 
 __attribute__((target("avx2"))) void UnpackRowAvx2(const Word* bits, std::ptrdiff_t w, std::uint8_t* binary) {
@@ -204,7 +222,18 @@ __attribute__((target("avx2"))) void UnpackRowAvx2(const Word* bits, std::ptrdif
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(binary + x), _mm256_cmpeq_epi8(lo, select));
     x += 32;
   }
-  UnpackRowTail(bits, x, w, binary);
+  if (x < w && w >= 32) {
+    // The row's last 32 pixels, written over the ones before the tail with
+    // the same bytes: their bits from the one or two words they lie in.
+    const std::ptrdiff_t from = w - 32, first = from >> 6, last = (w - 1) >> 6;
+    Word group = bits[first] >> (from & 63);
+    if (last != first) group |= bits[last] << (64 - (from & 63));
+    const __m256i word = _mm256_set1_epi64x(static_cast<long long>(group));
+    const __m256i lo = _mm256_and_si256(_mm256_shuffle_epi8(word, lower), select);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(binary + from), _mm256_cmpeq_epi8(lo, select));
+  } else {
+    UnpackRowTail(bits, x, w, binary);
+  }
 }
 
 __attribute__((target("avx2"))) inline __m256i Load4(const Word* p) {
