@@ -89,6 +89,7 @@ __attribute__((target("avx2"))) std::int64_t Total(__m256i v) {
 // Also adds the converted levels to sums at kQrFirstThreshold, from the
 // registers. Needs 4 readable bytes before bgr; n at most 32 * 255, so that
 // a byte lane's count of levels above the threshold cannot overflow.
+template <bool kSums>
 __attribute__((target("avx2"))) std::size_t GreyAvx2(const std::uint8_t* bgr, std::uint8_t* grey,
                                                      std::size_t n, std::size_t readable, QrGreySums& sums,
                                                      OuterWeights w) {
@@ -124,11 +125,13 @@ __attribute__((target("avx2"))) std::size_t GreyAvx2(const std::uint8_t* bgr, st
     const __m256i packed = _mm256_shuffle_epi8(_mm256_packus_epi16(ab, cd), bySource);
     const __m256i levels = _mm256_permutevar8x32_epi32(packed, order);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(grey + i), levels);
+    if constexpr (!kSums) continue;
     const __m256i high = _mm256_cmpgt_epi8(_mm256_xor_si256(levels, offset), limit);
     above = _mm256_sub_epi8(above, high);
     sumBelow = _mm256_add_epi64(sumBelow, _mm256_sad_epu8(_mm256_andnot_si256(high, levels), zero));
     sum = _mm256_add_epi64(sum, _mm256_sad_epu8(levels, zero));
   }
+  if constexpr (!kSums) return i;
   sums.count += static_cast<std::int64_t>(i);
   sums.countBelow += static_cast<std::int64_t>(i) - Total(_mm256_sad_epu8(above, zero));
   sums.sumBelow += Total(sumBelow);
@@ -158,7 +161,8 @@ QrGreySums QrGreyLevels(QrSimdPath path, std::span<const std::uint8_t> bgr, std:
       const std::size_t head = start > 0 ? 0 : count < 2 ? count : 2;
       GreyScalar(p, g, head, w);
       QrAddGreySums(path, {g, head}, kQrFirstThreshold, sums);
-      const std::size_t done = head + GreyAvx2(p + 3 * head, g + head, count - head, n - start - head, sums, w);
+      const std::size_t done =
+          head + GreyAvx2<true>(p + 3 * head, g + head, count - head, n - start - head, sums, w);
       GreyScalar(p + 3 * done, g + done, count - done, w);
       QrAddGreySums(path, {g + done, count - done}, kQrFirstThreshold, sums);
       continue;
@@ -172,4 +176,27 @@ QrGreySums QrGreyLevels(QrSimdPath path, std::span<const std::uint8_t> bgr, std:
     QrAddGreySums(path, {g, count}, kQrFirstThreshold, sums);
   }
   return sums;
+}
+
+void QrGreyLevelsOnly(QrSimdPath path, std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey,
+                      QrGreyWeights weights) {
+  const OuterWeights w = WeightsOf(weights);
+  const std::size_t n = grey.size();
+  const std::uint8_t* p = bgr.data();
+  std::uint8_t* g = grey.data();
+  std::size_t done = 0;
+#ifdef QR_GREY_X86
+  if (path == QrSimdPath::kAvx2) {
+    // The first two pixels alone, for the bytes the vector loads read before their pixels.
+    const std::size_t head = n < 2 ? n : 2;
+    GreyScalar(p, g, head, w);
+    QrGreySums unused;
+    done = head + GreyAvx2<false>(p + 3 * head, g + head, n - head, n - head, unused, w);
+  } else if (path == QrSimdPath::kSsse3) {
+    done = GreySsse3(p, g, n, n, w);
+  }
+#else
+  (void)path;
+#endif
+  GreyScalar(p + 3 * done, g + done, n - done, w);
 }

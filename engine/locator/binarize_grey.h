@@ -23,3 +23,6 @@ enum class QrGreyWeights { kLocator, kLuma };
 // are still in the cache.
 QrGreySums QrGreyLevels(QrSimdPath path, std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey,
                         QrGreyWeights weights = QrGreyWeights::kLocator);
+// The same levels without the sums, for whoever does not need them.
+void QrGreyLevelsOnly(QrSimdPath path, std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey,
+                      QrGreyWeights weights);

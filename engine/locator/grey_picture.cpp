@@ -44,7 +44,7 @@ QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::
   }
   picture.width = width;
   picture.height = height;
-  QrGreyLevels(QrBestSimdPath(), {pixels, 3 * n}, picture.grey, QrGreyWeights::kLuma);
+  QrGreyLevelsOnly(QrBestSimdPath(), {pixels, 3 * n}, picture.grey, QrGreyWeights::kLuma);
   picture.threshold = OtsuOfSampledRows(picture);
   return QR_OK;
 }
@@ -67,7 +67,7 @@ QrResult QrMakeHalfGreyPicture(const std::uint8_t* pixels, std::int32_t width, s
   const std::uint8_t* first = pixels + (height % 2) * 3 * w;
   for (std::size_t y = 0; y < hh; ++y) {
     // Two adjacent stored rows, converted by one call.
-    QrGreyLevels(path, {first + 2 * y * 3 * w, 6 * w}, rows, QrGreyWeights::kLuma);
+    QrGreyLevelsOnly(path, {first + 2 * y * 3 * w, 6 * w}, rows, QrGreyWeights::kLuma);
     std::uint8_t* out = picture.grey.data() + y * hw;
     const std::uint8_t* a = rows.data();
     const std::uint8_t* b = rows.data() + w;

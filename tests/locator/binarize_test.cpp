@@ -338,7 +338,7 @@ std::vector<std::size_t> Lengths() {
 
 }  // namespace
 
-TEST(GreyLevels, EveryPathEqualsTheFormulaWithTheFirstSums) {
+TEST(GreyLevels, EveryPathEqualsTheFormulaWithTheFirstSumsOrWithout) {
   std::mt19937 rng(5);
   for (QrSimdPath path : kPaths) {
     if (!QrSimdPathSupported(path)) continue;
@@ -354,6 +354,9 @@ TEST(GreyLevels, EveryPathEqualsTheFormulaWithTheFirstSums) {
                                    (weights == QrGreyWeights::kLuma ? ", luma" : "");
           ASSERT_EQ(grey, expected) << what;
           ExpectSums(sums, ReferenceSums(expected, kQrFirstThreshold), what);
+          std::vector<std::uint8_t> only(n, 77);
+          QrGreyLevelsOnly(path, pixels, only, weights);
+          ASSERT_EQ(only, expected) << what << " (levels only)";
         }
       }
   }
