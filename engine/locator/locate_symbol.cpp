@@ -31,7 +31,7 @@ QrResult Fail(QrResult code, const char* text, std::vector<std::uint8_t>& matrix
 // then module size and version. False when a finder cannot be
 // measured or the version is outside 1..40.
 bool MeasureSymbol(const QrMappedCanvas& canvas, std::int32_t margin, QrCanvasSymbol& sym) {
-  const auto m = static_cast<std::int32_t>(std::min(canvas.w, canvas.h));
+  const auto m = static_cast<std::int32_t>(canvas.side);
   std::array<QrPoint, 3> points = {{{margin, m - margin}, {m - margin, m - margin}, {margin, margin}}};
   std::int32_t widthSum = 0;
   for (QrPoint& point : points) {

@@ -34,7 +34,7 @@ QrFixedAffine QrFixedAffineOf(const AffineMap& map) {
 
 QrMappedCanvas QrMapCanvas(std::span<const std::uint8_t> picture, std::int32_t w, std::int32_t h,
                            const AffineMap& map) {
-  return {picture.data(), w, h, QrFixedAffineOf(map)};
+  return {picture.data(), w, h, std::min(w, h), QrFixedAffineOf(map)};
 }
 
 namespace {
@@ -401,7 +401,7 @@ void QrRectifyPicture(std::span<std::uint8_t> picture, std::span<std::uint8_t> c
 
 void QrRectifyWindow(const QrMappedCanvas& canvas, std::int64_t col0, std::int64_t row0, std::int64_t cols,
                      std::int64_t rows, std::span<std::uint8_t> window) {
-  const std::int64_t w = canvas.w, h = canvas.h, m = std::min(w, h);
+  const std::int64_t w = canvas.w, h = canvas.h, m = canvas.side;
   const FixedMap& f = canvas.f;
 #if QR_RECTIFY_AVX2
   const bool avx2 = UseAvx2(w, h, f), fiveRows = FiveRows(f);

@@ -2,7 +2,6 @@
 // square canvas, in 17.15 fixed point.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -27,6 +26,7 @@ QrFixedAffine QrFixedAffineOf(const AffineMap& map);
 struct QrMappedCanvas {
   const std::uint8_t* picture;  // w * h bytes, the binary picture
   std::int64_t w, h;
+  std::int64_t side;  // min(w, h): the canvas is square, light beyond
   QrFixedAffine f;
 };
 QrMappedCanvas QrMapCanvas(std::span<const std::uint8_t> picture, std::int32_t w, std::int32_t h,
@@ -34,7 +34,7 @@ QrMappedCanvas QrMapCanvas(std::span<const std::uint8_t> picture, std::int32_t w
 
 // The rectified canvas's pixel (u, v), 0 <= u < w, 0 <= v < h.
 inline std::uint8_t QrMappedCanvasPixel(const QrMappedCanvas& c, std::int64_t u, std::int64_t v) {
-  if (u >= std::min(c.w, c.h) || v >= std::min(c.w, c.h)) return kQrLight;  // beyond the square
+  if (u >= c.side || v >= c.side) return kQrLight;
   const std::int64_t x = c.f.x0 + v * c.f.q1 + u * c.f.q0, y = c.f.y0 + v * c.f.q3 + u * c.f.q2;
   if (x < 32768 || x >= 32768 * c.w || y < 32768 || y >= 32768 * c.h) return kQrLight;
   return c.picture[(y >> 15) * c.w + (x >> 15)] > 200 ? kQrLight : kQrDark;
