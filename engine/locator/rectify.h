@@ -32,9 +32,11 @@ struct QrMappedCanvas {
 QrMappedCanvas QrMapCanvas(std::span<const std::uint8_t> picture, std::int32_t w, std::int32_t h,
                            const AffineMap& map);
 
-// The rectified canvas's pixel (u, v), 0 <= u < w, 0 <= v < h.
+// The rectified canvas's pixel (u, v); light beyond the canvas's square.
 inline std::uint8_t QrMappedCanvasPixel(const QrMappedCanvas& c, std::int64_t u, std::int64_t v) {
-  if (u >= c.side || v >= c.side) return kQrLight;
+  // One unsigned comparison each: a negative coordinate is beyond it too.
+  const auto side = static_cast<std::uint64_t>(c.side);
+  if (static_cast<std::uint64_t>(u) >= side || static_cast<std::uint64_t>(v) >= side) return kQrLight;
   const std::int64_t x = c.f.x0 + v * c.f.q1 + u * c.f.q0, y = c.f.y0 + v * c.f.q3 + u * c.f.q2;
   if (x < 32768 || x >= 32768 * c.w || y < 32768 || y >= 32768 * c.h) return kQrLight;
   return c.picture[(y >> 15) * c.w + (x >> 15)] > 200 ? kQrLight : kQrDark;
