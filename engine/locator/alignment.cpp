@@ -22,7 +22,9 @@ struct LineOfBytes {
 struct LineThroughMap {
   const QrMappedCanvas& canvas;
   std::int64_t u, v, du, dv;
-  std::uint8_t operator()(std::int64_t moves) const { return QrMappedCanvasPixel(canvas, u + moves * du, v + moves * dv); }
+  std::uint8_t operator()(std::int64_t moves) const {
+    return QrMappedCanvasPixel(canvas, u + moves * du, v + moves * dv);
+  }
 };
 
 // One walk along a canvas line; `limit` is the last coordinate along the
@@ -95,7 +97,7 @@ void AddPattern(const Refine& refine, std::int32_t s, std::int32_t column, std::
 // Estimates in the locator's order; each is refined before the next is
 // made, and later ones build on refined positions.
 template <typename Refine>
-void EstimateAndRefine(const Refine& canvas, const QrCanvasSymbol& sym, const QrTimingPositions& t,
+void EstimateAndRefine(const Refine& refine, const QrCanvasSymbol& sym, const QrTimingPositions& t,
                        QrAlignmentCentres& c) {
   std::int32_t pos[7];
   const int m = AlignmentCoordinates(sym.version, pos);
@@ -105,8 +107,8 @@ void EstimateAndRefine(const Refine& canvas, const QrCanvasSymbol& sym, const Qr
   // Edge patterns: left edge (6, pos[j]) from the column timing, top edge
   // (pos[j], 6) from the row timing.
   for (int j = 1; j <= m - 2; ++j) {
-    AddPattern(canvas, s, 6, pos[j], t.column[0].x, t.column[pos[j] - 7].y, c);
-    AddPattern(canvas, s, pos[j], 6, t.row[pos[j] - 7].x, t.row[0].y, c);
+    AddPattern(refine, s, 6, pos[j], t.column[0].x, t.column[pos[j] - 7].y, c);
+    AddPattern(refine, s, pos[j], 6, t.row[pos[j] - 7].x, t.row[0].y, c);
   }
   // Interior patterns row by row.
   for (int l = 1; l <= m - 1; ++l) {
@@ -132,11 +134,10 @@ void EstimateAndRefine(const Refine& canvas, const QrCanvasSymbol& sym, const Qr
         else  // the previous pattern in this row
           y = c.y[k - 1];
       }
-      AddPattern(canvas, s, pos[col], pos[l], x, y, c);
+      AddPattern(refine, s, pos[col], pos[l], x, y, c);
     }
   }
 }
-
 
 // From the corner of the top-left finder's dark ring (module (6, 6)), the
 // row walk goes right and the column walk down; each must see L modules

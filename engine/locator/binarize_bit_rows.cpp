@@ -156,49 +156,44 @@ constexpr RowKernels kPortable{ThresholdRowPortable, PackRowPortable, UnpackRowP
 
 #ifdef QR_BIT_ROWS_AVX2
 
+// Bits of the 64 levels at p above the threshold (offset and limit as in
+// the SSE2 word), and the top bits of 64 bytes.
+__attribute__((target("avx2"))) inline Word ThresholdWordAvx2(const std::uint8_t* p, __m256i offset, __m256i limit) {
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  const unsigned l = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_xor_si256(lo, offset), limit)));
+  const unsigned h = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_xor_si256(hi, offset), limit)));
+  return (static_cast<Word>(h) << 32) | l;
+}
+
+__attribute__((target("avx2"))) inline Word PackWordAvx2(const std::uint8_t* p) {
+  const unsigned l = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))));
+  const unsigned h =
+      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))));
+  return (static_cast<Word>(h) << 32) | l;
+}
+
 __attribute__((target("avx2"))) void ThresholdRowAvx2(const std::uint8_t* grey, std::ptrdiff_t w, int threshold,
                                                       Word* bits) {
   const __m256i offset = _mm256_set1_epi8(static_cast<char>(0x80));
   const __m256i limit = _mm256_set1_epi8(static_cast<char>(threshold ^ 0x80));
   std::ptrdiff_t x = 0;
-  for (; x + 64 <= w; x += 64) {
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grey + x));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grey + x + 32));
-    const unsigned l = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_xor_si256(lo, offset), limit)));
-    const unsigned h = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_xor_si256(hi, offset), limit)));
-    bits[x >> 6] = (static_cast<Word>(h) << 32) | l;
-  }
-  if (x < w && w >= 64) {
-    // The row's last 64 bytes, their bits shifted down to the tail's.
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grey + w - 64));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grey + w - 32));
-    const unsigned l = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_xor_si256(lo, offset), limit)));
-    const unsigned h = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_xor_si256(hi, offset), limit)));
-    bits[x >> 6] = ((static_cast<Word>(h) << 32) | l) >> (64 - (w - x));
-  } else if (x < w) {
+  for (; x + 64 <= w; x += 64) bits[x >> 6] = ThresholdWordAvx2(grey + x, offset, limit);
+  // The last, partial word from the row's last 64 levels, shifted down to it.
+  if (x < w && w >= 64)
+    bits[x >> 6] = ThresholdWordAvx2(grey + w - 64, offset, limit) >> (64 - (w - x));
+  else if (x < w)
     ThresholdRowPortable(grey + x, w - x, threshold, bits + (x >> 6));
-  }
 }
 
 __attribute__((target("avx2"))) void PackRowAvx2(const std::uint8_t* binary, std::ptrdiff_t w, Word* bits) {
   std::ptrdiff_t x = 0;
-  for (; x + 64 <= w; x += 64) {
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(binary + x));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(binary + x + 32));
-    const unsigned l = static_cast<unsigned>(_mm256_movemask_epi8(lo));
-    const unsigned h = static_cast<unsigned>(_mm256_movemask_epi8(hi));
-    bits[x >> 6] = (static_cast<Word>(h) << 32) | l;
-  }
-  if (x < w && w >= 64) {
-    // The row's last 64 bytes, their bits shifted down to the tail's.
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(binary + w - 64));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(binary + w - 32));
-    const unsigned l = static_cast<unsigned>(_mm256_movemask_epi8(lo));
-    const unsigned h = static_cast<unsigned>(_mm256_movemask_epi8(hi));
-    bits[x >> 6] = ((static_cast<Word>(h) << 32) | l) >> (64 - (w - x));
-  } else if (x < w) {
+  for (; x + 64 <= w; x += 64) bits[x >> 6] = PackWordAvx2(binary + x);
+  // The last, partial word from the row's last 64 bytes, shifted down to it.
+  if (x < w && w >= 64)
+    bits[x >> 6] = PackWordAvx2(binary + w - 64) >> (64 - (w - x));
+  else if (x < w)
     PackRowPortable(binary + x, w - x, bits + (x >> 6));
-  }
 }
 
 __attribute__((target("avx2"))) void UnpackRowAvx2(const Word* bits, std::ptrdiff_t w, std::uint8_t* binary) {

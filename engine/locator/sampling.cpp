@@ -20,7 +20,9 @@ struct CanvasBytes {
 struct CanvasThroughMap {
   const QrMappedCanvas& canvas;
   std::int32_t width, height;
-  std::uint8_t ModuleOf(std::int64_t x, std::int64_t y) const { return QrMappedCanvasPixel(canvas, x, y) <= 200 ? 1 : 0; }
+  std::uint8_t ModuleOf(std::int64_t x, std::int64_t y) const {
+    return QrMappedCanvasPixel(canvas, x, y) <= 200 ? 1 : 0;
+  }
 };
 
 // A mapped coordinate truncated toward zero lies in [0, limit) exactly when

@@ -146,7 +146,8 @@ TEST(Rectify, TurnedMirroredAndShearedMapsEqualThePerPixelDefinition) {
             ASSERT_EQ(QrMappedCanvasPixel(mapped, u, v), expected[static_cast<std::size_t>(v) * shape.w + u])
                 << shape.w << "x" << shape.h << " turned " << turn.degrees << " at " << u << "," << v;
         for (const int k : {0, shape.w / 2, shape.w - 1})  // beyond the canvas, where a map still lands inside
-          ASSERT_TRUE(QrMappedCanvasPixel(mapped, -1 - k, k) == kQrLight && QrMappedCanvasPixel(mapped, k, -1 - k) == kQrLight);
+          ASSERT_TRUE(QrMappedCanvasPixel(mapped, -1 - k, k) == kQrLight &&
+                      QrMappedCanvasPixel(mapped, k, -1 - k) == kQrLight);
         for (const bool portable : {false, true}) {
           std::vector<std::uint8_t> picture = source, copy(source.size(), kQrDark);
           if (portable)
