@@ -194,7 +194,7 @@ int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t
   // lookup and a few additions a term, all in registers.
   const auto& log = GfTables256.log;
   const int n = blockSpec.n, count = 2 * blockSpec.t;
-  std::array<std::uint16_t, 256> logs{};
+  std::array<std::uint16_t, 256> logs;  // the first n entries
   for (int j = 0; j < n; ++j) logs[j] = powerOrder[j] == 0 ? kZeroLog : log[powerOrder[j]];
   const auto step = [](int& p, int i) {
     p += i;

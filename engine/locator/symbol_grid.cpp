@@ -358,8 +358,8 @@ void QrSampleGrid(const QrGreyPicture& pic, const QrHomography& map, int size, s
                   std::vector<QrPointF>* centres) {
   if (centres != nullptr) centres->clear();
   if (size < 1 || size > kMaxSize) return;
-  // A row of centres at a time.
-  std::array<double, kMaxSize> u{}, xs{}, ys{};
+  // A row of centres at a time; only the first size entries are used.
+  std::array<double, kMaxSize> u, xs, ys;
   for (int c = 0; c < size; ++c) u[static_cast<std::size_t>(c)] = c + 0.5;
   const std::size_t n = static_cast<std::size_t>(size);
   for (int r = 0; r < size; ++r) {
@@ -384,12 +384,13 @@ void QrSampleGridShifted(const QrGreyPicture& pic, const QrGreyPicture& contrast
   if (size < 1 || size > kMaxSize) return QrSampleGrid(pic, map, size, matrix);
   const int blocks = (size + kBlock - 1) / kBlock;
   const std::size_t positions = static_cast<std::size_t>(size) * kShiftCount;
-  // Each column's five shifted u, the same sums that map.Apply would take.
-  std::array<double, kMaxSize * kShiftCount> u{};
+  // Each column's five shifted u, the same sums that map.Apply would take;
+  // only the first `positions` entries of these are used.
+  std::array<double, kMaxSize * kShiftCount> u;
   for (int c = 0; c < size; ++c)
     for (int i = 0; i < kShiftCount; ++i) u[static_cast<std::size_t>(c) * kShiftCount + i] = c + 0.5 + kShifts[i];
-  std::array<double, kMaxSize * kShiftCount> xs{}, ys{};
-  std::array<int, kMaxSize * kShiftCount> clear{};
+  std::array<double, kMaxSize * kShiftCount> xs, ys;
+  std::array<int, kMaxSize * kShiftCount> clear;
   for (int r0 = 0; r0 < size; r0 += kBlock) {
     const int r1 = std::min(size, r0 + kBlock);
     // score[block][j][i]: the clearness of the blocks of this band at shift (i, j).
