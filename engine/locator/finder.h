@@ -51,5 +51,5 @@ inline constexpr std::int32_t kQrFinderNotMeasured = -1;
 // unchanged) when it cannot be measured.
 std::int32_t QrMeasureFinderOnCanvas(std::span<const std::uint8_t> canvas, std::int32_t width,
                                      std::int32_t height, std::int32_t& u, std::int32_t& v);
-// The same on the canvas the rectification would make, before it is made.
+// The same on the canvas the rectification would make, without making it.
 std::int32_t QrMeasureFinderThroughMap(const QrMappedCanvas& canvas, std::int32_t& u, std::int32_t& v);

@@ -410,12 +410,16 @@ void QrRectifyWindow(const QrMappedCanvas& canvas, std::int64_t col0, std::int64
 #endif
   for (std::int64_t r = 0; r < rows; ++r) {
     std::uint8_t* out = window.data() + r * cols;
-    std::fill(out, out + cols, kQrLight);
     const std::int64_t v = row0 + r;
-    if (v < 0 || v >= m) continue;
-    const RowSamples inside = RowOf(f, v, w, h, m);
-    const std::int64_t from = std::max(inside.first, col0), to = std::min(inside.last, col0 + cols);
+    // The window's columns [from, to) that lie inside the picture; the rest is light.
+    std::int64_t from = col0, to = col0;
+    if (v >= 0 && v < m) {
+      const RowSamples inside = RowOf(f, v, w, h, m);
+      from = std::clamp(inside.first, col0, col0 + cols), to = std::clamp(inside.last, from, col0 + cols);
+    }
+    std::fill(out, out + (from - col0), kQrLight);
     if (from < to) SampleCanvasRow(f, canvas.picture, out + (from - col0), v, from, to, w, avx2, fiveRows);
+    std::fill(out + (to - col0), out + cols, kQrLight);
   }
 }
 

@@ -20,9 +20,9 @@ struct QrFixedAffine {
 };
 QrFixedAffine QrFixedAffineOf(const AffineMap& map);
 
-// The canvas QrRectifyPicture would make, read a pixel at a time from the
-// binary picture before it is replaced: a few pixels looked at before the
-// whole canvas is worth making.
+// The canvas QrRectifyPicture would make, read from the binary picture as
+// it is, without making the canvas: the first pass's stages look at a small
+// part of it.
 struct QrMappedCanvas {
   const std::uint8_t* picture;  // w * h bytes, the binary picture
   std::int64_t w, h;

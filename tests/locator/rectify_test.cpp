@@ -115,7 +115,7 @@ TEST(Rectify, TurnedMirroredAndShearedMapsEqualThePerPixelDefinition) {
   // stretches cross three to six source rows, shears, magnified and shrunk,
   // on wide, tall, square and tiny pictures (below and at sixteen columns),
   // in place over greys either side of the threshold; and the same canvas
-  // looked up a pixel at a time through the map, before it is made.
+  // looked up a pixel at a time through the map, or a window of it made alone.
   struct Shape {
     int w, h;
   };
@@ -145,6 +145,18 @@ TEST(Rectify, TurnedMirroredAndShearedMapsEqualThePerPixelDefinition) {
           for (int u = 0; u < shape.w; ++u)
             ASSERT_EQ(QrMappedCanvasPixel(mapped, u, v), expected[static_cast<std::size_t>(v) * shape.w + u])
                 << shape.w << "x" << shape.h << " turned " << turn.degrees << " at " << u << "," << v;
+        // A window reaching beyond the canvas on every side, made alone.
+        const int cols = shape.w + 9, rows = shape.h + 7;
+        std::vector<std::uint8_t> window(static_cast<std::size_t>(cols) * rows);
+        QrRectifyWindow(mapped, -5, -3, cols, rows, window);
+        for (int r = 0; r < rows; ++r)
+          for (int c = 0; c < cols; ++c) {
+            const int u = c - 5, v = r - 3;
+            const bool in = u >= 0 && v >= 0 && u < shape.w && v < shape.h;
+            ASSERT_EQ(window[static_cast<std::size_t>(r) * cols + c],
+                      in ? expected[static_cast<std::size_t>(v) * shape.w + u] : kQrLight)
+                << shape.w << "x" << shape.h << " turned " << turn.degrees << " window at " << u << "," << v;
+          }
         for (const int k : {0, shape.w / 2, shape.w - 1})  // beyond the canvas, where a map still lands inside
           ASSERT_TRUE(QrMappedCanvasPixel(mapped, -1 - k, k) == kQrLight &&
                       QrMappedCanvasPixel(mapped, k, -1 - k) == kQrLight);
