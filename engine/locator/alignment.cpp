@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <new>
 
+#include "engine/locator/canvas_pixels.h"
 #include "engine/tables.h"
 
 namespace {
@@ -12,26 +13,19 @@ namespace {
 // makes a run of length 0.
 int RunColour(std::uint8_t p) { return p < 200 ? 0 : (p > 200 ? 1 : -1); }
 
-// The canvas as bytes in memory, and the canvas the rectification would
-// make, looked up through the map: the pixel `moves` steps along a line.
-struct LineOfBytes {
-  const std::uint8_t* start;
-  std::int64_t stride;  // bytes per move
-  std::uint8_t operator()(std::int64_t moves) const { return start[moves * stride]; }
-};
-struct LineThroughMap {
-  const QrMappedCanvas& canvas;
+// The pixels of a canvas line, `moves` steps from (u, v) along (du, dv).
+template <typename Canvas>
+struct CanvasLine {
+  const Canvas& canvas;
   std::int64_t u, v, du, dv;
-  std::uint8_t operator()(std::int64_t moves) const {
-    return QrMappedCanvasPixel(canvas, u + moves * du, v + moves * dv);
-  }
+  std::uint8_t operator()(std::int64_t moves) const { return canvas.At(u + moves * du, v + moves * dv); }
 };
 
 // One walk along a canvas line; `limit` is the last coordinate along the
 // line a step may reach (the lowest for a walk towards smaller coordinates).
-template <typename Line>
+template <typename Canvas>
 struct TimingWalk {
-  Line line;              // the pixels from the start pixel on
+  CanvasLine<Canvas> line;  // the pixels from the start pixel on
   std::int32_t start;     // coordinate of the start pixel along the line
   std::int32_t direction;  // +1 or -1
   std::int32_t limit;
@@ -40,8 +34,8 @@ struct TimingWalk {
 // Walks the rest of the start module and then one run of one colour per
 // entry of centres, whose coordinate along the line goes to member `along`
 // of that entry; false when a step passes the limit.
-template <typename Line>
-bool Walk(const TimingWalk<Line>& walk, std::span<QrPoint> centres, std::int32_t QrPoint::*along) {
+template <typename Canvas>
+bool Walk(const TimingWalk<Canvas>& walk, std::span<QrPoint> centres, std::int32_t QrPoint::*along) {
   const std::size_t runs = centres.size();
   auto beyond = [&](std::int64_t at) {
     return walk.direction > 0 ? at > walk.limit : at < walk.limit;
@@ -142,10 +136,9 @@ void EstimateAndRefine(const Refine& refine, const QrCanvasSymbol& sym, const Qr
 // From the corner of the top-left finder's dark ring (module (6, 6)), the
 // row walk goes right and the column walk down; each must see L modules
 // before it comes within one module of the opposite finder's centre.
-// lineFrom(x0, y0, dx, dy) gives the canvas line from (x0, y0) on.
-template <typename LineFrom>
-QrResult WalkTimingPatterns(std::int64_t w, std::int64_t h, LineFrom&& lineFrom, const QrCanvasSymbol& sym,
-                            QrTimingPositions& timing) {
+template <typename Canvas>
+QrResult WalkTimingPatterns(const Canvas& canvas, const QrCanvasSymbol& sym, QrTimingPositions& timing) {
+  const std::int64_t w = canvas.width, h = canvas.height;
   const std::int32_t n = QrSymbolSize(sym.version);
   const auto length = static_cast<std::size_t>(n - 14);
   const float g = 3.0f * sym.pitch;
@@ -161,24 +154,11 @@ QrResult WalkTimingPatterns(std::int64_t w, std::int64_t h, LineFrom&& lineFrom,
   }
   // The fixed coordinate first; each walk then fills in the other.
   for (std::size_t j = 0; j < length; ++j) timing.row[j].y = y0, timing.column[j].x = x0;
-  using Line = decltype(lineFrom(0, 0, 0, 0));
-  if (!Walk(TimingWalk<Line>{lineFrom(x0, y0, 1, 0), x0, +1, sym.f2.x - sym.module}, timing.row, &QrPoint::x))
+  if (!Walk(TimingWalk<Canvas>{{canvas, x0, y0, 1, 0}, x0, +1, sym.f2.x - sym.module}, timing.row, &QrPoint::x))
     return QR_ERR_ALIGNMENT;
-  if (!Walk(TimingWalk<Line>{lineFrom(x0, y0, 0, -1), y0, -1, sym.f3.y + sym.module}, timing.column, &QrPoint::y))
+  if (!Walk(TimingWalk<Canvas>{{canvas, x0, y0, 0, -1}, y0, -1, sym.f3.y + sym.module}, timing.column, &QrPoint::y))
     return QR_ERR_ALIGNMENT;
   return QR_OK;
-}
-
-auto BytesFrom(const QrCanvasView& canvas) {
-  return [&canvas](std::int64_t x0, std::int64_t y0, std::int64_t dx, std::int64_t dy) {
-    return LineOfBytes{canvas.pixels.data() + y0 * canvas.width + x0, dx + dy * canvas.width};
-  };
-}
-
-auto MappedFrom(const QrMappedCanvas& canvas) {
-  return [&canvas](std::int64_t x0, std::int64_t y0, std::int64_t dx, std::int64_t dy) {
-    return LineThroughMap{canvas, x0, y0, dx, dy};
-  };
 }
 
 // The records' room before the search, so that nothing below fails.
@@ -201,7 +181,7 @@ QrResult Reserve(const QrCanvasSymbol& symbol, std::vector<std::int32_t>& counts
 }  // namespace
 
 QrResult QrWalkTimingPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& sym, QrTimingPositions& timing) {
-  return WalkTimingPatterns(canvas.width, canvas.height, BytesFrom(canvas), sym, timing);
+  return WalkTimingPatterns(QrCanvasBytes{canvas}, sym, timing);
 }
 
 QrResult QrLocateAlignmentPatterns(const QrCanvasView& canvas, const QrCanvasSymbol& symbol,
@@ -225,7 +205,7 @@ QrResult QrLocateAlignmentPatterns(const QrMappedCanvas& canvas, const QrCanvasS
                                    std::vector<std::int32_t>& counts, std::vector<std::uint8_t>& window,
                                    QrTimingPositions& timing, QrAlignmentCentres& centres) {
   if (symbol.version < 2 || symbol.version > kQrMaxVersion) return QR_ERR_ALIGNMENT;
-  const QrResult walked = WalkTimingPatterns(canvas.w, canvas.h, MappedFrom(canvas), symbol, timing);
+  const QrResult walked = WalkTimingPatterns(QrCanvasThroughMap{canvas}, symbol, timing);
   if (walked != QR_OK) return walked;
   if (const QrResult reserved = Reserve(symbol, counts, centres); reserved != QR_OK) return reserved;
   const std::int64_t side = QrAlignmentWindowSide(symbol.module);

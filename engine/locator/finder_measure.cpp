@@ -2,23 +2,10 @@
 // across the light ring, across the dark ring, to the first all-light line.
 #include <algorithm>
 
+#include "engine/locator/canvas_pixels.h"
 #include "engine/locator/finder.h"
-#include "engine/locator/rectify.h"
 
 namespace {
-
-// The canvas as bytes in memory.
-struct CanvasBytes {
-  const std::uint8_t* pixels;
-  std::int64_t w;
-  std::uint8_t At(std::int64_t u, std::int64_t v) const { return pixels[v * w + u]; }
-};
-
-// The canvas the rectification would make, looked up through the map.
-struct CanvasThroughMap {
-  const QrMappedCanvas& canvas;
-  std::uint8_t At(std::int64_t u, std::int64_t v) const { return QrMappedCanvasPixel(canvas, u, v); }
-};
 
 // Three parallel lines of the canvas read together, stepping by (du, dv)
 // from (u, v); (au, av) separates the lines (two pixels apart).
@@ -52,9 +39,8 @@ std::int64_t ScanOutOfPattern(const TripleLine<Canvas>& line, std::int64_t room)
 }
 
 template <typename Canvas>
-std::int32_t MeasureFinder(const Canvas& canvas, std::int32_t width, std::int32_t height, std::int32_t& u,
-                           std::int32_t& v) {
-  const std::int64_t w = width, h = height;
+std::int32_t MeasureFinder(const Canvas& canvas, std::int32_t& u, std::int32_t& v) {
+  const std::int64_t w = canvas.width, h = canvas.height;
   std::int64_t cu = u, cv = v;
   if (cv < 4 || cv > h - 4 || cu < 4 || cu > w - 4) return kQrFinderNotMeasured;
 
@@ -82,10 +68,10 @@ std::int32_t MeasureFinder(const Canvas& canvas, std::int32_t width, std::int32_
 
 std::int32_t QrMeasureFinderOnCanvas(std::span<const std::uint8_t> canvas, std::int32_t width,
                                      std::int32_t height, std::int32_t& u, std::int32_t& v) {
-  return MeasureFinder(CanvasBytes{canvas.data(), width}, width, height, u, v);
+  const QrCanvasView view{canvas, width, height};
+  return MeasureFinder(QrCanvasBytes{view}, u, v);
 }
 
 std::int32_t QrMeasureFinderThroughMap(const QrMappedCanvas& canvas, std::int32_t& u, std::int32_t& v) {
-  return MeasureFinder(CanvasThroughMap{canvas}, static_cast<std::int32_t>(canvas.w),
-                       static_cast<std::int32_t>(canvas.h), u, v);
+  return MeasureFinder(QrCanvasThroughMap{canvas}, u, v);
 }

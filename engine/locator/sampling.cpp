@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/locator/canvas_pixels.h"
 #include "engine/locator/sampling.h"
 
 #if defined(__SSE2__)
@@ -8,22 +9,11 @@
 
 namespace {
 
-// A module is 1 (dark) when its canvas pixel is 200 or below: on the
-// canvas in memory, or on the one the rectification would make.
-struct CanvasBytes {
-  const QrCanvasView& canvas;
-  std::int32_t width, height;
-  std::uint8_t ModuleOf(std::int64_t x, std::int64_t y) const {
-    return canvas.pixels[static_cast<std::size_t>(y * canvas.width + x)] <= 200 ? 1 : 0;
-  }
-};
-struct CanvasThroughMap {
-  const QrMappedCanvas& canvas;
-  std::int32_t width, height;
-  std::uint8_t ModuleOf(std::int64_t x, std::int64_t y) const {
-    return QrMappedCanvasPixel(canvas, x, y) <= 200 ? 1 : 0;
-  }
-};
+// A module is 1 (dark) when its canvas pixel is 200 or below.
+template <typename Canvas>
+std::uint8_t ModuleOf(const Canvas& canvas, std::int64_t x, std::int64_t y) {
+  return canvas.At(x, y) <= 200 ? 1 : 0;
+}
 
 // A mapped coordinate truncated toward zero lies in [0, limit) exactly when
 // the value lies in (-1, limit); NaN lies nowhere.
@@ -39,7 +29,7 @@ QrResult SampleRegularGrid(const Canvas& canvas, std::int32_t size, std::span<st
     for (std::int32_t c = 0; c < size; ++c) {
       const std::int64_t x = std::int64_t{f1.x} + static_cast<std::int32_t>(static_cast<float>(c) * p) - offset + half;
       if (x < 0 || x >= canvas.width || y < 0 || y >= canvas.height) return QR_ERR_FINDER;
-      matrix[r * size + c] = canvas.ModuleOf(x, y);
+      matrix[r * size + c] = ModuleOf(canvas, x, y);
     }
   }
   return QR_OK;
@@ -72,7 +62,7 @@ void SampleThroughMap(const Canvas& canvas, std::int32_t size, std::span<std::ui
       alignas(16) std::int32_t xs[4], ys[4];
       _mm_store_si128(reinterpret_cast<__m128i*>(xs), _mm_cvttps_epi32(x));
       _mm_store_si128(reinterpret_cast<__m128i*>(ys), _mm_cvttps_epi32(y));
-      for (int i = 0; i < 4; ++i) matrix[r * size + c + i] = canvas.ModuleOf(xs[i], ys[i]);
+      for (int i = 0; i < 4; ++i) matrix[r * size + c + i] = ModuleOf(canvas, xs[i], ys[i]);
     }
 #endif
     for (; c < size; ++c) {
@@ -82,7 +72,7 @@ void SampleThroughMap(const Canvas& canvas, std::int32_t size, std::span<std::ui
       const float x = (k[1] * v + k[0] * u + k[2]) / d;
       const float y = (k[4] * v + k[3] * u + k[5]) / d;
       if (!Inside(x, canvas.width) || !Inside(y, canvas.height)) break;
-      matrix[r * size + c] = canvas.ModuleOf(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+      matrix[r * size + c] = ModuleOf(canvas, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
     }
   }
 }
@@ -91,22 +81,20 @@ void SampleThroughMap(const Canvas& canvas, std::int32_t size, std::span<std::ui
 
 QrResult QrSampleModules(const QrCanvasView& canvas, std::int32_t size, std::span<std::uint8_t> matrix,
                          QrPoint f1, std::int32_t s, float p) {
-  return SampleRegularGrid(CanvasBytes{canvas, canvas.width, canvas.height}, size, matrix, f1, s, p);
+  return SampleRegularGrid(QrCanvasBytes{canvas}, size, matrix, f1, s, p);
 }
 
 void QrSampleModules(const QrCanvasView& canvas, std::int32_t size, std::span<std::uint8_t> matrix,
                      const ProjectiveMap& map) {
-  SampleThroughMap(CanvasBytes{canvas, canvas.width, canvas.height}, size, matrix, map);
+  SampleThroughMap(QrCanvasBytes{canvas}, size, matrix, map);
 }
 
 QrResult QrSampleModules(const QrMappedCanvas& canvas, std::int32_t size, std::span<std::uint8_t> matrix,
                          QrPoint f1, std::int32_t s, float p) {
-  const auto w = static_cast<std::int32_t>(canvas.w), h = static_cast<std::int32_t>(canvas.h);
-  return SampleRegularGrid(CanvasThroughMap{canvas, w, h}, size, matrix, f1, s, p);
+  return SampleRegularGrid(QrCanvasThroughMap{canvas}, size, matrix, f1, s, p);
 }
 
 void QrSampleModules(const QrMappedCanvas& canvas, std::int32_t size, std::span<std::uint8_t> matrix,
                      const ProjectiveMap& map) {
-  const auto w = static_cast<std::int32_t>(canvas.w), h = static_cast<std::int32_t>(canvas.h);
-  SampleThroughMap(CanvasThroughMap{canvas, w, h}, size, matrix, map);
+  SampleThroughMap(QrCanvasThroughMap{canvas}, size, matrix, map);
 }
