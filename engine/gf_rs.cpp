@@ -225,9 +225,54 @@ int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t
   return any != 0;
 }
 
+namespace {
+
+// The error locator Lambda(x) = 1 + Lambda_1 x + ... by Berlekamp-Massey:
+// the shortest linear recurrence that generates the syndromes. Returns its
+// length L, the number of errors it stands for; lambda, before (the
+// locator at the last change of length) and saved need room for count + 1
+// coefficients.
+int ErrorLocator(std::span<const std::uint8_t> S, std::span<std::uint8_t> lambda, std::span<std::uint8_t> before,
+                 std::span<std::uint8_t> saved) {
+  const auto& log = GfTables256.log;
+  const int count = static_cast<int>(S.size());
+  std::fill(lambda.begin(), lambda.end(), std::uint8_t{0});
+  std::fill(before.begin(), before.end(), std::uint8_t{0});
+  lambda[0] = before[0] = 1;
+  int length = 0, shift = 1;
+  std::uint8_t lastDiscrepancy = 1;
+  for (int k = 0; k < count; ++k) {
+    // How far the recurrence so far misses S_k.
+    std::uint8_t d = S[static_cast<std::size_t>(k)];
+    for (int i = 1; i <= length; ++i) d ^= GfMul(lambda[static_cast<std::size_t>(i)], S[static_cast<std::size_t>(k - i)]);
+    if (d == 0) {
+      ++shift;
+      continue;
+    }
+    // lambda -= (d / lastDiscrepancy) x^shift before, in the log domain.
+    const int factor = log[d] + 255 - log[lastDiscrepancy];
+    const bool longer = 2 * length <= k;
+    if (longer) std::copy(lambda.begin(), lambda.end(), saved.begin());
+    for (std::size_t i = 0; i + static_cast<std::size_t>(shift) < lambda.size(); ++i)
+      if (before[i] != 0) lambda[i + static_cast<std::size_t>(shift)] ^= kDoubledExp[log[before[i]] + factor % 255];
+    if (longer) {
+      length = k + 1 - length;
+      std::copy(saved.begin(), saved.end(), before.begin());
+      lastDiscrepancy = d;
+      shift = 1;
+    } else {
+      ++shift;
+    }
+  }
+  return length;
+}
+
+}  // namespace
+
 QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, RsBlockSpec blockSpec) {
   const int n = blockSpec.n;
   const int t = blockSpec.t;
+  const auto& log = GfTables256.log;
   try {
     // Held in place for every block size of the symbol, so that a decode
     // allocates nothing.
@@ -239,57 +284,71 @@ QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t>
       return 0;
     }
 
-    // Key equation: sum_j Lambda_{j+1} S_{t-1+i-j} = S_{t+i}.
-    QrScratch<std::uint8_t, 1024> aBuffer(t * t);
-    QrScratch<std::uint8_t, 256> bBuffer(t), lambdaBuffer(t);
-    const std::span<std::uint8_t> A = aBuffer.Span(), b = bBuffer.Span(), lambda = lambdaBuffer.Span();
-    for (int i = 0; i < t; ++i) {
-      for (int j = 0; j < t; ++j) A[i * t + j] = S[t - 1 + i - j];
-      b[i] = S[t + i];
-    }
-    int nu = 0;
-    GfSolveLinear(A, b, lambda, nu, t);
-    if (nu == 0) return QR_ERR_CODED_DATA;
+    QrScratch<std::uint8_t, 64> lambdaBuffer(2 * t + 1), beforeBuffer(2 * t + 1), savedBuffer(2 * t + 1);
+    const std::span<std::uint8_t> lambda = lambdaBuffer.Span();
+    const int nu = ErrorLocator(S, lambda, beforeBuffer.Span(), savedBuffer.Span());
+    if (nu == 0 || nu > t) return QR_ERR_CODED_DATA;
 
-    // Error positions: every i with Lambda(alpha^-i) = 0.
-    QrScratch<int, 128> positionBuffer(t);
-    const std::span<int> positions = positionBuffer.Span();
+    // Error positions: every i < n with Lambda(alpha^-i) = 0, the terms
+    // Lambda_j alpha^(-i j) kept as logarithms that step down by j.
+    QrScratch<int, 64> termBuffer(nu), stepBuffer(nu), positionBuffer(nu);
+    const std::span<int> terms = termBuffer.Span(), steps = stepBuffer.Span(), positions = positionBuffer.Span();
+    int used = 0;
+    for (int j = 1; j <= nu; ++j)
+      if (lambda[static_cast<std::size_t>(j)] != 0)
+        terms[used] = log[lambda[static_cast<std::size_t>(j)]], steps[used] = 255 - j % 255, ++used;
     int found = 0;
     for (int i = 0; i < n; ++i) {
-      const std::uint8_t xinv = GfExp(-i);
-      std::uint8_t value = 1;
-      std::uint8_t power = 1;
-      for (int j = 1; j <= nu; ++j) {
-        power = GfMul(power, xinv);
-        value ^= GfMul(lambda[j - 1], power);
+      unsigned value = 1;
+      for (int u = 0; u < used; ++u) {
+        value ^= kDoubledExp[terms[u]];
+        terms[u] += steps[u];
+        if (terms[u] >= 255) terms[u] -= 255;
       }
       if (value == 0) {
-        if (found == t) return QR_ERR_CODED_DATA;
+        // A locator with more roots than its degree is no locator.
+        if (found == nu) return QR_ERR_CODED_DATA;
         positions[found++] = i;
       }
     }
     // A locator whose roots do not number nu means more errors than t.
     if (found != nu) return QR_ERR_CODED_DATA;
 
-    // Error values: sum_l Y_l X_l^(j+1) = S_{j+1}.
-    QrScratch<std::uint8_t, 1024> vBuffer(nu * nu);
-    QrScratch<std::uint8_t, 256> rhsBuffer(nu), yBuffer(nu);
-    const std::span<std::uint8_t> V = vBuffer.Span(), rhs = rhsBuffer.Span(), Y = yBuffer.Span();
-    for (int j = 0; j < nu; ++j) {
-      for (int l = 0; l < nu; ++l) V[j * nu + l] = GfPow(GfExp(positions[l]), j + 1);
-      rhs[j] = S[j + 1];
+    // Error values by Forney: with X = alpha^position and
+    // Omega(x) = S(x) Lambda(x) mod x^nu, Y = X Omega(X^-1) / Lambda'(X^-1).
+    QrScratch<std::uint8_t, 64> omegaBuffer(nu);
+    const std::span<std::uint8_t> omega = omegaBuffer.Span();
+    for (int k = 0; k < nu; ++k) {
+      std::uint8_t sum = 0;
+      for (int j = 0; j <= k; ++j) sum ^= GfMul(lambda[static_cast<std::size_t>(j)], S[static_cast<std::size_t>(k - j)]);
+      omega[static_cast<std::size_t>(k)] = sum;
     }
-    int rank = 0;
-    GfSolveLinear(V, rhs, Y, rank, nu);
-
     QrScratch<std::uint8_t, 256> correctedBuffer(n);
     const std::span<std::uint8_t> corrected = correctedBuffer.Span();
     std::copy_n(in.begin(), n, corrected.begin());
-    for (int l = 0; l < nu; ++l) corrected[n - 1 - positions[l]] ^= Y[l];
-
+    for (int l = 0; l < found; ++l) {
+      const int inverse = (255 - positions[l] % 255) % 255;  // log of X^-1
+      std::uint8_t numerator = 0, derivative = 0;
+      for (int k = 0; k < nu; ++k)
+        if (omega[static_cast<std::size_t>(k)] != 0)
+          numerator ^= kDoubledExp[log[omega[static_cast<std::size_t>(k)]] + (inverse * k) % 255];
+      // Lambda' keeps the odd terms only: j Lambda_j x^(j-1) with j odd.
+      for (int j = 1; j <= nu; j += 2)
+        if (lambda[static_cast<std::size_t>(j)] != 0)
+          derivative ^= kDoubledExp[log[lambda[static_cast<std::size_t>(j)]] + (inverse * (j - 1)) % 255];
+      if (derivative == 0) return QR_ERR_CODED_DATA;
+      const int quotient = (log[numerator] + 255 - log[derivative]) % 255;
+      const std::uint8_t value = numerator == 0 ? 0 : kDoubledExp[quotient + positions[l] % 255];
+      // The syndromes of the correction, taken off the block's: all zero
+      // when the corrected block is a codeword.
+      if (value != 0)
+        for (int i = 0; i < 2 * t; ++i)
+          S[static_cast<std::size_t>(i)] ^= kDoubledExp[log[value] + (positions[l] * i) % 255];
+      corrected[static_cast<std::size_t>(n - 1 - positions[l])] ^= value;
+    }
     // Reject a miscorrection: the corrected block must be a codeword.
-    GfReverseCopy(corrected, r, n - 1);
-    if (RsSyndromes(r, S, blockSpec) != 0) return QR_ERR_CODED_DATA;
+    for (const std::uint8_t s : S)
+      if (s != 0) return QR_ERR_CODED_DATA;
     std::copy(corrected.begin(), corrected.end(), out.begin());
     return nu;
   } catch (const std::bad_alloc&) {

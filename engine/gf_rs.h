@@ -118,6 +118,8 @@ inline constexpr auto RsGeneratorExponents = gf_detail::BuildGeneratorExponents(
 QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec blockSpec);
 // S_i = r(alpha^i) for i = 0..2t-1 of a block in power order; 1 if any is non-zero.
 int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec);
-// Corrects a received block (transmission order). Returns the number of
-// corrected codewords, or QR_ERR_CODED_DATA / QR_ERR_MEMORY.
+// Corrects a received block (transmission order): the error locator by
+// Berlekamp-Massey, its roots by trying every position, the values by
+// Forney, and the corrected block checked to be a codeword. Returns the
+// number of corrected codewords, or QR_ERR_CODED_DATA / QR_ERR_MEMORY.
 QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, RsBlockSpec blockSpec);
