@@ -76,7 +76,7 @@ int PictureThreshold(QrSimdPath path, std::span<const std::uint8_t> grey, const 
     if (!counted && passes < maxPasses) {
       ++passes;
       QrGreySums sums;
-      QrAddGreySums(path, grey, t, sums);
+      QrAddGreySumsBelow(path, grey, t, sums);
       return {sums.countBelow, sums.sumBelow};
     }
     if (!counted) {

@@ -17,14 +17,17 @@ namespace {
 // counts at most one level a vector.
 constexpr std::size_t kLaneLimit = 255;
 
+// kTotals: also the count and sum of all levels, which the threshold
+// iteration knows after its first sums.
+template <bool kTotals>
 void AddScalar(const std::uint8_t* grey, std::size_t n, int threshold, QrGreySums& sums) {
   for (std::size_t i = 0; i < n; ++i) {
     const bool below = grey[i] <= threshold;
     sums.countBelow += below;
     sums.sumBelow += below ? grey[i] : 0;
-    sums.sum += grey[i];
+    if constexpr (kTotals) sums.sum += grey[i];
   }
-  sums.count += static_cast<std::int64_t>(n);
+  if constexpr (kTotals) sums.count += static_cast<std::int64_t>(n);
 }
 
 #if defined(__SSE2__)
@@ -36,6 +39,7 @@ std::int64_t Total(__m128i v) {
 }
 
 // Returns how many levels it took, a multiple of 16.
+template <bool kTotals>
 std::size_t AddSse2(const std::uint8_t* grey, std::size_t n, int threshold, QrGreySums& sums) {
   // Unsigned compare as a signed one, both sides offset by 128.
   const __m128i offset = _mm_set1_epi8(static_cast<char>(0x80));
@@ -50,14 +54,13 @@ std::size_t AddSse2(const std::uint8_t* grey, std::size_t n, int threshold, QrGr
       const __m128i high = _mm_cmpgt_epi8(_mm_xor_si128(g, offset), limit);
       lanes = _mm_sub_epi8(lanes, high);
       sumBelow = _mm_add_epi64(sumBelow, _mm_sad_epu8(_mm_andnot_si128(high, g), zero));
-      sum = _mm_add_epi64(sum, _mm_sad_epu8(g, zero));
+      if constexpr (kTotals) sum = _mm_add_epi64(sum, _mm_sad_epu8(g, zero));
     }
     above = _mm_add_epi64(above, _mm_sad_epu8(lanes, zero));
   }
-  sums.count += static_cast<std::int64_t>(i);
+  if constexpr (kTotals) sums.count += static_cast<std::int64_t>(i), sums.sum += Total(sum);
   sums.countBelow += static_cast<std::int64_t>(i) - Total(above);
   sums.sumBelow += Total(sumBelow);
-  sums.sum += Total(sum);
   return i;
 }
 
@@ -71,6 +74,7 @@ __attribute__((target("avx2"))) std::int64_t Total(__m256i v) {
   return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
 
+template <bool kTotals>
 __attribute__((target("avx2"))) std::size_t AddAvx2(const std::uint8_t* grey, std::size_t n, int threshold,
                                                     QrGreySums& sums) {
   const __m256i offset = _mm256_set1_epi8(static_cast<char>(0x80));
@@ -85,14 +89,13 @@ __attribute__((target("avx2"))) std::size_t AddAvx2(const std::uint8_t* grey, st
       const __m256i high = _mm256_cmpgt_epi8(_mm256_xor_si256(g, offset), limit);
       lanes = _mm256_sub_epi8(lanes, high);
       sumBelow = _mm256_add_epi64(sumBelow, _mm256_sad_epu8(_mm256_andnot_si256(high, g), zero));
-      sum = _mm256_add_epi64(sum, _mm256_sad_epu8(g, zero));
+      if constexpr (kTotals) sum = _mm256_add_epi64(sum, _mm256_sad_epu8(g, zero));
     }
     above = _mm256_add_epi64(above, _mm256_sad_epu8(lanes, zero));
   }
-  sums.count += static_cast<std::int64_t>(i);
+  if constexpr (kTotals) sums.count += static_cast<std::int64_t>(i), sums.sum += Total(sum);
   sums.countBelow += static_cast<std::int64_t>(i) - Total(above);
   sums.sumBelow += Total(sumBelow);
-  sums.sum += Total(sum);
   return i;
 }
 
@@ -132,19 +135,28 @@ struct PartialHistograms {
   }
 };
 
-}  // namespace
-
-void QrAddGreySums(QrSimdPath path, std::span<const std::uint8_t> grey, int threshold, QrGreySums& sums) {
+template <bool kTotals>
+void AddSums(QrSimdPath path, std::span<const std::uint8_t> grey, int threshold, QrGreySums& sums) {
   std::size_t done = 0;
 #ifdef QR_GREY_SUMS_AVX2
-  if (path == QrSimdPath::kAvx2) done = AddAvx2(grey.data(), grey.size(), threshold, sums);
+  if (path == QrSimdPath::kAvx2) done = AddAvx2<kTotals>(grey.data(), grey.size(), threshold, sums);
 #else
   (void)path;
 #endif
 #if defined(__SSE2__)
-  done += AddSse2(grey.data() + done, grey.size() - done, threshold, sums);
+  done += AddSse2<kTotals>(grey.data() + done, grey.size() - done, threshold, sums);
 #endif
-  AddScalar(grey.data() + done, grey.size() - done, threshold, sums);
+  AddScalar<kTotals>(grey.data() + done, grey.size() - done, threshold, sums);
+}
+
+}  // namespace
+
+void QrAddGreySums(QrSimdPath path, std::span<const std::uint8_t> grey, int threshold, QrGreySums& sums) {
+  AddSums<true>(path, grey, threshold, sums);
+}
+
+void QrAddGreySumsBelow(QrSimdPath path, std::span<const std::uint8_t> grey, int threshold, QrGreySums& sums) {
+  AddSums<false>(path, grey, threshold, sums);
 }
 
 void QrGreyHistogram(std::span<const std::uint8_t> grey, std::array<std::int64_t, 256>& histogram) {

@@ -18,6 +18,8 @@ struct QrGreySums {
 
 // Adds the levels of grey to sums, threshold 0 .. 255.
 void QrAddGreySums(QrSimdPath path, std::span<const std::uint8_t> grey, int threshold, QrGreySums& sums);
+// The same for the levels at or below the threshold only: count and sum stay.
+void QrAddGreySumsBelow(QrSimdPath path, std::span<const std::uint8_t> grey, int threshold, QrGreySums& sums);
 
 // The count of each level.
 void QrGreyHistogram(std::span<const std::uint8_t> grey, std::array<std::int64_t, 256>& histogram);

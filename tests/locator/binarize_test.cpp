@@ -370,13 +370,19 @@ TEST(GreyLevels, SumsAtEveryThresholdByEveryPath) {
       for (int t : {0, 1, 50, 126, 127, 128, 200, 254, 255}) {
         std::vector<std::uint8_t> grey(n);
         for (std::uint8_t& g : grey) g = static_cast<std::uint8_t>(rng() % 2 ? rng() : t + rng() % 3 - 1);
+        const std::string what =
+            "path " + std::to_string(static_cast<int>(path)) + ", " + std::to_string(n) + ", threshold " + std::to_string(t);
         QrGreySums sums;
         sums.count = 1, sums.sum = 2, sums.countBelow = 3, sums.sumBelow = 4;  // added to, not replaced
         QrAddGreySums(path, grey, t, sums);
         QrGreySums expected = ReferenceSums(grey, t);
         expected.count += 1, expected.sum += 2, expected.countBelow += 3, expected.sumBelow += 4;
-        ExpectSums(sums, expected, "path " + std::to_string(static_cast<int>(path)) + ", " + std::to_string(n) +
-                                       ", threshold " + std::to_string(t));
+        ExpectSums(sums, expected, what);
+        QrGreySums below;
+        below.count = 1, below.sum = 2, below.countBelow = 3, below.sumBelow = 4;
+        QrAddGreySumsBelow(path, grey, t, below);
+        expected.count = 1, expected.sum = 2;  // left as they were
+        ExpectSums(below, expected, what + " (below only)");
       }
   }
 }
