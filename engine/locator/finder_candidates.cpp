@@ -130,64 +130,45 @@ void ConfirmCandidate(const QrGreyPicture& pic, int y, double cx, int rowTotal, 
   AddCandidate(candidates, {refinedX, cy}, (refinedRow + columnTotal) / 14.0);
 }
 
-// Appends x0 + b for the set bits b of changes to out, four at a time
-// whatever their number, so that the branch goes the same way for most
-// words; out needs room for 67 more. Returns their number.
-int AppendChanges(std::uint64_t changes, int x0, int* out) {
-  const int count = std::popcount(changes);
-  for (int done = 0; done < count; done += 4)
-    for (int i = 0; i < 4; ++i) {
-      // The top bit keeps the count defined once the changes run out.
-      out[done + i] = x0 + std::countr_zero(changes | (std::uint64_t{1} << 63));
-      changes &= changes - 1;
-    }
-  return count;
-}
+// The five runs that end at a dark run's end, the newest last.
+struct RunWindow {
+  int r0 = 0, r1 = 0, r2 = 0, r3 = 0, r4 = 0;
 
-// The 1:1:3:1:1 matches of one scanned row, in the order of their centres:
-// the row's run ends first, then the test of every five runs that end at a
-// run's end, in one branchless pass, then the matches of the dark ones.
-void MatchRow(const QrGreyPicture& pic, int y, int minWidth, QrFinderScanStorage& storage) {
-  std::vector<QrRowMatch>& matches = storage.current;
+  void Push(int length) { r0 = r1, r1 = r2, r2 = r3, r3 = r4, r4 = length; }
+  int Total() const { return r0 + r1 + r2 + r3 + r4; }
+  bool Matches(int minWidth) const { return FinderProportions(r0, r1, r2, r3, r4, minWidth); }
+  double CentreBefore(int end) const { return end - r4 - r3 - r2 / 2.0; }
+};
+
+// The 1:1:3:1:1 matches of one scanned row, in the order of their centres.
+void MatchRow(const QrGreyPicture& pic, int y, int minWidth, std::vector<QrRowMatch>& matches, std::int64_t& runs) {
   matches.clear();
   const int w = pic.width;
   const std::uint8_t* row = pic.Row(y);
-  // Four empty runs before the row's first, as a window of five starts.
-  constexpr int kBefore = 4;
-  std::vector<int>& ends = storage.ends;
-  ends.resize(static_cast<std::size_t>(w) + kBefore + 1 + 67);
-  int* const end = ends.data() + kBefore;
-  std::fill(ends.data(), end, 0);
-  int count = 0;
-  std::uint64_t carry = row[0] < pic.threshold ? 1 : 0;  // the colour left of each word
+  RunWindow window;
+  int start = 0;
+  bool dark = row[0] < pic.threshold;  // the colour of the run being measured
+  std::uint64_t carry = dark ? 1 : 0;  // the colour left of each word
   for (int x0 = 0; x0 < w; x0 += 64) {
     const int n = std::min(64, w - x0);
     const std::uint64_t bits = QrDarkBits(row + x0, n, pic.threshold);
     std::uint64_t changes = bits ^ ((bits << 1) | carry);
     if (n < 64) changes &= (std::uint64_t{1} << n) - 1;
     carry = bits >> (n - 1) & 1;
-    if (changes != 0) count += AppendChanges(changes, x0, end + count);
+    while (changes != 0) {
+      const int end = x0 + std::countr_zero(changes);
+      changes &= changes - 1;
+      window.Push(end - start);
+      ++runs;
+      // Colours alternate, so this branch is taken every other time.
+      if (dark && window.Matches(minWidth)) matches.push_back({window.CentreBefore(end), window.Total(), false});
+      dark = !dark;
+      start = end;
+    }
   }
-  end[count++] = w;  // the last run ends with the row
-  storage.runs += count;
-
-  // Run k lasts from end[k - 1] to end[k]; the empty runs before the row
-  // end at 0 too.
-  std::vector<std::uint8_t>& matching = storage.matching;
-  matching.resize(static_cast<std::size_t>(count));
-  // Colours alternate from the first run's: only dark runs end a match.
-  const int first = row[0] < pic.threshold ? 0 : 1;
-  for (int k = first; k < count; k += 2) {
-    const int e = end[k], d = end[k - 1], c = end[k - 2], b = end[k - 3], a = end[k - 4];
-    const int before = k >= kBefore ? end[k - 5] : 0;
-    matching[static_cast<std::size_t>(k)] = FinderProportions(a - before, b - a, c - b, d - c, e - d, minWidth);
-  }
-  for (int k = first; k < count; k += 2) {
-    if (matching[static_cast<std::size_t>(k)] == 0) continue;
-    const int total = end[k] - (k >= kBefore ? end[k - 5] : 0);
-    const double centre = end[k - 2] - (end[k - 2] - end[k - 3]) / 2.0;
-    matches.push_back({centre, total, false});
-  }
+  window.Push(w - start);
+  ++runs;
+  if (dark && window.Matches(minWidth)) matches.push_back({window.CentreBefore(w), window.Total(), false});
 }
 
 // Two matches of neighbouring scanned rows that can be one finder's centre.
@@ -210,7 +191,7 @@ void QrScanFinderCandidates(const QrGreyPicture& pic, int minWidth, QrFinderScan
   // cross-checks are what costs.
   const int step = RowStep(minWidth);
   for (int y = 0; y < pic.height; y += step) {
-    MatchRow(pic, y, minWidth, storage);
+    MatchRow(pic, y, minWidth, storage.current, storage.runs);
     storage.pixels += pic.width;
     auto earlier = storage.previous.begin();
     for (QrRowMatch& m : storage.current) {

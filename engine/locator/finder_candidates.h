@@ -48,8 +48,6 @@ struct QrRowMatch {
 // so that a scan allocates nothing once grown.
 struct QrFinderScanStorage {
   std::vector<QrRowMatch> previous, current;
-  std::vector<int> ends;                  // a scanned row's run ends, after four empty runs
-  std::vector<std::uint8_t> matching;     // whether the runs ending at each run's end match
   std::int64_t runs = 0, pixels = 0;  // of the rows scanned
 };
 
