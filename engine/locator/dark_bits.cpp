@@ -1,7 +1,13 @@
 #include "engine/locator/dark_bits.h"
 
+#include "engine/isa.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QR_DARK_BITS_AVX2 1
 #endif
 
 std::uint64_t QrDarkBitsPortable(const std::uint8_t* row, int n, int threshold) {
@@ -33,4 +39,36 @@ std::uint64_t QrDarkBits(const std::uint8_t* row, int n, int threshold) {
   }
 #endif
   return QrDarkBitsPortable(row, n, threshold);
+}
+
+namespace {
+
+#ifdef QR_DARK_BITS_AVX2
+// Dark is level <= limit, that is min(level, limit) == level.
+__attribute__((target("avx2"))) inline std::uint64_t DarkWordAvx2(const std::uint8_t* p, __m256i limit) {
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  const auto l = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(lo, limit), lo)));
+  const auto h = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(hi, limit), hi)));
+  return (static_cast<std::uint64_t>(h) << 32) | l;
+}
+
+// Rows of 64 levels or more whose threshold leaves some level light.
+__attribute__((target("avx2"))) void DarkRowBitsAvx2(const std::uint8_t* row, int w, int threshold,
+                                                    std::uint64_t* words) {
+  const __m256i limit = _mm256_set1_epi8(static_cast<char>(threshold - 1));
+  int x = 0;
+  for (; x + 64 <= w; x += 64) words[x >> 6] = DarkWordAvx2(row + x, limit);
+  // The last, partial word from the row's last 64 levels, shifted down to it.
+  if (x < w) words[x >> 6] = DarkWordAvx2(row + w - 64, limit) >> (64 - (w - x));
+}
+#endif
+
+}  // namespace
+
+void QrDarkRowBits(const std::uint8_t* row, int w, int threshold, std::uint64_t* words) {
+#ifdef QR_DARK_BITS_AVX2
+  if (w >= 64 && threshold > 0 && threshold <= 255 && QrDispatchIsa().avx2) return DarkRowBitsAvx2(row, w, threshold, words);
+#endif
+  for (int x = 0; x < w; x += 64) words[x >> 6] = QrDarkBits(row + x, w - x < 64 ? w - x : 64, threshold);
 }

@@ -141,17 +141,20 @@ struct RunWindow {
 };
 
 // The 1:1:3:1:1 matches of one scanned row, in the order of their centres.
-void MatchRow(const QrGreyPicture& pic, int y, int minWidth, std::vector<QrRowMatch>& matches, std::int64_t& runs) {
+void MatchRow(const QrGreyPicture& pic, int y, int minWidth, std::vector<QrRowMatch>& matches, std::int64_t& runs,
+              std::vector<std::uint64_t>& darkWords) {
   matches.clear();
   const int w = pic.width;
   const std::uint8_t* row = pic.Row(y);
+  darkWords.resize(static_cast<std::size_t>(w + 63) / 64);
+  QrDarkRowBits(row, w, pic.threshold, darkWords.data());
   RunWindow window;
   int start = 0;
   bool dark = row[0] < pic.threshold;  // the colour of the run being measured
   std::uint64_t carry = dark ? 1 : 0;  // the colour left of each word
   for (int x0 = 0; x0 < w; x0 += 64) {
     const int n = std::min(64, w - x0);
-    const std::uint64_t bits = QrDarkBits(row + x0, n, pic.threshold);
+    const std::uint64_t bits = darkWords[static_cast<std::size_t>(x0 >> 6)];
     std::uint64_t changes = bits ^ ((bits << 1) | carry);
     if (n < 64) changes &= (std::uint64_t{1} << n) - 1;
     carry = bits >> (n - 1) & 1;
@@ -191,7 +194,7 @@ void QrScanFinderCandidates(const QrGreyPicture& pic, int minWidth, QrFinderScan
   // cross-checks are what costs.
   const int step = RowStep(minWidth);
   for (int y = 0; y < pic.height; y += step) {
-    MatchRow(pic, y, minWidth, storage.current, storage.runs);
+    MatchRow(pic, y, minWidth, storage.current, storage.runs, storage.dark);
     storage.pixels += pic.width;
     auto earlier = storage.previous.begin();
     for (QrRowMatch& m : storage.current) {

@@ -48,6 +48,7 @@ struct QrRowMatch {
 // so that a scan allocates nothing once grown.
 struct QrFinderScanStorage {
   std::vector<QrRowMatch> previous, current;
+  std::vector<std::uint64_t> dark;  // a scanned row's dark bits
   std::int64_t runs = 0, pixels = 0;  // of the rows scanned
 };
 
