@@ -25,7 +25,10 @@ struct QrGreyPicture {
   // The pixel that holds the point (x, y) in pixel units (pixel centres at
   // +0.5). Inline: the grid attempts ask it at every sample.
   bool DarkAtPoint(double x, double y) const {
-    if (!(x >= 0 && y >= 0 && x < width && y < height)) return false;  // also NaN
+    // One test of all four bounds, not a branch each: where a sample lands
+    // is not predictable.
+    const bool inside = (x >= 0) & (y >= 0) & (x < width) & (y < height);  // false for NaN
+    if (!inside) return false;
     return At(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) < threshold;
   }
 };

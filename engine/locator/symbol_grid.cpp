@@ -99,7 +99,7 @@ int ReadVersionCopy(const QrGreyPicture& pic, QrPointF centre, Vec nearAxis, dou
 // A grey level's contrast with the threshold, capped so that one glaring
 // sample cannot outweigh the pattern; beyond the picture it reads light.
 int Contrast(const QrGreyPicture& pic, double x, double y) {
-  const bool inside = x >= 0 && y >= 0 && x < pic.width && y < pic.height;
+  const bool inside = (x >= 0) & (y >= 0) & (x < pic.width) & (y < pic.height);
   const int level = inside ? pic.At(static_cast<int>(x), static_cast<int>(y)) : 255;
   return std::clamp(level - pic.threshold, -64, 64);
 }
@@ -401,7 +401,7 @@ void QrSampleGridShifted(const QrGreyPicture& pic, const QrGreyPicture& contrast
         map.ApplyAlong(std::span(u).first(positions), r + 0.5 + kShifts[j], xs, ys);
         for (std::size_t k = 0; k < positions; ++k) {
           const double x = xs[k], y = ys[k];
-          const bool inside = x >= 0 && y >= 0 && x < contrast.width && y < contrast.height;
+          const bool inside = (x >= 0) & (y >= 0) & (x < contrast.width) & (y < contrast.height);
           clear[k] = inside ? std::min(kClear, std::abs(contrast.At(static_cast<int>(x), static_cast<int>(y)) -
                                                         contrast.threshold))
                             : 0;
