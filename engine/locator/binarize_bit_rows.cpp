@@ -282,8 +282,7 @@ enum class Source { kGrey, kBinary };
 // A final row into the dark pixels' plane, if there is one.
 void AppendDark(const Word* bits, std::ptrdiff_t w, QrDarkPlaneWriter* dark) {
   if (dark == nullptr) return;
-  dark->AppendComplement(bits, w);
-  dark->EndRow(w);
+  dark->AppendRow(bits, w);
 }
 
 // Rows read from grey levels (then written back whole) or from 0/255 bytes

@@ -38,6 +38,24 @@ class QrDarkPlaneWriter {
     if (rest > 0) Append(~light[whole] & ((std::uint64_t{1} << rest) - 1), rest);
   }
 
+  // AppendComplement then EndRow; a word at a time, without the shifts,
+  // where every row starts on a word.
+  void AppendRow(const std::uint64_t* light, std::int64_t width) {
+    const std::int64_t words = rowStride_ / 64;
+    if (filled_ != 0 || rowStride_ % 64 != 0 || next_ + static_cast<std::size_t>(words) > plane_.size()) {
+      AppendComplement(light, width);
+      EndRow(width);
+      return;
+    }
+    std::uint64_t* const out = plane_.data() + next_;
+    const std::int64_t whole = width / 64;
+    for (std::int64_t k = 0; k < whole; ++k) out[k] = ~light[k];
+    std::int64_t k = whole;
+    if (width % 64 != 0) out[k] = ~light[k] & ((std::uint64_t{1} << (width % 64)) - 1), ++k;
+    for (; k < words; ++k) out[k] = 0;
+    next_ += static_cast<std::size_t>(words);
+  }
+
   // Clear bits up to the next row's start, after a row of width pixels.
   void EndRow(std::int64_t width) {
     for (std::int64_t gap = rowStride_ - width; gap > 0; gap -= 64) Append(0, gap < 64 ? static_cast<int>(gap) : 64);

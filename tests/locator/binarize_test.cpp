@@ -459,8 +459,9 @@ TEST(Threshold, EqualsPlainIterationOnRandomHistograms) {
 }
 
 TEST(Binarize, DarkPlaneHoldsTheBinaryPictureAtEveryRowStride) {
-  // Strides of the width itself (rows run on within words), of whole words,
-  // and with gaps; the plane's words past the picture are cleared too.
+  // Strides of the width itself (rows run on within words), of whole words
+  // (with a whole word between rows, too), and with gaps; the plane's words
+  // past the picture are cleared too.
   std::mt19937 rng(13);
   struct Size {
     int w, h;
@@ -472,8 +473,8 @@ TEST(Binarize, DarkPlaneHoldsTheBinaryPictureAtEveryRowStride) {
   for (Size s : sizes) {
     const std::vector<std::uint8_t> pixels = RandomPixels(rng, static_cast<std::size_t>(s.w) * s.h, false);
     const Reference expected = ReferenceBinarize(pixels, s.w, s.h);
-    for (std::int64_t stride : {std::int64_t{s.w}, (s.w + std::int64_t{63}) / 64 * 64, s.w + std::int64_t{1},
-                                s.w + std::int64_t{70}}) {
+    const std::int64_t onWords = (s.w + std::int64_t{63}) / 64 * 64;
+    for (std::int64_t stride : {std::int64_t{s.w}, onWords, onWords + 64, s.w + std::int64_t{1}, s.w + std::int64_t{70}}) {
       const std::size_t words = static_cast<std::size_t>((s.h * stride + 63) / 64) + 3;
       std::vector<std::uint64_t> dark(words, 0xa5a5a5a5a5a5a5a5u);
       std::vector<std::uint64_t> plane(words, 0);
