@@ -5,7 +5,12 @@
 #include <new>
 #include <vector>
 
+#include "engine/isa.h"
 #include "engine/scratch.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -172,6 +177,62 @@ void DivideByGenerator(std::span<const std::uint8_t> data, std::span<const std::
 
 }  // namespace
 
+#if defined(__x86_64__) || defined(__i386__)
+#define QR_RS_AVX2 1
+
+namespace {
+
+// Lane i of row b: alpha^(i + b), what a set bit b adds to lane i's product
+// by alpha^i.
+constexpr std::array<std::array<std::uint8_t, 32>, 8> BuildBitProducts() {
+  std::array<std::array<std::uint8_t, 32>, 8> t{};
+  for (int b = 0; b < 8; ++b)
+    for (int i = 0; i < 32; ++i) t[b][i] = GfTables256.exp[(i + b) % 255];
+  return t;
+}
+alignas(32) constexpr std::array<std::array<std::uint8_t, 32>, 8> kBitProducts = BuildBitProducts();
+
+// Every syndrome at once, one to a byte lane (count <= 32), by Horner's rule
+// from the highest power: a step multiplies lane i by alpha^i, a bit at a
+// time, and adds the next coefficient. Shifting the 16-bit lanes by 7 - b
+// brings bit b of every byte to its top, where the blend reads it.
+__attribute__((target("avx2"))) int SyndromesAvx2(std::span<const std::uint8_t> powerOrder,
+                                                   std::span<std::uint8_t> syndromes, int count) {
+  __m256i products[8];
+  for (int b = 0; b < 8; ++b)
+    products[b] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kBitProducts[static_cast<std::size_t>(b)].data()));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i acc = zero;
+  for (std::size_t j = powerOrder.size(); j-- > 0;) {
+    __m256i sum = _mm256_set1_epi8(static_cast<char>(powerOrder[j]));
+    sum = _mm256_xor_si256(sum, _mm256_blendv_epi8(zero, products[7], acc));
+    sum = _mm256_xor_si256(sum, _mm256_blendv_epi8(zero, products[6], _mm256_slli_epi16(acc, 1)));
+    sum = _mm256_xor_si256(sum, _mm256_blendv_epi8(zero, products[5], _mm256_slli_epi16(acc, 2)));
+    sum = _mm256_xor_si256(sum, _mm256_blendv_epi8(zero, products[4], _mm256_slli_epi16(acc, 3)));
+    sum = _mm256_xor_si256(sum, _mm256_blendv_epi8(zero, products[3], _mm256_slli_epi16(acc, 4)));
+    sum = _mm256_xor_si256(sum, _mm256_blendv_epi8(zero, products[2], _mm256_slli_epi16(acc, 5)));
+    sum = _mm256_xor_si256(sum, _mm256_blendv_epi8(zero, products[1], _mm256_slli_epi16(acc, 6)));
+    acc = _mm256_xor_si256(sum, _mm256_blendv_epi8(zero, products[0], _mm256_slli_epi16(acc, 7)));
+  }
+  alignas(32) std::uint8_t lanes[32];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), acc);
+  int any = 0;
+  for (int i = 0; i < count; ++i) syndromes[static_cast<std::size_t>(i)] = lanes[i], any |= lanes[i];
+  return any != 0;
+}
+
+}  // namespace
+
+#endif
+
+int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec) {
+#ifdef QR_RS_AVX2
+  const int count = 2 * blockSpec.t;
+  if (count <= 32 && QrDispatchIsa().avx2) return SyndromesAvx2(powerOrder.first(static_cast<std::size_t>(blockSpec.n)), syndromes, count);
+#endif
+  return RsSyndromesPlain(powerOrder, syndromes, blockSpec);
+}
+
 QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec blockSpec) {
   const int n = blockSpec.n;
   const int k = blockSpec.k;
@@ -187,7 +248,7 @@ QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_
   return QR_OK;
 }
 
-int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec) {
+int RsSyndromesPlain(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec) {
   // S_i = r(alpha^i) = sum over j of r_j alpha^(i j). The coefficients'
   // logarithms are looked up once; then four syndromes at a time walk the
   // block, each keeping i j modulo 255 by one subtraction a step: a table

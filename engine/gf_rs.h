@@ -117,7 +117,10 @@ inline constexpr auto RsGeneratorExponents = gf_detail::BuildGeneratorExponents(
 // Systematic encoding: out = the k data codewords followed by n-k error correction codewords.
 QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec blockSpec);
 // S_i = r(alpha^i) for i = 0..2t-1 of a block in power order; 1 if any is non-zero.
+// All of them in byte lanes with AVX2 where the processor has it, else the
+// plain twin, which computes four at a time in registers.
 int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec);
+int RsSyndromesPlain(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec);
 // Corrects a received block (transmission order): the error locator by
 // Berlekamp-Massey, its roots by trying every position, the values by
 // Forney, and the corrected block checked to be a codeword. Returns the

@@ -148,6 +148,24 @@ TEST(ReedSolomon, CorrectsUpToTErrorsInEveryBlockType) {
   }
 }
 
+TEST(ReedSolomon, SyndromesOfTheDispatchedCopyAreThePlainOnes) {
+  std::mt19937 rng(41);
+  for (const RsBlockSpec& blockSpec : QrBlockSpecs)
+    for (int trial = 0; trial < 6; ++trial) {
+      // Codewords, words with a few errors, and words of noise or of zeros.
+      Bytes block = RandomCodeword(rng, blockSpec);
+      if (trial == 1) block = Corrupt(rng, block, 1);
+      if (trial == 2) block = Corrupt(rng, block, blockSpec.t);
+      if (trial == 3) for (auto& b : block) b = static_cast<std::uint8_t>(rng());
+      if (trial == 4) std::fill(block.begin(), block.end(), 0);
+      if (trial == 5) std::fill(block.begin(), block.end(), 0xff);
+      Bytes power(blockSpec.n), dispatched(2 * blockSpec.t, 0x77), plain(2 * blockSpec.t, 0x55);
+      GfReverseCopy(block, power, blockSpec.n - 1);
+      EXPECT_EQ(RsSyndromes(power, dispatched, blockSpec), RsSyndromesPlain(power, plain, blockSpec));
+      ASSERT_EQ(dispatched, plain) << "(" << int(blockSpec.n) << "," << int(blockSpec.k) << ") trial " << trial;
+    }
+}
+
 TEST(ReedSolomon, BeyondTErrorsIsNeverASuccessWithWrongData) {
   std::mt19937 rng(99);
   for (const RsBlockSpec& blockSpec : QrBlockSpecs) {
