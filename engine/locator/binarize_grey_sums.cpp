@@ -99,6 +99,33 @@ __attribute__((target("avx2"))) std::size_t AddAvx2(const std::uint8_t* grey, st
   return i;
 }
 
+// The levels at or below a threshold of 0 .. 254 only, 64 a step: a level
+// clipped to the threshold is itself where it lies at or below it, and the
+// clipped levels add up to the sum below plus the threshold for each level
+// above.
+__attribute__((target("avx2"))) std::size_t AddBelowAvx2(const std::uint8_t* grey, std::size_t n, int threshold,
+                                                         QrGreySums& sums) {
+  const __m256i top = _mm256_set1_epi8(static_cast<char>(threshold));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i below = zero, clipped = zero;
+  std::size_t i = 0;
+  while (i + 64 <= n) {
+    __m256i lanes = zero;  // levels at or below, per byte lane: at most two a step
+    for (std::size_t k = 0; k < kLaneLimit / 2 && i + 64 <= n; ++k, i += 64) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grey + i));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grey + i + 32));
+      const __m256i ca = _mm256_min_epu8(a, top), cb = _mm256_min_epu8(b, top);
+      lanes = _mm256_sub_epi8(_mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(ca, a)), _mm256_cmpeq_epi8(cb, b));
+      clipped = _mm256_add_epi64(clipped, _mm256_add_epi64(_mm256_sad_epu8(ca, zero), _mm256_sad_epu8(cb, zero)));
+    }
+    below = _mm256_add_epi64(below, _mm256_sad_epu8(lanes, zero));
+  }
+  const std::int64_t countBelow = Total(below);
+  sums.countBelow += countBelow;
+  sums.sumBelow += Total(clipped) - std::int64_t{threshold} * (static_cast<std::int64_t>(i) - countBelow);
+  return i;
+}
+
 #endif  // QR_GREY_SUMS_AVX2
 
 // Eight partial tables keep runs of near-equal levels from waiting on each
@@ -139,7 +166,9 @@ template <bool kTotals>
 void AddSums(QrSimdPath path, std::span<const std::uint8_t> grey, int threshold, QrGreySums& sums) {
   std::size_t done = 0;
 #ifdef QR_GREY_SUMS_AVX2
-  if (path == QrSimdPath::kAvx2) done = AddAvx2<kTotals>(grey.data(), grey.size(), threshold, sums);
+  if (path == QrSimdPath::kAvx2)
+    done = !kTotals && threshold < 255 ? AddBelowAvx2(grey.data(), grey.size(), threshold, sums)
+                                       : AddAvx2<kTotals>(grey.data(), grey.size(), threshold, sums);
 #else
   (void)path;
 #endif
