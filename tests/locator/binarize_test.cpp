@@ -331,7 +331,8 @@ std::vector<std::size_t> Lengths() {
   for (std::size_t n = 0; n <= 100; ++n) counts.push_back(n);
   // Either side of the grey pass's chunks and of the sums' byte-lane limits.
   for (std::size_t n : {2046, 2047, 2048, 2049, 2050, 4096 + 33, 3 * 2048 + 1, 255 * 16 + 15, 255 * 16 + 16,
-                        255 * 32 - 1, 255 * 32, 255 * 32 + 31, 255 * 32 + 32, 3 * 255 * 32 + 17})
+                        255 * 32 - 1, 255 * 32, 255 * 32 + 31, 255 * 32 + 32, 3 * 255 * 32 + 17, 127 * 64 - 1,
+                        127 * 64, 127 * 64 + 33, 127 * 64 + 64})
     counts.push_back(n);
   return counts;
 }
