@@ -66,7 +66,10 @@ void QrTransposeBitPlane(std::span<const std::uint64_t> rows, std::int64_t rowSt
       // Pieces of short rows run into the next row or the padding: those
       // bits land in columns beyond nCols, which are not written.
       if (rowStride % 64 == 0) {
-        for (int r = 0; r < nRows; ++r) block[r] = rows[((y0 + r) * rowStride + x0) / 64];
+        // A word a row, a stride of words apart.
+        const std::uint64_t* from = rows.data() + (y0 * rowStride + x0) / 64;
+        const std::int64_t step = rowStride / 64;
+        for (int r = 0; r < nRows; ++r) block[r] = from[r * step];
       } else {
         for (int r = 0; r < nRows; ++r) block[r] = QrPlaneWord(rows.data(), (y0 + r) * rowStride + x0);
       }
@@ -76,7 +79,9 @@ void QrTransposeBitPlane(std::span<const std::uint64_t> rows, std::int64_t rowSt
       // clear padding, and ORing one into a column that ends inside it
       // leaves the next column as it is.
       if (wholeWords) {
-        for (int c = 0; c < nCols; ++c) columns[((x0 + c) * columnStride + y0) / 64] = block[c];
+        std::uint64_t* to = columns.data() + (x0 * columnStride + y0) / 64;
+        const std::int64_t step = columnStride / 64;
+        for (int c = 0; c < nCols; ++c) to[c * step] = block[c];
       } else {
         for (int c = 0; c < nCols; ++c) OrBits(columns.data(), (x0 + c) * columnStride + y0, block[c]);
       }
