@@ -18,17 +18,21 @@ using Runs = std::array<int, 5>;  // dark, light, dark (centre), light, dark
 // Runs in the proportion 1:1:3:1:1, with room for blur and for modules of two
 // pixels, whose runs can be one pixel off either way: a one-module run within
 // 0.6 modules and half a pixel of its share, the centre within 1.5 modules
-// and half a pixel (in tenths of a seventh of the width, so in integers).
-// Without branches: in noise nearly every dark run ends a window of five, and
-// a branch per test would cost more than the test. Each condition is a
-// difference that must not be negative; their sign bits are or-ed together.
+// and half a pixel (in tenths of a seventh of the width, so in integers):
+// |70 x - 10 T| <= 6 T + 35 for a one-module run x of the width T, that is
+// 70 x in [4 T - 35, 16 T + 35], and |70 c - 30 T| <= 15 T + 35 for the
+// centre, 70 c in [15 T - 35, 45 T + 35]. Without branches: in noise nearly
+// every dark run ends a window of five, and a branch per test would cost
+// more than the test. A value lies in a range when its distance above the
+// low end, taken unsigned, is at most the range's length.
 bool FinderProportions(int a, int b, int c, int d, int e, int minWidth) {
   const int total = a + b + c + d + e;
-  const int slack = 6 * total + 35;
-  const int margins = (total - minWidth) | (slack - std::abs(70 * a - 10 * total)) |
-                      (slack - std::abs(70 * b - 10 * total)) | (slack - std::abs(70 * d - 10 * total)) |
-                      (slack - std::abs(70 * e - 10 * total)) | (15 * total + 35 - std::abs(70 * c - 30 * total));
-  return margins >= 0;
+  const auto within = [](int x, int low, int length) {
+    return static_cast<unsigned>(70 * x - low) <= static_cast<unsigned>(length);
+  };
+  const int low = 4 * total - 35, length = 12 * total + 70;
+  return (total >= minWidth) & within(a, low, length) & within(b, low, length) & within(d, low, length) &
+         within(e, low, length) & within(c, 15 * total - 35, 30 * total + 70);
 }
 
 bool FinderProportions(const Runs& r, int minWidth) { return FinderProportions(r[0], r[1], r[2], r[3], r[4], minWidth); }
