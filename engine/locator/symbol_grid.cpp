@@ -104,6 +104,19 @@ int Contrast(const QrGreyPicture& pic, double x, double y) {
   return std::clamp(level - pic.threshold, -64, 64);
 }
 
+// The same for a point known to lie inside the picture.
+int InsideContrast(const QrGreyPicture& pic, double x, double y) {
+  return std::clamp(pic.At(static_cast<int>(x), static_cast<int>(y)) - pic.threshold, -64, 64);
+}
+
+// Whether every point c + s du + t dv with |s|, |t| <= reach lies a pixel or
+// more inside the picture, so that no rounding of its sums takes it out:
+// then a search there needs no test per sample. False for NaN.
+bool WellInside(const QrGreyPicture& pic, QrPointF c, Vec du, Vec dv, double reach) {
+  const double ex = reach * (std::abs(du.x) + std::abs(dv.x)), ey = reach * (std::abs(du.y) + std::abs(dv.y));
+  return c.x - ex >= 1 && c.y - ey >= 1 && c.x + ex < pic.width - 1 && c.y + ey < pic.height - 1;
+}
+
 // The ring of an alignment pattern at offset (i, j) modules from its centre:
 // dark centre and outer ring, light ring between.
 bool AlignmentDark(int i, int j) { return std::max(std::abs(i), std::abs(j)) != 1; }
@@ -159,10 +172,16 @@ AlignmentScore BestAlignmentCoarse(const QrGreyPicture& pic, QrPointF c, Vec du,
   constexpr std::size_t kSide = 2 * kMaxCoarseReach + 9;
   std::array<int, kSide * kSide> lattice, five, three;
   const auto index = [side](int x, int y) { return static_cast<std::size_t>(y) * side + x; };
-  for (int j = -half; j <= half; ++j)
-    for (int i = -half; i <= half; ++i)
-      lattice[index(i + half, j + half)] =
-          Contrast(pic, c.x + (du.x * i + dv.x * j) / 2, c.y + (du.y * i + dv.y * j) / 2);
+  const auto sampleLattice = [&](auto&& contrast) {
+    for (int j = -half; j <= half; ++j)
+      for (int i = -half; i <= half; ++i)
+        lattice[index(i + half, j + half)] =
+            contrast(pic, c.x + (du.x * i + dv.x * j) / 2, c.y + (du.y * i + dv.y * j) / 2);
+  };
+  if (WellInside(pic, c, du, dv, half / 2.0))
+    sampleLattice([](const QrGreyPicture& p, double x, double y) { return InsideContrast(p, x, y); });
+  else
+    sampleLattice([](const QrGreyPicture& p, double x, double y) { return Contrast(p, x, y); });
   for (int y = 0; y < side; ++y)
     for (int x = 4; x + 4 < side; ++x) {
       const int* l = &lattice[index(x, y)];
@@ -188,13 +207,20 @@ AlignmentScore BestAlignmentCoarse(const QrGreyPicture& pic, QrPointF c, Vec du,
 AlignmentScore BestAlignmentFine(const QrGreyPicture& pic, QrPointF c, Vec du, Vec dv, int reach, double steps,
                                  QrPointF& at) {
   BestOfSearch search;
-  for (int j = -reach; j <= reach; ++j)
-    for (int i = -reach; i <= reach; ++i) {
-      const QrPointF p = {c.x + (du.x * i + dv.x * j) / steps, c.y + (du.y * i + dv.y * j) / steps};
-      const AlignmentScore s = ScoreAlignment(
-          [&](int a, int b) { return Contrast(pic, p.x + du.x * a + dv.x * b, p.y + du.y * a + dv.y * b); });
-      search.Offer(s, p);
-    }
+  const auto searchWith = [&](auto&& contrast) {
+    for (int j = -reach; j <= reach; ++j)
+      for (int i = -reach; i <= reach; ++i) {
+        const QrPointF p = {c.x + (du.x * i + dv.x * j) / steps, c.y + (du.y * i + dv.y * j) / steps};
+        const AlignmentScore s = ScoreAlignment(
+            [&](int a, int b) { return contrast(pic, p.x + du.x * a + dv.x * b, p.y + du.y * a + dv.y * b); });
+        search.Offer(s, p);
+      }
+  };
+  // The candidates lie reach / steps modules around c, their modules two more.
+  if (WellInside(pic, c, du, dv, reach / steps + 2))
+    searchWith([](const QrGreyPicture& p, double x, double y) { return InsideContrast(p, x, y); });
+  else
+    searchWith([](const QrGreyPicture& p, double x, double y) { return Contrast(p, x, y); });
   at = search.At();
   return search.best;
 }
