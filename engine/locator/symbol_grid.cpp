@@ -380,6 +380,25 @@ bool QrGridFormatReadable(const QrGreyPicture& pic, const QrHomography& map, int
   return false;
 }
 
+namespace {
+
+// Whether every module centre of a size x size grid lies a pixel or more
+// inside the picture: the map's denominator keeps its sign over the grid
+// (it is linear), so the centres lie within the quadrilateral of the corner
+// centres, which is checked with a pixel to spare for rounding. False for NaN.
+bool CentresWellInside(const QrGreyPicture& pic, const QrHomography& map, int size) {
+  const double lo = 0.5, hi = size - 0.5;
+  const std::array<QrPointF, 4> corners = {{{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}}};
+  for (const QrPointF& m : corners) {
+    const double d = map.h[6] * m.x + map.h[7] * m.y + 1;
+    const QrPointF p = map.Apply(m.x, m.y);
+    if (!(d > 0 && p.x >= 1 && p.y >= 1 && p.x < pic.width - 1 && p.y < pic.height - 1)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void QrSampleGrid(const QrGreyPicture& pic, const QrHomography& map, int size, std::span<std::uint8_t> matrix,
                   std::vector<QrPointF>* centres) {
   if (centres != nullptr) centres->clear();
@@ -388,13 +407,18 @@ void QrSampleGrid(const QrGreyPicture& pic, const QrHomography& map, int size, s
   std::array<double, kMaxSize> u, xs, ys;
   for (int c = 0; c < size; ++c) u[static_cast<std::size_t>(c)] = c + 0.5;
   const std::size_t n = static_cast<std::size_t>(size);
+  const bool inside = CentresWellInside(pic, map, size);
   for (int r = 0; r < size; ++r) {
     map.ApplyAlong(std::span(u).first(n), r + 0.5, xs, ys);
-    for (std::size_t c = 0; c < n; ++c) {
-      const QrPointF p{xs[c], ys[c]};
-      matrix[static_cast<std::size_t>(r) * n + c] = pic.DarkAtPoint(p.x, p.y) ? 1 : 0;
-      if (centres != nullptr) centres->push_back(p);
+    std::uint8_t* const out = matrix.data() + static_cast<std::size_t>(r) * n;
+    if (inside) {
+      for (std::size_t c = 0; c < n; ++c)
+        out[c] = pic.At(static_cast<std::int32_t>(xs[c]), static_cast<std::int32_t>(ys[c])) < pic.threshold ? 1 : 0;
+    } else {
+      for (std::size_t c = 0; c < n; ++c) out[c] = pic.DarkAtPoint(xs[c], ys[c]) ? 1 : 0;
     }
+    if (centres != nullptr)
+      for (std::size_t c = 0; c < n; ++c) centres->push_back({xs[c], ys[c]});
   }
 }
 
