@@ -74,7 +74,6 @@ __attribute__((target("avx2"))) std::int64_t Total(__m256i v) {
   return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
 
-template <bool kTotals>
 __attribute__((target("avx2"))) std::size_t AddAvx2(const std::uint8_t* grey, std::size_t n, int threshold,
                                                     QrGreySums& sums) {
   const __m256i offset = _mm256_set1_epi8(static_cast<char>(0x80));
@@ -89,17 +88,18 @@ __attribute__((target("avx2"))) std::size_t AddAvx2(const std::uint8_t* grey, st
       const __m256i high = _mm256_cmpgt_epi8(_mm256_xor_si256(g, offset), limit);
       lanes = _mm256_sub_epi8(lanes, high);
       sumBelow = _mm256_add_epi64(sumBelow, _mm256_sad_epu8(_mm256_andnot_si256(high, g), zero));
-      if constexpr (kTotals) sum = _mm256_add_epi64(sum, _mm256_sad_epu8(g, zero));
+      sum = _mm256_add_epi64(sum, _mm256_sad_epu8(g, zero));
     }
     above = _mm256_add_epi64(above, _mm256_sad_epu8(lanes, zero));
   }
-  if constexpr (kTotals) sums.count += static_cast<std::int64_t>(i), sums.sum += Total(sum);
+  sums.count += static_cast<std::int64_t>(i);
   sums.countBelow += static_cast<std::int64_t>(i) - Total(above);
   sums.sumBelow += Total(sumBelow);
+  sums.sum += Total(sum);
   return i;
 }
 
-// The levels at or below a threshold of 0 .. 254 only, 64 a step: a level
+// The levels at or below the threshold only, 64 a step: a level
 // clipped to the threshold is itself where it lies at or below it, and the
 // clipped levels add up to the sum below plus the threshold for each level
 // above.
@@ -167,8 +167,8 @@ void AddSums(QrSimdPath path, std::span<const std::uint8_t> grey, int threshold,
   std::size_t done = 0;
 #ifdef QR_GREY_SUMS_AVX2
   if (path == QrSimdPath::kAvx2)
-    done = !kTotals && threshold < 255 ? AddBelowAvx2(grey.data(), grey.size(), threshold, sums)
-                                       : AddAvx2<kTotals>(grey.data(), grey.size(), threshold, sums);
+    done = kTotals ? AddAvx2(grey.data(), grey.size(), threshold, sums)
+                   : AddBelowAvx2(grey.data(), grey.size(), threshold, sums);
 #else
   (void)path;
 #endif
