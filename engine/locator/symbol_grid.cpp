@@ -117,6 +117,16 @@ bool WellInside(const QrGreyPicture& pic, QrPointF c, Vec du, Vec dv, double rea
   return c.x - ex >= 1 && c.y - ey >= 1 && c.x + ex < pic.width - 1 && c.y + ey < pic.height - 1;
 }
 
+// Runs search(contrast) with the reader a search of this reach around c
+// needs: InsideContrast where every sample lies well inside, else Contrast.
+template <typename Search>
+void SearchWithContrast(const QrGreyPicture& pic, QrPointF c, Vec du, Vec dv, double reach, Search&& search) {
+  if (WellInside(pic, c, du, dv, reach))
+    search([](const QrGreyPicture& p, double x, double y) { return InsideContrast(p, x, y); });
+  else
+    search([](const QrGreyPicture& p, double x, double y) { return Contrast(p, x, y); });
+}
+
 // The ring of an alignment pattern at offset (i, j) modules from its centre:
 // dark centre and outer ring, light ring between.
 bool AlignmentDark(int i, int j) { return std::max(std::abs(i), std::abs(j)) != 1; }
@@ -178,10 +188,7 @@ AlignmentScore BestAlignmentCoarse(const QrGreyPicture& pic, QrPointF c, Vec du,
         lattice[index(i + half, j + half)] =
             contrast(pic, c.x + (du.x * i + dv.x * j) / 2, c.y + (du.y * i + dv.y * j) / 2);
   };
-  if (WellInside(pic, c, du, dv, half / 2.0))
-    sampleLattice([](const QrGreyPicture& p, double x, double y) { return InsideContrast(p, x, y); });
-  else
-    sampleLattice([](const QrGreyPicture& p, double x, double y) { return Contrast(p, x, y); });
+  SearchWithContrast(pic, c, du, dv, half / 2.0, sampleLattice);
   for (int y = 0; y < side; ++y)
     for (int x = 4; x + 4 < side; ++x) {
       const int* l = &lattice[index(x, y)];
@@ -217,10 +224,7 @@ AlignmentScore BestAlignmentFine(const QrGreyPicture& pic, QrPointF c, Vec du, V
       }
   };
   // The candidates lie reach / steps modules around c, their modules two more.
-  if (WellInside(pic, c, du, dv, reach / steps + 2))
-    searchWith([](const QrGreyPicture& p, double x, double y) { return InsideContrast(p, x, y); });
-  else
-    searchWith([](const QrGreyPicture& p, double x, double y) { return Contrast(p, x, y); });
+  SearchWithContrast(pic, c, du, dv, reach / steps + 2, searchWith);
   at = search.At();
   return search.best;
 }
