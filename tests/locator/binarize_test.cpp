@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "engine/locator/binarize_bit_rows.h"
 #include "engine/locator/binarize_grey.h"
 #include "engine/locator/binarize_grey_sums.h"
@@ -361,6 +364,35 @@ TEST(GreyLevels, EveryPathEqualsTheFormulaWithTheFirstSumsOrWithout) {
         }
       }
   }
+}
+
+TEST(GreyLevels, EveryPathReadsNoByteBeyondThePicture) {
+  // The picture's last byte just before a page that may not be read: a
+  // vector load past it would stop the test.
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t bytes = 4 * page;
+  void* mapped = mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto* base = static_cast<std::uint8_t*>(mapped);
+  ASSERT_EQ(mprotect(base + bytes, page, PROT_NONE), 0);
+  std::mt19937 rng(12);
+  for (std::size_t k = 0; k < bytes; ++k) base[k] = static_cast<std::uint8_t>(rng());
+  for (QrSimdPath path : kPaths) {
+    if (!QrSimdPathSupported(path)) continue;
+    std::vector<std::size_t> counts;
+    for (std::size_t n = 1; n <= 200; ++n) counts.push_back(n);  // every end of the vector steps
+    for (std::size_t n = 2045; n <= 2052; ++n) counts.push_back(n);  // and of the first chunk
+    for (std::size_t n : counts) {
+      const std::span<const std::uint8_t> pixels(base + bytes - 3 * n, 3 * n);
+      const std::vector<std::uint8_t> bgr(pixels.begin(), pixels.end());
+      std::vector<std::uint8_t> grey(n);
+      QrGreyLevels(path, pixels, grey);
+      ASSERT_EQ(grey, ReferenceGrey(bgr, QrGreyWeights::kLocator)) << "path " << static_cast<int>(path) << ", " << n;
+      QrGreyLevelsOnly(path, pixels, grey, QrGreyWeights::kLuma);
+      ASSERT_EQ(grey, ReferenceGrey(bgr, QrGreyWeights::kLuma)) << "path " << static_cast<int>(path) << ", " << n;
+    }
+  }
+  munmap(mapped, bytes + page);
 }
 
 TEST(GreyLevels, SumsAtEveryThresholdByEveryPath) {
