@@ -31,31 +31,61 @@ double Median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-// Runs read(picture index) over the whole set each iteration; "read" is the
-// share of the set that was read, "median" the median over the pictures of
-// each one's mean time. A picture's time is taken around its read alone,
-// which costs two clock readings, a few tens of nanoseconds.
+using Clock = std::chrono::steady_clock;
+
+// One pass of read(picture index) over the set, each picture's time added to
+// spent; returns how many were read. A picture's time is taken around its
+// read alone, which costs two clock readings, a few tens of nanoseconds.
 template <typename Read>
-void RunSet(benchmark::State& state, std::size_t count, Read&& read) {
-  using Clock = std::chrono::steady_clock;
-  std::vector<Clock::duration> spent(count);
+std::size_t Pass(std::size_t count, Read&& read, std::vector<Clock::duration>& spent) {
   std::size_t readCount = 0;
-  for (auto _ : state) {
-    readCount = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const Clock::time_point start = Clock::now();
-      readCount += read(i) ? 1 : 0;
-      spent[i] += Clock::now() - start;
-    }
-    benchmark::ClobberMemory();
+  for (std::size_t i = 0; i < count; ++i) {
+    const Clock::time_point start = Clock::now();
+    readCount += read(i) ? 1 : 0;
+    spent[i] += Clock::now() - start;
   }
+  benchmark::ClobberMemory();
+  return readCount;
+}
+
+// The median over the pictures of each one's mean time, microseconds.
+double MedianPerPicture(const benchmark::State& state, const std::vector<Clock::duration>& spent) {
   std::vector<double> microseconds;
   const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   for (const Clock::duration d : spent)
     microseconds.push_back(std::chrono::duration<double, std::micro>(d).count() / iterations);
+  return Median(std::move(microseconds));
+}
+
+// Runs read over the whole set each iteration; "read" is the share of the
+// set that was read, "median" the median over the pictures of each one's
+// mean time.
+template <typename Read>
+void RunSet(benchmark::State& state, std::size_t count, Read&& read) {
+  std::vector<Clock::duration> spent(count);
+  std::size_t readCount = 0;
+  for (auto _ : state) readCount = Pass(count, read, spent);
   state.counters["pictures"] = static_cast<double>(count);
   state.counters["read"] = count == 0 ? 0 : static_cast<double>(readCount) / static_cast<double>(count);
-  state.counters["median"] = Median(std::move(microseconds));
+  state.counters["median"] = MedianPerPicture(state, spent);
+}
+
+// Ours and a peer in turn, a pass over the set each per iteration: on a
+// shared machine the speed changes from one second to the next, and two
+// benchmarks run one after the other can meet different machines; these
+// passes meet the same one. "median" is ours, "peerMedian" the peer's.
+template <typename Ours, typename Peer>
+void RunInTurn(benchmark::State& state, std::size_t count, Ours&& ours, Peer&& peer) {
+  std::vector<Clock::duration> spent(count), peerSpent(count);
+  std::size_t readCount = 0;
+  for (auto _ : state) {
+    readCount = Pass(count, ours, spent);
+    Pass(count, peer, peerSpent);
+  }
+  state.counters["pictures"] = static_cast<double>(count);
+  state.counters["read"] = count == 0 ? 0 : static_cast<double>(readCount) / static_cast<double>(count);
+  state.counters["median"] = MedianPerPicture(state, spent);
+  state.counters["peerMedian"] = MedianPerPicture(state, peerSpent);
 }
 
 // The corpus pictures with their texts that keep(index) keeps.
@@ -148,6 +178,14 @@ void RegisterDecodeBenchmarks(std::vector<DecodeSet> sets) {
     benchmark::RegisterBenchmark((prefix + "zxing").c_str(), [set](benchmark::State& state) {
       RunSet(state, set->grey.size(), [&](std::size_t i) { return ZxingReadsQr(set->grey[i], Expected(*set, i)); });
     })->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->MinTime(0.1);
+    if (set->name == kInTurnSet)
+      benchmark::RegisterBenchmark((prefix + "ladder+zxing").c_str(), [set](benchmark::State& state) {
+        OurReader ours;
+        RunInTurn(
+            state, set->pictures.size(),
+            [&](std::size_t i) { return LadderReads(ours, set->pictures[i], Expected(*set, i)); },
+            [&](std::size_t i) { return ZxingReadsQr(set->grey[i], Expected(*set, i)); });
+      })->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->MinTime(0.2);
     benchmark::RegisterBenchmark((prefix + "zbar").c_str(), [set](benchmark::State& state) {
       const ZbarScanner scanner = MakeZbarQrScanner();
       RunSet(state, set->grey.size(),

@@ -49,6 +49,10 @@ CorpusCheck CheckCorpus(const std::vector<CorpusPicture>& corpus);
 // (QrReadSymbol), decode/<set>/zxing and decode/<set>/zbar per set. Besides
 // the share read, each reports the median over the set's pictures of the
 // time one picture takes ("median", microseconds).
+// For the set kInTurnSet, decode/<set>/ladder+zxing as well: the ladder and
+// zxing-cpp in turn, a pass each per iteration ("median" ours, "peerMedian"
+// zxing-cpp's).
+inline constexpr const char* kInTurnSet = "corpus-all";
 void RegisterDecodeBenchmarks(std::vector<DecodeSet> sets);
 // Single locator stages on one frame, for profiling.
 void RegisterStageBenchmarks(const render::Picture& frame);

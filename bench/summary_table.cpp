@@ -88,6 +88,7 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& reports) {
     if (const auto it = run.counters.find("read"); it != run.counters.end()) m.read = it->second;
     else m.read = 1;
     if (const auto it = run.counters.find("median"); it != run.counters.end()) m.perPicture = it->second;
+    if (const auto it = run.counters.find("peerMedian"); it != run.counters.end()) m.peerPerPicture = it->second;
     medians_[run.run_name.function_name] = m;
   }
 }
@@ -145,5 +146,12 @@ void PrintMedianTable(const SummaryReporter& reporter, const std::vector<LadderR
                 MedianTime(ladder).c_str(), ReadCount(ladder).c_str(), Time(zxing).c_str(), MedianTime(zxing).c_str(),
                 ReadCount(zxing).c_str(), Time(zbar).c_str(), MedianTime(zbar).c_str(), ReadCount(zbar).c_str(),
                 MedianRatio(ladder, zxing).c_str(), MedianRatio(ladder, zbar).c_str());
+  }
+  for (const LadderRow& row : rows) {
+    const auto* inTurn = Find(reporter, "decode/" + row.set + "/ladder+zxing");
+    if (inTurn == nullptr || inTurn->peerPerPicture <= 0) continue;
+    std::printf("%-24s read in turn with zxing-cpp, a pass each: median %.1f and %.1f, med/zx %.2f\n",
+                row.label.c_str(), inTurn->perPicture, inTurn->peerPerPicture,
+                inTurn->perPicture / inTurn->peerPerPicture);
   }
 }

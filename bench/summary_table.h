@@ -15,6 +15,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     double pictures = 0;      // decode: pictures per iteration
     double read = 0;          // decode: share read
     double perPicture = 0;    // decode: median over the pictures, microseconds
+    double peerPerPicture = 0;  // decode in turn with a peer: the peer's median
   };
 
   void ReportRuns(const std::vector<Run>& reports) override;
