@@ -1,11 +1,11 @@
 // The reading ladder. First the first pass (QrDecodeImage), unchanged; where
 // it fails, its located matrix read mirrored; then a grid laid straight over
-// the picture from the finder patterns found there, for each of a few likely
-// versions, read as it is and mirrored: on the grey picture with its global
-// threshold, with finders of one pixel a module where that costs little,
-// and again by a local threshold. Each attempt is cheap and the whole ladder
-// is bounded: a few finder triples times a few versions times a few
-// pictures.
+// the picture, from the first pass's finders where it measured a symbol and
+// from the finder patterns found there, for each of a few likely versions,
+// read as it is and mirrored: on the grey picture with its global threshold,
+// with finders of one pixel a module where that costs little, and again by a
+// local threshold. Each attempt is cheap and the whole ladder is bounded: a
+// few finder triples times a few versions times a few pictures.
 #include "engine/read_symbol.h"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "engine/corrected_modules.h"
 #include "engine/decoder.h"
 #include "engine/locator/finder_candidates.h"
+#include "engine/locator/first_pass_finders.h"
 #include "engine/locator/grey_picture.h"
 #include "engine/locator/local_threshold.h"
 #include "engine/locator/symbol_grid.h"
@@ -214,12 +215,14 @@ class BorrowedPictureBuffers {
   QrDecodeWorkspace& m_ws;
 };
 
-// The grid over one picture: finders of the common sizes first, then,
-// where it costs little, the smallest ones too; then all of it again on the
-// picture by the local threshold, for shadows, glare and gradients, by the
-// blocks' own levels, for the edges of shadows, and on its negative, for
-// light ink on a dark ground. True when the ladder should stop.
-bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, QrTrace* trace) {
+// The grid over one picture: from the first pass's finders where it measured
+// a symbol (seed; most often the symbol's, and no scan is needed to find
+// them), then from finders of the common sizes, then, where it costs little,
+// the smallest ones too; then all of it again on the picture by the local
+// threshold, for shadows, glare and gradients, by the blocks' own levels,
+// for the edges of shadows, and on its negative, for light ink on a dark
+// ground. True when the ladder should stop.
+bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, const QrFinderTriple* seed, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   if (trace != nullptr) {
     QrTraceBinary(g.picture, *trace);
@@ -236,6 +239,13 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, QrTrace* trace) {
     if (local && QrLocalThreshold(g.picture, reach, g.localStorage, g.local) != QR_OK) return false;
     if (kind == GridPicture::kInverted && QrInvertGreyPicture(g.picture, g.inverted) != QR_OK) return false;
     const QrGreyPicture& pic = kind == GridPicture::kGrey ? g.picture : local ? g.local : g.inverted;
+    if (kind == GridPicture::kGrey && seed != nullptr) {
+      g.triples.assign(1, *seed);
+      const bool stop = ReadTriples(ws, "picture grid, first-pass finders", pic, reads, trace);
+      // The trace still shows the candidates a scan finds.
+      if (stop && trace != nullptr) FindFinderTriples(g, pic, kQrCommonFinderWidth, reads.Triples(), trace);
+      if (stop) return true;
+    }
     FindFinderTriples(g, pic, kQrCommonFinderWidth, reads.Triples(), trace);
     if (ReadTriples(ws, NameOf(kind), pic, reads, trace)) return true;
     if (kind == GridPicture::kGrey) worthMore = small || QrMeanRunLength(g.scan) >= kQuietMeanRun;
@@ -253,14 +263,17 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int
                      Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   const BorrowedPictureBuffers borrowed(ws);
+  // The first pass's finders, at the scale of the picture the grid is laid over.
+  QrFinderTriple seed;
+  const auto seedAt = [&](double scale) { return QrFirstPassFinders(ws.locator, height, scale, seed) ? &seed : nullptr; };
   if (std::int64_t{width} * height >= kLargePicturePixels &&
       QrMakeHalfGreyPicture(pixels, width, height, g.rows, g.picture) == QR_OK) {
     reads.scale = 2;
-    if (ReadOverPicture(ws, reads, trace) || (reads.found && reads.all == nullptr)) return;
+    if (ReadOverPicture(ws, reads, seedAt(2), trace) || (reads.found && reads.all == nullptr)) return;
   }
   reads.scale = 1;
   if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return;
-  ReadOverPicture(ws, reads, trace);
+  ReadOverPicture(ws, reads, seedAt(1), trace);
 }
 
 // The first pass and its located matrix read mirrored: QR_OK when either

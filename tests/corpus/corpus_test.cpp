@@ -41,9 +41,9 @@ struct Floor {
 // the floor the rate would bear.
 constexpr Floor kFloors[] = {
     {Kind::Tilt, 0.95},          // 30
-    {Kind::Perspective, 0.85},   // 28
+    {Kind::Perspective, 0.95},   // 30
     {Kind::Blur, 0.85},          // 28
-    {Kind::Noise, 0.90},         // 29
+    {Kind::Noise, 0.95},         // 30
     {Kind::UnevenLight, 0.90},   // 30
     {Kind::LowContrast, 0.95},   // 30
     {Kind::ColouredInk, 0.95},   // 30
