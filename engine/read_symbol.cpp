@@ -128,8 +128,10 @@ void TracePicture(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_
 }
 
 // The grid attempts over the likely triples and versions; true when the
-// ladder should stop.
-bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, Reads& reads, QrTrace* trace) {
+// ladder should stop. contrast: the grey levels that judge a shifted block
+// (the picture's own, where pic is one made from it by a threshold).
+bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const QrGreyPicture& contrast,
+                 Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   for (const QrFinderTriple& triple : g.triples) {
     if (reads.Covered(triple)) continue;
@@ -159,7 +161,7 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
       if (shifted) {
         // A grid that a bent symbol pulls off its modules here and there;
         // worth its cost only where the symbol itself told its version.
-        QrSampleGridShifted(pic, g.picture, map, size, g.matrix);
+        QrSampleGridShifted(pic, contrast, map, size, g.matrix);
         rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
       }
       if (rc != QR_OK && alignmentFound >= 2 && versions[i] >= 7) {
@@ -169,7 +171,7 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
       if (trace != nullptr) {
         if (rc == QR_OK) QrTraceChosen(triple, pic.height, *trace);
         QrTraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, rc, transposed,
-                           shifted ? &g.picture : nullptr, *trace);
+                           shifted ? &contrast : nullptr, *trace);
       }
       if (rc != QR_OK) continue;
       if (reads.Add(info, length, QrGridCorners(map, size, transposed), transposed)) return true;
@@ -215,14 +217,12 @@ class BorrowedPictureBuffers {
   QrDecodeWorkspace& m_ws;
 };
 
-// The grid over one picture: from the first pass's finders where it measured
-// a symbol (seed; most often the symbol's, and no scan is needed to find
-// them), then from finders of the common sizes, then, where it costs little,
-// the smallest ones too; then all of it again on the picture by the local
-// threshold, for shadows, glare and gradients, by the blocks' own levels,
-// for the edges of shadows, and on its negative, for light ink on a dark
-// ground. True when the ladder should stop.
-bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, const QrFinderTriple* seed, QrTrace* trace) {
+// The grid over one picture: finders of the common sizes first, then,
+// where it costs little, the smallest ones too; then all of it again on the
+// picture by the local threshold, for shadows, glare and gradients, by the
+// blocks' own levels, for the edges of shadows, and on its negative, for
+// light ink on a dark ground. True when the ladder should stop.
+bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   if (trace != nullptr) {
     QrTraceBinary(g.picture, *trace);
@@ -239,41 +239,55 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, const QrFinderTriple* 
     if (local && QrLocalThreshold(g.picture, reach, g.localStorage, g.local) != QR_OK) return false;
     if (kind == GridPicture::kInverted && QrInvertGreyPicture(g.picture, g.inverted) != QR_OK) return false;
     const QrGreyPicture& pic = kind == GridPicture::kGrey ? g.picture : local ? g.local : g.inverted;
-    if (kind == GridPicture::kGrey && seed != nullptr) {
-      g.triples.assign(1, *seed);
-      const bool stop = ReadTriples(ws, "picture grid, first-pass finders", pic, reads, trace);
-      // The trace still shows the candidates a scan finds.
-      if (stop && trace != nullptr) FindFinderTriples(g, pic, kQrCommonFinderWidth, reads.Triples(), trace);
-      if (stop) return true;
-    }
     FindFinderTriples(g, pic, kQrCommonFinderWidth, reads.Triples(), trace);
-    if (ReadTriples(ws, NameOf(kind), pic, reads, trace)) return true;
+    if (ReadTriples(ws, NameOf(kind), pic, g.picture, reads, trace)) return true;
     if (kind == GridPicture::kGrey) worthMore = small || QrMeanRunLength(g.scan) >= kQuietMeanRun;
     if (!worthMore) return false;
     FindFinderTriples(g, pic, kQrSmallestFinderWidth, reads.Triples(), trace);
-    if (ReadTriples(ws, NameOf(kind), pic, reads, trace)) return true;
+    if (ReadTriples(ws, NameOf(kind), pic, g.picture, reads, trace)) return true;
   }
   return false;
 }
 
-// The grid over the picture; a large one first at half its size, where its
-// symbols' modules still span pixels enough and every attempt costs a
-// quarter, then whole for what that missed.
+// The grid over the first pass's own binary picture from its three finders,
+// where it measured a symbol: a pass that found the finders but lost the
+// symbol on its canvas mostly found the right ones, and this needs neither a
+// grey picture nor a scan for finders. The binary picture is in the buffer
+// g.local holds while the grid borrows the first pass's. True when the
+// ladder should stop.
+bool ReadFromFirstPassFinders(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height, Reads& reads,
+                              QrTrace* trace) {
+  QrGridWorkspace& g = ws.grid;
+  QrFinderTriple finders;
+  if (!QrFirstPassFinders(ws.locator, height, 1, finders)) return false;
+  QrGreyPicture& binary = g.local;
+  binary.width = width, binary.height = height;
+  binary.grey.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  binary.threshold = 128;  // between kQrDark and kQrLight
+  if (trace != nullptr) QrTraceBinary(binary, *trace);
+  g.triples.assign(1, finders);
+  reads.scale = 1;
+  return ReadTriples(ws, "picture grid, from the first pass", binary, binary, reads, trace) ||
+         (reads.found && reads.all == nullptr);
+}
+
+// The grid over the picture: from the first pass's finders, then over the
+// grey picture; a large one first at half its size, where its symbols'
+// modules still span pixels enough and every attempt costs a quarter, then
+// whole for what that missed.
 void ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                      Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   const BorrowedPictureBuffers borrowed(ws);
-  // The first pass's finders, at the scale of the picture the grid is laid over.
-  QrFinderTriple seed;
-  const auto seedAt = [&](double scale) { return QrFirstPassFinders(ws.locator, height, scale, seed) ? &seed : nullptr; };
+  if (ReadFromFirstPassFinders(ws, width, height, reads, trace)) return;
   if (std::int64_t{width} * height >= kLargePicturePixels &&
       QrMakeHalfGreyPicture(pixels, width, height, g.rows, g.picture) == QR_OK) {
     reads.scale = 2;
-    if (ReadOverPicture(ws, reads, seedAt(2), trace) || (reads.found && reads.all == nullptr)) return;
+    if (ReadOverPicture(ws, reads, trace) || (reads.found && reads.all == nullptr)) return;
   }
   reads.scale = 1;
   if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return;
-  ReadOverPicture(ws, reads, seedAt(1), trace);
+  ReadOverPicture(ws, reads, trace);
 }
 
 // The first pass and its located matrix read mirrored: QR_OK when either

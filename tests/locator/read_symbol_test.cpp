@@ -175,6 +175,27 @@ TEST(ReadingLadder, ReadsOtherEncodersMirrored) {
   EXPECT_EQ(r.bytes, AsString(data));
 }
 
+TEST(ReadingLadder, ASymbolTheFirstPassMeasuresButLosesIsReadFromItsFinders) {
+  // Too steep a view for the first pass's canvas; its finders are right,
+  // and the grid laid over its own binary picture from them reads the symbol
+  // without a grey picture or a scan of its own.
+  const TestSymbol s = EncodeVersion(7, 1);
+  render::Options o;
+  o.moduleSize = 4, o.perspective = 0.3, o.rotation = 20;
+  const render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
+  QrDecodeWorkspace ws;
+  QrTrace trace;
+  const Read r = ReadLadder(pic, ws, &trace);
+  ASSERT_EQ(r.result, QR_OK);
+  EXPECT_EQ(r.bytes, AsString(s.data));
+  ASSERT_GE(trace.attempts.size(), 2u);
+  EXPECT_EQ(trace.attempts.front().name, "first pass");
+  EXPECT_NE(trace.attempts.front().result, QR_OK);
+  EXPECT_EQ(trace.attempts.back().name, "picture grid, from the first pass");
+  EXPECT_EQ(trace.attempts.back().versionTried, 7);
+  EXPECT_TRUE(trace.candidates.empty());  // no scan for finders
+}
+
 TEST(ReadingLadder, TraceRecordsEveryAttemptAndTheCorrectedModules) {
   const TestSymbol s = EncodeVersion(4, 0, 8, 5);
   Bytes damaged = Transposed(s);
