@@ -304,6 +304,10 @@ std::size_t QrCandidateVersions(const QrGridGuess& guess, std::array<int, 8>& ve
     if (v < kQrMinVersion || v > kQrMaxVersion || n == versions.size()) return;
     if (std::find(versions.begin(), versions.begin() + n, v) == versions.begin() + n) versions[n++] = v;
   };
+  // A timing count that the finder distance confirms outranks version
+  // information that says otherwise: below version 7 there is none, and
+  // data modules where it would be can pass for it.
+  if (guess.fromTiming != 0 && guess.fromTiming == guess.estimate) add(guess.fromTiming);
   add(guess.fromVersionInfo);
   add(guess.fromTiming);
   const int e = guess.estimate;

@@ -32,7 +32,8 @@ struct QrGridGuess {
 bool QrGuessGrid(const QrGreyPicture& picture, const QrFinderTriple& finders, QrGridGuess& guess);
 
 // Versions worth trying, most likely first: the version information, the
-// timing count, the estimate and its neighbours within two; no repeats.
+// timing count, the estimate and its neighbours within two; no repeats. A
+// timing count equal to the estimate comes before the version information.
 // Returns how many of versions are filled.
 std::size_t QrCandidateVersions(const QrGridGuess& guess, std::array<int, 8>& versions);
 

@@ -270,6 +270,31 @@ TEST(GridGuess, VersionFromTimingAndVersionInformation) {
     }
 }
 
+TEST(GridGuess, CandidateVersionsMostLikelyFirst) {
+  struct Case {
+    int estimate, fromTiming, fromVersionInfo;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {7, 7, 7, {7, 8, 6, 9, 5}},
+      {9, 8, 10, {10, 8, 9, 11, 7}},     // the version information first
+      {12, 0, 14, {14, 12, 13, 11, 10}},  // no timing count
+      // Timing and estimate agree: data modules read as version information come second.
+      {6, 6, 40, {6, 40, 7, 5, 8, 4}},
+      {6, 6, 13, {6, 13, 7, 5, 8, 4}},
+      {40, 40, 40, {40, 39, 38}},
+      {1, 1, 0, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    QrGridGuess guess;
+    guess.estimate = c.estimate, guess.fromTiming = c.fromTiming, guess.fromVersionInfo = c.fromVersionInfo;
+    std::array<int, 8> versions{};
+    const std::size_t n = QrCandidateVersions(guess, versions);
+    EXPECT_EQ(std::vector<int>(versions.begin(), versions.begin() + static_cast<std::ptrdiff_t>(n)), c.expected)
+        << c.estimate << ", " << c.fromTiming << ", " << c.fromVersionInfo;
+  }
+}
+
 TEST(FinderCandidates, FoundAtThePictureEdgeWithoutMargin) {
   const TestSymbol s = EncodeVersion(1, 0);
   render::Options o;
