@@ -677,6 +677,23 @@ TEST(FinderBits, TransposesBlocksAndPlanesOfAnyShape) {
   QrTranspose64(block);
   for (int r = 0; r < 64; ++r)
     for (int c = 0; c < 64; ++c) ASSERT_EQ((block[c] >> r) & 1, (original[r] >> c) & 1) << r << "," << c;
+  // Both twins on blocks of every density, and of single bits.
+  for (int trial = 0; trial < 200; ++trial) {
+    for (int r = 0; r < 64; ++r) {
+      const std::uint64_t single = r % 7 == 0 ? std::uint64_t{1} << ((r + trial) % 64) : 0;
+      original[r] = trial < 64 ? single : rng() & rng() >> (trial % 3);
+      if (trial % 5 == 0) original[r] = ~original[r];
+    }
+    std::uint64_t plain[64], avx2[64];
+    std::copy(std::begin(original), std::end(original), plain);
+    std::copy(std::begin(original), std::end(original), avx2);
+    QrTranspose64Plain(plain);
+    for (int r = 0; r < 64; ++r)
+      for (int c = 0; c < 64; ++c) ASSERT_EQ((plain[c] >> r) & 1, (original[r] >> c) & 1) << trial << ": " << r << "," << c;
+    if (QrTranspose64Avx2(avx2)) {
+      ASSERT_TRUE(std::equal(std::begin(avx2), std::end(avx2), std::begin(plain))) << trial;
+    }
+  }
 
   const int sides[] = {1, 2, 5, 63, 64, 65, 70, 127, 128, 130, 200, 509};
   auto bit = [](const std::vector<std::uint64_t>& plane, std::int64_t i) { return (plane[i / 64] >> (i % 64)) & 1; };
