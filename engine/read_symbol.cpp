@@ -127,10 +127,18 @@ void TracePicture(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_
   if (!g.triples.empty()) QrTraceChosen(g.triples.front(), height, trace);
 }
 
+// How far the grid attempts go with each triple.
+struct GridEffort {
+  std::size_t versions = 8;  // candidate versions tried, the likeliest first
+  // The grey levels that judge a shifted block (the picture's own, where the
+  // grid's picture is one made from it by a threshold); none: the modules
+  // are sampled at their centres only.
+  const QrGreyPicture* contrast = nullptr;
+};
+
 // The grid attempts over the likely triples and versions; true when the
-// ladder should stop. contrast: the grey levels that judge a shifted block
-// (the picture's own, where pic is one made from it by a threshold).
-bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const QrGreyPicture& contrast,
+// ladder should stop.
+bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const GridEffort& effort,
                  Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   for (const QrFinderTriple& triple : g.triples) {
@@ -139,7 +147,7 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
     if (!QrGuessGrid(pic, triple, guess)) continue;
     if (trace != nullptr && trace->chosen.empty()) QrTraceChosen(triple, pic.height, *trace);
     std::array<int, 8> versions{};
-    const std::size_t count = QrCandidateVersions(guess, versions);
+    const std::size_t count = std::min(QrCandidateVersions(guess, versions), effort.versions);
     for (std::size_t i = 0; i < count; ++i) {
       const int size = QrSymbolSize(versions[i]);
       int alignmentFound = 0;
@@ -157,21 +165,21 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
       bool transposed = false;
       QrResult rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
       const bool confirmed = versions[i] == guess.fromTiming || versions[i] == guess.fromVersionInfo;
-      const bool shifted = rc != QR_OK && confirmed;
+      const bool shifted = rc != QR_OK && confirmed && effort.contrast != nullptr;
       if (shifted) {
         // A grid that a bent symbol pulls off its modules here and there;
         // worth its cost only where the symbol itself told its version.
-        QrSampleGridShifted(pic, contrast, map, size, g.matrix);
+        QrSampleGridShifted(pic, *effort.contrast, map, size, g.matrix);
         rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
       }
-      if (rc != QR_OK && alignmentFound >= 2 && versions[i] >= 7) {
+      if (rc != QR_OK && effort.contrast != nullptr && alignmentFound >= 2 && versions[i] >= 7) {
         QrSampleGridByCells(pic, map, versions[i], g.pairs, g.matrix);
         rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
       }
       if (trace != nullptr) {
         if (rc == QR_OK) QrTraceChosen(triple, pic.height, *trace);
         QrTraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, rc, transposed,
-                           shifted ? &contrast : nullptr, *trace);
+                           shifted ? effort.contrast : nullptr, *trace);
       }
       if (rc != QR_OK) continue;
       if (reads.Add(info, length, QrGridCorners(map, size, transposed), transposed)) return true;
@@ -231,6 +239,7 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, QrTrace* trace) {
   const bool small = std::int64_t{g.picture.width} * g.picture.height <= kSmallPicturePixels;
   if (!small && QrSampledMeanRunLength(g.picture) < kNoiseMeanRun) return false;
   bool worthMore = true;  // decided by the first scan: not for a picture of noise
+  const GridEffort everything{8, &g.picture};
   for (const GridPicture kind :
        {GridPicture::kGrey, GridPicture::kLocal, GridPicture::kShadowEdges, GridPicture::kInverted}) {
     const bool local = kind == GridPicture::kLocal || kind == GridPicture::kShadowEdges;
@@ -240,11 +249,11 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, QrTrace* trace) {
     if (kind == GridPicture::kInverted && QrInvertGreyPicture(g.picture, g.inverted) != QR_OK) return false;
     const QrGreyPicture& pic = kind == GridPicture::kGrey ? g.picture : local ? g.local : g.inverted;
     FindFinderTriples(g, pic, kQrCommonFinderWidth, reads.Triples(), trace);
-    if (ReadTriples(ws, NameOf(kind), pic, g.picture, reads, trace)) return true;
+    if (ReadTriples(ws, NameOf(kind), pic, everything, reads, trace)) return true;
     if (kind == GridPicture::kGrey) worthMore = small || QrMeanRunLength(g.scan) >= kQuietMeanRun;
     if (!worthMore) return false;
     FindFinderTriples(g, pic, kQrSmallestFinderWidth, reads.Triples(), trace);
-    if (ReadTriples(ws, NameOf(kind), pic, g.picture, reads, trace)) return true;
+    if (ReadTriples(ws, NameOf(kind), pic, everything, reads, trace)) return true;
   }
   return false;
 }
@@ -252,9 +261,11 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, QrTrace* trace) {
 // The grid over the first pass's own binary picture from its three finders,
 // where it measured a symbol: a pass that found the finders but lost the
 // symbol on its canvas mostly found the right ones, and this needs neither a
-// grey picture nor a scan for finders. The binary picture is in the buffer
-// g.local holds while the grid borrows the first pass's. True when the
-// ladder should stop.
+// grey picture nor a scan for finders. Only the two likeliest versions,
+// sampled at the module centres: where they fail, the grey picture's
+// attempts try the rest and the finer samplings, with grey levels to judge
+// them by. The binary picture is in the buffer g.local holds while the grid
+// borrows the first pass's. True when the ladder should stop.
 bool ReadFromFirstPassFinders(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height, Reads& reads,
                               QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
@@ -267,7 +278,7 @@ bool ReadFromFirstPassFinders(QrDecodeWorkspace& ws, std::int32_t width, std::in
   if (trace != nullptr) QrTraceBinary(binary, *trace);
   g.triples.assign(1, finders);
   reads.scale = 1;
-  return ReadTriples(ws, "picture grid, from the first pass", binary, binary, reads, trace) ||
+  return ReadTriples(ws, "picture grid, from the first pass", binary, GridEffort{2, nullptr}, reads, trace) ||
          (reads.found && reads.all == nullptr);
 }
 
