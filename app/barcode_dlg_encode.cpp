@@ -184,7 +184,7 @@ QrResult CBarcodeDlg::EncodeHeldData(int& size) {
   const std::span<const std::uint8_t> data(m_data.data(), static_cast<std::size_t>(m_nDataLength));
   if (m_encodeInfo.codingType != kAutoParse) return QrEncoding(m_encodeInfo, data, m_matrix, size);
   std::vector<QrEncodedSymbol> symbols;
-  const TextEncodingResult encoded = EncodeText(m_encodeInfo, data, TextEncoding{TextMode::Auto}, symbols);
+  const TextEncodingResult encoded = EncodeText(m_encodeInfo, data, TextEncoding{}, symbols);
   if (encoded.code != QR_OK) return encoded.code;
   const QrEncodedSymbol& symbol = symbols.front();
   std::copy(symbol.matrix.begin(), symbol.matrix.end(), m_matrix.begin());
