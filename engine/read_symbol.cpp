@@ -73,6 +73,7 @@ struct Reads {
   std::int32_t length = 0;
   bool found = false;
   double scale = 1;  // whole-picture pixels per pixel of the picture the grid is laid over
+  bool farCornerSearched = false;  // once a picture: the search costs up to 48 decodes
 
   std::size_t Triples() const { return all != nullptr ? kTriplesForAll : kTriplesForOne; }
 
@@ -127,6 +128,48 @@ void TracePicture(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_
   if (!g.triples.empty()) QrTraceChosen(g.triples.front(), height, trace);
 }
 
+// Where the finders alone set the perspective (a version with at most one
+// alignment pattern, which a steep view may move out of its window), the far
+// corner they imply can be a module or more off, and the grid drifts off the
+// modules around it.
+constexpr int kFarCornerLastVersion = 6;
+constexpr int kFarCornerReach = 3;  // half modules either way
+constexpr std::size_t kFarCornerSteps = (2 * kFarCornerReach + 1) * (2 * kFarCornerReach + 1) - 1;
+
+// The corner's offsets in half modules, nearest first (then in row order,
+// so that the order is fixed).
+constexpr std::array<std::array<int, 2>, kFarCornerSteps> MakeFarCornerOffsets() {
+  std::array<std::array<int, 2>, kFarCornerSteps> offsets{};
+  std::size_t n = 0;
+  for (int du = -kFarCornerReach; du <= kFarCornerReach; ++du)
+    for (int dv = -kFarCornerReach; dv <= kFarCornerReach; ++dv)
+      if (du != 0 || dv != 0) offsets[n++] = {du, dv};
+  const auto distance = [](const std::array<int, 2>& d) { return (d[0] < 0 ? -d[0] : d[0]) + (d[1] < 0 ? -d[1] : d[1]); };
+  std::sort(offsets.begin(), offsets.end(), [&](const auto& a, const auto& b) {
+    return distance(a) != distance(b) ? distance(a) < distance(b) : a < b;
+  });
+  return offsets;
+}
+inline constexpr auto kFarCornerOffsets = MakeFarCornerOffsets();
+
+// The far corner moved about where map puts it, nearest first, until a grid
+// decodes; map becomes that grid's.
+QrResult ReadWithFarCornerMoved(QrDecodeWorkspace& ws, const QrGreyPicture& pic, int size, const Output& o,
+                                QrHomography& map, QrSymbolInfo& info, std::int32_t& length, bool& transposed) {
+  std::vector<std::uint8_t>& matrix = ws.grid.matrix;
+  for (const std::array<int, 2>& d : kFarCornerOffsets) {
+    QrHomography moved;
+    if (!QrMoveFarCorner(map, size, {0.5 * d[0], 0.5 * d[1]}, moved) || !QrGridFormatReadable(pic, moved, size))
+      continue;
+    QrSampleGrid(pic, moved, size, matrix);
+    if (DecodeEitherWay(ws, matrix, size, o, info, length, transposed) == QR_OK) {
+      map = moved;
+      return QR_OK;
+    }
+  }
+  return QR_ERR_TOO_MANY_ERRORS;
+}
+
 // How far the grid attempts go with each triple.
 struct GridEffort {
   std::size_t versions = 8;  // candidate versions tried, the likeliest first
@@ -151,7 +194,7 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
     for (std::size_t i = 0; i < count; ++i) {
       const int size = QrSymbolSize(versions[i]);
       int alignmentFound = 0;
-      const QrHomography map = QrFitSymbolGrid(pic, guess, versions[i], g.pairs, alignmentFound);
+      QrHomography map = QrFitSymbolGrid(pic, guess, versions[i], g.pairs, alignmentFound);
       if (!QrGridFormatReadable(pic, map, size)) {
         if (trace != nullptr)
           QrTraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, QR_ERR_TOO_MANY_ERRORS, false, nullptr,
@@ -171,6 +214,11 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
         // worth its cost only where the symbol itself told its version.
         QrSampleGridShifted(pic, *effort.contrast, map, size, g.matrix);
         rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
+      }
+      if (rc != QR_OK && effort.contrast != nullptr && confirmed && versions[i] <= kFarCornerLastVersion &&
+          !reads.farCornerSearched) {
+        reads.farCornerSearched = true;
+        rc = ReadWithFarCornerMoved(ws, pic, size, reads.output, map, info, length, transposed);
       }
       if (rc != QR_OK && effort.contrast != nullptr && alignmentFound >= 2 && versions[i] >= 7) {
         QrSampleGridByCells(pic, map, versions[i], g.pairs, g.matrix);

@@ -367,6 +367,15 @@ QrHomography QrFitSymbolGrid(const QrGreyPicture& pic, const QrGridGuess& guess,
   return map;
 }
 
+bool QrMoveFarCorner(const QrHomography& map, int size, QrPointF offset, QrHomography& moved) {
+  const double n = size;
+  const std::array<QrPointF, 4> modules = {{{3.5, 3.5}, {n - 3.5, 3.5}, {3.5, n - 3.5}, {n - 3.5, n - 3.5}}};
+  std::array<QrGridPair, 4> pairs;
+  for (std::size_t i = 0; i < 3; ++i) pairs[i] = {modules[i], map.Apply(modules[i].x, modules[i].y)};
+  pairs[3] = {modules[3], map.Apply(modules[3].x + offset.x, modules[3].y + offset.y)};
+  return QrFitHomography(pairs, moved);
+}
+
 bool QrGridFormatReadable(const QrGreyPicture& pic, const QrHomography& map, int size) {
   for (const bool mirrored : {false, true}) {
     std::array<int, 2> distance{};

@@ -43,6 +43,12 @@ std::size_t QrCandidateVersions(const QrGridGuess& guess, std::array<int, 8>& ve
 QrHomography QrFitSymbolGrid(const QrGreyPicture& picture, const QrGridGuess& guess, int version,
                              std::vector<QrGridPair>& pairs, int& alignmentFound);
 
+// The map that puts the three finder centres where map puts them and the
+// point where a fourth finder's centre would be (3.5 modules in from the far
+// corner) offset modules away from where map puts it: the perspective that
+// three finders cannot tell. False when the four points are degenerate.
+bool QrMoveFarCorner(const QrHomography& map, int size, QrPointF offset, QrHomography& moved);
+
 // Whether the format information through map is worth a full sampling, read
 // as it is or mirrored: a copy within one bit of a codeword, or both copies
 // decoding to the same one. A grid laid over noise passes seldom; a symbol's

@@ -89,6 +89,11 @@ constexpr MissedCase kMissed[] = {
     {"turnedByThirtyDegrees", 9, 4, 4, 30, false, 0, 0, 0, 0},
     // The far side about a quarter smaller: the finders' sizes tell the perspective.
     {"strongPerspective", 7, 3, 4, 8, false, 0, 0, 0, 0, 0.25},
+    // Keystoned further, with no alignment pattern or one: the finders' sizes
+    // put the far corner a module or more off, and it is found by moving it.
+    {"keystonedVersion1", 1, 5, 4, 0, false, 0, 0, 0, 0, 0.3},
+    {"keystonedVersion2", 2, 5, 4, 10, false, 0, 0, 0, 0, 0.4},
+    {"keystonedVersion4", 4, 5, 4, 0, false, 0, 0, 0, 0, 0.3},
 };
 
 // The case's name in gtest's messages instead of its bytes.
@@ -332,6 +337,29 @@ TEST(Homography, FitsExactlyThroughFourPairsAndBestThroughMore) {
   for (int i = 0; i < 5; ++i) line.push_back({{1.0 * i, 2.0 * i}, {3.0 * i, 1.0 * i}});
   EXPECT_FALSE(QrFitHomography(line, fitted));
   EXPECT_FALSE(QrFitHomography(std::span(pairs).first(3), fitted));
+}
+
+TEST(Homography, MovingTheFarCornerKeepsTheFinderCentres) {
+  QrHomography map;
+  map.h = {2.5, 0.3, 40, -0.2, 2.2, 30, 0.001, -0.0005};
+  const int size = 25;
+  const double near = 3.5, far = size - 3.5;
+  for (const QrPointF offset : {QrPointF{0, 0}, QrPointF{1.5, -1}, QrPointF{-0.5, 1.5}}) {
+    QrHomography moved;
+    ASSERT_TRUE(QrMoveFarCorner(map, size, offset, moved));
+    for (const auto& [u, v] : std::vector<std::pair<double, double>>{{near, near}, {far, near}, {near, far}}) {
+      EXPECT_NEAR(moved.Apply(u, v).x, map.Apply(u, v).x, 1e-6);
+      EXPECT_NEAR(moved.Apply(u, v).y, map.Apply(u, v).y, 1e-6);
+    }
+    const QrPointF target = map.Apply(far + offset.x, far + offset.y);
+    EXPECT_NEAR(moved.Apply(far, far).x, target.x, 1e-6);
+    EXPECT_NEAR(moved.Apply(far, far).y, target.y, 1e-6);
+  }
+  // Without an offset the map is the same everywhere, not only at the four points.
+  QrHomography same;
+  ASSERT_TRUE(QrMoveFarCorner(map, size, {0, 0}, same));
+  EXPECT_NEAR(same.Apply(12.5, 0).x, map.Apply(12.5, 0).x, 1e-6);
+  EXPECT_NEAR(same.Apply(0, 12.5).y, map.Apply(0, 12.5).y, 1e-6);
 }
 
 }  // namespace
