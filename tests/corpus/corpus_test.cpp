@@ -47,7 +47,7 @@ constexpr Floor kFloors[] = {
     {Kind::UnevenLight, 0.90},   // 30
     {Kind::LowContrast, 0.95},   // 30
     {Kind::ColouredInk, 0.95},   // 30
-    {Kind::SmallModules, 0.90},  // 29
+    {Kind::SmallModules, 0.95},  // 30
     {Kind::LargeModules, 0.95},  // 30
     {Kind::Curved, 0.65},        // 21
     {Kind::Several, 0.95},       // 30
