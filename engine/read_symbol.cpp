@@ -215,10 +215,12 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
         QrSampleGridShifted(pic, *effort.contrast, map, size, g.matrix);
         rc = DecodeEitherWay(ws, g.matrix, size, reads.output, info, length, transposed);
       }
+      bool farCornerMoved = false;
       if (rc != QR_OK && effort.contrast != nullptr && confirmed && versions[i] <= kFarCornerLastVersion &&
           !reads.farCornerSearched) {
         reads.farCornerSearched = true;
         rc = ReadWithFarCornerMoved(ws, pic, size, reads.output, map, info, length, transposed);
+        farCornerMoved = rc == QR_OK;
       }
       if (rc != QR_OK && effort.contrast != nullptr && alignmentFound >= 2 && versions[i] >= 7) {
         QrSampleGridByCells(pic, map, versions[i], g.pairs, g.matrix);
@@ -227,7 +229,8 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
       if (trace != nullptr) {
         if (rc == QR_OK) QrTraceChosen(triple, pic.height, *trace);
         QrTraceGridAttempt(name, pic, guess, versions[i], map, alignmentFound, rc, transposed,
-                           shifted ? effort.contrast : nullptr, *trace);
+                           shifted && !farCornerMoved ? effort.contrast : nullptr, *trace);
+        if (farCornerMoved) trace->attempts.back().figures.push_back("far corner moved until the grid decoded");
       }
       if (rc != QR_OK) continue;
       if (reads.Add(info, length, QrGridCorners(map, size, transposed), transposed)) return true;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <string>
@@ -199,6 +200,24 @@ TEST(ReadingLadder, ASymbolTheFirstPassMeasuresButLosesIsReadFromItsFinders) {
   EXPECT_EQ(trace.attempts.back().name, "picture grid, from the first pass");
   EXPECT_EQ(trace.attempts.back().versionTried, 7);
   EXPECT_TRUE(trace.candidates.empty());  // no scan for finders
+}
+
+TEST(ReadingLadder, TraceShowsTheGridWhoseFarCornerWasMoved) {
+  const TestSymbol s = EncodeVersion(1, 1, 8, 1);
+  render::Options o;
+  o.moduleSize = 5, o.perspective = 0.3;
+  const render::Picture pic = render::RenderSymbol(s.matrix, s.size, o);
+  QrDecodeWorkspace ws;
+  QrTrace trace;
+  ASSERT_EQ(ReadLadder(pic, ws, &trace).result, QR_OK);
+  const QrTraceAttempt& read = trace.attempts.back();
+  EXPECT_EQ(read.result, QR_OK);
+  const auto has = [&](const std::string& figure) {
+    return std::find(read.figures.begin(), read.figures.end(), figure) != read.figures.end();
+  };
+  EXPECT_TRUE(has("far corner moved until the grid decoded"));
+  // Its matrix is the plain sampling through the moved grid, not the shifted blocks tried before.
+  EXPECT_FALSE(has("sampled again with blocks of modules shifted onto their centres"));
 }
 
 TEST(ReadingLadder, TraceRecordsEveryAttemptAndTheCorrectedModules) {
