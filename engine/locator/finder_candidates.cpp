@@ -279,7 +279,9 @@ void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::s
         const double largest = std::max({a.module, b.module, c.module});
         const double sizes = largest / smallest;
         // Version 1 has 14 modules between finder centres, version 40 has 170.
-        const double modules = std::min(lb, lc) / largest;
+        // Along a leg the module size goes from one end's to the other's (a
+        // slanted view makes the near finder's larger).
+        const double modules = std::min(lb / (0.5 * (a.module + b.module)), lc / (0.5 * (a.module + c.module)));
         if (legs > 2.0 || sizes > 2.5 || modules < 10 || std::max(lb, lc) / smallest > 200) continue;
         // y grows downwards: the top-right finder lies clockwise of the bottom-left one.
         const double cross = (b.centre.x - a.centre.x) * (c.centre.y - a.centre.y) -

@@ -338,6 +338,28 @@ TEST(FinderCandidates, FoundAtThePictureEdgeWithoutMargin) {
   EXPECT_NEAR(t.topLeft.module, 3, 0.5);
 }
 
+TEST(FinderTriples, ModulesBetweenFindersCountedAlongEachLeg) {
+  struct Case {
+    const char* name;
+    std::array<QrFinderCandidate, 3> candidates;
+    bool triple;
+  };
+  const Case cases[] = {
+      // A version 1 symbol seen at a slant (measured off a generated picture):
+      // the near finder's modules are half as large again, its leg only ten
+      // of the far finders' modules long.
+      {"slanted version 1", {{{{36.7, 27.8}, 3.81, 3}, {{83.4, 38.6}, 5.50, 5}, {{19.0, 87.5}, 3.83, 3}}}, true},
+      // Fewer than ten modules between centres: finders of no symbol.
+      {"too close", {{{{0, 0}, 5, 3}, {{45, 0}, 5, 3}, {{0, 45}, 5, 3}}}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<QrFinderTriple> triples;
+    QrChooseFinderTriples(c.candidates, 4, triples);
+    ASSERT_EQ(triples.size(), c.triple ? 1u : 0u) << c.name;
+    if (c.triple) EXPECT_DOUBLE_EQ(triples[0].topLeft.centre.x, c.candidates[0].centre.x) << c.name;
+  }
+}
+
 TEST(Homography, FitsExactlyThroughFourPairsAndBestThroughMore) {
   QrHomography truth;
   truth.h = {2.5, 0.3, 40, -0.2, 2.2, 30, 0.001, -0.0005};
