@@ -237,6 +237,9 @@ double QrSampledMeanRunLength(const QrGreyPicture& pic) {
   return static_cast<double>(pixels) / static_cast<double>(runs);
 }
 
+// How much lower a triple ranks with a corner other than its squarest.
+constexpr double kOtherCornerPenalty = 1;
+
 void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::size_t maxTriples,
                            std::vector<QrFinderTriple>& triples) {
   triples.clear();
@@ -258,36 +261,40 @@ void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::s
     for (std::size_t j = i + 1; j < count; ++j)
       for (std::size_t k = j + 1; k < count; ++k) {
         const std::array<const QrFinderCandidate*, 3> three = {&best[i], &best[j], &best[k]};
-        // The corner is the vertex whose legs are closest to perpendicular.
-        double bestCos = 2;
-        int corner = 0;
+        // The corner is the vertex whose legs are closest to perpendicular;
+        // a steep view can make another vertex squarer than the symbol's own
+        // corner, so the others within the limit follow, ranked lower.
+        std::array<double, 3> cosines{2, 2, 2};
         for (int v = 0; v < 3; ++v) {
           const QrPointF a = three[v]->centre, b = three[(v + 1) % 3]->centre, c = three[(v + 2) % 3]->centre;
           const double ux = b.x - a.x, uy = b.y - a.y, wx = c.x - a.x, wy = c.y - a.y;
           const double lengths = std::hypot(ux, uy) * std::hypot(wx, wy);
-          if (lengths <= 0) continue;
-          const double cosine = std::abs(ux * wx + uy * wy) / lengths;
-          if (cosine < bestCos) bestCos = cosine, corner = v;
+          if (lengths > 0) cosines[v] = std::abs(ux * wx + uy * wy) / lengths;
         }
-        if (bestCos > 0.55) continue;  // corners between about 57 and 123 degrees: a slanted view skews them
-        const QrFinderCandidate& a = *three[corner];
-        QrFinderCandidate b = *three[(corner + 1) % 3], c = *three[(corner + 2) % 3];
-        const double lb = std::hypot(b.centre.x - a.centre.x, b.centre.y - a.centre.y);
-        const double lc = std::hypot(c.centre.x - a.centre.x, c.centre.y - a.centre.y);
-        const double legs = std::max(lb, lc) / std::min(lb, lc);
-        const double smallest = std::min({a.module, b.module, c.module});
-        const double largest = std::max({a.module, b.module, c.module});
-        const double sizes = largest / smallest;
-        // Version 1 has 14 modules between finder centres, version 40 has 170.
-        // Along a leg the module size goes from one end's to the other's (a
-        // slanted view makes the near finder's larger).
-        const double modules = std::min(lb / (0.5 * (a.module + b.module)), lc / (0.5 * (a.module + c.module)));
-        if (legs > 2.0 || sizes > 2.5 || modules < 10 || std::max(lb, lc) / smallest > 200) continue;
-        // y grows downwards: the top-right finder lies clockwise of the bottom-left one.
-        const double cross = (b.centre.x - a.centre.x) * (c.centre.y - a.centre.y) -
-                             (b.centre.y - a.centre.y) * (c.centre.x - a.centre.x);
-        if (cross < 0) std::swap(b, c);
-        triples.push_back({a, b, c, bestCos + (legs - 1) + 0.5 * (sizes - 1)});
+        const int squarest = static_cast<int>(std::min_element(cosines.begin(), cosines.end()) - cosines.begin());
+        for (int corner = 0; corner < 3; ++corner) {
+          const double cosine = cosines[corner];
+          if (cosine > 0.55) continue;  // corners between about 57 and 123 degrees: a slanted view skews them
+          const QrFinderCandidate& a = *three[corner];
+          QrFinderCandidate b = *three[(corner + 1) % 3], c = *three[(corner + 2) % 3];
+          const double lb = std::hypot(b.centre.x - a.centre.x, b.centre.y - a.centre.y);
+          const double lc = std::hypot(c.centre.x - a.centre.x, c.centre.y - a.centre.y);
+          const double legs = std::max(lb, lc) / std::min(lb, lc);
+          const double smallest = std::min({a.module, b.module, c.module});
+          const double largest = std::max({a.module, b.module, c.module});
+          const double sizes = largest / smallest;
+          // Version 1 has 14 modules between finder centres, version 40 has 170.
+          // Along a leg the module size goes from one end's to the other's (a
+          // slanted view makes the near finder's larger).
+          const double modules = std::min(lb / (0.5 * (a.module + b.module)), lc / (0.5 * (a.module + c.module)));
+          if (legs > 2.0 || sizes > 2.5 || modules < 10 || std::max(lb, lc) / smallest > 200) continue;
+          // y grows downwards: the top-right finder lies clockwise of the bottom-left one.
+          const double cross = (b.centre.x - a.centre.x) * (c.centre.y - a.centre.y) -
+                               (b.centre.y - a.centre.y) * (c.centre.x - a.centre.x);
+          if (cross < 0) std::swap(b, c);
+          const double other = corner == squarest ? 0 : kOtherCornerPenalty;
+          triples.push_back({a, b, c, cosine + (legs - 1) + 0.5 * (sizes - 1) + other});
+        }
       }
   std::sort(triples.begin(), triples.end(), [](const auto& p, const auto& q) { return p.score < q.score; });
   if (triples.size() > maxTriples) triples.resize(maxTriples);

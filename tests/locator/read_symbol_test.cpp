@@ -338,25 +338,33 @@ TEST(FinderCandidates, FoundAtThePictureEdgeWithoutMargin) {
   EXPECT_NEAR(t.topLeft.module, 3, 0.5);
 }
 
-TEST(FinderTriples, ModulesBetweenFindersCountedAlongEachLeg) {
+TEST(FinderTriples, SlantedViewsKeepTheirSymbolsCorner) {
   struct Case {
     const char* name;
     std::array<QrFinderCandidate, 3> candidates;
-    bool triple;
+    int corner;  // the candidate that is the symbol's corner; -1: no triple
   };
+  // Measured off generated pictures.
   const Case cases[] = {
-      // A version 1 symbol seen at a slant (measured off a generated picture):
-      // the near finder's modules are half as large again, its leg only ten
-      // of the far finders' modules long.
-      {"slanted version 1", {{{{36.7, 27.8}, 3.81, 3}, {{83.4, 38.6}, 5.50, 5}, {{19.0, 87.5}, 3.83, 3}}}, true},
+      // The near finder's modules half as large again as the others': counted
+      // by them, its leg would be under ten modules long.
+      {"slanted version 1", {{{{36.7, 27.8}, 3.81, 3}, {{83.4, 38.6}, 5.50, 5}, {{19.0, 87.5}, 3.83, 3}}}, 0},
+      // So steep a view that another vertex is squarer than the symbol's corner.
+      {"steep version 4", {{{{29.5, 42.2}, 4.05, 4}, {{147.0, 95.0}, 5.32, 4}, {{40.7, 141.5}, 3.07, 3}}}, 0},
       // Fewer than ten modules between centres: finders of no symbol.
-      {"too close", {{{{0, 0}, 5, 3}, {{45, 0}, 5, 3}, {{0, 45}, 5, 3}}}, false},
+      {"too close", {{{{0, 0}, 5, 3}, {{45, 0}, 5, 3}, {{0, 45}, 5, 3}}}, -1},
   };
   for (const Case& c : cases) {
     std::vector<QrFinderTriple> triples;
     QrChooseFinderTriples(c.candidates, 4, triples);
-    ASSERT_EQ(triples.size(), c.triple ? 1u : 0u) << c.name;
-    if (c.triple) EXPECT_DOUBLE_EQ(triples[0].topLeft.centre.x, c.candidates[0].centre.x) << c.name;
+    if (c.corner < 0) {
+      EXPECT_TRUE(triples.empty()) << c.name;
+      continue;
+    }
+    const QrPointF corner = c.candidates[static_cast<std::size_t>(c.corner)].centre;
+    EXPECT_TRUE(std::any_of(triples.begin(), triples.end(), [&](const QrFinderTriple& t) {
+      return t.topLeft.centre.x == corner.x && t.topLeft.centre.y == corner.y;
+    })) << c.name;
   }
 }
 
