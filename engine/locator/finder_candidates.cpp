@@ -274,7 +274,7 @@ void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::s
         const int squarest = static_cast<int>(std::min_element(cosines.begin(), cosines.end()) - cosines.begin());
         for (int corner = 0; corner < 3; ++corner) {
           const double cosine = cosines[corner];
-          if (cosine > 0.55) continue;  // corners between about 57 and 123 degrees: a slanted view skews them
+          if (cosine > 0.62) continue;  // corners between about 52 and 128 degrees: a slanted view skews them
           const QrFinderCandidate& a = *three[corner];
           QrFinderCandidate b = *three[(corner + 1) % 3], c = *three[(corner + 2) % 3];
           const double lb = std::hypot(b.centre.x - a.centre.x, b.centre.y - a.centre.y);

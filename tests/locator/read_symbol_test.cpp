@@ -351,6 +351,8 @@ TEST(FinderTriples, SlantedViewsKeepTheirSymbolsCorner) {
       {"slanted version 1", {{{{36.7, 27.8}, 3.81, 3}, {{83.4, 38.6}, 5.50, 5}, {{19.0, 87.5}, 3.83, 3}}}, 0},
       // So steep a view that another vertex is squarer than the symbol's corner.
       {"steep version 4", {{{{29.5, 42.2}, 4.05, 4}, {{147.0, 95.0}, 5.32, 4}, {{40.7, 141.5}, 3.07, 3}}}, 0},
+      // Its corner seen at 126 degrees.
+      {"skewed version 10", {{{{263.0, 149.5}, 3.37, 4}, {{467.2, 91.8}, 4.84, 4}, {{178.0, 384.0}, 4.37, 4}}}, 0},
       // Fewer than ten modules between centres: finders of no symbol.
       {"too close", {{{{0, 0}, 5, 3}, {{45, 0}, 5, 3}, {{0, 45}, 5, 3}}}, -1},
   };
