@@ -237,8 +237,39 @@ double QrSampledMeanRunLength(const QrGreyPicture& pic) {
   return static_cast<double>(pixels) / static_cast<double>(runs);
 }
 
+namespace {
+
+// Corners between about 52 and 128 degrees: a slanted view skews them.
+constexpr double kCornerCosineLimit = 0.62;
 // How much lower a triple ranks with a corner other than its squarest.
 constexpr double kOtherCornerPenalty = 1;
+
+// The three as a symbol's finders with three[corner] as its corner, whose
+// legs meet at the given cosine; false when they cannot be. The score ranks
+// it, lower first.
+bool AsTriple(const std::array<const QrFinderCandidate*, 3>& three, int corner, double cosine, QrFinderTriple& t) {
+  const QrFinderCandidate& a = *three[corner];
+  QrFinderCandidate b = *three[(corner + 1) % 3], c = *three[(corner + 2) % 3];
+  const double lb = std::hypot(b.centre.x - a.centre.x, b.centre.y - a.centre.y);
+  const double lc = std::hypot(c.centre.x - a.centre.x, c.centre.y - a.centre.y);
+  const double legs = std::max(lb, lc) / std::min(lb, lc);
+  const double smallest = std::min({a.module, b.module, c.module});
+  const double largest = std::max({a.module, b.module, c.module});
+  const double sizes = largest / smallest;
+  // Version 1 has 14 modules between finder centres, version 40 has 170.
+  // Along a leg the module size goes from one end's to the other's (a
+  // slanted view makes the near finder's larger).
+  const double modules = std::min(lb / (0.5 * (a.module + b.module)), lc / (0.5 * (a.module + c.module)));
+  if (legs > 2.0 || sizes > 2.5 || modules < 10 || std::max(lb, lc) / smallest > 200) return false;
+  // y grows downwards: the top-right finder lies clockwise of the bottom-left one.
+  const double cross =
+      (b.centre.x - a.centre.x) * (c.centre.y - a.centre.y) - (b.centre.y - a.centre.y) * (c.centre.x - a.centre.x);
+  if (cross < 0) std::swap(b, c);
+  t = {a, b, c, cosine + (legs - 1) + 0.5 * (sizes - 1)};
+  return true;
+}
+
+}  // namespace
 
 void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::size_t maxTriples,
                            std::vector<QrFinderTriple>& triples) {
@@ -273,27 +304,10 @@ void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::s
         }
         const int squarest = static_cast<int>(std::min_element(cosines.begin(), cosines.end()) - cosines.begin());
         for (int corner = 0; corner < 3; ++corner) {
-          const double cosine = cosines[corner];
-          if (cosine > 0.62) continue;  // corners between about 52 and 128 degrees: a slanted view skews them
-          const QrFinderCandidate& a = *three[corner];
-          QrFinderCandidate b = *three[(corner + 1) % 3], c = *three[(corner + 2) % 3];
-          const double lb = std::hypot(b.centre.x - a.centre.x, b.centre.y - a.centre.y);
-          const double lc = std::hypot(c.centre.x - a.centre.x, c.centre.y - a.centre.y);
-          const double legs = std::max(lb, lc) / std::min(lb, lc);
-          const double smallest = std::min({a.module, b.module, c.module});
-          const double largest = std::max({a.module, b.module, c.module});
-          const double sizes = largest / smallest;
-          // Version 1 has 14 modules between finder centres, version 40 has 170.
-          // Along a leg the module size goes from one end's to the other's (a
-          // slanted view makes the near finder's larger).
-          const double modules = std::min(lb / (0.5 * (a.module + b.module)), lc / (0.5 * (a.module + c.module)));
-          if (legs > 2.0 || sizes > 2.5 || modules < 10 || std::max(lb, lc) / smallest > 200) continue;
-          // y grows downwards: the top-right finder lies clockwise of the bottom-left one.
-          const double cross = (b.centre.x - a.centre.x) * (c.centre.y - a.centre.y) -
-                               (b.centre.y - a.centre.y) * (c.centre.x - a.centre.x);
-          if (cross < 0) std::swap(b, c);
-          const double other = corner == squarest ? 0 : kOtherCornerPenalty;
-          triples.push_back({a, b, c, cosine + (legs - 1) + 0.5 * (sizes - 1) + other});
+          QrFinderTriple t;
+          if (cosines[corner] > kCornerCosineLimit || !AsTriple(three, corner, cosines[corner], t)) continue;
+          if (corner != squarest) t.score += kOtherCornerPenalty;
+          triples.push_back(t);
         }
       }
   std::sort(triples.begin(), triples.end(), [](const auto& p, const auto& q) { return p.score < q.score; });
