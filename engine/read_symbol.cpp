@@ -174,8 +174,9 @@ QrResult ReadWithFarCornerMoved(QrDecodeWorkspace& ws, const QrGreyPicture& pic,
 struct GridEffort {
   std::size_t versions = 8;  // candidate versions tried, the likeliest first
   // The grey levels that judge a shifted block (the picture's own, where the
-  // grid's picture is one made from it by a threshold); none: the modules
-  // are sampled at their centres only.
+  // grid's picture is one made from it by a threshold); none: only the fitted
+  // map, its modules sampled at their centres (no shifted blocks, far-corner
+  // search or cells).
   const QrGreyPicture* contrast = nullptr;
 };
 

@@ -244,6 +244,14 @@ bool FindAlignment(const QrGreyPicture& pic, const QrHomography& map, double u, 
   return true;
 }
 
+// Where the finder centres lie in module coordinates, 3.5 modules in from
+// the corners: top-left, top-right, bottom-left, and where a fourth finder's
+// would be at the far corner.
+std::array<QrPointF, 4> FinderCentreModules(int size) {
+  const double n = size;
+  return {{{3.5, 3.5}, {n - 3.5, 3.5}, {3.5, n - 3.5}, {n - 3.5, n - 3.5}}};
+}
+
 }  // namespace
 
 bool QrGuessGrid(const QrGreyPicture& pic, const QrFinderTriple& finders, QrGridGuess& guess) {
@@ -317,9 +325,8 @@ std::size_t QrCandidateVersions(const QrGridGuess& guess, std::array<int, 8>& ve
 
 QrHomography QrFitSymbolGrid(const QrGreyPicture& pic, const QrGridGuess& guess, int version,
                              std::vector<QrGridPair>& pairs, int& alignmentFound) {
-  const double n = QrSymbolSize(version);
   pairs.clear();
-  const std::array<QrPointF, 3> centres = {{{3.5, 3.5}, {n - 3.5, 3.5}, {3.5, n - 3.5}}};
+  const std::array<QrPointF, 4> centres = FinderCentreModules(QrSymbolSize(version));
   pairs.push_back({centres[0], guess.finders.topLeft.centre});
   pairs.push_back({centres[1], guess.finders.topRight.centre});
   pairs.push_back({centres[2], guess.finders.bottomLeft.centre});
@@ -368,8 +375,7 @@ QrHomography QrFitSymbolGrid(const QrGreyPicture& pic, const QrGridGuess& guess,
 }
 
 bool QrMoveFarCorner(const QrHomography& map, int size, QrPointF offset, QrHomography& moved) {
-  const double n = size;
-  const std::array<QrPointF, 4> modules = {{{3.5, 3.5}, {n - 3.5, 3.5}, {3.5, n - 3.5}, {n - 3.5, n - 3.5}}};
+  const std::array<QrPointF, 4> modules = FinderCentreModules(size);
   std::array<QrGridPair, 4> pairs;
   for (std::size_t i = 0; i < 3; ++i) pairs[i] = {modules[i], map.Apply(modules[i].x, modules[i].y)};
   pairs[3] = {modules[3], map.Apply(modules[3].x + offset.x, modules[3].y + offset.y)};
