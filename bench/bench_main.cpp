@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/api_bench.h"
 #include "bench/bench_inputs.h"
 #include "bench/corpus.h"
 #include "bench/corpus_reads.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   RegisterDecodeBenchmarks(std::move(sets));
   RegisterEncodeBenchmarks();
   RegisterStageBenchmarks(CameraFrame(7));
+  const std::vector<ApiRow> apiRows = RegisterApiBenchmarks(corpus);
 
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
                               {"corpus-all", "corpus-all (ladder)"},
                               {"corpus-missed", "corpus-missed (ladder)"},
                               {"frame-empty", "empty frame (ladder)"}});
+  PrintApiTable(reporter, apiRows);
   std::printf("\nCorpus: %d pictures, %d located, %d read by us; digest of located matrices %016llx\n",
               check.pictures, check.located, check.decoded, static_cast<unsigned long long>(check.digest));
   std::printf("Corpus through the reading ladder: %d read\n", check.decodedByLadder);

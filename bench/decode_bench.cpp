@@ -6,12 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 
 #include "bench/our_reads.h"
 #include "bench/peers.h"
+#include "bench/set_timing.h"
 #include "engine/locator/binarize.h"
 #include "engine/locator/locate_symbol.h"
 
@@ -21,71 +20,6 @@ constexpr int kRepetitions = 5;
 
 ExpectedRead Expected(const DecodeSet& set, std::size_t i) {
   return {set.expected.empty() ? nullptr : &set.expected[i], set.text.empty() ? nullptr : &set.text[i]};
-}
-
-// The middle value; the mean of the two middle ones for an even count.
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-using Clock = std::chrono::steady_clock;
-
-// One pass of read(picture index) over the set, each picture's time added to
-// spent; returns how many were read. A picture's time is taken around its
-// read alone, which costs two clock readings, a few tens of nanoseconds.
-template <typename Read>
-std::size_t Pass(std::size_t count, Read&& read, std::vector<Clock::duration>& spent) {
-  std::size_t readCount = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const Clock::time_point start = Clock::now();
-    readCount += read(i) ? 1 : 0;
-    spent[i] += Clock::now() - start;
-  }
-  benchmark::ClobberMemory();
-  return readCount;
-}
-
-// The median over the pictures of each one's mean time, microseconds.
-double MedianPerPicture(const benchmark::State& state, const std::vector<Clock::duration>& spent) {
-  std::vector<double> microseconds;
-  const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-  for (const Clock::duration d : spent)
-    microseconds.push_back(std::chrono::duration<double, std::micro>(d).count() / iterations);
-  return Median(std::move(microseconds));
-}
-
-// Runs read over the whole set each iteration; "read" is the share of the
-// set that was read, "median" the median over the pictures of each one's
-// mean time.
-template <typename Read>
-void RunSet(benchmark::State& state, std::size_t count, Read&& read) {
-  std::vector<Clock::duration> spent(count);
-  std::size_t readCount = 0;
-  for (auto _ : state) readCount = Pass(count, read, spent);
-  state.counters["pictures"] = static_cast<double>(count);
-  state.counters["read"] = count == 0 ? 0 : static_cast<double>(readCount) / static_cast<double>(count);
-  state.counters["median"] = MedianPerPicture(state, spent);
-}
-
-// Ours and a peer in turn, a pass over the set each per iteration: on a
-// shared machine the speed changes from one second to the next, and two
-// benchmarks run one after the other can meet different machines; these
-// passes meet the same one. "median" is ours, "peerMedian" the peer's.
-template <typename Ours, typename Peer>
-void RunInTurn(benchmark::State& state, std::size_t count, Ours&& ours, Peer&& peer) {
-  std::vector<Clock::duration> spent(count), peerSpent(count);
-  std::size_t readCount = 0;
-  for (auto _ : state) {
-    readCount = Pass(count, ours, spent);
-    Pass(count, peer, peerSpent);
-  }
-  state.counters["pictures"] = static_cast<double>(count);
-  state.counters["read"] = count == 0 ? 0 : static_cast<double>(readCount) / static_cast<double>(count);
-  state.counters["median"] = MedianPerPicture(state, spent);
-  state.counters["peerMedian"] = MedianPerPicture(state, peerSpent);
 }
 
 // The corpus pictures with their texts that keep(index) keeps.

@@ -71,6 +71,27 @@ std::string MedianRatio(const SummaryReporter::Median* ours, const SummaryReport
   return text;
 }
 
+// "171/179": pictures read; "1/1 16/108" where the pictures hold more
+// symbols than there are pictures: then the symbols read of those present.
+std::string ApiReadCount(const SummaryReporter::Median* m) {
+  if (m == nullptr) return "-";
+  std::string text = ReadCount(m);
+  if (m->present > m->pictures) {
+    char symbols[32];
+    std::snprintf(symbols, sizeof symbols, " %.0f/%.0f", m->symbols, m->present);
+    text += symbols;
+  }
+  return text;
+}
+
+// The sum over the set: microseconds a pass.
+std::string SumTime(const SummaryReporter::Median* m) {
+  if (m == nullptr) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", m->microseconds);
+  return text;
+}
+
 const SummaryReporter::Median* Find(const SummaryReporter& reporter, const std::string& name) {
   const auto it = reporter.Medians().find(name);
   return it == reporter.Medians().end() ? nullptr : &it->second;
@@ -89,6 +110,8 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& reports) {
     else m.read = 1;
     if (const auto it = run.counters.find("median"); it != run.counters.end()) m.perPicture = it->second;
     if (const auto it = run.counters.find("peerMedian"); it != run.counters.end()) m.peerPerPicture = it->second;
+    if (const auto it = run.counters.find("symbols"); it != run.counters.end()) m.symbols = it->second;
+    if (const auto it = run.counters.find("present"); it != run.counters.end()) m.present = it->second;
     medians_[run.run_name.function_name] = m;
   }
 }
@@ -153,5 +176,30 @@ void PrintMedianTable(const SummaryReporter& reporter, const std::vector<LadderR
     std::printf("%-24s read in turn with zxing-cpp, a pass each: median %.1f and %.1f, med/zx %.2f\n",
                 row.label.c_str(), inTurn->perPicture, inTurn->peerPerPicture,
                 inTurn->perPicture / inTurn->peerPerPicture);
+  }
+}
+
+void PrintApiTable(const SummaryReporter& reporter, const std::vector<ApiRow>& rows) {
+  std::printf(
+      "\nThe public API: microseconds a set takes (the sum over its pictures, a pass) and its median picture, and\n"
+      "pictures read (the text or bytes, where the set knows them; any symbol, where it holds none), then, where\n"
+      "pictures hold several symbols, the symbols read of those present\n"
+      "  ours:         qr2d::Decoder::decode(view), default DecodeOptions, a Grey8 view, the Decoder reused\n"
+      "                (\"RGB24\" rows: the same grey levels given as an RGB24 view)\n"
+      "  ReadBarcode:  ZXing::ReadBarcode   (zxing-cpp 1.4) QR Code only, default hints otherwise,\n"
+      "  ReadBarcodes: ZXing::ReadBarcodes  an ImageView of ImageFormat::Lum over the same grey pixels\n"
+      "  the ratios are ours / ReadBarcode, of the medians and of the sums\n");
+  std::printf("%-29s %4s %12s %8s %15s %12s %8s %15s %12s %8s %15s %6s %6s\n", "set", "pics", "ours", "median",
+              "read", "ReadBarcode", "median", "read", "ReadBarcodes", "median", "read", "med/RB", "sum/RB");
+  for (const ApiRow& row : rows) {
+    const std::string prefix = "api/" + row.set + "/";
+    const auto* ours = Find(reporter, prefix + (row.rgb ? "decode-rgb24" : "decode"));
+    const auto* one = Find(reporter, prefix + "ReadBarcode");
+    const auto* all = Find(reporter, prefix + "ReadBarcodes");
+    std::printf("%-29s %4.0f %12s %8s %15s %12s %8s %15s %12s %8s %15s %6s %6s\n", row.label.c_str(),
+                ours ? ours->pictures : one ? one->pictures : 0, SumTime(ours).c_str(), MedianTime(ours).c_str(),
+                ApiReadCount(ours).c_str(), SumTime(one).c_str(), MedianTime(one).c_str(), ApiReadCount(one).c_str(),
+                SumTime(all).c_str(), MedianTime(all).c_str(), ApiReadCount(all).c_str(),
+                MedianRatio(ours, one).c_str(), Ratio(ours, one).c_str());
   }
 }

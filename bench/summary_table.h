@@ -16,6 +16,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     double read = 0;          // decode: share read
     double perPicture = 0;    // decode: median over the pictures, microseconds
     double peerPerPicture = 0;  // decode in turn with a peer: the peer's median
+    double symbols = 0;         // public API: symbols read per pass
+    double present = 0;         // public API: symbols the set's pictures hold, where known
   };
 
   void ReportRuns(const std::vector<Run>& reports) override;
@@ -40,3 +42,17 @@ void PrintSummaryTable(const SummaryReporter& reporter, const std::vector<std::s
 // The ladder beside the peers on the sets, each with its mean and its median
 // time per picture and the pictures read.
 void PrintMedianTable(const SummaryReporter& reporter, const std::vector<LadderRow>& rows);
+
+// A row of the public API table: the set and the label it is shown by; an
+// RGB24 row shows our decode of the set's pictures given as RGB24 beside the
+// peers' reads of the same pictures in grey.
+struct ApiRow {
+  std::string set;
+  std::string label;
+  bool rgb = false;
+};
+
+// qr2d::Decoder::decode beside zxing-cpp's ReadBarcode and ReadBarcodes: the
+// sum over each set and its median picture, the pictures read (and symbols
+// read, where pictures hold several) and the ratios to ReadBarcode.
+void PrintApiTable(const SummaryReporter& reporter, const std::vector<ApiRow>& rows);

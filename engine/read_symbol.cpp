@@ -24,8 +24,8 @@
 
 namespace {
 
-// Finder triples tried per picture, the most square first: for the first
-// symbol, and where every symbol is wanted.
+// Finder triples tried for the first symbol, the most square first; and the
+// failures allowed while the candidates that read symbols leave are tried.
 constexpr std::size_t kTriplesForOne = 4;
 constexpr std::size_t kTriplesForAll = 12;
 // Finders of one pixel a module, and the local threshold, are tried where
@@ -69,21 +69,28 @@ QrResult DecodeEitherWay(QrDecodeWorkspace& ws, std::span<const std::uint8_t> ma
 struct Reads {
   const Output& output;
   std::vector<QrSymbolRead>* all = nullptr;  // every symbol, or only the first
+  std::size_t limit = 1;                     // symbols wanted
   QrSymbolInfo info{};                       // the first read
   std::int32_t length = 0;
   bool found = false;
   double scale = 1;  // whole-picture pixels per pixel of the picture the grid is laid over
   bool farCornerSearched = false;  // once a picture: the search costs up to 48 decodes
+  // What the scans left: whether any found something finder-like, and
+  // whether the last one left candidates that no symbol read holds and that
+  // could be a symbol's three finders.
+  bool finderLike = false;
+  bool pending = false;
 
-  std::size_t Triples() const { return all != nullptr ? kTriplesForAll : kTriplesForOne; }
+  std::size_t Count() const { return all != nullptr ? all->size() : found ? 1 : 0; }
+  bool Full() const { return Count() >= limit; }
+  // As many for the first symbol when every one is wanted: the symbols
+  // beyond it are looked for among the candidates it leaves.
+  std::size_t Triples() const { return kTriplesForOne; }
 
-  // A triple with a finder inside a symbol already read belongs to it.
-  bool Covered(const QrFinderTriple& t) const {
-    if (all == nullptr) return false;
-    for (const QrSymbolRead& s : *all)
-      for (const QrFinderCandidate* f : {&t.topLeft, &t.topRight, &t.bottomLeft})
-        if (QrInsideCorners(s.corners, {f->centre.x * scale, f->centre.y * scale})) return true;
-    return false;
+  // Whether the symbol read as number i holds the point of the picture the
+  // grid is laid over.
+  bool Holds(std::size_t i, QrPointF p) const {
+    return all != nullptr && QrInsideCorners((*all)[i].corners, {p.x * scale, p.y * scale});
   }
 
   // Takes a read; true when the ladder should stop.
@@ -102,16 +109,42 @@ struct Reads {
                                   : static_cast<std::size_t>(QrDataCodewords(readInfo.version, QrEcIndicatorMap[readInfo.ecLevel]));
     s.output.assign(output.out, output.out + bytes);
     all->push_back(std::move(s));
-    return all->size() >= kQrMaxSymbols;
+    return Full();
   }
 };
 
-// The finder candidates of the grey picture at least minWidth wide and
-// their likeliest triples.
-void FindFinderTriples(QrGridWorkspace& g, const QrGreyPicture& pic, int minWidth, std::size_t triples,
-                       QrTrace* trace) {
+// Flags each candidate that a symbol read from number first on holds.
+void MarkExplained(QrGridWorkspace& g, const Reads& reads, std::size_t first) {
+  g.explained.resize(g.candidates.size(), 0);
+  for (std::size_t i = 0; i < g.candidates.size(); ++i)
+    for (std::size_t k = first; k < reads.Count() && g.explained[i] == 0; ++k)
+      if (reads.Holds(k, g.candidates[i].centre)) g.explained[i] = 1;
+}
+
+// Confirmed candidates (of more than one row) that no symbol read holds.
+std::size_t CountUnexplained(const QrGridWorkspace& g) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < g.candidates.size(); ++i) n += g.candidates[i].hits >= 2 && g.explained[i] == 0;
+  return n;
+}
+
+// A triple with a finder that a symbol read holds belongs to it.
+bool Explained(const QrGridWorkspace& g, const Reads& reads, const QrFinderTriple& t) {
+  if (t.source[0] >= 0) {
+    for (const int i : t.source)
+      if (g.explained[static_cast<std::size_t>(i)] != 0) return true;
+    return false;
+  }
+  for (std::size_t k = 0; k < reads.Count(); ++k)
+    for (const QrFinderCandidate* f : {&t.topLeft, &t.topRight, &t.bottomLeft})
+      if (reads.Holds(k, f->centre)) return true;
+  return false;
+}
+
+// The finder candidates of the grey picture at least minWidth wide.
+void ScanFinderCandidates(QrGridWorkspace& g, const QrGreyPicture& pic, int minWidth, QrTrace* trace) {
   QrScanFinderCandidates(pic, minWidth, g.scan, g.candidates);
-  QrChooseFinderTriples(g.candidates, triples, g.triples);
+  g.explained.assign(g.candidates.size(), 0);
   // The trace keeps the first scan's: the grey picture's, the one most
   // pictures are read from.
   if (trace != nullptr && trace->candidates.empty()) QrTraceCandidates(g, pic.height, *trace);
@@ -119,13 +152,13 @@ void FindFinderTriples(QrGridWorkspace& g, const QrGreyPicture& pic, int minWidt
 
 // A read before the grid attempts still shows the trace's reader what the
 // picture holds.
-void TracePicture(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-                  QrTrace& trace) {
+void TracePicture(QrDecodeWorkspace& ws, const QrPixels& pixels, QrTrace& trace) {
   QrGridWorkspace& g = ws.grid;
-  if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return;
+  if (QrMakeGreyPicture(pixels, g.picture) != QR_OK) return;
   QrTraceBinary(g.picture, trace);
-  FindFinderTriples(g, g.picture, kQrCommonFinderWidth, kTriplesForOne, &trace);
-  if (!g.triples.empty()) QrTraceChosen(g.triples.front(), height, trace);
+  ScanFinderCandidates(g, g.picture, kQrCommonFinderWidth, &trace);
+  QrChooseFinderTriples(g.candidates, kTriplesForOne, g.triples);
+  if (!g.triples.empty()) QrTraceChosen(g.triples.front(), pixels.height, trace);
 }
 
 // Where the finders alone set the perspective (a version with at most one
@@ -180,15 +213,18 @@ struct GridEffort {
   const QrGreyPicture* contrast = nullptr;
 };
 
-// The grid attempts over the likely triples and versions; true when the
-// ladder should stop.
+// The grid attempts over the likely triples and versions, until as many
+// triples as the budget allows have failed; true when the ladder should stop.
 bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const GridEffort& effort,
-                 Reads& reads, QrTrace* trace) {
+                 Reads& reads, QrTrace* trace, std::size_t failures = SIZE_MAX) {
   QrGridWorkspace& g = ws.grid;
+  std::size_t failed = 0;
   for (const QrFinderTriple& triple : g.triples) {
-    if (reads.Covered(triple)) continue;
+    if (failed >= failures) break;
+    if (reads.found && Explained(g, reads, triple)) continue;
     QrGridGuess guess;
     if (!QrGuessGrid(pic, triple, guess)) continue;
+    ++failed;  // until it reads
     if (trace != nullptr && trace->chosen.empty()) QrTraceChosen(triple, pic.height, *trace);
     std::array<int, 8> versions{};
     const std::size_t count = std::min(QrCandidateVersions(guess, versions), effort.versions);
@@ -235,6 +271,8 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
       }
       if (rc != QR_OK) continue;
       if (reads.Add(info, length, QrGridCorners(map, size, transposed), transposed)) return true;
+      --failed;
+      MarkExplained(g, reads, reads.Count() - 1);
       break;  // this triple is read; on to the next
     }
   }
@@ -277,6 +315,77 @@ class BorrowedPictureBuffers {
   QrDecodeWorkspace& m_ws;
 };
 
+// The grid over the triples that the candidates in g make: for the first
+// symbol, the most square triples of the best-confirmed ones; then each
+// candidate with its neighbours, while candidates remain that no symbol read
+// holds (in a sheet of labels the finders make a lattice, whose squarest
+// triples span several symbols). True when the ladder should stop.
+// finderLikeFrom: how many such candidates look finder-like enough for the
+// further scans: a finder of the common sizes confirmed four ways is seldom
+// chance; of the smallest, it takes three, as print and texture make them.
+bool ReadCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const GridEffort& effort,
+                    std::size_t finderLikeFrom, Reads& reads, QrTrace* trace) {
+  QrGridWorkspace& g = ws.grid;
+  MarkExplained(g, reads, 0);
+  const std::size_t unexplained = CountUnexplained(g);
+  reads.pending = false;
+  if (unexplained >= finderLikeFrom) reads.finderLike = true;
+  if (unexplained < 3) return false;
+  if (!reads.found) {
+    QrChooseFinderTriples(g.candidates, reads.Triples(), g.triples);
+    if (ReadTriples(ws, name, pic, effort, reads, trace)) return true;
+  }
+  if (reads.found && CountUnexplained(g) < 3) return false;
+  QrChooseNearbyTriples(g.candidates, g.explained, g.order, g.triples);
+  // Failures allowed: a few for the first symbol, a few more with each read.
+  const std::size_t failures = reads.found ? kTriplesForAll + reads.Count() : reads.Triples();
+  if (ReadTriples(ws, name, pic, effort, reads, trace, failures)) return true;
+  for (const QrFinderTriple& t : g.triples)
+    if (!Explained(g, reads, t)) {
+      reads.pending = true;
+      break;
+    }
+  return false;
+}
+
+// Whether a further scan is worth its cost. After a read, only where the
+// last scan left candidates that could be a symbol no read holds. Before it:
+// in a small picture, whose scans cost little, always; the grey picture's
+// smallest finders and the local threshold's common ones always, as they
+// are the steps that read small modules and low contrast, which leave no
+// trace in the scans before them; the rest where some scan found three
+// candidates that could be a symbol's finders (and the negative where the
+// grey picture's rows held light-centred finders lined up).
+bool WorthScanning(const Reads& reads, bool small, GridPicture kind, int minWidth, std::int64_t greyInverseLinedUp) {
+  if (reads.found) return reads.pending;
+  if (small || reads.finderLike) return true;
+  switch (kind) {
+    case GridPicture::kGrey: return true;
+    case GridPicture::kLocal:
+    case GridPicture::kShadowEdges: return false;
+    case GridPicture::kInverted: return minWidth == kQrCommonFinderWidth && greyInverseLinedUp >= 3;
+  }
+  return false;
+}
+
+// Where the picture's threshold showed nothing finder-like: its light class
+// split again by a threshold of its own, for a pale symbol on light paper
+// beside a dark table. The grey levels stay; only the threshold moves, so it
+// costs one scan of the common finder sizes. True when the ladder should
+// stop.
+bool ReadWithinLightClass(QrDecodeWorkspace& ws, const GridEffort& effort, Reads& reads, QrTrace* trace) {
+  QrGridWorkspace& g = ws.grid;
+  QrGreyPicture& pic = g.picture;
+  const int global = pic.threshold;
+  const int within = QrThresholdWithinClass(pic, true);
+  if (within == global) return false;
+  pic.threshold = within;
+  ScanFinderCandidates(g, pic, kQrCommonFinderWidth, trace);
+  const bool stop = ReadCandidates(ws, "picture grid, light levels split", pic, effort, 1, reads, trace);
+  pic.threshold = global;
+  return stop;
+}
+
 // The grid over one picture: finders of the common sizes first, then,
 // where it costs little, the smallest ones too; then all of it again on the
 // picture by the local threshold, for shadows, glare and gradients, by the
@@ -291,23 +400,41 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, QrTrace* trace) {
   const bool small = std::int64_t{g.picture.width} * g.picture.height <= kSmallPicturePixels;
   if (!small && QrSampledMeanRunLength(g.picture) < kNoiseMeanRun) return false;
   bool worthMore = true;  // decided by the first scan: not for a picture of noise
+  std::int64_t greyInverseLinedUp = 0;  // what the grey picture's common scan saw
   const GridEffort everything{8, &g.picture};
   for (const GridPicture kind :
        {GridPicture::kGrey, GridPicture::kLocal, GridPicture::kShadowEdges, GridPicture::kInverted}) {
+    if (!WorthScanning(reads, small, kind, kQrCommonFinderWidth, greyInverseLinedUp)) continue;
     const bool local = kind == GridPicture::kLocal || kind == GridPicture::kShadowEdges;
     const QrThresholdReach reach =
         kind == GridPicture::kLocal ? QrThresholdReach::kNeighbourhood : QrThresholdReach::kOwnBlockFirst;
     if (local && QrLocalThreshold(g.picture, reach, g.localStorage, g.local) != QR_OK) return false;
     if (kind == GridPicture::kInverted && QrInvertGreyPicture(g.picture, g.inverted) != QR_OK) return false;
     const QrGreyPicture& pic = kind == GridPicture::kGrey ? g.picture : local ? g.local : g.inverted;
-    FindFinderTriples(g, pic, kQrCommonFinderWidth, reads.Triples(), trace);
-    if (ReadTriples(ws, NameOf(kind), pic, everything, reads, trace)) return true;
+    ScanFinderCandidates(g, pic, kQrCommonFinderWidth, trace);
+    if (kind == GridPicture::kGrey) greyInverseLinedUp = g.scan.inverseLinedUp;
+    if (ReadCandidates(ws, NameOf(kind), pic, everything, 1, reads, trace)) return true;
     if (kind == GridPicture::kGrey) worthMore = small || QrMeanRunLength(g.scan) >= kQuietMeanRun;
     if (!worthMore) return false;
-    FindFinderTriples(g, pic, kQrSmallestFinderWidth, reads.Triples(), trace);
-    if (ReadTriples(ws, NameOf(kind), pic, everything, reads, trace)) return true;
+    if (WorthScanning(reads, small, kind, kQrSmallestFinderWidth, greyInverseLinedUp)) {
+      ScanFinderCandidates(g, pic, kQrSmallestFinderWidth, trace);
+      if (ReadCandidates(ws, NameOf(kind), pic, everything, 3, reads, trace)) return true;
+    }
+    if (kind == GridPicture::kGrey && !reads.found && !reads.finderLike &&
+        ReadWithinLightClass(ws, everything, reads, trace))
+      return true;
   }
   return false;
+}
+
+// The first pass's binary picture as a grey picture, in the buffer g.local
+// holds while the grid borrows the first pass's.
+const QrGreyPicture& FirstPassBinary(QrGridWorkspace& g, std::int32_t width, std::int32_t height) {
+  QrGreyPicture& binary = g.local;
+  binary.width = width, binary.height = height;
+  binary.grey.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  binary.threshold = 128;  // between kQrDark and kQrLight
+  return binary;
 }
 
 // The grid over the first pass's own binary picture from its three finders,
@@ -316,50 +443,75 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, QrTrace* trace) {
 // grey picture nor a scan for finders. Only the two likeliest versions,
 // sampled at the module centres: where they fail, the grey picture's
 // attempts try the rest and the finer samplings, with grey levels to judge
-// them by. The binary picture is in the buffer g.local holds while the grid
-// borrows the first pass's. True when the ladder should stop.
+// them by. True when the ladder should stop.
 bool ReadFromFirstPassFinders(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height, Reads& reads,
                               QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   QrFinderTriple finders;
-  if (!QrFirstPassFinders(ws.locator, height, 1, finders)) return false;
-  QrGreyPicture& binary = g.local;
-  binary.width = width, binary.height = height;
-  binary.grey.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  binary.threshold = 128;  // between kQrDark and kQrLight
+  if (reads.found || !QrFirstPassFinders(ws.locator, height, 1, finders)) return false;
+  const QrGreyPicture& binary = FirstPassBinary(g, width, height);
   if (trace != nullptr) QrTraceBinary(binary, *trace);
+  g.candidates.clear();
   g.triples.assign(1, finders);
   reads.scale = 1;
   return ReadTriples(ws, "picture grid, from the first pass", binary, GridEffort{2, nullptr}, reads, trace) ||
          (reads.found && reads.all == nullptr);
 }
 
-// The grid over the picture: from the first pass's finders, then over the
-// grey picture; a large one first at half its size, where its symbols'
-// modules still span pixels enough and every attempt costs a quarter, then
-// whole for what that missed.
-void ReadThroughGrid(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-                     Reads& reads, QrTrace* trace) {
+// The same from every finder the first pass's search found, for the symbols
+// beside the one it chose: a picture of several symbols is read from the
+// scan the first pass made. False (and pending) too where the search listed
+// only some of its finders.
+bool ReadFromFirstPassCandidates(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height, Reads& reads,
+                                 QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
+  const QrGreyPicture& binary = FirstPassBinary(g, width, height);
+  const bool complete = QrFirstPassCandidates(ws.locator, binary, g.candidates);
+  g.explained.assign(g.candidates.size(), 0);
+  reads.scale = 1;
+  const bool stop =
+      ReadCandidates(ws, "picture grid, from the first pass's candidates", binary, GridEffort{2, nullptr}, 1, reads,
+                     trace);
+  if (!complete) reads.pending = true;
+  return stop;
+}
+
+// The grid over the picture: from the first pass's finders and candidates,
+// then over the grey picture; a large one first at half its size, where its
+// symbols' modules still span pixels enough and every attempt costs a
+// quarter, then whole where that missed something finder-like.
+void ReadThroughGrid(QrDecodeWorkspace& ws, const QrPixels& pixels, const QrReadLimits& limits, Reads& reads,
+                     QrTrace* trace) {
+  QrGridWorkspace& g = ws.grid;
+  const std::int32_t width = pixels.width, height = pixels.height;
   const BorrowedPictureBuffers borrowed(ws);
   if (ReadFromFirstPassFinders(ws, width, height, reads, trace)) return;
+  if (ReadFromFirstPassCandidates(ws, width, height, reads, trace)) return;
+  if (!limits.everyAttempt || (reads.found && !reads.pending)) return;
+  const bool missedAtFullSize = reads.pending;  // candidates of the first pass's scan that no read holds
   if (std::int64_t{width} * height >= kLargePicturePixels &&
-      QrMakeHalfGreyPicture(pixels, width, height, g.rows, g.picture) == QR_OK) {
+      QrMakeHalfGreyPicture(pixels, g.rows, g.picture) == QR_OK) {
     reads.scale = 2;
-    if (ReadOverPicture(ws, reads, trace) || (reads.found && reads.all == nullptr)) return;
+    reads.finderLike = false;
+    if (ReadOverPicture(ws, reads, trace)) return;
+    if (!missedAtFullSize && (reads.found ? !reads.pending : !reads.finderLike)) return;
+    reads.pending = reads.pending || missedAtFullSize;
   }
   reads.scale = 1;
-  if (QrMakeGreyPicture(pixels, width, height, g.picture) != QR_OK) return;
+  if (QrMakeGreyPicture(pixels, g.picture) != QR_OK) return;
   ReadOverPicture(ws, reads, trace);
 }
 
 // The first pass and its located matrix read mirrored: QR_OK when either
 // reads (into reads), else the first pass's code.
-QrResult ReadFirstPass(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-                       Reads& reads, QrSymbolInfo& info, std::int32_t& outLength, QrTrace* trace) {
+QrResult ReadFirstPass(QrDecodeWorkspace& ws, const QrPixels& pixels, Reads& reads, QrSymbolInfo& info,
+                       std::int32_t& outLength, QrTrace* trace) {
   const Output& o = reads.output;
+  const std::int32_t width = pixels.width, height = pixels.height;
   outLength = o.capacity;
-  const QrResult first = QrDecodeImage(ws, info, pixels, width, height, o.kind, o.out, outLength);
+  const QrResult first =
+      pixels.grey ? QrDecodeGreyImage(ws, info, pixels.data, width, height, o.kind, o.out, outLength)
+                  : QrDecodeImage(ws, info, pixels.data, width, height, o.kind, o.out, outLength);
   if (trace != nullptr) QrTraceFirstPass(ws, first, width, height, *trace);
   if (first == QR_OK) {
     if (trace != nullptr) QrCorrectedModules(ws.matrix, trace->attempts.back().size, trace->attempts.back().changed);
@@ -380,8 +532,8 @@ QrResult ReadFirstPass(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::i
 
 // A buffer too small or a picture the engine cannot take fails every
 // attempt alike.
-bool WorthFurtherAttempts(QrResult first, const std::uint8_t* pixels, std::int32_t width, std::int32_t height) {
-  return first != QR_ERR_MEMORY && pixels != nullptr && width >= 1 && height >= 1;
+bool WorthFurtherAttempts(QrResult first, const QrPixels& pixels) {
+  return first != QR_ERR_MEMORY && pixels.data != nullptr && pixels.width >= 1 && pixels.height >= 1;
 }
 
 }  // namespace
@@ -390,18 +542,19 @@ QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint
                       std::int32_t height, std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength,
                       QrTrace* trace) {
   if (trace != nullptr) *trace = QrTrace{};
+  const QrPixels picture{pixels, width, height, false};
   const Output o{outputKind, out, outLength};
   Reads reads{o};
-  const QrResult first = ReadFirstPass(ws, pixels, width, height, reads, info, outLength, trace);
+  const QrResult first = ReadFirstPass(ws, picture, reads, info, outLength, trace);
   if (reads.found) {
     info = reads.info, outLength = reads.length;
-    if (trace != nullptr) TracePicture(ws, pixels, width, height, *trace);
+    if (trace != nullptr) TracePicture(ws, picture, *trace);
     return QR_OK;
   }
-  if (!WorthFurtherAttempts(first, pixels, width, height)) return first;
+  if (!WorthFurtherAttempts(first, picture)) return first;
   const QrSymbolInfo firstInfo = info;
   const std::int32_t firstLength = outLength;
-  ReadThroughGrid(ws, pixels, width, height, reads, trace);
+  ReadThroughGrid(ws, picture, QrReadLimits{}, reads, trace);
   if (reads.found) {
     info = reads.info, outLength = reads.length;
     return QR_OK;
@@ -411,17 +564,23 @@ QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint
   return first;
 }
 
-QrResult QrReadSymbols(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-                       std::int32_t outputKind, std::vector<QrSymbolRead>& symbols, QrTrace* trace) {
+QrResult QrReadSymbols(QrDecodeWorkspace& ws, const QrPixels& picture, std::int32_t outputKind,
+                       const QrReadLimits& limits, std::vector<QrSymbolRead>& symbols, QrTrace* trace) {
   symbols.clear();
   if (trace != nullptr) *trace = QrTrace{};
+  if (limits.maxSymbols == 0) return QR_ERR_UNDEFINED;
   std::vector<std::uint8_t>& buffer = ws.grid.output;
   buffer.resize(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, outputKind)));
   const Output o{outputKind, buffer.data(), static_cast<std::int32_t>(buffer.size())};
-  Reads reads{o, &symbols};
+  Reads reads{o, &symbols, limits.maxSymbols};
   QrSymbolInfo info{};
   std::int32_t length = 0;
-  const QrResult first = ReadFirstPass(ws, pixels, width, height, reads, info, length, trace);
-  if (WorthFurtherAttempts(first, pixels, width, height)) ReadThroughGrid(ws, pixels, width, height, reads, trace);
+  const QrResult first = ReadFirstPass(ws, picture, reads, info, length, trace);
+  if (!reads.Full() && WorthFurtherAttempts(first, picture)) ReadThroughGrid(ws, picture, limits, reads, trace);
   return symbols.empty() ? first : QR_OK;
+}
+
+QrResult QrReadSymbols(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
+                       std::int32_t outputKind, std::vector<QrSymbolRead>& symbols, QrTrace* trace) {
+  return QrReadSymbols(ws, QrPixels{pixels, width, height, false}, outputKind, QrReadLimits{}, symbols, trace);
 }

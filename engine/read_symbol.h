@@ -4,10 +4,12 @@
 // read, never a read into another text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "engine/decode_image.h"
+#include "engine/locator/grey_picture.h"
 #include "engine/locator/symbol_corners.h"
 #include "engine/result.h"
 #include "engine/tables.h"
@@ -32,12 +34,21 @@ struct QrSymbolRead {
   bool mirrored = false;      // read from its transposed matrix
 };
 
-// Picture symbols beyond this many are not looked for.
-inline constexpr std::size_t kQrMaxSymbols = 16;
+// How far QrReadSymbols goes.
+struct QrReadLimits {
+  std::size_t maxSymbols = SIZE_MAX;  // it stops once it has read this many
+  // Off: only the first pass and the grid over the first pass's own binary
+  // picture, from its finders (no grey picture, no further scans).
+  bool everyAttempt = true;
+};
 
 // Every symbol the ladder reads in the picture, each once: the first pass's
 // (or its mirrored reading) first, then those the grid attempts find
-// elsewhere. QR_OK with at least one symbol; otherwise the first pass's code
-// and symbols empty.
+// elsewhere. Once a symbol is read, the rest of the picture is searched only
+// where finder candidates remain that no symbol read holds. QR_OK with at
+// least one symbol; otherwise the first pass's code and symbols empty.
+QrResult QrReadSymbols(QrDecodeWorkspace& ws, const QrPixels& picture, std::int32_t outputKind,
+                       const QrReadLimits& limits, std::vector<QrSymbolRead>& symbols, QrTrace* trace = nullptr);
+// The same for unpadded bottom-up BGR rows, without limits.
 QrResult QrReadSymbols(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                        std::int32_t outputKind, std::vector<QrSymbolRead>& symbols, QrTrace* trace = nullptr);

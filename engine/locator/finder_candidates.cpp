@@ -80,20 +80,31 @@ bool RunsThrough(const QrGreyPicture& pic, int x, int y, int dx, int dy, int lim
   return FinderProportions(runs, minWidth);
 }
 
-void AddCandidate(std::vector<QrFinderCandidate>& candidates, QrPointF centre, double module) {
-  for (QrFinderCandidate& c : candidates) {
-    const double dx = c.centre.x - centre.x, dy = c.centre.y - centre.y;
-    const double reach = 2 * std::max(c.module, module);
-    if (dx * dx + dy * dy <= reach * reach && std::max(c.module, module) <= 2 * std::min(c.module, module)) {
-      const double w = c.hits;
-      c.centre.x = (c.centre.x * w + centre.x) / (w + 1);
-      c.centre.y = (c.centre.y * w + centre.y) / (w + 1);
-      c.module = (c.module * w + module) / (w + 1);
-      ++c.hits;
-      return;
-    }
+// A match joins the oldest candidate it can be the same finder as, or
+// starts one. Candidates come in scan order, so those whose centres lie
+// further up than any finder reaches (with room for a centre found a few
+// modules off its row) are not looked at: a sheet of labels holds thousands.
+void AddCandidate(std::vector<QrFinderCandidate>& candidates, std::size_t cap, double& largestModule, QrPointF centre,
+                  double module) {
+  largestModule = std::max(largestModule, module);
+  const double above = centre.y - (24 * largestModule + 4);
+  QrFinderCandidate* same = nullptr;
+  for (auto c = candidates.rbegin(); c != candidates.rend() && c->centre.y >= above; ++c) {
+    const double dx = c->centre.x - centre.x, dy = c->centre.y - centre.y;
+    const double reach = 2 * std::max(c->module, module);
+    if (dx * dx + dy * dy <= reach * reach && std::max(c->module, module) <= 2 * std::min(c->module, module))
+      same = &*c;
   }
-  if (candidates.size() < kQrMaxFinderCandidates) candidates.push_back({centre, module, 1});
+  if (same != nullptr) {
+    QrFinderCandidate& c = *same;
+    const double w = c.hits;
+    c.centre.x = (c.centre.x * w + centre.x) / (w + 1);
+    c.centre.y = (c.centre.y * w + centre.y) / (w + 1);
+    c.module = (c.module * w + module) / (w + 1);
+    ++c.hits;
+    return;
+  }
+  if (candidates.size() < cap) candidates.push_back({centre, module, 1});
 }
 
 // A row's candidate whose centre run ends before pixel end: confirmed across
@@ -111,27 +122,34 @@ bool DarkCentreBlock(const QrGreyPicture& pic, double cx, double cy, double modu
   return true;
 }
 
-void ConfirmCandidate(const QrGreyPicture& pic, int y, double cx, int rowTotal, int minWidth,
-                      std::vector<QrFinderCandidate>& candidates) {
+// Where the scan keeps what it confirms.
+struct CandidateList {
+  std::vector<QrFinderCandidate>& candidates;
+  std::size_t cap;
+  double largestModule = 0;
+};
+
+bool ConfirmCandidate(const QrGreyPicture& pic, int y, double cx, int rowTotal, int minWidth, CandidateList& list) {
   const int limit = 2 * rowTotal;
   Runs runs{};
   double offset = 0;
   const int x = static_cast<int>(cx);
-  if (!RunsThrough(pic, x, y, 0, 1, limit, minWidth, runs, offset)) return;
+  if (!RunsThrough(pic, x, y, 0, 1, limit, minWidth, runs, offset)) return false;
   const int columnTotal = Total(runs);
-  if (columnTotal > 2 * rowTotal || rowTotal > 2 * columnTotal) return;
+  if (columnTotal > 2 * rowTotal || rowTotal > 2 * columnTotal) return false;
   const double cy = y + offset;
-  if (!DarkCentreBlock(pic, cx, cy, std::min(rowTotal, columnTotal) / 7.0)) return;
+  if (!DarkCentreBlock(pic, cx, cy, std::min(rowTotal, columnTotal) / 7.0)) return false;
   const int yc = static_cast<int>(cy);
-  if (!RunsThrough(pic, x, yc, 1, 0, limit, minWidth, runs, offset)) return;
+  if (!RunsThrough(pic, x, yc, 1, 0, limit, minWidth, runs, offset)) return false;
   const double refinedX = x + offset;
   const int refinedRow = Total(runs);
   // Either diagonal: a finder seen at a slant keeps its proportions along
   // one of them only.
   if (!RunsThrough(pic, static_cast<int>(refinedX), yc, 1, 1, limit, minWidth, runs, offset) &&
       !RunsThrough(pic, static_cast<int>(refinedX), yc, 1, -1, limit, minWidth, runs, offset))
-    return;
-  AddCandidate(candidates, {refinedX, cy}, (refinedRow + columnTotal) / 14.0);
+    return false;
+  AddCandidate(list.candidates, list.cap, list.largestModule, {refinedX, cy}, (refinedRow + columnTotal) / 14.0);
+  return true;
 }
 
 // The five runs that end at a dark run's end, the newest last.
@@ -144,10 +162,25 @@ struct RunWindow {
   double CentreBefore(int end) const { return end - r4 - r3 - r2 / 2.0; }
 };
 
-// The 1:1:3:1:1 matches of one scanned row, in the order of their centres.
-void MatchRow(const QrGreyPicture& pic, int y, int minWidth, std::vector<QrRowMatch>& matches, std::int64_t& runs,
+// The 1:1:3:1:1 matches of one scanned row, in the order of their centres:
+// those of the width, narrower ones, and light-centred ones.
+struct RowMatches {
+  std::vector<QrRowMatch>& matches;
+  std::vector<QrRowMatch>& narrower;
+  std::vector<QrRowMatch>& inverse;
+};
+
+void MatchRow(const QrGreyPicture& pic, int y, int minWidth, const RowMatches& out, std::int64_t& runs,
               std::vector<std::uint64_t>& darkWords) {
-  matches.clear();
+  std::vector<QrRowMatch>& matches = out.matches;
+  matches.clear(), out.narrower.clear(), out.inverse.clear();
+  const auto other = [&](bool darkCentre, const RunWindow& window, int end) {
+    if (!window.Matches(kQrSmallestFinderWidth)) return;
+    if (!darkCentre)
+      out.inverse.push_back({window.CentreBefore(end), window.Total(), false});
+    else if (window.Total() < minWidth)
+      out.narrower.push_back({window.CentreBefore(end), window.Total(), false});
+  };
   const int w = pic.width;
   const std::uint8_t* row = pic.Row(y);
   darkWords.resize(static_cast<std::size_t>(w + 63) / 64);
@@ -168,15 +201,28 @@ void MatchRow(const QrGreyPicture& pic, int y, int minWidth, std::vector<QrRowMa
       window.Push(end - start);
       ++runs;
       // Colours alternate, so this branch is taken every other time.
-      if (dark && window.Matches(minWidth)) matches.push_back({window.CentreBefore(end), window.Total(), false});
+      if (dark && window.Matches(minWidth))
+        matches.push_back({window.CentreBefore(end), window.Total(), false});
+      else
+        other(dark, window, end);
       dark = !dark;
       start = end;
     }
   }
   window.Push(w - start);
   ++runs;
-  if (dark && window.Matches(minWidth)) matches.push_back({window.CentreBefore(w), window.Total(), false});
+  if (dark && window.Matches(minWidth))
+    matches.push_back({window.CentreBefore(w), window.Total(), false});
+  else
+    other(dark, window, w);
 }
+
+// The bound on failed cross-checks of a scan: one for every so many pixels
+// (and at least so many, for a small picture that a symbol of small modules
+// fills), and this many for each that confirmed.
+constexpr std::int64_t kPixelsPerFailedCheck = 1024;
+constexpr std::int64_t kLeastFailedChecks = 4096;
+constexpr std::int64_t kFailuresPerConfirmed = 8;
 
 // Two matches of neighbouring scanned rows that can be one finder's centre.
 bool SameFinder(const QrRowMatch& a, const QrRowMatch& b) {
@@ -184,29 +230,66 @@ bool SameFinder(const QrRowMatch& a, const QrRowMatch& b) {
          2 * b.width >= 3 * a.width / 2;
 }
 
+// Counts the matches of this row that line up with one of the row before.
+std::int64_t LinedUp(const std::vector<QrRowMatch>& previous, const std::vector<QrRowMatch>& current) {
+  std::int64_t n = 0;
+  auto earlier = previous.begin();
+  for (const QrRowMatch& m : current) {
+    while (earlier != previous.end() && earlier->centre < m.centre - m.width) ++earlier;
+    for (auto p = earlier; p != previous.end() && p->centre <= m.centre + m.width; ++p)
+      if (SameFinder(*p, m)) {
+        ++n;
+        break;
+      }
+  }
+  return n;
+}
+
 }  // namespace
 
 void QrScanFinderCandidates(const QrGreyPicture& pic, int minWidth, QrFinderScanStorage& storage,
                             std::vector<QrFinderCandidate>& candidates) {
   candidates.clear();
-  storage.previous.clear();
-  storage.runs = storage.pixels = 0;
+  CandidateList list{candidates,
+                     std::max<std::size_t>(kQrMaxFinderCandidates,
+                                           static_cast<std::size_t>(std::int64_t{pic.width} * pic.height /
+                                                                    kQrPixelsPerFinderCandidate))};
+  storage.previous.clear(), storage.previousNarrower.clear(), storage.previousInverse.clear();
+  storage.runs = storage.pixels = storage.crossChecked = 0;
+  storage.narrowerMatches = storage.narrowerLinedUp = storage.inverseMatches = storage.inverseLinedUp = 0;
   // Rows a step apart that every finder of the width crosses twice. A match
   // is confirmed across the column only where the
   // scanned row before has one at the same place: a finder's centre spans
   // several rows, while the chance matches of noise seldom line up, and the
   // cross-checks are what costs.
   const int step = RowStep(minWidth);
+  // Content where every run looks like a finder (a checkerboard, stripes,
+  // dense halftone) would have each match cross-checked: after this many
+  // failed cross-checks, and a few more for each that confirmed, no more are
+  // made, so such a picture costs a scan of its rows and little else.
+  const std::int64_t failures = std::max(kLeastFailedChecks, std::int64_t{pic.width} * pic.height / kPixelsPerFailedCheck);
+  std::int64_t failed = 0, confirmed = 0;
   for (int y = 0; y < pic.height; y += step) {
-    MatchRow(pic, y, minWidth, storage.current, storage.runs, storage.dark);
+    MatchRow(pic, y, minWidth, {storage.current, storage.narrower, storage.inverse}, storage.runs, storage.dark);
     storage.pixels += pic.width;
+    storage.narrowerMatches += static_cast<std::int64_t>(storage.narrower.size());
+    storage.inverseMatches += static_cast<std::int64_t>(storage.inverse.size());
+    storage.narrowerLinedUp += LinedUp(storage.previousNarrower, storage.narrower);
+    storage.inverseLinedUp += LinedUp(storage.previousInverse, storage.inverse);
+    std::swap(storage.previousNarrower, storage.narrower);
+    std::swap(storage.previousInverse, storage.inverse);
     auto earlier = storage.previous.begin();
     for (QrRowMatch& m : storage.current) {
+      if (failed > failures + kFailuresPerConfirmed * confirmed) break;
       while (earlier != storage.previous.end() && earlier->centre < m.centre - m.width) ++earlier;
       for (auto p = earlier; p != storage.previous.end() && p->centre <= m.centre + m.width; ++p) {
         if (!SameFinder(*p, m)) continue;
-        if (!p->confirmed) ConfirmCandidate(pic, y - step, p->centre, p->width, minWidth, candidates), p->confirmed = true;
-        if (!m.confirmed) ConfirmCandidate(pic, y, m.centre, m.width, minWidth, candidates), m.confirmed = true;
+        storage.crossChecked += !p->confirmed + !m.confirmed;
+        for (const auto& [match, row] : {std::pair{&*p, y - step}, std::pair{&m, y}}) {
+          if (match->confirmed) continue;
+          match->confirmed = true;
+          ConfirmCandidate(pic, row, match->centre, match->width, minWidth, list) ? ++confirmed : ++failed;
+        }
       }
     }
     std::swap(storage.previous, storage.current);
@@ -271,45 +354,125 @@ bool AsTriple(const std::array<const QrFinderCandidate*, 3>& three, int corner, 
 
 }  // namespace
 
+namespace {
+
+// The triples the three make, each vertex within the corner limit tried as
+// the corner. The corner is the vertex whose legs are closest to
+// perpendicular; a steep view can make another vertex squarer than the
+// symbol's own corner, so the others within the limit follow, ranked lower.
+// onlyCorner: the one vertex to try, or -1 for each.
+void AddTriplesOf(const std::array<const QrFinderCandidate*, 3>& three, const std::array<int, 3>& sources,
+                  int onlyCorner, std::vector<QrFinderTriple>& triples) {
+  std::array<double, 3> cosines{2, 2, 2};
+  for (int v = 0; v < 3; ++v) {
+    const QrPointF a = three[v]->centre, b = three[(v + 1) % 3]->centre, c = three[(v + 2) % 3]->centre;
+    const double ux = b.x - a.x, uy = b.y - a.y, wx = c.x - a.x, wy = c.y - a.y;
+    const double lengths = std::hypot(ux, uy) * std::hypot(wx, wy);
+    if (lengths > 0) cosines[v] = std::abs(ux * wx + uy * wy) / lengths;
+  }
+  const int squarest = static_cast<int>(std::min_element(cosines.begin(), cosines.end()) - cosines.begin());
+  for (int corner = 0; corner < 3; ++corner) {
+    if (onlyCorner >= 0 && corner != onlyCorner) continue;
+    QrFinderTriple t;
+    if (cosines[corner] > kCornerCosineLimit || !AsTriple(three, corner, cosines[corner], t)) continue;
+    if (corner != squarest) t.score += kOtherCornerPenalty;
+    t.source = {sources[corner], sources[(corner + 1) % 3], sources[(corner + 2) % 3]};
+    triples.push_back(t);
+  }
+}
+
+void SortByScore(std::vector<QrFinderTriple>& triples) {
+  std::stable_sort(triples.begin(), triples.end(), [](const auto& p, const auto& q) { return p.score < q.score; });
+}
+
+// Neighbours each candidate is paired with: its own symbol's two finders
+// are among them even where the next symbols' finders lie closer.
+constexpr std::size_t kNearbyNeighbours = 8;
+
+}  // namespace
+
 void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::size_t maxTriples,
                            std::vector<QrFinderTriple>& triples) {
   triples.clear();
   // The best-confirmed candidates; a symbol's three are among them.
   std::array<QrFinderCandidate, 16> best{};
+  std::array<int, 16> places{};
   std::size_t count = 0;
-  for (const QrFinderCandidate& c : candidates) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const QrFinderCandidate& c = candidates[i];
     // A finder's centre spans three modules, so several rows: a candidate of
     // one row is a chance pattern of noise or print.
     if (c.hits < 2) continue;
     if (count < best.size()) {
+      places[count] = static_cast<int>(i);
       best[count++] = c;
     } else {
       auto weakest = std::min_element(best.begin(), best.end(), [](auto& a, auto& b) { return a.hits < b.hits; });
-      if (weakest->hits < c.hits) *weakest = c;
+      if (weakest->hits < c.hits) *weakest = c, places[static_cast<std::size_t>(weakest - best.begin())] = static_cast<int>(i);
     }
   }
   for (std::size_t i = 0; i < count; ++i)
     for (std::size_t j = i + 1; j < count; ++j)
-      for (std::size_t k = j + 1; k < count; ++k) {
-        const std::array<const QrFinderCandidate*, 3> three = {&best[i], &best[j], &best[k]};
-        // The corner is the vertex whose legs are closest to perpendicular;
-        // a steep view can make another vertex squarer than the symbol's own
-        // corner, so the others within the limit follow, ranked lower.
-        std::array<double, 3> cosines{2, 2, 2};
-        for (int v = 0; v < 3; ++v) {
-          const QrPointF a = three[v]->centre, b = three[(v + 1) % 3]->centre, c = three[(v + 2) % 3]->centre;
-          const double ux = b.x - a.x, uy = b.y - a.y, wx = c.x - a.x, wy = c.y - a.y;
-          const double lengths = std::hypot(ux, uy) * std::hypot(wx, wy);
-          if (lengths > 0) cosines[v] = std::abs(ux * wx + uy * wy) / lengths;
-        }
-        const int squarest = static_cast<int>(std::min_element(cosines.begin(), cosines.end()) - cosines.begin());
-        for (int corner = 0; corner < 3; ++corner) {
-          QrFinderTriple t;
-          if (cosines[corner] > kCornerCosineLimit || !AsTriple(three, corner, cosines[corner], t)) continue;
-          if (corner != squarest) t.score += kOtherCornerPenalty;
-          triples.push_back(t);
-        }
-      }
+      for (std::size_t k = j + 1; k < count; ++k)
+        AddTriplesOf({&best[i], &best[j], &best[k]}, {places[i], places[j], places[k]}, -1, triples);
   std::sort(triples.begin(), triples.end(), [](const auto& p, const auto& q) { return p.score < q.score; });
   if (triples.size() > maxTriples) triples.resize(maxTriples);
+}
+
+void QrChooseNearbyTriples(std::span<const QrFinderCandidate> candidates, std::span<const std::uint8_t> explained,
+                           std::vector<int>& order, std::vector<QrFinderTriple>& triples) {
+  triples.clear();
+  order.clear();
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    if (candidates[i].hits >= 2 && (i >= explained.size() || explained[i] == 0)) order.push_back(static_cast<int>(i));
+  if (order.size() < 3) return;
+  // Sorted by x, the nearest neighbours are found by walking out from each
+  // candidate until the horizontal distance alone exceeds the farthest kept.
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return candidates[a].centre.x < candidates[b].centre.x; });
+  struct Near {
+    double d2;
+    int place;
+  };
+  const auto d2 = [&](int a, int b) {
+    const double dx = candidates[a].centre.x - candidates[b].centre.x, dy = candidates[a].centre.y - candidates[b].centre.y;
+    return dx * dx + dy * dy;
+  };
+  std::array<Near, kNearbyNeighbours> nearest{};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const int a = order[i];
+    std::size_t kept = 0;
+    const auto consider = [&](int b) {
+      const double sizes = std::max(candidates[a].module, candidates[b].module) /
+                           std::min(candidates[a].module, candidates[b].module);
+      if (!(sizes <= 2.5)) return;
+      const Near n{d2(a, b), b};
+      if (kept < nearest.size()) {
+        nearest[kept++] = n;
+      } else {
+        auto far = std::max_element(nearest.begin(), nearest.end(), [](auto& p, auto& q) { return p.d2 < q.d2; });
+        if (n.d2 < far->d2) *far = n;
+      }
+    };
+    const auto farthest = [&] {
+      double f = 0;
+      for (std::size_t k = 0; k < kept; ++k) f = std::max(f, nearest[k].d2);
+      return kept < nearest.size() ? HUGE_VAL : f;
+    };
+    for (std::size_t lo = i, hi = i + 1; lo > 0 || hi < order.size();) {
+      const double reach = farthest();
+      const double left = lo > 0 ? candidates[a].centre.x - candidates[order[lo - 1]].centre.x : HUGE_VAL;
+      const double right = hi < order.size() ? candidates[order[hi]].centre.x - candidates[a].centre.x : HUGE_VAL;
+      if (std::min(left, right) * std::min(left, right) > reach) break;
+      if (left <= right)
+        consider(order[--lo]);
+      else
+        consider(order[hi++]);
+    }
+    for (std::size_t p = 0; p < kept; ++p)
+      for (std::size_t q = p + 1; q < kept; ++q) {
+        const int b = nearest[p].place, c = nearest[q].place;
+        AddTriplesOf({&candidates[a], &candidates[b], &candidates[c]}, {a, b, c}, 0, triples);
+      }
+  }
+  SortByScore(triples);
 }

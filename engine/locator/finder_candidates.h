@@ -4,6 +4,7 @@
 // candidates that can be the three corners of one symbol.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -24,6 +25,9 @@ struct QrFinderCandidate {
 struct QrFinderTriple {
   QrFinderCandidate topLeft, topRight, bottomLeft;
   double score = 0;  // lower is more square
+  // The three's places in the candidate list they were chosen from (corner,
+  // then the other two in any order); -1 where there is none.
+  std::array<int, 3> source{-1, -1, -1};
 };
 
 // Finder widths the scan takes, in pixels: from two pixels a module in any
@@ -33,8 +37,10 @@ struct QrFinderTriple {
 inline constexpr int kQrCommonFinderWidth = 14;
 inline constexpr int kQrSmallestFinderWidth = 7;
 
-// At most this many candidates are kept; a picture of noise stops there.
+// At most this many candidates are kept, and one more for every so many
+// pixels: a picture of noise stops there, a sheet of labels holds thousands.
 inline constexpr std::size_t kQrMaxFinderCandidates = 256;
+inline constexpr std::int64_t kQrPixelsPerFinderCandidate = 512;
 
 // A 1:1:3:1:1 match along one scanned row: the middle of its centre run and
 // its width in pixels.
@@ -48,8 +54,16 @@ struct QrRowMatch {
 // so that a scan allocates nothing once grown.
 struct QrFinderScanStorage {
   std::vector<QrRowMatch> previous, current;
+  // The same for matches the scan does not confirm: narrower than its
+  // width (down to the smallest), and with light and dark swapped.
+  std::vector<QrRowMatch> previousNarrower, narrower, previousInverse, inverse;
   std::vector<std::uint64_t> dark;  // a scanned row's dark bits
   std::int64_t runs = 0, pixels = 0;  // of the rows scanned
+  std::int64_t crossChecked = 0;       // matches lined up in two scanned rows, handed to the cross-checks
+  // Of the matches not confirmed: all, and those lined up in two scanned
+  // rows as a finder's centre would be; what a scan of the smallest finders,
+  // or of the negative, would start from.
+  std::int64_t narrowerMatches = 0, narrowerLinedUp = 0, inverseMatches = 0, inverseLinedUp = 0;
 };
 
 // Scans the rows for finders at least minWidth pixels wide; candidates and
@@ -68,3 +82,12 @@ double QrSampledMeanRunLength(const QrGreyPicture& picture);
 // most maxTriples of them.
 void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::size_t maxTriples,
                            std::vector<QrFinderTriple>& triples);
+
+// Where a picture holds many symbols: the triples whose corner is a
+// confirmed candidate not yet explained and whose other two are among its
+// nearest such neighbours, best first (every one of them). A symbol's
+// finders lie closer to each other than to most finders of other symbols.
+// explained: one flag a candidate, nonzero for one a read symbol holds.
+// order: scratch, kept between calls.
+void QrChooseNearbyTriples(std::span<const QrFinderCandidate> candidates, std::span<const std::uint8_t> explained,
+                           std::vector<int>& order, std::vector<QrFinderTriple>& triples);

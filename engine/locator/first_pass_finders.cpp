@@ -24,3 +24,33 @@ bool QrFirstPassFinders(const QrLocatorWorkspace& ws, std::int32_t height, doubl
   triple.bottomLeft = {toPicture(sym.f3), module, 1};
   return true;
 }
+
+namespace {
+
+// Pixels from (x, y) to the edge of its dark run along (dx, dy), stopping
+// at the picture's edge.
+int DarkRun(const QrGreyPicture& pic, int x, int y, int dx, int dy) {
+  int n = 0;
+  while (pic.DarkAt(x + (n + 1) * dx, y + (n + 1) * dy)) ++n;
+  return n;
+}
+
+}  // namespace
+
+bool QrFirstPassCandidates(const QrLocatorWorkspace& ws, const QrGreyPicture& binary,
+                           std::vector<QrFinderCandidate>& candidates) {
+  candidates.clear();
+  for (const FinderCluster& c : ws.clusters) {
+    // Stored rows run bottom-up; the grid's pictures are addressed as displayed.
+    int x = static_cast<int>(c.sumX / c.count);
+    int y = binary.height - 1 - static_cast<int>(c.sumY / c.count);
+    if (!binary.DarkAt(x, y)) continue;
+    const int left = DarkRun(binary, x, y, -1, 0), right = DarkRun(binary, x, y, 1, 0);
+    x += (right - left) / 2;
+    const int up = DarkRun(binary, x, y, 0, -1), down = DarkRun(binary, x, y, 0, 1);
+    y += (down - up) / 2;
+    const double across = left + right + 1, along = up + down + 1;
+    candidates.push_back({{x + 0.5, y + 0.5}, (across + along) / 6, c.count});
+  }
+  return ws.clusters.size() < kQrMaxFinderClusters;
+}

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/locator/finder_candidates.h"
+#include "engine/locator/grey_picture.h"
 #include "engine/locator/workspace.h"
 
 // The finders of the first pass last run in ws (on a picture of height rows)
@@ -15,3 +17,13 @@
 // finder clockwise of the bottom-left one). False when that pass stopped
 // before it measured a symbol.
 bool QrFirstPassFinders(const QrLocatorWorkspace& ws, std::int32_t height, double scale, QrFinderTriple& triple);
+
+// Every cluster of the first pass's finder search as a candidate on its
+// binary picture (0 or 255, as a grey picture with its threshold between):
+// the middle of its dark centre run along the row and then the column, the
+// module a third of the two runs' mean, the cluster's crossings as hits.
+// The first pass keeps only the three largest; the others are where further
+// symbols may be, found without another scan. False when the clustering
+// stopped at its limit, so that more of them may exist than are listed.
+bool QrFirstPassCandidates(const QrLocatorWorkspace& ws, const QrGreyPicture& binary,
+                           std::vector<QrFinderCandidate>& candidates);

@@ -1,5 +1,6 @@
 #include "engine/locator/grey_picture.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <span>
@@ -13,7 +14,7 @@ namespace {
 // histogram for two classes, at an eighth of the cost. Counted into four
 // histograms in turn: neighbouring pixels mostly share a level, and one
 // counter stepped pixel after pixel would wait on itself.
-int OtsuOfSampledRows(const QrGreyPicture& picture) {
+std::array<std::int64_t, 256> SampledHistogram(const QrGreyPicture& picture) {
   std::array<std::array<std::uint32_t, 256>, 4> counts{};
   const std::size_t width = static_cast<std::size_t>(picture.width);
   for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); y += 4) {
@@ -28,8 +29,10 @@ int OtsuOfSampledRows(const QrGreyPicture& picture) {
   std::array<std::int64_t, 256> histogram{};
   for (std::size_t level = 0; level < 256; ++level)
     for (const auto& c : counts) histogram[level] += c[level];
-  return QrOtsuThreshold(histogram);
+  return histogram;
 }
+
+int OtsuOfSampledRows(const QrGreyPicture& picture) { return QrOtsuThreshold(SampledHistogram(picture)); }
 
 }  // namespace
 
@@ -78,6 +81,46 @@ QrResult QrMakeHalfGreyPicture(const std::uint8_t* pixels, std::int32_t width, s
   return QR_OK;
 }
 
+QrResult QrMakeGreyPicture(const QrPixels& pixels, QrGreyPicture& picture) {
+  if (!pixels.grey) return QrMakeGreyPicture(pixels.data, pixels.width, pixels.height, picture);
+  if (pixels.data == nullptr || pixels.width < 1 || pixels.height < 1) return QR_ERR_UNDEFINED;
+  const std::size_t n = static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height);
+  try {
+    picture.grey.resize(n);
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
+  picture.width = pixels.width;
+  picture.height = pixels.height;
+  std::copy(pixels.data, pixels.data + n, picture.grey.begin());
+  picture.threshold = OtsuOfSampledRows(picture);
+  return QR_OK;
+}
+
+QrResult QrMakeHalfGreyPicture(const QrPixels& pixels, std::vector<std::uint8_t>& rows, QrGreyPicture& picture) {
+  if (!pixels.grey) return QrMakeHalfGreyPicture(pixels.data, pixels.width, pixels.height, rows, picture);
+  if (pixels.data == nullptr || pixels.width < 2 || pixels.height < 2) return QR_ERR_UNDEFINED;
+  const std::size_t w = static_cast<std::size_t>(pixels.width), hw = w / 2,
+                    hh = static_cast<std::size_t>(pixels.height) / 2;
+  try {
+    picture.grey.resize(hw * hh);
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
+  picture.width = static_cast<std::int32_t>(hw);
+  picture.height = static_cast<std::int32_t>(hh);
+  const std::uint8_t* first = pixels.data + (pixels.height % 2) * w;
+  for (std::size_t y = 0; y < hh; ++y) {
+    const std::uint8_t* a = first + 2 * y * w;
+    const std::uint8_t* b = a + w;
+    std::uint8_t* out = picture.grey.data() + y * hw;
+    for (std::size_t x = 0; x < hw; ++x)
+      out[x] = static_cast<std::uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
+  }
+  picture.threshold = OtsuOfSampledRows(picture);
+  return QR_OK;
+}
+
 QrResult QrInvertGreyPicture(const QrGreyPicture& picture, QrGreyPicture& inverted) {
   try {
     inverted.grey.resize(picture.grey.size());
@@ -85,8 +128,17 @@ QrResult QrInvertGreyPicture(const QrGreyPicture& picture, QrGreyPicture& invert
     return QR_ERR_MEMORY;
   }
   inverted.width = picture.width, inverted.height = picture.height;
-  for (std::size_t i = 0; i < picture.grey.size(); ++i) inverted.grey[i] = static_cast<std::uint8_t>(255 - picture.grey[i]);
+  const std::uint8_t* from = picture.grey.data();
+  std::uint8_t* to = inverted.grey.data();
+  for (std::size_t i = 0, n = picture.grey.size(); i < n; ++i) to[i] = static_cast<std::uint8_t>(~from[i]);
   // Dark was level < t; in the negative that is 255 - level > 255 - t, that is >= 256 - t: light.
   inverted.threshold = 256 - picture.threshold;
   return QR_OK;
+}
+
+int QrThresholdWithinClass(const QrGreyPicture& picture, bool light) {
+  std::array<std::int64_t, 256> histogram = SampledHistogram(picture);
+  for (int level = 0; level < 256; ++level)
+    if ((level >= picture.threshold) != light) histogram[static_cast<std::size_t>(level)] = 0;
+  return QrOtsuThreshold(histogram);
 }

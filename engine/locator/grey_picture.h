@@ -33,6 +33,20 @@ struct QrGreyPicture {
   }
 };
 
+// A picture as the reader is handed it: unpadded bottom-up rows of BGR
+// pixels (as a bitmap stores them) or of grey levels (a camera's luma).
+struct QrPixels {
+  const std::uint8_t* data = nullptr;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  bool grey = false;
+};
+
+// The threshold that splits the levels of one class of the picture's own
+// threshold (light: at or above it) in two: where a pale symbol lies on
+// light paper on a dark table, the paper and its ink.
+int QrThresholdWithinClass(const QrGreyPicture& picture, bool light);
+
 // The picture as its negative: light ink on dark ground reads as dark on light.
 QrResult QrInvertGreyPicture(const QrGreyPicture& picture, QrGreyPicture& inverted);
 
@@ -42,9 +56,14 @@ QrResult QrInvertGreyPicture(const QrGreyPicture& picture, QrGreyPicture& invert
 QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                            QrGreyPicture& picture);
 
+// The same for either kind of pixels; grey levels are taken as they are
+// (luma's weights add up to one).
+QrResult QrMakeGreyPicture(const QrPixels& pixels, QrGreyPicture& picture);
+
 // The same at half the size each way, each level the mean of 2 x 2 pixels,
 // for pictures much larger than the symbols in them: the point (x, y) here
 // is (2x, 2y) in the whole picture (of an odd width the right column, of an
 // odd height the bottom row is dropped). rows: scratch, kept between calls.
 QrResult QrMakeHalfGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                                std::vector<std::uint8_t>& rows, QrGreyPicture& picture);
+QrResult QrMakeHalfGreyPicture(const QrPixels& pixels, std::vector<std::uint8_t>& rows, QrGreyPicture& picture);

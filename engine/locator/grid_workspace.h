@@ -17,6 +17,8 @@ struct QrGridWorkspace {
   QrLocalThresholdStorage localStorage;
   QrFinderScanStorage scan;
   std::vector<QrFinderCandidate> candidates;
+  std::vector<std::uint8_t> explained;  // per candidate: a read symbol holds it
+  std::vector<int> order;               // scratch of the triple choice
   std::vector<QrFinderTriple> triples;
   std::vector<QrGridPair> pairs;
   std::vector<std::uint8_t> matrix;  // one sampled ModuleMatrix

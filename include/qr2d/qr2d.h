@@ -197,11 +197,14 @@ struct Symbol {
 };
 
 struct DecodeOptions {
-  // Beyond the first pass: the mirrored matrix and grids laid over the grey,
-  // locally thresholded and inverted picture, for every symbol. Off, one
-  // symbol at most, found by the first pass alone (faster on clean pictures).
+  // Beyond the first pass: grids laid over the grey, locally thresholded and
+  // inverted picture, for every symbol. Off, one symbol at most, found by the
+  // first pass and from the finders its own scan found (faster on clean
+  // pictures).
   bool tryHarder = true;
-  std::size_t maxSymbols = 16;  // at most this many symbols are returned (the engine stops at 16)
+  // The search stops once it has read this many (1 costs what reading one
+  // symbol costs).
+  std::size_t maxSymbols = SIZE_MAX;
 };
 
 // Owns the work buffers of decoding; they grow to the largest picture seen
