@@ -28,3 +28,12 @@ QrResult QrDecodeGreyImage(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std:
   return QrDecodeMatrix(ws.decoder, info, std::span<const std::uint8_t>(ws.matrix), size, outputKind, out,
                         outLength);
 }
+
+QrResult QrDecodeGreyRows(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* topRow,
+                          std::ptrdiff_t rowStep, std::int32_t width, std::int32_t height, std::int32_t outputKind,
+                          std::uint8_t* out, std::int32_t& outLength) {
+  const QrResult size = QrLocateGreyRows(ws.locator, topRow, rowStep, width, height, ws.matrix);
+  if (size < 0) return size;
+  return QrDecodeMatrix(ws.decoder, info, std::span<const std::uint8_t>(ws.matrix), size, outputKind, out,
+                        outLength);
+}

@@ -1,6 +1,7 @@
 // Picture decoding: the locator in front of the matrix decoder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,3 +35,8 @@ QrResult QrDecodeImage(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uin
 // what the BGR form gives for the picture with three equal bytes a pixel.
 QrResult QrDecodeGreyImage(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* grey, std::int32_t width,
                            std::int32_t height, std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength);
+// The same for grey rows of any order and stride: topRow the top row as
+// displayed, rowStep the bytes to the next one down.
+QrResult QrDecodeGreyRows(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* topRow,
+                          std::ptrdiff_t rowStep, std::int32_t width, std::int32_t height, std::int32_t outputKind,
+                          std::uint8_t* out, std::int32_t& outLength);

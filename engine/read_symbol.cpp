@@ -70,6 +70,9 @@ struct Reads {
   const Output& output;
   std::vector<QrSymbolRead>* all = nullptr;  // every symbol, or only the first
   std::size_t limit = 1;                     // symbols wanted
+  // Symbols of all read so far: the entries beyond them are those of an
+  // earlier picture, whose buffers the next reads take over.
+  std::size_t kept = 0;
   QrSymbolInfo info{};                       // the first read
   std::int32_t length = 0;
   bool found = false;
@@ -81,7 +84,7 @@ struct Reads {
   bool finderLike = false;
   bool pending = false;
 
-  std::size_t Count() const { return all != nullptr ? all->size() : found ? 1 : 0; }
+  std::size_t Count() const { return all != nullptr ? kept : found ? 1 : 0; }
   bool Full() const { return Count() >= limit; }
   // As many for the first symbol when every one is wanted: the symbols
   // beyond it are looked for among the candidates it leaves.
@@ -98,7 +101,8 @@ struct Reads {
     if (!found) info = readInfo, length = readLength;
     found = true;
     if (all == nullptr) return true;
-    QrSymbolRead s;
+    if (kept == all->size()) all->emplace_back();
+    QrSymbolRead& s = (*all)[kept++];
     s.info = readInfo;
     s.length = readLength;
     s.corners = corners;
@@ -108,7 +112,6 @@ struct Reads {
                                   ? static_cast<std::size_t>(readLength) + 1
                                   : static_cast<std::size_t>(QrDataCodewords(readInfo.version, QrEcIndicatorMap[readInfo.ecLevel]));
     s.output.assign(output.out, output.out + bytes);
-    all->push_back(std::move(s));
     return Full();
   }
 };
@@ -409,8 +412,9 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, QrTrace* trace) {
     const QrThresholdReach reach =
         kind == GridPicture::kLocal ? QrThresholdReach::kNeighbourhood : QrThresholdReach::kOwnBlockFirst;
     if (local && QrLocalThreshold(g.picture, reach, g.localStorage, g.local) != QR_OK) return false;
-    if (kind == GridPicture::kInverted && QrInvertGreyPicture(g.picture, g.inverted) != QR_OK) return false;
-    const QrGreyPicture& pic = kind == GridPicture::kGrey ? g.picture : local ? g.local : g.inverted;
+    // The negative takes the local threshold's buffer, whose rungs are done.
+    if (kind == GridPicture::kInverted && QrInvertGreyPicture(g.picture, g.local) != QR_OK) return false;
+    const QrGreyPicture& pic = kind == GridPicture::kGrey ? g.picture : g.local;
     ScanFinderCandidates(g, pic, kQrCommonFinderWidth, trace);
     if (kind == GridPicture::kGrey) greyInverseLinedUp = g.scan.inverseLinedUp;
     if (ReadCandidates(ws, NameOf(kind), pic, everything, 1, reads, trace)) return true;
@@ -431,8 +435,7 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, QrTrace* trace) {
 // holds while the grid borrows the first pass's.
 const QrGreyPicture& FirstPassBinary(QrGridWorkspace& g, std::int32_t width, std::int32_t height) {
   QrGreyPicture& binary = g.local;
-  binary.width = width, binary.height = height;
-  binary.grey.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  binary.OwnLevels(width, height);
   binary.threshold = 128;  // between kQrDark and kQrLight
   return binary;
 }
@@ -510,7 +513,7 @@ QrResult ReadFirstPass(QrDecodeWorkspace& ws, const QrPixels& pixels, Reads& rea
   const std::int32_t width = pixels.width, height = pixels.height;
   outLength = o.capacity;
   const QrResult first =
-      pixels.grey ? QrDecodeGreyImage(ws, info, pixels.data, width, height, o.kind, o.out, outLength)
+      pixels.grey ? QrDecodeGreyRows(ws, info, pixels.TopRow(), pixels.Step(), width, height, o.kind, o.out, outLength)
                   : QrDecodeImage(ws, info, pixels.data, width, height, o.kind, o.out, outLength);
   if (trace != nullptr) QrTraceFirstPass(ws, first, width, height, *trace);
   if (first == QR_OK) {
@@ -566,9 +569,11 @@ QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint
 
 QrResult QrReadSymbols(QrDecodeWorkspace& ws, const QrPixels& picture, std::int32_t outputKind,
                        const QrReadLimits& limits, std::vector<QrSymbolRead>& symbols, QrTrace* trace) {
-  symbols.clear();
   if (trace != nullptr) *trace = QrTrace{};
-  if (limits.maxSymbols == 0) return QR_ERR_UNDEFINED;
+  if (limits.maxSymbols == 0) {
+    symbols.clear();
+    return QR_ERR_UNDEFINED;
+  }
   std::vector<std::uint8_t>& buffer = ws.grid.output;
   buffer.resize(static_cast<std::size_t>(QrRequiredOutputLength(kQrMaxVersion, outputKind)));
   const Output o{outputKind, buffer.data(), static_cast<std::int32_t>(buffer.size())};
@@ -577,6 +582,9 @@ QrResult QrReadSymbols(QrDecodeWorkspace& ws, const QrPixels& picture, std::int3
   std::int32_t length = 0;
   const QrResult first = ReadFirstPass(ws, picture, reads, info, length, trace);
   if (!reads.Full() && WorthFurtherAttempts(first, picture)) ReadThroughGrid(ws, picture, limits, reads, trace);
+  // The entries beyond the symbols read go; the others keep their buffers for
+  // the next picture (a camera's frames).
+  symbols.resize(reads.kept);
   return symbols.empty() ? first : QR_OK;
 }
 

@@ -21,8 +21,12 @@ QrTracePoint ToStored(const QrPointF& p, std::int32_t height) {
 // The picture as its threshold divides it, in its stored row order
 // (bottom-up, as the first pass stores its pictures too).
 std::vector<std::uint8_t> StoredBinary(const QrGreyPicture& pic) {
-  std::vector<std::uint8_t> binary(pic.grey.size());
-  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = pic.grey[i] < pic.threshold ? 0 : 255;
+  const std::size_t w = static_cast<std::size_t>(pic.width);
+  std::vector<std::uint8_t> binary(w * static_cast<std::size_t>(pic.height));
+  for (std::int32_t r = 0; r < pic.height; ++r) {
+    const std::uint8_t* row = pic.StoredRow(r);
+    for (std::size_t x = 0; x < w; ++x) binary[static_cast<std::size_t>(r) * w + x] = row[x] < pic.threshold ? 0 : 255;
+  }
   return binary;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -92,13 +93,16 @@ struct SharedDecoder {
   std::mutex busy;
 };
 
-std::vector<qr2d::Symbol> Decode(SharedDecoder& shared, py::handle image, bool tryHarder, std::size_t maxSymbols) {
+// max_symbols: None for every symbol; 0 is refused as the library refuses it.
+std::vector<qr2d::Symbol> Decode(SharedDecoder& shared, py::handle image, bool tryHarder,
+                                 std::optional<std::size_t> maxSymbols) {
+  if (maxSymbols && *maxSymbols == 0) throw py::value_error("max_symbols must be at least 1, or None for every symbol");
   const ArrayPicture pic = ViewOf(image);
   qr2d::Result<std::vector<qr2d::Symbol>> result(qr2d::Error::Internal);
   {
     py::gil_scoped_release released;
     std::lock_guard<std::mutex> lock(shared.busy);
-    result = shared.decoder.decode(pic.view, {.tryHarder = tryHarder, .maxSymbols = maxSymbols});
+    result = shared.decoder.decode(pic.view, {.tryHarder = tryHarder, .maxSymbols = maxSymbols.value_or(SIZE_MAX)});
   }
   if (result) return std::move(result).value();
   if (IsInputError(result.error())) Raise(result.error());
@@ -225,16 +229,16 @@ PYBIND11_MODULE(qr2d, m) {
   py::class_<SharedDecoder>(m, "Decoder", "Keeps its work buffers between decodes; one decode at a time.")
       .def(py::init<>())
       .def("decode", &Decode, py::arg("image"), py::kw_only(), py::arg("try_harder") = true,
-           py::arg("max_symbols") = 16,
+           py::arg("max_symbols") = py::none(),
            "The symbols of a picture (NumPy uint8 array H x W, H x W x 3 RGB, H x W x 4 RGBA, or a PIL image).");
 
   m.def(
       "decode",
-      [](py::handle image, bool tryHarder, std::size_t maxSymbols) {
+      [](py::handle image, bool tryHarder, std::optional<std::size_t> maxSymbols) {
         SharedDecoder decoder;
         return Decode(decoder, image, tryHarder, maxSymbols);
       },
-      py::arg("image"), py::kw_only(), py::arg("try_harder") = true, py::arg("max_symbols") = 16,
+      py::arg("image"), py::kw_only(), py::arg("try_harder") = true, py::arg("max_symbols") = py::none(),
       "Every symbol of a picture, each verified by error correction; [] when none is read.\n"
       "image: NumPy uint8 array (H x W grey, H x W x 3 RGB, H x W x 4 RGBA) or a PIL image.");
 

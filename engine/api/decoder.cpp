@@ -10,7 +10,7 @@ namespace qr2d {
 
 struct Decoder::Workspace {
   QrDecodeWorkspace engine;
-  std::vector<std::uint8_t> pixels;  // the picture in the engine's layout: bottom-up BGR or grey rows
+  std::vector<std::uint8_t> pixels;  // the picture in the engine's layout where it needs one: bottom-up BGR, or YUYV's Y
   std::vector<QrSymbolRead> reads;
 };
 
@@ -19,16 +19,34 @@ Decoder::~Decoder() = default;
 Decoder::Decoder(Decoder&&) noexcept = default;
 Decoder& Decoder::operator=(Decoder&&) noexcept = default;
 
+namespace {
+
+// The view as the engine reads it: Grey8 rows where they are, YUYV's Y
+// gathered into rows of their own, colour as bottom-up BGR in buffer.
+QrPixels EnginePixels(const ImageView& view, std::vector<std::uint8_t>& buffer) {
+  if (view.format == PixelFormat::Grey8) {
+    const auto stride = static_cast<std::ptrdiff_t>(view.rowStride());
+    const bool bottomUp = view.rowOrder == RowOrder::BottomUp;
+    const std::uint8_t* top = bottomUp ? view.data + (view.height - 1) * stride : view.data;
+    return {top, view.width, view.height, true, bottomUp ? -stride : stride};
+  }
+  if (IsGrey(view)) {
+    ToBottomUpGrey(view, buffer);
+    return {buffer.data(), view.width, view.height, true, 0};
+  }
+  ToBottomUpBgr(view, buffer);
+  return {buffer.data(), view.width, view.height, false, 0};
+}
+
+}  // namespace
+
 Result<std::vector<Symbol>> Decoder::decode(const ImageView& view, const DecodeOptions& options) {
   if (const Error invalid = validate(view); invalid != Error::Ok) return invalid;
   if (options.maxSymbols == 0) return Error::BadOption;
   try {
     if (!workspace_) workspace_ = std::make_unique<Workspace>();
     Workspace& ws = *workspace_;
-    // A grey picture (a camera's luma) goes to the engine as it is.
-    const bool grey = IsGrey(view);
-    grey ? ToBottomUpGrey(view, ws.pixels) : ToBottomUpBgr(view, ws.pixels);
-    const QrPixels pixels{ws.pixels.data(), view.width, view.height, grey};
+    const QrPixels pixels = EnginePixels(view, ws.pixels);
     const QrReadLimits limits{options.tryHarder ? options.maxSymbols : 1, options.tryHarder};
     const QrResult rc = QrReadSymbols(ws.engine, pixels, kQrOutputText, limits, ws.reads);
     if (rc != QR_OK) return FromEngine(rc);

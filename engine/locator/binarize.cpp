@@ -200,9 +200,18 @@ int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, 
 
 int QrBinarizeGreyPicture(std::span<const std::uint8_t> grey, std::int32_t width, std::int32_t height,
                           std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark) {
+  return QrBinarizeGreyRows(grey.data() + static_cast<std::ptrdiff_t>(height - 1) * width, -std::ptrdiff_t{width},
+                            width, height, binaryOut, rowStride, dark);
+}
+
+int QrBinarizeGreyRows(const std::uint8_t* topRow, std::ptrdiff_t rowStep, std::int32_t width, std::int32_t height,
+                       std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark) {
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::span<std::uint8_t> binary = binaryOut.first(n);
-  std::copy_n(grey.data(), n, binary.data());
+  // Into the stored order, bottom-up, where the rest works in place.
+  for (std::int32_t r = 0; r < height; ++r)
+    std::copy_n(topRow + static_cast<std::ptrdiff_t>(height - 1 - r) * rowStep, width,
+                binary.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width));
   const QrSimdPath path = QrBestSimdPath();
   QrGreySums first;
   QrAddGreySums(path, binary, kQrFirstThreshold, first);

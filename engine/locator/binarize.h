@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -35,6 +36,11 @@ int QrBinarizePicture(std::span<const std::uint8_t> pixels, std::int32_t width, 
 // each other, since the grey weights add up to one.
 int QrBinarizeGreyPicture(std::span<const std::uint8_t> grey, std::int32_t width, std::int32_t height,
                           std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark);
+
+// The same for grey levels in rows of any order and stride: topRow the top
+// row as displayed, rowStep the bytes to the next one down.
+int QrBinarizeGreyRows(const std::uint8_t* topRow, std::ptrdiff_t rowStep, std::int32_t width, std::int32_t height,
+                       std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark);
 
 // Inverts, in place, every pixel whose two vertical or two horizontal
 // neighbours both differ from it; the outermost rows and columns stay.

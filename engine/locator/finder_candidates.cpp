@@ -59,9 +59,9 @@ bool RunsThrough(const QrGreyPicture& pic, int x, int y, int dx, int dy, int lim
     const int px = x + (side == 0 ? 0 : -dx), py = y + (side == 0 ? 0 : -dy);
     // Walked by an offset into the bottom-up rows, as far as the picture goes.
     const int inside = std::min(StepsInside(px, sx, pic.width), StepsInside(py, sy, pic.height));
-    const std::ptrdiff_t stride = sx - static_cast<std::ptrdiff_t>(sy) * pic.width;
-    const std::uint8_t* levels = pic.grey.data();
-    std::ptrdiff_t at = inside > 0 ? pic.Row(py) + px - levels : 0;
+    const std::ptrdiff_t stride = sx + static_cast<std::ptrdiff_t>(sy) * pic.RowStep();
+    const std::uint8_t* levels = inside > 0 ? pic.Row(py) + px : nullptr;
+    std::ptrdiff_t at = 0;
     int i = 0;
     for (int k = 0; k < 3; ++k) {
       const bool dark = k != 1;

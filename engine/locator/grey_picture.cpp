@@ -17,8 +17,8 @@ namespace {
 std::array<std::int64_t, 256> SampledHistogram(const QrGreyPicture& picture) {
   std::array<std::array<std::uint32_t, 256>, 4> counts{};
   const std::size_t width = static_cast<std::size_t>(picture.width);
-  for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); y += 4) {
-    const std::uint8_t* row = picture.grey.data() + y * width;
+  for (std::int32_t y = 0; y < picture.height; y += 4) {
+    const std::uint8_t* row = picture.StoredRow(y);
     std::size_t x = 0;
     for (; x + 6 < width; x += 8) {
       ++counts[0][row[x]], ++counts[1][row[x + 2]];
@@ -41,12 +41,10 @@ QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::
   if (pixels == nullptr || width < 1 || height < 1) return QR_ERR_UNDEFINED;
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   try {
-    picture.grey.resize(n);
+    picture.OwnLevels(width, height);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
-  picture.width = width;
-  picture.height = height;
   QrGreyLevelsOnly(QrBestSimdPath(), {pixels, 3 * n}, picture.grey, QrGreyWeights::kLuma);
   picture.threshold = OtsuOfSampledRows(picture);
   return QR_OK;
@@ -57,13 +55,11 @@ QrResult QrMakeHalfGreyPicture(const std::uint8_t* pixels, std::int32_t width, s
   if (pixels == nullptr || width < 2 || height < 2) return QR_ERR_UNDEFINED;
   const std::size_t w = static_cast<std::size_t>(width), hw = w / 2, hh = static_cast<std::size_t>(height) / 2;
   try {
-    picture.grey.resize(hw * hh);
+    picture.OwnLevels(static_cast<std::int32_t>(hw), static_cast<std::int32_t>(hh));
     rows.resize(2 * w);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
-  picture.width = static_cast<std::int32_t>(hw);
-  picture.height = static_cast<std::int32_t>(hh);
   const QrSimdPath path = QrBestSimdPath();
   // Of an odd height the bottom row is dropped, so that every point of the
   // half picture is half the displayed point of the whole one.
@@ -84,15 +80,10 @@ QrResult QrMakeHalfGreyPicture(const std::uint8_t* pixels, std::int32_t width, s
 QrResult QrMakeGreyPicture(const QrPixels& pixels, QrGreyPicture& picture) {
   if (!pixels.grey) return QrMakeGreyPicture(pixels.data, pixels.width, pixels.height, picture);
   if (pixels.data == nullptr || pixels.width < 1 || pixels.height < 1) return QR_ERR_UNDEFINED;
-  const std::size_t n = static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height);
-  try {
-    picture.grey.resize(n);
-  } catch (const std::bad_alloc&) {
-    return QR_ERR_MEMORY;
-  }
   picture.width = pixels.width;
   picture.height = pixels.height;
-  std::copy(pixels.data, pixels.data + n, picture.grey.begin());
+  picture.rows = pixels.TopRow();
+  picture.rowStep = pixels.Step();
   picture.threshold = OtsuOfSampledRows(picture);
   return QR_OK;
 }
@@ -100,21 +91,21 @@ QrResult QrMakeGreyPicture(const QrPixels& pixels, QrGreyPicture& picture) {
 QrResult QrMakeHalfGreyPicture(const QrPixels& pixels, std::vector<std::uint8_t>& rows, QrGreyPicture& picture) {
   if (!pixels.grey) return QrMakeHalfGreyPicture(pixels.data, pixels.width, pixels.height, rows, picture);
   if (pixels.data == nullptr || pixels.width < 2 || pixels.height < 2) return QR_ERR_UNDEFINED;
-  const std::size_t w = static_cast<std::size_t>(pixels.width), hw = w / 2,
-                    hh = static_cast<std::size_t>(pixels.height) / 2;
+  const std::int32_t hw = pixels.width / 2, hh = pixels.height / 2;
   try {
-    picture.grey.resize(hw * hh);
+    picture.OwnLevels(hw, hh);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
-  picture.width = static_cast<std::int32_t>(hw);
-  picture.height = static_cast<std::int32_t>(hh);
-  const std::uint8_t* first = pixels.data + (pixels.height % 2) * w;
-  for (std::size_t y = 0; y < hh; ++y) {
-    const std::uint8_t* a = first + 2 * y * w;
-    const std::uint8_t* b = a + w;
-    std::uint8_t* out = picture.grey.data() + y * hw;
-    for (std::size_t x = 0; x < hw; ++x)
+  // Displayed rows 2y and 2y + 1 make row y; of an odd height the bottom row
+  // is dropped.
+  const std::uint8_t* top = pixels.TopRow();
+  const std::ptrdiff_t step = pixels.Step();
+  for (std::int32_t y = 0; y < hh; ++y) {
+    const std::uint8_t* a = top + 2 * y * step;
+    const std::uint8_t* b = a + step;
+    std::uint8_t* out = picture.grey.data() + static_cast<std::size_t>(hh - 1 - y) * static_cast<std::size_t>(hw);
+    for (std::int32_t x = 0; x < hw; ++x)
       out[x] = static_cast<std::uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
   }
   picture.threshold = OtsuOfSampledRows(picture);
@@ -123,14 +114,16 @@ QrResult QrMakeHalfGreyPicture(const QrPixels& pixels, std::vector<std::uint8_t>
 
 QrResult QrInvertGreyPicture(const QrGreyPicture& picture, QrGreyPicture& inverted) {
   try {
-    inverted.grey.resize(picture.grey.size());
+    inverted.OwnLevels(picture.width, picture.height);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
-  inverted.width = picture.width, inverted.height = picture.height;
-  const std::uint8_t* from = picture.grey.data();
-  std::uint8_t* to = inverted.grey.data();
-  for (std::size_t i = 0, n = picture.grey.size(); i < n; ++i) to[i] = static_cast<std::uint8_t>(~from[i]);
+  const std::size_t w = static_cast<std::size_t>(picture.width);
+  for (std::int32_t r = 0; r < picture.height; ++r) {
+    const std::uint8_t* from = picture.StoredRow(r);
+    std::uint8_t* to = inverted.grey.data() + static_cast<std::size_t>(r) * w;
+    for (std::size_t x = 0; x < w; ++x) to[x] = static_cast<std::uint8_t>(~from[x]);
+  }
   // Dark was level < t; in the negative that is 255 - level > 255 - t, that is >= 256 - t: light.
   inverted.threshold = 256 - picture.threshold;
   return QR_OK;

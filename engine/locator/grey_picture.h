@@ -3,6 +3,7 @@
 // bottom-up rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,11 +14,22 @@ struct QrGreyPicture {
   std::int32_t height = 0;
   std::vector<std::uint8_t> grey;  // width * height levels, stored bottom-up like the picture
   int threshold = 0;               // a level below it is dark
+  // Levels that live elsewhere (a caller's grey picture, read where it is)
+  // in place of grey: row 0 as displayed, and the bytes from one displayed
+  // row to the next. Null while grey holds the levels.
+  const std::uint8_t* rows = nullptr;
+  std::ptrdiff_t rowStep = 0;
 
   // Row y as displayed.
   const std::uint8_t* Row(std::int32_t y) const {
+    if (rows != nullptr) return rows + static_cast<std::ptrdiff_t>(y) * rowStep;
     return grey.data() + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width);
   }
+  // The bytes from a displayed row to the one below it.
+  std::ptrdiff_t RowStep() const { return rows != nullptr ? rowStep : -static_cast<std::ptrdiff_t>(width); }
+  // Row r in the stored order, bottom-up (the order blocks and the first
+  // pass count in).
+  const std::uint8_t* StoredRow(std::int32_t r) const { return Row(height - 1 - r); }
   std::uint8_t At(std::int32_t x, std::int32_t y) const { return Row(y)[x]; }
   bool Inside(std::int32_t x, std::int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
   // Positions outside the picture are light, as a quiet zone would be.
@@ -31,15 +43,31 @@ struct QrGreyPicture {
     if (!inside) return false;
     return At(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) < threshold;
   }
+  // Makes grey, sized for width * height, the picture's levels again.
+  void OwnLevels(std::int32_t w, std::int32_t h) {
+    grey.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    width = w, height = h, rows = nullptr, rowStep = 0;
+  }
 };
 
 // A picture as the reader is handed it: unpadded bottom-up rows of BGR
-// pixels (as a bitmap stores them) or of grey levels (a camera's luma).
+// pixels (as a bitmap stores them), or grey levels (a camera's luma) in
+// rows of any order and stride.
 struct QrPixels {
-  const std::uint8_t* data = nullptr;
+  const std::uint8_t* data = nullptr;  // BGR: the stored rows, bottom row first
   std::int32_t width = 0;
   std::int32_t height = 0;
   bool grey = false;
+  // Grey levels: 0 for unpadded bottom-up rows from data; otherwise data is
+  // the top row as displayed and this the bytes from one row to the next
+  // (negative for bottom-up rows).
+  std::ptrdiff_t rowStep = 0;
+
+  // The displayed top row of grey levels and the step to the next.
+  const std::uint8_t* TopRow() const {
+    return rowStep != 0 ? data : data + static_cast<std::ptrdiff_t>(height - 1) * width;
+  }
+  std::ptrdiff_t Step() const { return rowStep != 0 ? rowStep : -static_cast<std::ptrdiff_t>(width); }
 };
 
 // The threshold that splits the levels of one class of the picture's own
@@ -56,8 +84,8 @@ QrResult QrInvertGreyPicture(const QrGreyPicture& picture, QrGreyPicture& invert
 QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                            QrGreyPicture& picture);
 
-// The same for either kind of pixels; grey levels are taken as they are
-// (luma's weights add up to one).
+// The same for either kind of pixels; grey levels are read where they are,
+// not copied (luma's weights add up to one).
 QrResult QrMakeGreyPicture(const QrPixels& pixels, QrGreyPicture& picture);
 
 // The same at half the size each way, each level the mean of 2 x 2 pixels,

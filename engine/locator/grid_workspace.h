@@ -12,8 +12,7 @@
 
 struct QrGridWorkspace {
   QrGreyPicture picture;  // the grey levels with the global threshold
-  QrGreyPicture local;    // the same by the local threshold, 0 or 255
-  QrGreyPicture inverted;  // its negative, for light ink on dark ground
+  QrGreyPicture local;    // the same by the local threshold, 0 or 255; then its negative, for light ink on dark ground
   QrLocalThresholdStorage localStorage;
   QrFinderScanStorage scan;
   std::vector<QrFinderCandidate> candidates;

@@ -21,11 +21,11 @@ QrResult QrLocalThreshold(const QrGreyPicture& grey, QrThresholdReach reach, QrL
     storage.low.assign(blocks, 255);
     storage.high.assign(blocks, 0);
     storage.thresholds.resize(static_cast<std::size_t>(bw));
-    binary.grey.resize(grey.grey.size());
+    binary.OwnLevels(w, h);
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;
   }
-  binary.width = w, binary.height = h, binary.threshold = 128;
+  binary.threshold = 128;
   // Rows are stored bottom-up in both pictures; blocks count in storage order
   // too. Each band of kBlock rows is folded into a row of column minima and
   // maxima first, in loops the compiler vectorises, and only those are
@@ -46,7 +46,7 @@ QrResult QrLocalThreshold(const QrGreyPicture& grey, QrThresholdReach reach, QrL
     std::fill_n(lows, w, std::uint8_t{255});
     std::fill_n(highs, w, std::uint8_t{0});
     for (int y = by * kBlock; y < std::min(h, (by + 1) * kBlock); ++y) {
-      const std::uint8_t* __restrict row = grey.grey.data() + static_cast<std::size_t>(y) * w;
+      const std::uint8_t* __restrict row = grey.StoredRow(y);
       for (int x = 0; x < w; ++x) lows[x] = std::min(lows[x], row[x]), highs[x] = std::max(highs[x], row[x]);
     }
     std::uint8_t* low = storage.low.data() + static_cast<std::size_t>(by) * bw;
@@ -79,7 +79,7 @@ QrResult QrLocalThreshold(const QrGreyPicture& grey, QrThresholdReach reach, QrL
     std::uint8_t* __restrict limits = rowThresholds.data();
     for (int x = 0; x < w; ++x) limits[x] = thresholds[static_cast<std::size_t>(x / kBlock)];
     for (int y = by * kBlock; y < std::min(h, (by + 1) * kBlock); ++y) {
-      const std::uint8_t* __restrict in = grey.grey.data() + static_cast<std::size_t>(y) * w;
+      const std::uint8_t* __restrict in = grey.StoredRow(y);
       std::uint8_t* __restrict out = binary.grey.data() + static_cast<std::size_t>(y) * w;
       for (int x = 0; x < w; ++x) out[x] = in[x] < limits[x] ? 0 : 255;
     }

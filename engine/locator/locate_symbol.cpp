@@ -64,11 +64,16 @@ QrResult SampleThroughAlignment(QrLocatorWorkspace& ws, const QrMappedCanvas& ca
   return n;
 }
 
-// The picture's pixels: three bytes each, or grey levels.
-enum class PixelBytes { kBgr, kGrey };
+// The picture's pixels: unpadded bottom-up rows of three bytes each, or
+// grey levels in rows from the top one at a step.
+struct PictureRows {
+  const std::uint8_t* data;
+  bool grey;
+  std::ptrdiff_t rowStep;  // grey levels only
+};
 
-QrResult Locate(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-                PixelBytes kind, std::vector<std::uint8_t>& matrix);
+QrResult Locate(QrLocatorWorkspace& ws, const PictureRows& pixels, std::int32_t width, std::int32_t height,
+                std::vector<std::uint8_t>& matrix);
 
 }  // namespace
 
@@ -82,21 +87,27 @@ std::int32_t QrEstimateVersion(std::int32_t widthSum, std::int32_t distance) {
 
 QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t width,
                         std::int32_t height, std::vector<std::uint8_t>& matrix) {
-  return Locate(ws, pixels, width, height, PixelBytes::kBgr, matrix);
+  return Locate(ws, {pixels, false, 0}, width, height, matrix);
 }
 
 QrResult QrLocateGreySymbol(QrLocatorWorkspace& ws, const std::uint8_t* grey, std::int32_t width,
                             std::int32_t height, std::vector<std::uint8_t>& matrix) {
-  return Locate(ws, grey, width, height, PixelBytes::kGrey, matrix);
+  const std::uint8_t* top = grey == nullptr ? nullptr : grey + static_cast<std::ptrdiff_t>(height - 1) * width;
+  return Locate(ws, {top, true, -std::ptrdiff_t{width}}, width, height, matrix);
+}
+
+QrResult QrLocateGreyRows(QrLocatorWorkspace& ws, const std::uint8_t* topRow, std::ptrdiff_t rowStep,
+                          std::int32_t width, std::int32_t height, std::vector<std::uint8_t>& matrix) {
+  return Locate(ws, {topRow, true, rowStep}, width, height, matrix);
 }
 
 namespace {
 
-QrResult Locate(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-                PixelBytes kind, std::vector<std::uint8_t>& matrix) {
+QrResult Locate(QrLocatorWorkspace& ws, const PictureRows& pixels, std::int32_t width, std::int32_t height,
+                std::vector<std::uint8_t>& matrix) {
   matrix.clear();
   ws.symbol = QrCanvasSymbol{}, ws.mapped = false;
-  if (width < 1 || height < 1 || pixels == nullptr) return Fail(QR_ERR_FINDER, kNoFinders, matrix);
+  if (width < 1 || height < 1 || pixels.data == nullptr) return Fail(QR_ERR_FINDER, kNoFinders, matrix);
   if (QrPrepareWorkspace(ws, width, height) != QR_OK)
     return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> work buffers", matrix);
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -105,10 +116,10 @@ QrResult Locate(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std::int32_t
   // The binarisation also leaves the finder search its plane of dark pixels.
   const QrBitPlaneLayout plane = QrFinderPlaneLayout(width, height);
   const std::span<std::uint64_t> dark = std::span<std::uint64_t>(ws.darkRows).first(plane.words);
-  if (kind == PixelBytes::kGrey)
-    QrBinarizeGreyPicture({pixels, count}, width, height, ws.picture, plane.rowStride, dark);
+  if (pixels.grey)
+    QrBinarizeGreyRows(pixels.data, pixels.rowStep, width, height, ws.picture, plane.rowStride, dark);
   else
-    QrBinarizePicture({pixels, 3 * count}, width, height, ws.picture, plane.rowStride, dark);
+    QrBinarizePicture({pixels.data, 3 * count}, width, height, ws.picture, plane.rowStride, dark);
   QrFinderResult finders;
   const QrResult found = QrFindFinderPatternsInDarkRows(ws, width, height, finders);
   if (found == QR_ERR_MEMORY) return Fail(QR_ERR_MEMORY, "QrLocateSymbol >> crossing pixels", matrix);

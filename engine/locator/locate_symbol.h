@@ -1,6 +1,7 @@
 // The locator entry: a 24-bit picture of one symbol to its ModuleMatrix.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,3 +24,7 @@ QrResult QrLocateSymbol(QrLocatorWorkspace& ws, const std::uint8_t* pixels, std:
 // picture's result without widening it to BGR first.
 QrResult QrLocateGreySymbol(QrLocatorWorkspace& ws, const std::uint8_t* grey, std::int32_t width,
                             std::int32_t height, std::vector<std::uint8_t>& matrix);
+// The same for grey rows of any order and stride: topRow the top row as
+// displayed, rowStep the bytes to the next one down.
+QrResult QrLocateGreyRows(QrLocatorWorkspace& ws, const std::uint8_t* topRow, std::ptrdiff_t rowStep,
+                          std::int32_t width, std::int32_t height, std::vector<std::uint8_t>& matrix);

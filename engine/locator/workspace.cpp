@@ -11,7 +11,6 @@ QrResult QrPrepareWorkspace(QrLocatorWorkspace& ws, std::int32_t width, std::int
   try {
     const auto n = static_cast<std::size_t>(pixels);
     if (ws.picture.size() < n) ws.picture.resize(n);
-    if (ws.copy.size() < n) ws.copy.resize(n);
     const std::size_t words = QrFinderPlaneLayout(width, height).words;
     if (ws.darkRows.size() < words) ws.darkRows.resize(words);
     if (ws.darkColumns.size() < words) ws.darkColumns.resize(words);

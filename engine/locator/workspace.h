@@ -28,7 +28,7 @@ inline constexpr std::int64_t kQrMaxPicturePixels = std::int64_t{1} << 30;
 
 struct QrLocatorWorkspace {
   std::vector<std::uint8_t> picture;       // binary picture
-  std::vector<std::uint8_t> copy;          // a second picture-sized buffer, for the reading attempts after this one
+  std::vector<std::uint8_t> copy;          // a second picture-sized buffer, grown by the reading attempts after this one where they run
   std::vector<std::int32_t> counts;        // summed-area table of one alignment window
   std::vector<std::uint8_t> window;        // the canvas of one alignment window
   std::vector<std::uint64_t> darkRows;     // the binary picture one bit per pixel (1 dark), row after row
@@ -49,7 +49,7 @@ struct QrLocatorWorkspace {
   bool mapped = false;
 };
 
-// Grows the picture and copy buffers to width * height bytes and the bit
+// Grows the binary picture to width * height bytes and the bit
 // planes to match (never shrinks).
 // QR_ERR_MEMORY when they cannot be had or the picture is beyond
 // kQrMaxPicturePixels; the workspace stays usable either way.

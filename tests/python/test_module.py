@@ -212,3 +212,16 @@ def test_decode_releases_the_gil():
     finally:
         sys.setswitchinterval(previous)
     assert ran_meanwhile
+
+
+def test_every_symbol_of_a_sheet_unless_fewer_are_asked_for():
+    texts = [f"label {i}" for i in range(9)]
+    tiles = [draw(qr2d.encode(t))[:, :, 1] for t in texts]
+    side = max(t.shape[0] for t in tiles)
+    tiles = [np.pad(t, ((0, side - t.shape[0]), (0, side - t.shape[1])), constant_values=255) for t in tiles]
+    sheet = np.block([[tiles[3 * r + c] for c in range(3)] for r in range(3)]).astype(np.uint8)
+    assert sorted(s.text for s in qr2d.decode(sheet)) == texts
+    assert len(qr2d.decode(sheet, max_symbols=1)) == 1
+    assert len(qr2d.Decoder().decode(sheet, max_symbols=4)) == 4
+    with pytest.raises(ValueError):
+        qr2d.decode(sheet, max_symbols=0)

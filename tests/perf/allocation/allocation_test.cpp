@@ -145,3 +145,47 @@ TEST(Allocation, NoneWhenTheLadderReadsOnceTheWorkspaceHasGrown) {
     EXPECT_EQ(allocations.load() - before, 0);
   }
 }
+
+// Every symbol of a picture, from BGR and from grey rows as a camera hands
+// them (top row first): once grown, a frame of two symbols, one of one and
+// one of none read without the heap, the symbols' own buffers included.
+TEST(Allocation, NoneWhenEverySymbolIsReadOnceTheWorkspaceHasGrown) {
+  const render::Picture one = Frame(3);
+  render::Picture two = render::Uniform(2 * one.width, one.height, 255, 255, 255);
+  for (int y = 0; y < one.height; ++y)
+    for (int half = 0; half < 2; ++half)
+      std::copy_n(&one.pixels[3 * static_cast<std::size_t>(y) * one.width], 3 * one.width,
+                  &two.pixels[3 * (static_cast<std::size_t>(y) * two.width + half * one.width)]);
+  const std::vector<render::Picture> frames = {two, one, render::Uniform(320, 240, 200, 200, 200)};
+  std::vector<std::vector<std::uint8_t>> greys;
+  for (const render::Picture& f : frames) {
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(f.width) * f.height);
+    // Stored bottom-up, handed top row first.
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x)
+        grey[static_cast<std::size_t>(f.height - 1 - y) * f.width + x] =
+            f.pixels[3 * (static_cast<std::size_t>(y) * f.width + x) + 1];
+    greys.push_back(std::move(grey));
+  }
+  for (const bool grey : {false, true}) {
+    SCOPED_TRACE(grey ? "grey rows" : "BGR");
+    QrDecodeWorkspace ws;
+    std::vector<QrSymbolRead> symbols;
+    const auto read = [&](std::size_t i) {
+      const render::Picture& f = frames[i];
+      const QrPixels pixels = grey ? QrPixels{greys[i].data(), f.width, f.height, true, f.width}
+                                   : QrPixels{f.pixels.data(), f.width, f.height, false};
+      QrReadSymbols(ws, pixels, kQrOutputText, QrReadLimits{}, symbols);
+      return symbols.size();
+    };
+    for (std::size_t i = 0; i < frames.size(); ++i) read(i);  // growth
+    const std::vector<std::size_t> expected = {2, 1, 0};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      // The same frame twice: the second read finds every buffer grown.
+      read(i);
+      const long before = allocations.load();
+      EXPECT_EQ(read(i), expected[i]) << "frame " << i;
+      EXPECT_EQ(allocations.load() - before, 0) << "frame " << i;
+    }
+  }
+}
