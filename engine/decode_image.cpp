@@ -1,5 +1,6 @@
 #include "engine/decode_image.h"
 
+#include <new>
 #include <span>
 
 #include "engine/decoder.h"
@@ -33,6 +34,28 @@ QrResult QrDecodeGreyRows(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::
                           std::ptrdiff_t rowStep, std::int32_t width, std::int32_t height, std::int32_t outputKind,
                           std::uint8_t* out, std::int32_t& outLength) {
   const QrResult size = QrLocateGreyRows(ws.locator, topRow, rowStep, width, height, ws.matrix);
+  if (size < 0) return size;
+  return QrDecodeMatrix(ws.decoder, info, std::span<const std::uint8_t>(ws.matrix), size, outputKind, out,
+                        outLength);
+}
+
+QrResult QrGreyPlanesOf(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height, QrGreyPlanes& planes) {
+  if (QrPrepareWorkspace(ws.locator, width, height) != QR_OK) return QR_ERR_MEMORY;
+  const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  try {
+    // The grid's levels wait in the buffer its grey picture borrows.
+    if (ws.locator.copy.size() < n) ws.locator.copy.resize(n);
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
+  planes.firstPass = std::span<std::uint8_t>(ws.locator.picture).first(n);
+  planes.grid = std::span<std::uint8_t>(ws.locator.copy).first(n);
+  return QR_OK;
+}
+
+QrResult QrDecodeGreyPlanes(QrDecodeWorkspace& ws, QrSymbolInfo& info, std::int32_t width, std::int32_t height,
+                            std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength) {
+  const QrResult size = QrLocateGreyInPlace(ws.locator, width, height, ws.matrix);
   if (size < 0) return size;
   return QrDecodeMatrix(ws.decoder, info, std::span<const std::uint8_t>(ws.matrix), size, outputKind, out,
                         outLength);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/decoder.h"
@@ -40,3 +41,18 @@ QrResult QrDecodeGreyImage(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std:
 QrResult QrDecodeGreyRows(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* topRow,
                           std::ptrdiff_t rowStep, std::int32_t width, std::int32_t height, std::int32_t outputKind,
                           std::uint8_t* out, std::int32_t& outLength);
+
+// A colour picture made grey by its caller, straight into the workspace,
+// once for each weighting the reading needs: the first pass's levels
+// (QrGreyLevel's weights on blue, green, red) and luma's for the grid
+// attempts, each width * height bytes, bottom-up.
+struct QrGreyPlanes {
+  std::span<std::uint8_t> firstPass;
+  std::span<std::uint8_t> grid;
+};
+// Grows the workspace for the picture and gives its planes; QR_ERR_MEMORY
+// when they cannot be had.
+QrResult QrGreyPlanesOf(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height, QrGreyPlanes& planes);
+// The first pass over the planes QrGreyPlanesOf gave.
+QrResult QrDecodeGreyPlanes(QrDecodeWorkspace& ws, QrSymbolInfo& info, std::int32_t width, std::int32_t height,
+                            std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength);

@@ -376,9 +376,9 @@ bool WorthScanning(const Reads& reads, bool small, GridPicture kind, int minWidt
 // beside a dark table. The grey levels stay; only the threshold moves, so it
 // costs one scan of the common finder sizes. True when the ladder should
 // stop.
-bool ReadWithinLightClass(QrDecodeWorkspace& ws, const GridEffort& effort, Reads& reads, QrTrace* trace) {
+bool ReadWithinLightClass(QrDecodeWorkspace& ws, QrGreyPicture& pic, const GridEffort& effort, Reads& reads,
+                          QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
-  QrGreyPicture& pic = g.picture;
   const int global = pic.threshold;
   const int within = QrThresholdWithinClass(pic, true);
   if (within == global) return false;
@@ -394,27 +394,27 @@ bool ReadWithinLightClass(QrDecodeWorkspace& ws, const GridEffort& effort, Reads
 // picture by the local threshold, for shadows, glare and gradients, by the
 // blocks' own levels, for the edges of shadows, and on its negative, for
 // light ink on a dark ground. True when the ladder should stop.
-bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, QrTrace* trace) {
+bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   if (trace != nullptr) {
-    QrTraceBinary(g.picture, *trace);
+    QrTraceBinary(grey, *trace);
     trace->candidates.clear(), trace->chosen.clear();
   }
-  const bool small = std::int64_t{g.picture.width} * g.picture.height <= kSmallPicturePixels;
-  if (!small && QrSampledMeanRunLength(g.picture) < kNoiseMeanRun) return false;
+  const bool small = std::int64_t{grey.width} * grey.height <= kSmallPicturePixels;
+  if (!small && QrSampledMeanRunLength(grey) < kNoiseMeanRun) return false;
   bool worthMore = true;  // decided by the first scan: not for a picture of noise
   std::int64_t greyInverseLinedUp = 0;  // what the grey picture's common scan saw
-  const GridEffort everything{8, &g.picture};
+  const GridEffort everything{8, &grey};
   for (const GridPicture kind :
        {GridPicture::kGrey, GridPicture::kLocal, GridPicture::kShadowEdges, GridPicture::kInverted}) {
     if (!WorthScanning(reads, small, kind, kQrCommonFinderWidth, greyInverseLinedUp)) continue;
     const bool local = kind == GridPicture::kLocal || kind == GridPicture::kShadowEdges;
     const QrThresholdReach reach =
         kind == GridPicture::kLocal ? QrThresholdReach::kNeighbourhood : QrThresholdReach::kOwnBlockFirst;
-    if (local && QrLocalThreshold(g.picture, reach, g.localStorage, g.local) != QR_OK) return false;
+    if (local && QrLocalThreshold(grey, reach, g.localStorage, g.local) != QR_OK) return false;
     // The negative takes the local threshold's buffer, whose rungs are done.
-    if (kind == GridPicture::kInverted && QrInvertGreyPicture(g.picture, g.local) != QR_OK) return false;
-    const QrGreyPicture& pic = kind == GridPicture::kGrey ? g.picture : g.local;
+    if (kind == GridPicture::kInverted && QrInvertGreyPicture(grey, g.local) != QR_OK) return false;
+    const QrGreyPicture& pic = kind == GridPicture::kGrey ? grey : g.local;
     ScanFinderCandidates(g, pic, kQrCommonFinderWidth, trace);
     if (kind == GridPicture::kGrey) greyInverseLinedUp = g.scan.inverseLinedUp;
     if (ReadCandidates(ws, NameOf(kind), pic, everything, 1, reads, trace)) return true;
@@ -425,7 +425,7 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, Reads& reads, QrTrace* trace) {
       if (ReadCandidates(ws, NameOf(kind), pic, everything, 3, reads, trace)) return true;
     }
     if (kind == GridPicture::kGrey && !reads.found && !reads.finderLike &&
-        ReadWithinLightClass(ws, everything, reads, trace))
+        ReadWithinLightClass(ws, grey, everything, reads, trace))
       return true;
   }
   return false;
@@ -492,17 +492,19 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const QrPixels& pixels, const QrRead
   if (ReadFromFirstPassCandidates(ws, width, height, reads, trace)) return;
   if (!limits.everyAttempt || (reads.found && !reads.pending)) return;
   const bool missedAtFullSize = reads.pending;  // candidates of the first pass's scan that no read holds
-  if (std::int64_t{width} * height >= kLargePicturePixels &&
-      QrMakeHalfGreyPicture(pixels, g.rows, g.picture) == QR_OK) {
+  // A colour picture's luma levels wait in the grey picture's buffer.
+  const QrPixels grid =
+      pixels.kind == QrPixelKind::kGreyPlanes ? QrPixels{g.picture.grey.data(), width, height, QrPixelKind::kGrey} : pixels;
+  if (std::int64_t{width} * height >= kLargePicturePixels && QrMakeHalfGreyPicture(grid, g.rows, g.half) == QR_OK) {
     reads.scale = 2;
     reads.finderLike = false;
-    if (ReadOverPicture(ws, reads, trace)) return;
+    if (ReadOverPicture(ws, g.half, reads, trace)) return;
     if (!missedAtFullSize && (reads.found ? !reads.pending : !reads.finderLike)) return;
     reads.pending = reads.pending || missedAtFullSize;
   }
   reads.scale = 1;
-  if (QrMakeGreyPicture(pixels, g.picture) != QR_OK) return;
-  ReadOverPicture(ws, reads, trace);
+  if (QrMakeGreyPicture(grid, g.picture) != QR_OK) return;
+  ReadOverPicture(ws, g.picture, reads, trace);
 }
 
 // The first pass and its located matrix read mirrored: QR_OK when either
@@ -512,9 +514,18 @@ QrResult ReadFirstPass(QrDecodeWorkspace& ws, const QrPixels& pixels, Reads& rea
   const Output& o = reads.output;
   const std::int32_t width = pixels.width, height = pixels.height;
   outLength = o.capacity;
-  const QrResult first =
-      pixels.grey ? QrDecodeGreyRows(ws, info, pixels.TopRow(), pixels.Step(), width, height, o.kind, o.out, outLength)
-                  : QrDecodeImage(ws, info, pixels.data, width, height, o.kind, o.out, outLength);
+  QrResult first = QR_ERR_UNDEFINED;
+  switch (pixels.kind) {
+    case QrPixelKind::kBgr:
+      first = QrDecodeImage(ws, info, pixels.data, width, height, o.kind, o.out, outLength);
+      break;
+    case QrPixelKind::kGrey:
+      first = QrDecodeGreyRows(ws, info, pixels.TopRow(), pixels.Step(), width, height, o.kind, o.out, outLength);
+      break;
+    case QrPixelKind::kGreyPlanes:
+      first = QrDecodeGreyPlanes(ws, info, width, height, o.kind, o.out, outLength);
+      break;
+  }
   if (trace != nullptr) QrTraceFirstPass(ws, first, width, height, *trace);
   if (first == QR_OK) {
     if (trace != nullptr) QrCorrectedModules(ws.matrix, trace->attempts.back().size, trace->attempts.back().changed);
@@ -536,7 +547,8 @@ QrResult ReadFirstPass(QrDecodeWorkspace& ws, const QrPixels& pixels, Reads& rea
 // A buffer too small or a picture the engine cannot take fails every
 // attempt alike.
 bool WorthFurtherAttempts(QrResult first, const QrPixels& pixels) {
-  return first != QR_ERR_MEMORY && pixels.data != nullptr && pixels.width >= 1 && pixels.height >= 1;
+  return first != QR_ERR_MEMORY && (pixels.data != nullptr || pixels.kind == QrPixelKind::kGreyPlanes) &&
+         pixels.width >= 1 && pixels.height >= 1;
 }
 
 }  // namespace
@@ -545,7 +557,7 @@ QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint
                       std::int32_t height, std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength,
                       QrTrace* trace) {
   if (trace != nullptr) *trace = QrTrace{};
-  const QrPixels picture{pixels, width, height, false};
+  const QrPixels picture{pixels, width, height, QrPixelKind::kBgr};
   const Output o{outputKind, out, outLength};
   Reads reads{o};
   const QrResult first = ReadFirstPass(ws, picture, reads, info, outLength, trace);
@@ -590,5 +602,5 @@ QrResult QrReadSymbols(QrDecodeWorkspace& ws, const QrPixels& picture, std::int3
 
 QrResult QrReadSymbols(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                        std::int32_t outputKind, std::vector<QrSymbolRead>& symbols, QrTrace* trace) {
-  return QrReadSymbols(ws, QrPixels{pixels, width, height, false}, outputKind, QrReadLimits{}, symbols, trace);
+  return QrReadSymbols(ws, QrPixels{pixels, width, height, QrPixelKind::kBgr}, outputKind, QrReadLimits{}, symbols, trace);
 }

@@ -10,7 +10,7 @@ namespace qr2d {
 
 struct Decoder::Workspace {
   QrDecodeWorkspace engine;
-  std::vector<std::uint8_t> pixels;  // the picture in the engine's layout where it needs one: bottom-up BGR, or YUYV's Y
+  std::vector<std::uint8_t> pixels;  // YUYV's Y as rows of grey levels
   std::vector<QrSymbolRead> reads;
 };
 
@@ -22,20 +22,23 @@ Decoder& Decoder::operator=(Decoder&&) noexcept = default;
 namespace {
 
 // The view as the engine reads it: Grey8 rows where they are, YUYV's Y
-// gathered into rows of their own, colour as bottom-up BGR in buffer.
-QrPixels EnginePixels(const ImageView& view, std::vector<std::uint8_t>& buffer) {
+// gathered into rows of their own, colour made grey once, straight into the
+// engine's workspace.
+Result<QrPixels> EnginePixels(const ImageView& view, std::vector<std::uint8_t>& buffer, QrDecodeWorkspace& engine) {
   if (view.format == PixelFormat::Grey8) {
     const auto stride = static_cast<std::ptrdiff_t>(view.rowStride());
     const bool bottomUp = view.rowOrder == RowOrder::BottomUp;
     const std::uint8_t* top = bottomUp ? view.data + (view.height - 1) * stride : view.data;
-    return {top, view.width, view.height, true, bottomUp ? -stride : stride};
+    return QrPixels{top, view.width, view.height, QrPixelKind::kGrey, bottomUp ? -stride : stride};
   }
   if (IsGrey(view)) {
     ToBottomUpGrey(view, buffer);
-    return {buffer.data(), view.width, view.height, true, 0};
+    return QrPixels{buffer.data(), view.width, view.height, QrPixelKind::kGrey, 0};
   }
-  ToBottomUpBgr(view, buffer);
-  return {buffer.data(), view.width, view.height, false, 0};
+  QrGreyPlanes planes;
+  if (QrGreyPlanesOf(engine, view.width, view.height, planes) != QR_OK) return Error::OutOfMemory;
+  ToGreyPlanes(view, planes.firstPass, planes.grid);
+  return QrPixels{nullptr, view.width, view.height, QrPixelKind::kGreyPlanes, 0};
 }
 
 }  // namespace
@@ -46,9 +49,10 @@ Result<std::vector<Symbol>> Decoder::decode(const ImageView& view, const DecodeO
   try {
     if (!workspace_) workspace_ = std::make_unique<Workspace>();
     Workspace& ws = *workspace_;
-    const QrPixels pixels = EnginePixels(view, ws.pixels);
+    const Result<QrPixels> pixels = EnginePixels(view, ws.pixels, ws.engine);
+    if (!pixels) return pixels.error();
     const QrReadLimits limits{options.tryHarder ? options.maxSymbols : 1, options.tryHarder};
-    const QrResult rc = QrReadSymbols(ws.engine, pixels, kQrOutputText, limits, ws.reads);
+    const QrResult rc = QrReadSymbols(ws.engine, *pixels, kQrOutputText, limits, ws.reads);
     if (rc != QR_OK) return FromEngine(rc);
     std::vector<Symbol> symbols;
     for (const QrSymbolRead& read : ws.reads)

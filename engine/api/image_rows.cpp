@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "engine/locator/binarize.h"
+#include "engine/locator/binarize_grey.h"
 #include "engine/locator/workspace.h"
 
 namespace qr2d {
@@ -14,36 +16,53 @@ std::uint8_t OverWhite(std::uint8_t c, std::uint8_t a) {
   return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255);
 }
 
-void ConvertRow(PixelFormat format, const std::uint8_t* src, int width, std::uint8_t* dst) {
-  const auto put = [&dst](std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-    dst[0] = b, dst[1] = g, dst[2] = r;
-    dst += 3;
-  };
-  switch (format) {
-    case PixelFormat::Grey8:
-      for (int x = 0; x < width; ++x) put(src[x], src[x], src[x]);
-      return;
-    case PixelFormat::YUYV:  // Y at every even byte
-      for (int x = 0; x < width; ++x) put(src[2 * x], src[2 * x], src[2 * x]);
-      return;
-    case PixelFormat::RGB24:
-      for (int x = 0; x < width; ++x, src += 3) put(src[2], src[1], src[0]);
-      return;
-    case PixelFormat::BGR24:
-      for (int x = 0; x < width; ++x, src += 3) put(src[0], src[1], src[2]);
-      return;
-    case PixelFormat::RGBA32:
-      for (int x = 0; x < width; ++x, src += 4)
-        put(OverWhite(src[2], src[3]), OverWhite(src[1], src[3]), OverWhite(src[0], src[3]));
-      return;
-    case PixelFormat::BGRA32:
-      for (int x = 0; x < width; ++x, src += 4)
-        put(OverWhite(src[0], src[3]), OverWhite(src[1], src[3]), OverWhite(src[2], src[3]));
-      return;
+// Both grey levels of one row of pixels with alpha, over white: the
+// locator's weights on blue, green and red, and luma's (the same weights on
+// red, green, blue).
+template <int kRed, int kBlue>
+void GreyRowOverWhite(const std::uint8_t* src, int width, std::uint8_t* firstPass, std::uint8_t* luma) {
+  for (int x = 0; x < width; ++x, src += 4) {
+    const std::uint8_t r = OverWhite(src[kRed], src[3]), g = OverWhite(src[1], src[3]), b = OverWhite(src[kBlue], src[3]);
+    firstPass[x] = static_cast<std::uint8_t>(QrGreyLevel(b, g, r));
+    luma[x] = static_cast<std::uint8_t>(QrGreyLevel(r, g, b));
   }
 }
 
 }  // namespace
+
+void ToGreyPlanes(const ImageView& view, std::span<std::uint8_t> firstPass, std::span<std::uint8_t> luma) {
+  const std::size_t width = static_cast<std::size_t>(view.width);
+  const std::size_t height = static_cast<std::size_t>(view.height);
+  const std::size_t stride = view.rowStride();
+  const QrSimdPath path = QrBestSimdPath();
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::size_t memoryRow = view.rowOrder == RowOrder::TopDown ? y : height - 1 - y;
+    const std::uint8_t* src = view.data + memoryRow * stride;
+    const std::size_t stored = (height - 1 - y) * width;
+    std::uint8_t* a = firstPass.data() + stored;
+    std::uint8_t* b = luma.data() + stored;
+    // Three bytes a pixel: the engine's vector kernels, each row read from
+    // memory once and converted twice while in the cache. The locator's
+    // weights on a row of red, green, blue are luma's, and luma's are the
+    // locator's.
+    const std::span<const std::uint8_t> row(src, 3 * width);
+    const std::span<std::uint8_t> first(a, width), second(b, width);
+    switch (view.format) {
+      case PixelFormat::RGB24:
+        QrGreyLevelsOnly(path, row, first, QrGreyWeights::kLuma);
+        QrGreyLevelsOnly(path, row, second, QrGreyWeights::kLocator);
+        break;
+      case PixelFormat::BGR24:
+        QrGreyLevelsOnly(path, row, first, QrGreyWeights::kLocator);
+        QrGreyLevelsOnly(path, row, second, QrGreyWeights::kLuma);
+        break;
+      case PixelFormat::RGBA32: GreyRowOverWhite<0, 2>(src, view.width, a, b); break;
+      case PixelFormat::BGRA32: GreyRowOverWhite<2, 0>(src, view.width, a, b); break;
+      case PixelFormat::Grey8:
+      case PixelFormat::YUYV: break;  // not colour
+    }
+  }
+}
 
 std::size_t bytesPerPixel(PixelFormat format) {
   switch (format) {
@@ -72,18 +91,6 @@ Error validate(const ImageView& view) {
   if (rows > (std::numeric_limits<std::size_t>::max() - rowBytes) / stride) return Error::BufferTooSmall;
   if (view.size < rows * stride + rowBytes) return Error::BufferTooSmall;
   return Error::Ok;
-}
-
-void ToBottomUpBgr(const ImageView& view, std::vector<std::uint8_t>& bgr) {
-  const std::size_t width = static_cast<std::size_t>(view.width);
-  const std::size_t height = static_cast<std::size_t>(view.height);
-  const std::size_t stride = view.rowStride();
-  bgr.resize(3 * width * height);
-  for (std::size_t y = 0; y < height; ++y) {
-    // Row y from the top of the picture; the engine stores the top row last.
-    const std::size_t memoryRow = view.rowOrder == RowOrder::TopDown ? y : height - 1 - y;
-    ConvertRow(view.format, view.data + memoryRow * stride, view.width, bgr.data() + (height - 1 - y) * 3 * width);
-  }
 }
 
 bool IsGrey(const ImageView& view) { return view.format == PixelFormat::Grey8 || view.format == PixelFormat::YUYV; }

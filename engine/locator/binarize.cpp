@@ -208,10 +208,13 @@ int QrBinarizeGreyRows(const std::uint8_t* topRow, std::ptrdiff_t rowStep, std::
                        std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark) {
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::span<std::uint8_t> binary = binaryOut.first(n);
-  // Into the stored order, bottom-up, where the rest works in place.
-  for (std::int32_t r = 0; r < height; ++r)
-    std::copy_n(topRow + static_cast<std::ptrdiff_t>(height - 1 - r) * rowStep, width,
-                binary.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width));
+  // Into the stored order, bottom-up, where the rest works in place (levels
+  // already there stay).
+  for (std::int32_t r = 0; r < height; ++r) {
+    const std::uint8_t* from = topRow + static_cast<std::ptrdiff_t>(height - 1 - r) * rowStep;
+    std::uint8_t* to = binary.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+    if (from != to) std::copy_n(from, width, to);
+  }
   const QrSimdPath path = QrBestSimdPath();
   QrGreySums first;
   QrAddGreySums(path, binary, kQrFirstThreshold, first);

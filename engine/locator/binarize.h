@@ -38,7 +38,9 @@ int QrBinarizeGreyPicture(std::span<const std::uint8_t> grey, std::int32_t width
                           std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark);
 
 // The same for grey levels in rows of any order and stride: topRow the top
-// row as displayed, rowStep the bytes to the next one down.
+// row as displayed, rowStep the bytes to the next one down. The levels may
+// be binaryOut's own, stored bottom-up (topRow its last row, rowStep minus
+// the width).
 int QrBinarizeGreyRows(const std::uint8_t* topRow, std::ptrdiff_t rowStep, std::int32_t width, std::int32_t height,
                        std::span<std::uint8_t> binaryOut, std::int64_t rowStride, std::span<std::uint64_t> dark);
 

@@ -78,7 +78,8 @@ QrResult QrMakeHalfGreyPicture(const std::uint8_t* pixels, std::int32_t width, s
 }
 
 QrResult QrMakeGreyPicture(const QrPixels& pixels, QrGreyPicture& picture) {
-  if (!pixels.grey) return QrMakeGreyPicture(pixels.data, pixels.width, pixels.height, picture);
+  if (pixels.kind == QrPixelKind::kBgr) return QrMakeGreyPicture(pixels.data, pixels.width, pixels.height, picture);
+  if (pixels.kind != QrPixelKind::kGrey) return QR_ERR_UNDEFINED;
   if (pixels.data == nullptr || pixels.width < 1 || pixels.height < 1) return QR_ERR_UNDEFINED;
   picture.width = pixels.width;
   picture.height = pixels.height;
@@ -89,7 +90,9 @@ QrResult QrMakeGreyPicture(const QrPixels& pixels, QrGreyPicture& picture) {
 }
 
 QrResult QrMakeHalfGreyPicture(const QrPixels& pixels, std::vector<std::uint8_t>& rows, QrGreyPicture& picture) {
-  if (!pixels.grey) return QrMakeHalfGreyPicture(pixels.data, pixels.width, pixels.height, rows, picture);
+  if (pixels.kind == QrPixelKind::kBgr)
+    return QrMakeHalfGreyPicture(pixels.data, pixels.width, pixels.height, rows, picture);
+  if (pixels.kind != QrPixelKind::kGrey) return QR_ERR_UNDEFINED;
   if (pixels.data == nullptr || pixels.width < 2 || pixels.height < 2) return QR_ERR_UNDEFINED;
   const std::int32_t hw = pixels.width / 2, hh = pixels.height / 2;
   try {

@@ -50,14 +50,20 @@ struct QrGreyPicture {
   }
 };
 
-// A picture as the reader is handed it: unpadded bottom-up rows of BGR
-// pixels (as a bitmap stores them), or grey levels (a camera's luma) in
-// rows of any order and stride.
+// A picture as the reader is handed it.
+enum class QrPixelKind {
+  kBgr,   // unpadded bottom-up rows of BGR pixels, as a bitmap stores them
+  kGrey,  // grey levels (a camera's luma) in rows of any order and stride
+  // A colour picture already turned into grey levels by its caller, in the
+  // workspace's buffers (QrGreyPlanesOf): data is not read.
+  kGreyPlanes,
+};
+
 struct QrPixels {
   const std::uint8_t* data = nullptr;  // BGR: the stored rows, bottom row first
   std::int32_t width = 0;
   std::int32_t height = 0;
-  bool grey = false;
+  QrPixelKind kind = QrPixelKind::kBgr;
   // Grey levels: 0 for unpadded bottom-up rows from data; otherwise data is
   // the top row as displayed and this the bytes from one row to the next
   // (negative for bottom-up rows).
@@ -84,8 +90,8 @@ QrResult QrInvertGreyPicture(const QrGreyPicture& picture, QrGreyPicture& invert
 QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                            QrGreyPicture& picture);
 
-// The same for either kind of pixels; grey levels are read where they are,
-// not copied (luma's weights add up to one).
+// The same for BGR or grey pixels; grey levels are read where they are, not
+// copied (luma's weights add up to one).
 QrResult QrMakeGreyPicture(const QrPixels& pixels, QrGreyPicture& picture);
 
 // The same at half the size each way, each level the mean of 2 x 2 pixels,

@@ -12,6 +12,7 @@
 
 struct QrGridWorkspace {
   QrGreyPicture picture;  // the grey levels with the global threshold
+  QrGreyPicture half;     // the same at half the size, for a large picture
   QrGreyPicture local;    // the same by the local threshold, 0 or 255; then its negative, for light ink on dark ground
   QrLocalThresholdStorage localStorage;
   QrFinderScanStorage scan;

@@ -101,6 +101,14 @@ QrResult QrLocateGreyRows(QrLocatorWorkspace& ws, const std::uint8_t* topRow, st
   return Locate(ws, {topRow, true, rowStep}, width, height, matrix);
 }
 
+QrResult QrLocateGreyInPlace(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
+                             std::vector<std::uint8_t>& matrix) {
+  const std::size_t n = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+  if (width < 1 || height < 1 || ws.picture.size() < n) return Locate(ws, {nullptr, true, 0}, width, height, matrix);
+  const std::uint8_t* top = ws.picture.data() + static_cast<std::ptrdiff_t>(height - 1) * width;
+  return Locate(ws, {top, true, -std::ptrdiff_t{width}}, width, height, matrix);
+}
+
 namespace {
 
 QrResult Locate(QrLocatorWorkspace& ws, const PictureRows& pixels, std::int32_t width, std::int32_t height,

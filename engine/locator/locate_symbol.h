@@ -28,3 +28,8 @@ QrResult QrLocateGreySymbol(QrLocatorWorkspace& ws, const std::uint8_t* grey, st
 // displayed, rowStep the bytes to the next one down.
 QrResult QrLocateGreyRows(QrLocatorWorkspace& ws, const std::uint8_t* topRow, std::ptrdiff_t rowStep,
                           std::int32_t width, std::int32_t height, std::vector<std::uint8_t>& matrix);
+// The same where the caller has written the grey levels into ws.picture
+// (width * height, bottom-up), a workspace QrPrepareWorkspace grew for the
+// size: they are binarised where they are.
+QrResult QrLocateGreyInPlace(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
+                             std::vector<std::uint8_t>& matrix);

@@ -173,8 +173,8 @@ TEST(Allocation, NoneWhenEverySymbolIsReadOnceTheWorkspaceHasGrown) {
     std::vector<QrSymbolRead> symbols;
     const auto read = [&](std::size_t i) {
       const render::Picture& f = frames[i];
-      const QrPixels pixels = grey ? QrPixels{greys[i].data(), f.width, f.height, true, f.width}
-                                   : QrPixels{f.pixels.data(), f.width, f.height, false};
+      const QrPixels pixels = grey ? QrPixels{greys[i].data(), f.width, f.height, QrPixelKind::kGrey, f.width}
+                                   : QrPixels{f.pixels.data(), f.width, f.height, QrPixelKind::kBgr};
       QrReadSymbols(ws, pixels, kQrOutputText, QrReadLimits{}, symbols);
       return symbols.size();
     };
