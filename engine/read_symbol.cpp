@@ -83,6 +83,7 @@ struct Reads {
   // could be a symbol's three finders.
   bool finderLike = false;
   bool pending = false;
+  bool someClustersUnlisted = false;  // the first pass's search found more than it lists
 
   std::size_t Count() const { return all != nullptr ? kept : found ? 1 : 0; }
   bool Full() const { return Count() >= limit; }
@@ -318,25 +319,50 @@ class BorrowedPictureBuffers {
   QrDecodeWorkspace& m_ws;
 };
 
+// When a scan's candidates look finder-like enough for the further scans: a
+// finder of the common sizes confirmed four ways is seldom chance. Of the
+// smallest, print and texture make some, each matched on a row or two; a
+// finder's centre spans three modules, so every row scanned across it
+// matches: two such (a symbol's third may lie in a shadow the global
+// threshold darkens) will do. The first pass's clusters, confirmed along
+// rows and columns only, never do.
+struct FinderLike {
+  std::size_t count = 1;
+  bool everyRow = false;  // matched on most rows across its centre (a scan of every row)
+};
+constexpr FinderLike kCommonFinderLike{1, false}, kSmallestFinderLike{2, true}, kNeverFinderLike{SIZE_MAX, false};
+
+std::size_t CountFinderLike(const QrGridWorkspace& g, const FinderLike& evidence) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < g.candidates.size(); ++i) {
+    const QrFinderCandidate& c = g.candidates[i];
+    if (g.explained[i] != 0 || c.hits < 2) continue;
+    n += !evidence.everyRow || c.hits >= 2 * c.module + 1;
+  }
+  return n;
+}
+
+// Confirmed candidates beyond which the first choice of triples, among the
+// best-confirmed ones, sees only some of them.
+constexpr std::size_t kCandidatesSeenAtFirst = 16;
+
 // The grid over the triples that the candidates in g make: for the first
-// symbol, the most square triples of the best-confirmed ones; then each
-// candidate with its neighbours, while candidates remain that no symbol read
-// holds (in a sheet of labels the finders make a lattice, whose squarest
-// triples span several symbols). True when the ladder should stop.
-// finderLikeFrom: how many such candidates look finder-like enough for the
-// further scans: a finder of the common sizes confirmed four ways is seldom
-// chance; of the smallest, it takes three, as print and texture make them.
+// symbol, the most square triples of the best-confirmed ones; then, where a
+// symbol is read or more candidates wait than those saw, each candidate with
+// its neighbours, while candidates remain that no symbol read holds. True
+// when the ladder should stop.
 bool ReadCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const GridEffort& effort,
-                    std::size_t finderLikeFrom, Reads& reads, QrTrace* trace) {
+                    const FinderLike& evidence, Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   MarkExplained(g, reads, 0);
   const std::size_t unexplained = CountUnexplained(g);
   reads.pending = false;
-  if (unexplained >= finderLikeFrom) reads.finderLike = true;
+  if (CountFinderLike(g, evidence) >= evidence.count) reads.finderLike = true;
   if (unexplained < 3) return false;
   if (!reads.found) {
     QrChooseFinderTriples(g.candidates, reads.Triples(), g.triples);
     if (ReadTriples(ws, name, pic, effort, reads, trace)) return true;
+    if (!reads.found && unexplained <= kCandidatesSeenAtFirst) return false;
   }
   if (reads.found && CountUnexplained(g) < 3) return false;
   QrChooseNearbyTriples(g.candidates, g.explained, g.order, g.triples);
@@ -384,7 +410,7 @@ bool ReadWithinLightClass(QrDecodeWorkspace& ws, QrGreyPicture& pic, const GridE
   if (within == global) return false;
   pic.threshold = within;
   ScanFinderCandidates(g, pic, kQrCommonFinderWidth, trace);
-  const bool stop = ReadCandidates(ws, "picture grid, light levels split", pic, effort, 1, reads, trace);
+  const bool stop = ReadCandidates(ws, "picture grid, light levels split", pic, effort, kCommonFinderLike, reads, trace);
   pic.threshold = global;
   return stop;
 }
@@ -417,12 +443,12 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, Q
     const QrGreyPicture& pic = kind == GridPicture::kGrey ? grey : g.local;
     ScanFinderCandidates(g, pic, kQrCommonFinderWidth, trace);
     if (kind == GridPicture::kGrey) greyInverseLinedUp = g.scan.inverseLinedUp;
-    if (ReadCandidates(ws, NameOf(kind), pic, everything, 1, reads, trace)) return true;
+    if (ReadCandidates(ws, NameOf(kind), pic, everything, kCommonFinderLike, reads, trace)) return true;
     if (kind == GridPicture::kGrey) worthMore = small || QrMeanRunLength(g.scan) >= kQuietMeanRun;
     if (!worthMore) return false;
     if (WorthScanning(reads, small, kind, kQrSmallestFinderWidth, greyInverseLinedUp)) {
       ScanFinderCandidates(g, pic, kQrSmallestFinderWidth, trace);
-      if (ReadCandidates(ws, NameOf(kind), pic, everything, 3, reads, trace)) return true;
+      if (ReadCandidates(ws, NameOf(kind), pic, everything, kSmallestFinderLike, reads, trace)) return true;
     }
     if (kind == GridPicture::kGrey && !reads.found && !reads.finderLike &&
         ReadWithinLightClass(ws, grey, everything, reads, trace))
@@ -473,8 +499,9 @@ bool ReadFromFirstPassCandidates(QrDecodeWorkspace& ws, std::int32_t width, std:
   g.explained.assign(g.candidates.size(), 0);
   reads.scale = 1;
   const bool stop =
-      ReadCandidates(ws, "picture grid, from the first pass's candidates", binary, GridEffort{2, nullptr}, 1, reads,
-                     trace);
+      ReadCandidates(ws, "picture grid, from the first pass's candidates", binary, GridEffort{2, nullptr},
+                     kNeverFinderLike, reads, trace);
+  reads.someClustersUnlisted = !complete;
   if (!complete) reads.pending = true;
   return stop;
 }
@@ -491,7 +518,10 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const QrPixels& pixels, const QrRead
   if (ReadFromFirstPassFinders(ws, width, height, reads, trace)) return;
   if (ReadFromFirstPassCandidates(ws, width, height, reads, trace)) return;
   if (!limits.everyAttempt || (reads.found && !reads.pending)) return;
-  const bool missedAtFullSize = reads.pending;  // candidates of the first pass's scan that no read holds
+  // What the first pass's scan at full size left: before a read its
+  // clusters are not finder-like enough to send the grid over the whole of
+  // a large picture, unless it listed only some of them.
+  const bool missedAtFullSize = reads.found ? reads.pending : reads.someClustersUnlisted;
   // A colour picture's luma levels wait in the grey picture's buffer.
   const QrPixels grid =
       pixels.kind == QrPixelKind::kGreyPlanes ? QrPixels{g.picture.grey.data(), width, height, QrPixelKind::kGrey} : pixels;

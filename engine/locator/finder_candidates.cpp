@@ -381,6 +381,12 @@ void AddTriplesOf(const std::array<const QrFinderCandidate*, 3>& three, const st
   }
 }
 
+// The squared lengths of a triple's two legs, summed.
+double Span(const QrFinderTriple& t) {
+  const auto d2 = [](QrPointF a, QrPointF b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); };
+  return d2(t.topLeft.centre, t.topRight.centre) + d2(t.topLeft.centre, t.bottomLeft.centre);
+}
+
 void SortByScore(std::vector<QrFinderTriple>& triples) {
   std::stable_sort(triples.begin(), triples.end(), [](const auto& p, const auto& q) { return p.score < q.score; });
 }
@@ -415,7 +421,11 @@ void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::s
     for (std::size_t j = i + 1; j < count; ++j)
       for (std::size_t k = j + 1; k < count; ++k)
         AddTriplesOf({&best[i], &best[j], &best[k]}, {places[i], places[j], places[k]}, -1, triples);
-  std::sort(triples.begin(), triples.end(), [](const auto& p, const auto& q) { return p.score < q.score; });
+  // Of equal scores (the lattice of finders on a sheet of labels makes many
+  // perfect squares) the smallest first: a symbol's own three lie closest.
+  std::sort(triples.begin(), triples.end(), [](const auto& p, const auto& q) {
+    return p.score != q.score ? p.score < q.score : Span(p) < Span(q);
+  });
   if (triples.size() > maxTriples) triples.resize(maxTriples);
 }
 
