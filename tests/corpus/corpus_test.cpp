@@ -42,7 +42,7 @@ struct Floor {
 constexpr Floor kFloors[] = {
     {Kind::Tilt, 0.95},          // 30
     {Kind::Perspective, 0.95},   // 30
-    {Kind::Blur, 0.85},          // 28
+    {Kind::Blur, 0.85},          // 27
     {Kind::Noise, 0.95},         // 30
     {Kind::UnevenLight, 0.90},   // 30
     {Kind::LowContrast, 0.95},   // 30
