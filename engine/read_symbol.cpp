@@ -379,12 +379,10 @@ bool ReadCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture
 
 // Whether a further scan is worth its cost. After a read, only where the
 // last scan left candidates that could be a symbol no read holds. Before it:
-// in a small picture, whose scans cost little, always; the grey picture's
-// smallest finders and the local threshold's common ones always, as they
-// are the steps that read small modules and low contrast, which leave no
-// trace in the scans before them; the rest where some scan found three
-// candidates that could be a symbol's finders (and the negative where the
-// grey picture's rows held light-centred finders lined up).
+// in a small picture, whose scans cost little, always; the grey picture's own
+// scans always; the local thresholds and the negative only where some scan
+// found something finder-like (and the negative also where the grey
+// picture's rows held light-centred finders lined up).
 bool WorthScanning(const Reads& reads, bool small, GridPicture kind, int minWidth, std::int64_t greyInverseLinedUp) {
   if (reads.found) return reads.pending;
   if (small || reads.finderLike) return true;

@@ -163,23 +163,19 @@ struct RunWindow {
 };
 
 // The 1:1:3:1:1 matches of one scanned row, in the order of their centres:
-// those of the width, narrower ones, and light-centred ones.
+// those of the width, and light-centred ones.
 struct RowMatches {
   std::vector<QrRowMatch>& matches;
-  std::vector<QrRowMatch>& narrower;
   std::vector<QrRowMatch>& inverse;
 };
 
 void MatchRow(const QrGreyPicture& pic, int y, int minWidth, const RowMatches& out, std::int64_t& runs,
               std::vector<std::uint64_t>& darkWords) {
   std::vector<QrRowMatch>& matches = out.matches;
-  matches.clear(), out.narrower.clear(), out.inverse.clear();
+  matches.clear(), out.inverse.clear();
   const auto other = [&](bool darkCentre, const RunWindow& window, int end) {
-    if (!window.Matches(kQrSmallestFinderWidth)) return;
-    if (!darkCentre)
+    if (!darkCentre && window.Matches(kQrSmallestFinderWidth))
       out.inverse.push_back({window.CentreBefore(end), window.Total(), false});
-    else if (window.Total() < minWidth)
-      out.narrower.push_back({window.CentreBefore(end), window.Total(), false});
   };
   const int w = pic.width;
   const std::uint8_t* row = pic.Row(y);
@@ -254,9 +250,8 @@ void QrScanFinderCandidates(const QrGreyPicture& pic, int minWidth, QrFinderScan
                      std::max<std::size_t>(kQrMaxFinderCandidates,
                                            static_cast<std::size_t>(std::int64_t{pic.width} * pic.height /
                                                                     kQrPixelsPerFinderCandidate))};
-  storage.previous.clear(), storage.previousNarrower.clear(), storage.previousInverse.clear();
-  storage.runs = storage.pixels = storage.crossChecked = 0;
-  storage.narrowerMatches = storage.narrowerLinedUp = storage.inverseMatches = storage.inverseLinedUp = 0;
+  storage.previous.clear(), storage.previousInverse.clear();
+  storage.runs = storage.pixels = storage.inverseLinedUp = 0;
   // Rows a step apart that every finder of the width crosses twice. A match
   // is confirmed across the column only where the
   // scanned row before has one at the same place: a finder's centre spans
@@ -270,13 +265,9 @@ void QrScanFinderCandidates(const QrGreyPicture& pic, int minWidth, QrFinderScan
   const std::int64_t failures = std::max(kLeastFailedChecks, std::int64_t{pic.width} * pic.height / kPixelsPerFailedCheck);
   std::int64_t failed = 0, confirmed = 0;
   for (int y = 0; y < pic.height; y += step) {
-    MatchRow(pic, y, minWidth, {storage.current, storage.narrower, storage.inverse}, storage.runs, storage.dark);
+    MatchRow(pic, y, minWidth, {storage.current, storage.inverse}, storage.runs, storage.dark);
     storage.pixels += pic.width;
-    storage.narrowerMatches += static_cast<std::int64_t>(storage.narrower.size());
-    storage.inverseMatches += static_cast<std::int64_t>(storage.inverse.size());
-    storage.narrowerLinedUp += LinedUp(storage.previousNarrower, storage.narrower);
     storage.inverseLinedUp += LinedUp(storage.previousInverse, storage.inverse);
-    std::swap(storage.previousNarrower, storage.narrower);
     std::swap(storage.previousInverse, storage.inverse);
     auto earlier = storage.previous.begin();
     for (QrRowMatch& m : storage.current) {
@@ -284,7 +275,6 @@ void QrScanFinderCandidates(const QrGreyPicture& pic, int minWidth, QrFinderScan
       while (earlier != storage.previous.end() && earlier->centre < m.centre - m.width) ++earlier;
       for (auto p = earlier; p != storage.previous.end() && p->centre <= m.centre + m.width; ++p) {
         if (!SameFinder(*p, m)) continue;
-        storage.crossChecked += !p->confirmed + !m.confirmed;
         for (const auto& [match, row] : {std::pair{&*p, y - step}, std::pair{&m, y}}) {
           if (match->confirmed) continue;
           match->confirmed = true;

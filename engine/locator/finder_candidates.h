@@ -54,16 +54,14 @@ struct QrRowMatch {
 // so that a scan allocates nothing once grown.
 struct QrFinderScanStorage {
   std::vector<QrRowMatch> previous, current;
-  // The same for matches the scan does not confirm: narrower than its
-  // width (down to the smallest), and with light and dark swapped.
-  std::vector<QrRowMatch> previousNarrower, narrower, previousInverse, inverse;
+  // The same with light and dark swapped (down to the smallest width), which
+  // the scan does not confirm.
+  std::vector<QrRowMatch> previousInverse, inverse;
   std::vector<std::uint64_t> dark;  // a scanned row's dark bits
   std::int64_t runs = 0, pixels = 0;  // of the rows scanned
-  std::int64_t crossChecked = 0;       // matches lined up in two scanned rows, handed to the cross-checks
-  // Of the matches not confirmed: all, and those lined up in two scanned
-  // rows as a finder's centre would be; what a scan of the smallest finders,
-  // or of the negative, would start from.
-  std::int64_t narrowerMatches = 0, narrowerLinedUp = 0, inverseMatches = 0, inverseLinedUp = 0;
+  // Light-centred matches lined up in two scanned rows, as a finder's centre
+  // would be: what a scan of the negative would start from.
+  std::int64_t inverseLinedUp = 0;
 };
 
 // Scans the rows for finders at least minWidth pixels wide; candidates and
