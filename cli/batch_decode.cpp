@@ -155,6 +155,5 @@ int RunBatchDecode(const BatchDecodeOptions& options) {
       },
       threads, kWindowPerThread * static_cast<std::size_t>(threads));
   progress.Finish();
-  std::fflush(stdout);
   return status;
 }

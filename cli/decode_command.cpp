@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -302,7 +304,24 @@ int DecodePictureFile(const DecodeOptions& options, QrDecodeWorkspace& ws, const
   return options.trace ? std::max(status, WriteTrace(options, traceStem, trace)) : status;
 }
 
-int RunDecode(DecodeOptions& options) {
+// The status once every result is out: a write of standard output that
+// failed (a full disk, a closed pipe) loses results, so it is an error, not
+// a success.
+int WithOutputWritten(const DecodeOptions& options, int status) {
+  const bool flushed = std::fflush(stdout) == 0;
+  const int reason = errno;  // of the flush; an earlier write's is gone
+  if (flushed && std::ferror(stdout) == 0) return status;
+  if (!options.quiet)
+    std::fprintf(stderr, "qr2d decode: cannot write the results to standard output%s%s\n", flushed ? "" : ": ",
+                 flushed ? "" : std::strerror(reason));
+  return std::max(status, kExitUsage);
+}
+
+int RunDecodes(DecodeOptions& options);
+
+int RunDecode(DecodeOptions& options) { return WithOutputWritten(options, RunDecodes(options)); }
+
+int RunDecodes(DecodeOptions& options) {
   if (WantsBatchDecode(options.jobs, options.recursive))
     return RunBatchDecode({options.files, options.recursive, options.jobs,
                            options.raw ? "--raw" : options.matrix ? "--matrix" : options.trace ? "--trace" : ""});
@@ -341,9 +360,7 @@ int RunDecode(DecodeOptions& options) {
     const int one = options.matrix ? DecodeMatrixFile(options, file) : DecodePictureFile(options, ws, file, stems[i]);
     status = std::max(status, one);
   }
-  status = std::max(status, options.parts->Finish(options.json));
-  std::fflush(stdout);
-  return status;
+  return std::max(status, options.parts->Finish(options.json));
 }
 
 }  // namespace

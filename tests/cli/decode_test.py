@@ -7,7 +7,7 @@ import os
 import subprocess
 import unittest
 
-from cli_support import Qr2dTest, have, run
+from cli_support import QR2D, Qr2dTest, have, run
 
 
 class SeveralFiles(Qr2dTest):
@@ -158,3 +158,21 @@ class OtherFormats(Qr2dTest):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class OutputThatCannotBeWritten(Qr2dTest):
+    """Results lost on the way out are a failure, not a success: every form
+    of output, one file or many, on one thread or several."""
+
+    def test_a_full_device_exits_2_and_says_so(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        good = self.encode_png("lost on the way", "good.png")
+        for form in ([], ["--json"], ["--raw"], ["-j", "2"], ["-r"]):
+            with self.subTest(form=form), open("/dev/full", "wb") as full:
+                r = subprocess.run([QR2D, "decode"] + form + [good], stdout=full, stderr=subprocess.PIPE, timeout=120)
+                self.assertEqual(r.returncode, 2)
+                self.assertIn(b"cannot write the results to standard output", r.stderr)
+        with open("/dev/full", "wb") as full:
+            r = subprocess.run([QR2D, "decode", "-q", good], stdout=full, stderr=subprocess.PIPE, timeout=120)
+        self.assertEqual((r.returncode, r.stderr), (2, b""))
