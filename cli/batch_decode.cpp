@@ -1,15 +1,19 @@
 #include "cli/batch_decode.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/bounded_read.h"
 #include "cli/ordered_parallel.h"
 #include "cli/picture_walk.h"
 #include "cli/symbol_json.h"
@@ -59,13 +63,36 @@ struct Worker {
   std::vector<QrSymbolRead> symbols;
 };
 
+// A plain file through its reader; a pipe or a device (a FIFO, <(...)) is
+// read once, as it comes, since it cannot be opened twice. Empty when it
+// could not be read, with the words for it in problem.
+std::optional<AnyPictureRead> ReadPicture(const std::string& path, DibImage& image,
+                                          const PictureMessageCallback& messages, std::string& problem) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return ReadAnyPictureFile(path, image, messages);
+  const BoundedRead stream = ReadBoundedPath(path, MaxPictureInputBytes());
+  switch (stream.outcome) {
+    case BoundedRead::Outcome::Whole: break;
+    case BoundedRead::Outcome::Failed: problem = std::string("cannot be read: ") + std::strerror(stream.error); return {};
+    case BoundedRead::Outcome::TooLong:
+      problem = "the file holds more than " + ByteSizeText(MaxPictureInputBytes()) +
+                ", more than the largest picture accepted; reading stopped there";
+      return {};
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream.bytes.data());
+  return ReadAnyPictureBytes(std::span(bytes, stream.bytes.size()), image, messages);
+}
+
 Outcome DecodeOne(const WalkEntry& entry, Worker& w) {
   if (!entry.problem.empty()) return Unreadable(entry.path, entry.problem);
   std::string messages;
   const PictureMessageCallback collect = [&](PictureMessageKind, const char* caption, const char* text) {
     messages += entry.path + ": " + caption + ": " + text + "\n";
   };
-  const AnyPictureRead read = ReadAnyPictureFile(entry.path, w.image, collect);
+  std::string problem;
+  const std::optional<AnyPictureRead> picture = ReadPicture(entry.path, w.image, collect, problem);
+  if (!picture) return Unreadable(entry.path, problem, std::move(messages));
+  const AnyPictureRead& read = *picture;
   if (read.unsupported)
     return Unreadable(entry.path, std::string(PictureKindName(read.kind)) + " pictures are not supported",
                       std::move(messages));

@@ -118,6 +118,22 @@ class Streams(Qr2dTest):
         r = run(["decode", "/dev/stdin"], input=data)
         self.assertEqual((r.returncode, r.stdout), (0, b"through a pipe\n"), r.stderr)
 
+    def test_batch_mode_reads_a_stream_once_too(self):
+        png = self.encode_png("through a pipe, in a batch", "pipe.png")
+        with open(png, "rb") as f:
+            data = f.read()
+        fifo = self.path("fifo.png")
+        os.mkfifo(fifo)
+        writer = subprocess.Popen(["sh", "-c", 'cat "$1" > "$2"', "sh", png, fifo])
+        r = run(["decode", "-j", "2", fifo, png], timeout=60)
+        writer.wait(timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        records = [json.loads(line) for line in r.stdout.splitlines()]
+        self.assertEqual([(x["file"], x["text"]) for x in records],
+                         [(fifo, "through a pipe, in a batch"), (png, "through a pipe, in a batch")])
+        r = run(["decode", "-j", "2", "/dev/stdin"], input=data, timeout=60)
+        self.assertEqual((r.returncode, json.loads(r.stdout)["text"]), (0, "through a pipe, in a batch"), r.stderr)
+
 
 class OtherFormats(Qr2dTest):
     """GIF through giflib, WebP through libwebp."""
