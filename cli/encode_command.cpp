@@ -352,6 +352,9 @@ void DeclareEncodeOptions(CLI::App& cmd, EncodeOptions& o) {
   cmd.add_option("--eci", o.modes.eci,
                  "write an ECI designator and the text in that character set (utf-8, iso-8859-1..16, shift_jis, "
                  "windows-1250..1256, utf-16be, us-ascii, big5, gb18030, euc-kr, or a number)")
+      ->check(CLI::Validator(
+          [](std::string& name) { return name.empty() ? std::string("give a character set, not an empty name") : std::string(); },
+          "CHARSET"))
       ->type_name("CHARSET");
   cmd.add_option("--parts", o.modes.parts,
                  "split the text over N symbols by structured append, written as FILE-1 ... FILE-N (with -o FILE)")

@@ -108,7 +108,9 @@ PictureReadResult ReadJpeg(const PictureInput& in, DibImage& image, const Pictur
   return Failed(PictureReadStatus::JpegReadFailed, PictureFormat::Jpeg);
 }
 
-// Chooses the reader by the first bytes (and, for a file, a ".bmp" name).
+// Chooses the reader by the first bytes: PNG and JPEG by their signatures,
+// whatever the name; otherwise a ".bmp" name goes to the BMP reader, whose
+// words tell what is wrong with a damaged bitmap.
 PictureReadResult ReadPicture(const PictureInput& in, bool bmpName, DibImage& image,
                               const PictureMessageCallback& messages, const PictureLimits& limits) {
   std::array<std::uint8_t, 8> head{};
@@ -117,9 +119,9 @@ PictureReadResult ReadPicture(const PictureInput& in, bool bmpName, DibImage& im
     return Failed(PictureReadStatus::PictureUnreadable, PictureFormat::Unknown, errno);
   const std::span<const std::uint8_t> first(head.data(), got);
   if (IsPngSignature(first)) return ReadPng(in, image, messages, limits);
+  if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) return ReadJpeg(in, image, messages, limits);
   if (bmpName) return ReadBmp(in, image, limits);
   if (got == 0) return Failed(PictureReadStatus::PictureEmpty, PictureFormat::Unknown);
-  if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) return ReadJpeg(in, image, messages, limits);
   if (got >= 2 && head[0] == 'B' && head[1] == 'M') return ReadBmp(in, image, limits);
   return Failed(PictureReadStatus::PictureUnknownFormat, PictureFormat::Unknown);
 }

@@ -4,6 +4,7 @@ message of its own for each way a file can fail."""
 
 import json
 import os
+import shutil
 import subprocess
 import unittest
 
@@ -133,6 +134,24 @@ class Streams(Qr2dTest):
                          [(fifo, "through a pipe, in a batch"), (png, "through a pipe, in a batch")])
         r = run(["decode", "-j", "2", "/dev/stdin"], input=data, timeout=60)
         self.assertEqual((r.returncode, json.loads(r.stdout)["text"]), (0, "through a pipe, in a batch"), r.stderr)
+
+
+class KindByBytes(Qr2dTest):
+    """A picture's kind is told by its first bytes, whatever its name says."""
+
+    def test_a_jpeg_or_png_under_another_name(self):
+        self.need("convert")
+        png = self.encode_png("named wrongly", "right.png")
+        jpeg = self.path("photo.bmp")
+        subprocess.run(["convert", png, "jpeg:" + jpeg], check=True)
+        named_jpg = self.path("drawing.jpg")
+        shutil.copy(png, named_jpg)
+        for path in (jpeg, named_jpg):
+            for form in ([], ["-j", "2"]):
+                with self.subTest(path=path, form=form):
+                    r = run(["decode"] + form + [path])
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    self.assertIn(b"named wrongly", r.stdout)
 
 
 class OtherFormats(Qr2dTest):

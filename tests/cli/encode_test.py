@@ -199,6 +199,7 @@ class Refusals(Qr2dTest):
             (["-v", "41", "x"], 2, "--symversion"),
             (["--mask", "8", "x"], 2, "--mask"),
             (["-8", "--mode", "numeric", "1"], 2, "excludes"),
+            (["--eci", "", "x"], 2, "--eci: give a character set, not an empty name"),
         ]
         for args, status, words in cases:
             with self.subTest(args=args[:3]):

@@ -35,9 +35,10 @@ Bytes SmallBmp() {
   return MakeBmp(shape);
 }
 
-// The reader is chosen by the first bytes for PNG, then by the ".bmp" ending,
-// then by the first bytes again; a file of no known kind reaches no reader.
-TEST(ReadPictureFile, ChoosesTheReaderByContentForPngAndByNameOtherwise) {
+// The reader is chosen by the first bytes for PNG and JPEG, then by the
+// ".bmp" ending, then by the first bytes again; a file of no known kind
+// reaches no reader.
+TEST(ReadPictureFile, ChoosesTheReaderByContentForPngAndJpegAndByNameOtherwise) {
   struct Case {
     const char* name;
     Bytes bytes;
@@ -56,7 +57,8 @@ TEST(ReadPictureFile, ChoosesTheReaderByContentForPngAndByNameOtherwise) {
       {"drawing.bmp", SmallPng(), PictureFormat::Png, PictureReadStatus::PictureOk},
       {"drawing.jpg", SmallPng(), PictureFormat::Png, PictureReadStatus::PictureOk},
       {"bitmap.jpg", SmallBmp(), PictureFormat::Bmp, PictureReadStatus::PictureOk},
-      {"photo.bmp", SmallJpeg(), PictureFormat::Bmp, PictureReadStatus::BmpNotBitmap},
+      {"photo.bmp", SmallJpeg(), PictureFormat::Jpeg, PictureReadStatus::PictureOk},
+      {"broken.bmp", Bytes(64, 'x'), PictureFormat::Bmp, PictureReadStatus::BmpNotBitmap},
       {"a.bmp.txt", SmallBmp(), PictureFormat::Bmp, PictureReadStatus::PictureOk},
       {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + 20), PictureFormat::Jpeg,
        PictureReadStatus::JpegReadFailed},
