@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "image/picture_limits.h"
 #include "qr2d/qr2d.h"
 
 namespace py = pybind11;
@@ -49,19 +50,34 @@ struct ArrayPicture {
   qr2d::ImageView view;
 };
 
-ArrayPicture ViewOf(py::handle image) {
+ArrayPicture ViewOf(py::handle image, std::int64_t maxPixels) {
   // A PIL image: its pixels through NumPy, in one of the modes read directly.
   if (py::hasattr(image, "mode") && py::hasattr(image, "convert") && !py::isinstance<py::array>(image)) {
     const std::string mode = py::str(image.attr("mode"));
+    const py::module_ np = py::module_::import("numpy");
+    // 16-bit grey (a PNG of 16 bits, say): its upper byte, as the picture
+    // readers of qr2d decode take it; PIL's own conversion clips it to white.
+    if (mode == "I" || mode.rfind("I;16", 0) == 0)
+      return ViewOf(np.attr("right_shift")(np.attr("clip")(np.attr("asarray")(image), 0, 65535), 8)
+                        .attr("astype")("uint8"),
+                    maxPixels);
     py::object converted = py::reinterpret_borrow<py::object>(image);
     if (mode != "L" && mode != "RGB" && mode != "RGBA")
       converted = image.attr("convert")(mode == "LA" || mode == "PA" || mode == "P" ? "RGBA" : "RGB");
-    return ViewOf(py::module_::import("numpy").attr("asarray")(converted));
+    return ViewOf(np.attr("asarray")(converted), maxPixels);
   }
   auto any = py::array::ensure(image);
   if (!any) throw py::type_error("decode() takes a NumPy array or a PIL image");
   if (!any.dtype().is(py::dtype::of<std::uint8_t>()))
     throw py::type_error("decode() takes an array of uint8, not " + std::string(py::str(any.dtype())));
+  // Before any copy: an array may claim far more pixels than it holds (a
+  // view of stride 0).
+  if (any.ndim() >= 2) {
+    const double pixels = static_cast<double>(any.shape(0)) * static_cast<double>(any.shape(1));
+    if (pixels > static_cast<double>(maxPixels))
+      throw py::value_error("the picture has " + std::to_string(any.shape(0)) + " x " + std::to_string(any.shape(1)) +
+                            " pixels, more than max_pixels (" + std::to_string(maxPixels) + ")");
+  }
   ArrayPicture pic;
   pic.array = py::array_t<std::uint8_t>::ensure(any);
   const int dims = static_cast<int>(pic.array.ndim());
@@ -94,10 +110,13 @@ struct SharedDecoder {
 };
 
 // max_symbols: None for every symbol; 0 is refused as the library refuses it.
+// max_pixels: the largest picture taken, as qr2d decode's --max-pixels.
 std::vector<qr2d::Symbol> Decode(SharedDecoder& shared, py::handle image, bool tryHarder,
-                                 std::optional<std::size_t> maxSymbols) {
+                                 std::optional<std::size_t> maxSymbols, std::int64_t maxPixels) {
   if (maxSymbols && *maxSymbols == 0) throw py::value_error("max_symbols must be at least 1, or None for every symbol");
-  const ArrayPicture pic = ViewOf(image);
+  if (maxPixels < 1 || maxPixels > kMaxPicturePixels)
+    throw py::value_error("max_pixels must be 1 to " + std::to_string(kMaxPicturePixels));
+  const ArrayPicture pic = ViewOf(image, maxPixels);
   qr2d::Result<std::vector<qr2d::Symbol>> result(qr2d::Error::Internal);
   {
     py::gil_scoped_release released;
@@ -229,16 +248,17 @@ PYBIND11_MODULE(qr2d, m) {
   py::class_<SharedDecoder>(m, "Decoder", "Keeps its work buffers between decodes; one decode at a time.")
       .def(py::init<>())
       .def("decode", &Decode, py::arg("image"), py::kw_only(), py::arg("try_harder") = true,
-           py::arg("max_symbols") = py::none(),
+           py::arg("max_symbols") = py::none(), py::arg("max_pixels") = kDefaultMaxPicturePixels,
            "The symbols of a picture (NumPy uint8 array H x W, H x W x 3 RGB, H x W x 4 RGBA, or a PIL image).");
 
   m.def(
       "decode",
-      [](py::handle image, bool tryHarder, std::optional<std::size_t> maxSymbols) {
+      [](py::handle image, bool tryHarder, std::optional<std::size_t> maxSymbols, std::int64_t maxPixels) {
         SharedDecoder decoder;
-        return Decode(decoder, image, tryHarder, maxSymbols);
+        return Decode(decoder, image, tryHarder, maxSymbols, maxPixels);
       },
       py::arg("image"), py::kw_only(), py::arg("try_harder") = true, py::arg("max_symbols") = py::none(),
+      py::arg("max_pixels") = kDefaultMaxPicturePixels,
       "Every symbol of a picture, each verified by error correction; [] when none is read.\n"
       "image: NumPy uint8 array (H x W grey, H x W x 3 RGB, H x W x 4 RGBA) or a PIL image.");
 

@@ -225,3 +225,26 @@ def test_every_symbol_of_a_sheet_unless_fewer_are_asked_for():
     assert len(qr2d.Decoder().decode(sheet, max_symbols=4)) == 4
     with pytest.raises(ValueError):
         qr2d.decode(sheet, max_symbols=0)
+
+
+@pytest.mark.parametrize("mode", ["I", "I;16"])
+def test_sixteen_bit_pictures_read_by_their_upper_byte(mode):
+    # Ink and paper well inside 16 bits: PIL's own conversion to 8 bits clips both to white.
+    dark = np.kron(np.asarray(qr2d.encode("sixteen bits")), np.ones((4, 4), np.uint8)).astype(bool)
+    dark = np.pad(dark, 16, constant_values=False)
+    levels = np.where(dark, 10000, 50000)
+    image = PIL.fromarray(levels.astype(np.int32 if mode == "I" else np.uint16), mode=mode)
+    assert [s.text for s in qr2d.decode(image)] == ["sixteen bits"]
+
+
+def test_a_picture_larger_than_max_pixels_is_refused_before_it_is_copied():
+    # Ten thousand million pixels that take one byte: a copy would take gigabytes.
+    huge = np.lib.stride_tricks.as_strided(np.zeros(1, np.uint8), shape=(100000, 100000), strides=(0, 0))
+    with pytest.raises(ValueError, match="max_pixels"):
+        qr2d.decode(huge)
+    picture = draw(qr2d.encode("within the limit"))[:, :, 1].copy()
+    with pytest.raises(ValueError, match="max_pixels"):
+        qr2d.decode(picture, max_pixels=picture.size - 1)
+    assert [s.text for s in qr2d.Decoder().decode(picture, max_pixels=picture.size)] == ["within the limit"]
+    with pytest.raises(ValueError):
+        qr2d.decode(picture, max_pixels=0)
