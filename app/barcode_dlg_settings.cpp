@@ -1,7 +1,10 @@
 // What the window remembers between runs: the camera, its geometry, the
 // level, mask and block size, and the folder of the last picture or symbol.
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
+#include <QStyle>
 
 #include "app/barcode_dlg.h"
 
@@ -13,6 +16,17 @@ constexpr auto kMaskKey = "mask";
 constexpr auto kBlockSizeKey = "blockSize";
 constexpr auto kLastFolderKey = "lastFolder";
 
+// Whether the window as placed lies on one of the screens and fits it.
+bool FitsTheScreens(const QWidget& window) {
+  const QRect placed = window.frameGeometry();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect available = screen->availableGeometry();
+    if (placed.width() <= available.width() && placed.height() <= available.height() && available.intersects(placed))
+      return true;
+  }
+  return false;
+}
+
 // A stored index, or fallback when it is missing or out of range.
 int StoredIndex(const QSettings& settings, const char* key, int count, int fallback) {
   bool ok = false;
@@ -23,7 +37,13 @@ int StoredIndex(const QSettings& settings, const char* key, int count, int fallb
 
 void CBarcodeDlg::RestoreSettings() {
   const QSettings settings;
-  restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
+  // A stored place that no screen holds (another machine's, or an edited
+  // file) gives the default size, centred.
+  const QByteArray geometry = settings.value(QLatin1String(kGeometryKey)).toByteArray();
+  const QSize defaultSize = size();
+  if (!geometry.isEmpty() && (!restoreGeometry(geometry) || !FitsTheScreens(*this)))
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, defaultSize,
+                                    QGuiApplication::primaryScreen()->availableGeometry()));
   m_nLevelIndex = StoredIndex(settings, kLevelKey, 4, m_nLevelIndex);
   m_nMaskType = StoredIndex(settings, kMaskKey, 9, m_nMaskType);
   m_nBlockSizeIndex = StoredIndex(settings, kBlockSizeKey, 10, m_nBlockSizeIndex);

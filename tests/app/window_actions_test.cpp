@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QDataStream>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
@@ -87,6 +89,7 @@ class WindowActionsTest : public QObject {
   void everySymbolOfAPictureListed();
   void aboutAction();
   void settingsRemembered();
+  void storedGeometryOutsideTheScreensIsNotRestored();
 };
 
 // Escape belongs to the focused control; the program goes on.
@@ -273,6 +276,40 @@ void WindowActionsTest::settingsRemembered() {
   QCOMPARE(next.m_nModuleSize, 6);
   QCOMPARE(next.size(), size);
   QCOMPARE(next.ChosenCamera(), std::string("replay:/nowhere"));
+}
+
+// A stored geometry the screens cannot hold (a settings file edited or made
+// on another machine) gives the default size, centred, not a window that
+// grows until the system kills the program.
+void WindowActionsTest::storedGeometryOutsideTheScreensIsNotRestored() {
+  QByteArray stored;
+  QSize defaultSize;
+  {
+    DialogFixture f;
+    defaultSize = f.Dlg().size();
+    // The window's own saved geometry with its rectangles made huge.
+    QDataStream in(f.Dlg().saveGeometry());
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    QRect frame, normal, geometry;
+    qint32 screen = 0, screenWidth = 0;
+    quint8 maximized = 0, fullScreen = 0;
+    in >> magic >> major >> minor >> frame >> normal >> screen >> maximized >> fullScreen >> screenWidth >> geometry;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    const auto huge = [](QRect r) { return QRect(r.topLeft(), QSize(1 << 30, 1 << 30)); };
+    QDataStream out(&stored, QIODevice::WriteOnly);
+    out << magic << major << minor << huge(frame) << huge(normal) << screen << maximized << fullScreen << screenWidth
+        << huge(geometry);
+    f.Dlg().OnDestroy();
+    QSettings().setValue(QStringLiteral("geometry"), stored);
+    CBarcodeDlg next;
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    const QRect screens = next.screen()->availableGeometry();
+    QVERIFY2(next.width() <= screens.width() && next.height() <= screens.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(next.width()).arg(next.height())));
+    QCOMPARE(next.size(), defaultSize);
+  }
 }
 
 QTEST_MAIN(WindowActionsTest)
