@@ -15,6 +15,7 @@
 
 #include "cli/bounded_read.h"
 #include "cli/ordered_parallel.h"
+#include "cli/shown_name.h"
 #include "cli/picture_walk.h"
 #include "cli/symbol_json.h"
 #include "engine/read_symbol.h"
@@ -51,7 +52,7 @@ Outcome Failure(const std::string& file, QrResult code) {
 }
 
 Outcome Unreadable(const std::string& file, const std::string& text, std::string messages = {}) {
-  messages += file + ": " + text + "\n";
+  messages += ShownName(file, stderr) + ": " + text + "\n";
   return {Line({{"file", file}, {"ok", false}, {"message", text}}), std::move(messages), kExitUnreadable};
 }
 
@@ -87,7 +88,7 @@ Outcome DecodeOne(const WalkEntry& entry, Worker& w) {
   if (!entry.problem.empty()) return Unreadable(entry.path, entry.problem);
   std::string messages;
   const PictureMessageCallback collect = [&](PictureMessageKind, const char* caption, const char* text) {
-    messages += entry.path + ": " + caption + ": " + text + "\n";
+    messages += ShownName(entry.path, stderr) + ": " + caption + ": " + text + "\n";
   };
   std::string problem;
   const std::optional<AnyPictureRead> picture = ReadPicture(entry.path, w.image, collect, problem);

@@ -20,6 +20,7 @@
 #include "cli/commands.h"
 #include "cli/decode_modes_output.h"
 #include "cli/input_file.h"
+#include "cli/shown_name.h"
 #include "cli/symbol_json.h"
 #include "engine/decoder.h"
 #include "engine/read_symbol.h"
@@ -71,7 +72,7 @@ struct Decoded {
 void PrintError(const DecodeOptions& options, const std::string& file, const std::string& text) {
   if (options.quiet) return;
   const std::string sep = !text.empty() && text.front() == ' ' ? ":" : ": ";
-  std::fprintf(stderr, "%s%s%s\n", file.c_str(), sep.c_str(), text.c_str());
+  std::fprintf(stderr, "%s%s%s\n", ShownName(file, stderr).c_str(), sep.c_str(), text.c_str());
 }
 
 void PrintUsageError(const DecodeOptions& options, const std::string& text) {
@@ -163,7 +164,7 @@ int Report(const DecodeOptions& options, const std::string& file, const Decoded&
   } else {
     std::string text = SegmentText(*segments);
     if (options.escaped) text = EscapeForTerminal(text);
-    const std::string line = (options.named ? file + ": " : std::string()) + text + "\n";
+    const std::string line = (options.named ? ShownName(file, stdout) + ": " : std::string()) + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);  // the text may hold zero bytes
   }
   return kExitDecoded;
@@ -210,7 +211,7 @@ int DecodeMatrixFile(const DecodeOptions& options, const std::string& file) {
   std::vector<std::uint8_t> modules;
   int size = 0;
   if (const auto problem = ParseMatrixText(read.bytes, modules, size)) {
-    PrintUsageError(options, file + ": " + *problem);
+    PrintUsageError(options, ShownName(file, stderr) + ": " + *problem);
     return kExitUsage;
   }
   return Report(options, file, DecodeModules(modules, size));
@@ -277,7 +278,7 @@ int DecodePictureFile(const DecodeOptions& options, QrDecodeWorkspace& ws, const
   InputFile checked;
   if (const auto status = CheckPath(options, file, checked)) return *status;
   const PictureMessageCallback messages = [&options, &file](PictureMessageKind, const char* caption, const char* text) {
-    if (!options.quiet) std::fprintf(stderr, "%s: %s: %s\n", file.c_str(), caption, text);
+    if (!options.quiet) std::fprintf(stderr, "%s: %s: %s\n", ShownName(file, stderr).c_str(), caption, text);
   };
   DibImage image;
   AnyPictureRead read;

@@ -68,3 +68,47 @@ class TerminalEscaping(Qr2dTest):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def run_on_terminals(args):
+    """qr2d with standard output and standard error both on one pseudo terminal."""
+    leader, follower = pty.openpty()
+    p = subprocess.Popen([QR2D] + args, stdout=follower, stderr=follower)
+    os.close(follower)
+    out = b""
+    while True:
+        ready, _, _ = select.select([leader], [], [], 60)
+        if not ready:
+            break
+        try:
+            chunk = os.read(leader, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        out += chunk
+    os.close(leader)
+    p.wait(timeout=60)
+    return p.returncode, out.replace(b"\r\n", b"\n")
+
+
+class NamesOnTerminals(Qr2dTest):
+    """A file's name reaches a terminal as a decoded text does: its control
+    characters shown, on standard output and standard error alike."""
+
+    def test_names_are_escaped_on_terminals_and_kept_in_pipes(self):
+        picture = self.encode_png("named", "plain.png")
+        hostile = self.path("a\x1b]0;title\x07.png")
+        os.rename(picture, hostile)
+        missing = self.path("\x1b[2Jmissing.png")
+        for form in ([], ["-j", "2"]):
+            with self.subTest(form=form):
+                status, out = run_on_terminals(["decode"] + form + [hostile, missing])
+                self.assertNotEqual(status, 0)
+                self.assertNotIn(b"\x1b]0;", out)
+                self.assertNotIn(b"\x1b[2J", out)
+                self.assertIn(b"^[[2Jmissing.png", out)
+        status, out = run_on_terminals(["decode", hostile, hostile])
+        self.assertIn(b"a^[]0;title^G.png: named\n", out)
+        r = run(["decode", hostile, hostile])
+        self.assertIn(os.fsencode(hostile) + b": named\n", r.stdout)

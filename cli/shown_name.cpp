@@ -1,0 +1,9 @@
+#include "cli/shown_name.h"
+
+#include <unistd.h>
+
+#include "text/terminal_safe.h"
+
+std::string ShownName(const std::string& file, std::FILE* stream) {
+  return isatty(fileno(stream)) ? EscapeForTerminal(file) : file;
+}
