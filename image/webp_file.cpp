@@ -1,12 +1,38 @@
 #include "image/webp_file.h"
 
 #include <webp/decode.h>
+#include <webp/demux.h>
 
 #include <memory>
 
 #include "image/picture_limits.h"
 
+namespace {
+
+bool ReadStillWebp(std::span<const std::uint8_t> bytes, DibImage& image, std::string& error,
+                   const PictureLimits& limits);
+
+}  // namespace
+
+// An animation is read by its first frame, as a GIF is: a still bitstream of
+// its own inside the file.
 bool ReadWebpBytes(std::span<const std::uint8_t> bytes, DibImage& image, std::string& error,
+                   const PictureLimits& limits) {
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) return error = "damaged WebP file", false;
+  if (!features.has_animation) return ReadStillWebp(bytes, image, error, limits);
+  const WebPData data{bytes.data(), bytes.size()};
+  const std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demux(WebPDemux(&data), WebPDemuxDelete);
+  WebPIterator frame;
+  if (!demux || !WebPDemuxGetFrame(demux.get(), 1, &frame)) return error = "damaged WebP file", false;
+  const std::span<const std::uint8_t> first(frame.fragment.bytes, frame.fragment.size);
+  WebPDemuxReleaseIterator(&frame);
+  return ReadStillWebp(first, image, error, limits);
+}
+
+namespace {
+
+bool ReadStillWebp(std::span<const std::uint8_t> bytes, DibImage& image, std::string& error,
                    const PictureLimits& limits) {
   int width = 0, height = 0;
   if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) return error = "damaged WebP file", false;
@@ -33,3 +59,5 @@ bool ReadWebpBytes(std::span<const std::uint8_t> bytes, DibImage& image, std::st
   image = std::move(out);
   return true;
 }
+
+}  // namespace

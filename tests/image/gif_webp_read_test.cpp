@@ -3,6 +3,7 @@
 // refused with words, the image left alone.
 #include <gif_lib.h>
 #include <webp/encode.h>
+#include <webp/mux.h>
 #include <webp/types.h>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,43 @@ TEST(ReadWebpBytes, LosslessPixelsAndAlphaOnWhite) {
       const Bytes expected = x == 0 ? Bytes{255, 255, 255} : Bytes{0x80, 0x40, Red(x, y)};
       ASSERT_EQ(DibPixel(image, x, height - 1 - y), expected) << x << "," << y;
     }
+}
+
+// An animation is read by its first frame, as a GIF's is.
+TEST(ReadWebpBytes, AnimationByItsFirstFrame) {
+  const int width = 5, height = 3;
+  WebPAnimEncoderOptions options;
+  ASSERT_TRUE(WebPAnimEncoderOptionsInit(&options));
+  WebPAnimEncoder* encoder = WebPAnimEncoderNew(width, height, &options);
+  ASSERT_NE(encoder, nullptr);
+  WebPConfig config;
+  ASSERT_TRUE(WebPConfigInit(&config));
+  config.lossless = 1;
+  for (int frame = 0; frame < 2; ++frame) {
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) rgba.insert(rgba.end(), {Red(x, y), static_cast<std::uint8_t>(frame ? 0xF0 : 0x40), 0x80, 255});
+    WebPPicture picture;
+    ASSERT_TRUE(WebPPictureInit(&picture));
+    picture.use_argb = 1, picture.width = width, picture.height = height;
+    ASSERT_TRUE(WebPPictureImportRGBA(&picture, rgba.data(), 4 * width));
+    ASSERT_TRUE(WebPAnimEncoderAdd(encoder, &picture, frame * 100, &config));
+    WebPPictureFree(&picture);
+  }
+  ASSERT_TRUE(WebPAnimEncoderAdd(encoder, nullptr, 200, nullptr));
+  WebPData data;
+  WebPDataInit(&data);
+  ASSERT_TRUE(WebPAnimEncoderAssemble(encoder, &data));
+  WebPAnimEncoderDelete(encoder);
+  const Bytes webp(data.bytes, data.bytes + data.size);
+  WebPDataClear(&data);
+  DibImage image;
+  std::string error;
+  ASSERT_TRUE(ReadWebpBytes(webp, image, error)) << error;
+  ASSERT_EQ(image.Width(), width);
+  ASSERT_EQ(image.Height(), height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) ASSERT_EQ(DibPixel(image, x, height - 1 - y), (Bytes{0x80, 0x40, Red(x, y)}));
 }
 
 // Every prefix of a sound file, and files claiming more pixels than are
