@@ -4,7 +4,10 @@
 #include <csetjmp>
 #include <string>
 
+#include <gif_lib.h>
 #include <png.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 #include "engine/decoder.h"
 #include "engine/encoder.h"
@@ -187,6 +190,94 @@ FuzzSeed EncodeSeed(int level, int mask, int codingType, std::string_view text) 
 
 constexpr std::string_view kHanzi = "\xB0\xA1\xD6\xD0\xCE\xC4";  // three GB 2312 characters
 
+int AppendGif(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<Bytes*>(gif->UserData);
+  out->insert(out->end(), data, data + length);
+  return length;
+}
+
+// A GIF of one image whose pixel (x, y) has colour (x + y) % 8, interlaced
+// or not, colour 7 transparent where asked (a graphics control block).
+Bytes Gif(int width, int height, bool interlaced, bool transparent) {
+  Bytes out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, AppendGif, &error);
+  FuzzCheck(gif != nullptr);
+  ColorMapObject* map = GifMakeMapObject(8, nullptr);
+  for (int k = 0; k < 8; ++k) map->Colors[k] = GifColorType{static_cast<GifByteType>(30 * k), 0x40, 0x80};
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, width, height, 8, 0, map);
+  if (transparent) {
+    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, 7};
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
+  }
+  EGifPutImageDesc(gif, 0, 0, width, height, interlaced, nullptr);
+  std::vector<GifPixelType> row(static_cast<std::size_t>(width));
+  // An interlaced image is written in its four passes' order.
+  const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass)
+    for (int y = interlaced ? starts[pass] : 0; y < height; y += interlaced ? steps[pass] : 1) {
+      for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = static_cast<GifPixelType>((x + y) % 8);
+      EGifPutLine(gif, row.data(), width);
+    }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+// RGBA pixels of width x height, a gradient, the first column transparent
+// where asked.
+std::vector<std::uint8_t> Rgba(int width, int height, bool transparent, std::uint8_t green) {
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(40 * x + 3 * y), green, 0x80,
+                               static_cast<std::uint8_t>(transparent && x == 0 ? 0 : 255)});
+  return rgba;
+}
+
+// A still WebP: lossless or lossy, with alpha or without.
+Bytes Webp(int width, int height, bool lossless, bool transparent) {
+  const std::vector<std::uint8_t> rgba = Rgba(width, height, transparent, 0x40);
+  std::uint8_t* encoded = nullptr;
+  const std::size_t size = lossless ? WebPEncodeLosslessRGBA(rgba.data(), width, height, 4 * width, &encoded)
+                                    : WebPEncodeRGBA(rgba.data(), width, height, 4 * width, 60, &encoded);
+  FuzzCheck(size > 0);
+  Bytes out(encoded, encoded + size);
+  WebPFree(encoded);
+  return out;
+}
+
+// An animated WebP of two frames.
+Bytes AnimatedWebp(int width, int height) {
+  WebPAnimEncoderOptions options;
+  FuzzCheck(WebPAnimEncoderOptionsInit(&options) != 0);
+  WebPAnimEncoder* encoder = WebPAnimEncoderNew(width, height, &options);
+  FuzzCheck(encoder != nullptr);
+  WebPConfig config;
+  FuzzCheck(WebPConfigInit(&config) != 0);
+  config.lossless = 1;
+  for (int frame = 0; frame < 2; ++frame) {
+    const std::vector<std::uint8_t> rgba = Rgba(width, height, false, static_cast<std::uint8_t>(frame ? 0xF0 : 0x40));
+    WebPPicture picture;
+    FuzzCheck(WebPPictureInit(&picture) != 0);
+    picture.use_argb = 1, picture.width = width, picture.height = height;
+    FuzzCheck(WebPPictureImportRGBA(&picture, rgba.data(), 4 * width) != 0);
+    FuzzCheck(WebPAnimEncoderAdd(encoder, &picture, frame * 100, &config) != 0);
+    WebPPictureFree(&picture);
+  }
+  FuzzCheck(WebPAnimEncoderAdd(encoder, nullptr, 200, nullptr) != 0);
+  WebPData data;
+  WebPDataInit(&data);
+  FuzzCheck(WebPAnimEncoderAssemble(encoder, &data) != 0);
+  WebPAnimEncoderDelete(encoder);
+  Bytes out(data.bytes, data.bytes + data.size);
+  WebPDataClear(&data);
+  return out;
+}
+
 }  // namespace
 
 std::vector<FuzzSeed> MakeFuzzSeeds(std::string_view target) {
@@ -223,6 +314,11 @@ std::vector<FuzzSeed> MakeFuzzSeeds(std::string_view target) {
              Png(5, 5, PNG_COLOR_TYPE_RGB, 16, true),
              Png(3, 3, PNG_COLOR_TYPE_RGB_ALPHA, 16, false),
              Png(6, 6, PNG_COLOR_TYPE_RGB_ALPHA, 8, true)};
+  } else if (target == "gif_reader") {
+    seeds = {Gif(9, 7, false, false), Gif(11, 10, true, false), Gif(6, 5, false, true), Gif(13, 9, true, true)};
+  } else if (target == "webp_reader") {
+    seeds = {Webp(9, 7, true, false), Webp(6, 4, true, true), Webp(16, 12, false, false), Webp(10, 8, false, true),
+             AnimatedWebp(5, 3)};
   } else if (target == "decode_image") {
     seeds = {PictureSeed(SymbolPicture(Encode("HELLO WORLD", 1, 8, 2), 4), true, false),
              PictureSeed(SymbolPicture(Encode("fuzz the locator", 2, 8, 4), 4), false, false),

@@ -15,6 +15,8 @@ using FuzzBody = bool (*)(FuzzInput input);
 bool FuzzBmpReader(FuzzInput input);
 bool FuzzJpegReader(FuzzInput input);
 bool FuzzPngReader(FuzzInput input);
+bool FuzzGifReader(FuzzInput input);
+bool FuzzWebpReader(FuzzInput input);
 bool FuzzDecodeImage(FuzzInput input);
 bool FuzzDecodeMatrix(FuzzInput input);
 bool FuzzParseData(FuzzInput input);
@@ -30,6 +32,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"bmp_reader", FuzzBmpReader},
     {"jpeg_reader", FuzzJpegReader},
     {"png_reader", FuzzPngReader},
+    {"gif_reader", FuzzGifReader},
+    {"webp_reader", FuzzWebpReader},
     {"decode_image", FuzzDecodeImage},
     {"decode_matrix", FuzzDecodeMatrix},
     {"parse_data", FuzzParseData},

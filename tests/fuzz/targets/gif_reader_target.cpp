@@ -1,0 +1,17 @@
+// GIF pictures from memory: read, or refused with words and the picture
+// left as it was.
+#include "image/gif_file.h"
+#include "targets/fuzz_check.h"
+#include "targets/fuzz_targets.h"
+#include "targets/picture_checks.h"
+
+bool FuzzGifReader(FuzzInput input) {
+  DibImage image;
+  std::string error;
+  if (!ReadGifBytes(input, image, error)) {
+    FuzzCheck(!error.empty() && image.Empty());
+    return false;
+  }
+  FuzzCheckDibImage(image);
+  return true;
+}

@@ -1,0 +1,17 @@
+// WebP pictures (still and animated) from memory: read, or refused with
+// words and the picture left as it was.
+#include "image/webp_file.h"
+#include "targets/fuzz_check.h"
+#include "targets/fuzz_targets.h"
+#include "targets/picture_checks.h"
+
+bool FuzzWebpReader(FuzzInput input) {
+  DibImage image;
+  std::string error;
+  if (!ReadWebpBytes(input, image, error)) {
+    FuzzCheck(!error.empty() && image.Empty());
+    return false;
+  }
+  FuzzCheckDibImage(image);
+  return true;
+}
