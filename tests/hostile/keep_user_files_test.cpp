@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -122,6 +123,60 @@ TEST(KeepUserFiles, AWritableFileInAClosedFolderIsWrittenInPlace) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Contents(path), (Bytes{9, 9}));
   EXPECT_EQ(dir.Listing().size(), 1u);
+}
+
+// ... and where the new bytes do not all go in there, the old ones are
+// written back: the file is never left cut short.
+TEST(KeepUserFiles, AFailedWriteInAClosedFolderKeepsTheOldBytes) {
+  const ScratchDir dir;
+  const Bytes old(60, 'k');
+  const std::filesystem::path path = dir.Write("shared.png", old);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+  const int status = RunUnprivileged([&path] {
+    LimitFileSize();
+    return WriteImageFile(path, Bytes(5000, 'n')) == SymbolImageStatus::WriteFailed ? 0 : 1;
+  });
+  chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Contents(path), old);
+  EXPECT_EQ(dir.Listing().size(), 1u);
+}
+
+// A file its owner made read-only is not replaced, as the shell's > does
+// not replace it (run as another user than root, so the mode binds).
+TEST(KeepUserFiles, AReadOnlyFileIsRefused) {
+  const ScratchDir dir;
+  const Bytes old(20, 'r');
+  const std::filesystem::path path = dir.Write("locked.png", old);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  const int status = RunUnprivileged([&path] {
+    return WriteImageFile(path, Bytes{1, 2}) == SymbolImageStatus::WriteFailed && errno == EACCES ? 0 : 1;
+  });
+  chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Contents(path), old);
+  EXPECT_EQ(dir.Listing().size(), 1u);
+}
+
+// A run killed in the middle of its write (here by the file-size limit's
+// own signal) leaves the old file and nothing beside it.
+TEST(KeepUserFiles, ARunKilledMidWriteLeavesNoTemporaryFile) {
+  const ScratchDir dir;
+  const Bytes old(60, 'k');
+  const std::filesystem::path path = dir.Write("keep.bmp", old);
+  const auto before = dir.Listing();
+  const int status = RunInChild([&path] {
+    const rlimit limit{kSizeLimit, kSizeLimit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    WriteImageFile(path, Bytes(5000, 'n'));  // SIGXFSZ ends the child here
+    return 0;
+  });
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, 125);
+  EXPECT_EQ(Contents(path), old);
+  EXPECT_EQ(dir.Listing(), before);
 }
 
 TEST(KeepUserFiles, AFolderIsRefused) {
