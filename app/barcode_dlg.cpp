@@ -4,6 +4,7 @@
 #include "app/barcode_dlg.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include "app/resources.h"
 #include "app/symbol_area.h"
 #include "capture/video_capture.h"  // the dialog owns the camera
+#include "image/picture_file.h"
 #include "res/resource.h"
 
 namespace {
@@ -334,7 +336,18 @@ void CBarcodeDlg::AppendLogNumber(const QString& prefix, int n, const QString& s
 }
 
 bool CBarcodeDlg::ShowStill() {
-  const QImage picture(m_strImagePath, "BMP");
+  // Read back by the program's own reader, with qr2d's limits: Qt's reader
+  // refuses pictures above its allocation limit (about 33 megapixels) that
+  // qr2d and the decoder read.
+  DibImage still;
+  if (!ReadPictureFile(QFile::encodeName(m_strImagePath).toStdString(), still).Ok()) {
+    MessageBox(QStringLiteral("Read Temp File Failed!"));
+    return false;
+  }
+  const std::span<const std::uint8_t> rows = still.Pixels();
+  // Bottom-up rows of blue, green, red; the view's copy turned top-down.
+  const QImage picture = QImage(rows.data(), still.Width(), still.Height(), 3 * still.Width(), QImage::Format_BGR888)
+                             .mirrored(false, true);
   if (picture.isNull()) {
     MessageBox(QStringLiteral("Read Temp File Failed!"));
     return false;

@@ -3,6 +3,7 @@
 // status in one box, decoder failures in the status bar and the log.
 #include <QDropEvent>
 #include <QFile>
+#include <QImageReader>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QStackedLayout>
@@ -68,6 +69,7 @@ class StillRoadTest : public QObject {
   void decodeFailure_data();
   void decodeFailure();
   void decodeOnlyAStill();
+  void stillBeyondQtsReaderLimit();
   void cancelledChooser();
   void pictureOnCommandLine_data();
   void pictureOnCommandLine();
@@ -213,6 +215,27 @@ void StillRoadTest::decodeFailure() {
   QCOMPARE(dlg.m_nPatternFailures, patternFailures);
   QCOMPARE(dlg.m_nDecoded, 0);
   QVERIFY(f.messages.isEmpty());
+}
+
+// A still larger than Qt's own picture reader takes (its allocation limit,
+// about 33 megapixels by default, 1 MB here) is shown and read as qr2d reads
+// it: the dialog's reading does not go through Qt's reader.
+void StillRoadTest::stillBeyondQtsReaderLimit() {
+  const int limit = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(1);
+  ReplayFixture f;
+  PutBlankFrame(f);
+  CBarcodeDlg& dlg = f.Open();
+  const std::string text = "larger than Qt reads " + std::string(160, 'x');
+  const DibImage symbol = SymbolPicture(text, 10);
+  QVERIFY(symbol.Width() * symbol.Height() * 4 > (1 << 20));
+  f.fileAnswers << f.WriteFile(QStringLiteral("large.png"), QtPictureBytes(symbol, "PNG"));
+  dlg.OnLoadImage();
+  QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('|'))));
+  QCOMPARE(dlg.m_stcStill.Picture().size(), QSize(symbol.Width(), symbol.Height()));
+  dlg.OnDecodeStill();
+  QImageReader::setAllocationLimit(limit);
+  QCOMPARE(dlg.m_strResult, QString::fromStdString(text));
 }
 
 void StillRoadTest::decodeOnlyAStill() {
