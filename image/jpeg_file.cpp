@@ -83,8 +83,10 @@ void InstallScanGuard(JpegRead& read) {
   d.progress = &read.scans.pub;
 }
 
-bool CheckComponents(JpegRead& read) {
-  const int n = read.decompressor.out_color_components;
+// n the file's components (from its header, before any buffer is made for
+// them: a file of ten components asks for hundreds of megabytes) or the
+// output's.
+bool CheckComponents(JpegRead& read, int n) {
   if (n == 1 || n == 3 || n == 4) return true;
   char text[JMSG_LENGTH_MAX];
   std::snprintf(text, sizeof text, "Unsupported JPEG colour layout: %d components", n);
@@ -154,13 +156,13 @@ bool Decompress(JpegRead& read, const JpegInput& input) {
   else
     jpeg_mem_src(d, input.data, static_cast<unsigned long>(input.size));
   jpeg_read_header(d, TRUE);
-  if (!CheckPictureSize(read)) {
+  if (!CheckPictureSize(read) || !CheckComponents(read, d->num_components)) {
     jpeg_destroy_decompress(d);
     return false;
   }
   InstallScanGuard(read);
   jpeg_start_decompress(d);
-  if (!CheckComponents(read) || !AllocateOutput(read)) {
+  if (!CheckComponents(read, d->out_color_components) || !AllocateOutput(read)) {
     jpeg_destroy_decompress(d);
     return false;
   }

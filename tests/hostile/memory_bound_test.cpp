@@ -86,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, MemoryBound,
     testing::Values(
         BoundCase{"claims.jpg", [] { return hostile::JpegClaiming(10000, 10000); }, PictureReadStatus::PictureTooLarge},
+        // Components of no colour space (a file may hold up to ten, each
+        // buffered whole): refused from the header.
+        BoundCase{"two-components.jpg", [] { return hostile::JpegClaiming(6000, 6000, 2); },
+                  PictureReadStatus::JpegReadFailed},
         BoundCase{"interlaced.png", [] { return hostile::InterlacedPngClaiming(10000, 10000); },
                   PictureReadStatus::PictureTooLarge},
         BoundCase{"claims.bmp", [] { return HostileBmp(8000, 5125); }, PictureReadStatus::PictureTooLarge},

@@ -131,8 +131,9 @@ Bytes ProgressiveScanBomb(int width, int height, int scans) {
   return out;
 }
 
-Bytes JpegClaiming(int width, int height) {
-  Bytes jpeg = EncodeJpeg(16, 16, 1, false, 75, [](int, std::uint8_t* s) { std::fill(s, s + 16, 0); });
+Bytes JpegClaiming(int width, int height, int components) {
+  Bytes jpeg = EncodeJpeg(16, 16, components, false, 75,
+                          [components](int, std::uint8_t* s) { std::fill(s, s + 16 * components, 0); });
   // Frame header: FF C0, length (2), precision (1), height (2), width (2).
   for (std::size_t i = 2; i + 8 < jpeg.size(); ++i)
     if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {

@@ -16,7 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes ProgressiveScanBomb(int width, int height, int scans);
 
 // A small valid JPEG whose frame header then claims width x height.
-Bytes JpegClaiming(int width, int height);
+Bytes JpegClaiming(int width, int height, int components = 1);
 
 // A small interlaced PNG whose IHDR claims width x height (its CRC right).
 Bytes InterlacedPngClaiming(std::uint32_t width, std::uint32_t height);

@@ -18,7 +18,7 @@ struct JpegWriteErrors {
 [[noreturn]] void JpegWriteFailed(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegWriteErrors*>(c->err)->jump, 1); }
 
 J_COLOR_SPACE ColourSpace(int components) {
-  return components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+  return components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : components == 4 ? JCS_CMYK : JCS_UNKNOWN;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace hostile {
 
 struct JpegKind {
-  int components = 3;       // 1 grey, 3 RGB, 4 CMYK
+  int components = 3;       // 1 grey, 3 RGB, 4 CMYK; 2 of no colour space
   int quality = 75;
   bool progressive = false;
   bool arithmetic = false;  // arithmetic coding instead of Huffman
