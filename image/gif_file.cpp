@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,8 +19,8 @@ struct MemoryInput {
 
 int ReadFromMemory(GifFileType* gif, GifByteType* dst, int count) {
   auto* in = static_cast<MemoryInput*>(gif->UserData);
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), in->bytes.size() - in->at);
-  std::memcpy(dst, in->bytes.data() + in->at, n);
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), in->bytes.size() - in->at);
+  if (n > 0) std::memcpy(dst, in->bytes.data() + in->at, n);  // an empty input has no data pointer
   in->at += n;
   return static_cast<int>(n);
 }
