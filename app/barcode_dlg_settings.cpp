@@ -1,5 +1,6 @@
 // What the window remembers between runs: the camera, its geometry, the
 // level, mask and block size, and the folder of the last picture or symbol.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,6 +16,21 @@ constexpr auto kLevelKey = "level";
 constexpr auto kMaskKey = "mask";
 constexpr auto kBlockSizeKey = "blockSize";
 constexpr auto kLastFolderKey = "lastFolder";
+
+// Whether the settings file can be read as one. A FIFO or a device in its
+// place would block the start (QSettings opens its file as it is made), so
+// the file is found first through a settings object of another name in the
+// same folder, which opens nothing there, and a file that is not a plain
+// one is left alone: the defaults hold and nothing is written.
+bool SettingsUsable() {
+  const QSettings probe(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                        QStringLiteral("barcode2d-settings-probe"));
+  const QFileInfo folder(QFileInfo(probe.fileName()).absolutePath());
+  const QString suffix = QFileInfo(probe.fileName()).suffix();
+  const QFileInfo file(folder.absoluteFilePath() + QLatin1Char('/') + QCoreApplication::applicationName() +
+                       (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+  return !file.exists() || file.isFile();
+}
 
 // Whether the window as placed lies on one of the screens and fits it.
 bool FitsTheScreens(const QWidget& window) {
@@ -36,6 +52,7 @@ int StoredIndex(const QSettings& settings, const char* key, int count, int fallb
 }  // namespace
 
 void CBarcodeDlg::RestoreSettings() {
+  if (!SettingsUsable()) return;
   const QSettings settings;
   // A stored place that no screen holds (another machine's, or an edited
   // file) gives the default size, centred.
@@ -50,6 +67,7 @@ void CBarcodeDlg::RestoreSettings() {
 }
 
 void CBarcodeDlg::SaveSettings() const {
+  if (!SettingsUsable()) return;
   QSettings settings;
   settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
   settings.setValue(QLatin1String(kLevelKey), m_nLevelIndex);
@@ -61,10 +79,14 @@ void CBarcodeDlg::SaveSettings() const {
   }
 }
 
-QString CBarcodeDlg::StoredCamera() { return QSettings().value(QLatin1String(kCameraKey)).toString(); }
+QString CBarcodeDlg::StoredCamera() {
+  return SettingsUsable() ? QSettings().value(QLatin1String(kCameraKey)).toString() : QString();
+}
 
-QString CBarcodeDlg::LastFolder() { return QSettings().value(QLatin1String(kLastFolderKey)).toString(); }
+QString CBarcodeDlg::LastFolder() {
+  return SettingsUsable() ? QSettings().value(QLatin1String(kLastFolderKey)).toString() : QString();
+}
 
 void CBarcodeDlg::RememberFolder(const QString& filePath) {
-  QSettings().setValue(QLatin1String(kLastFolderKey), QFileInfo(filePath).absolutePath());
+  if (SettingsUsable()) QSettings().setValue(QLatin1String(kLastFolderKey), QFileInfo(filePath).absolutePath());
 }

@@ -1,6 +1,8 @@
 // The window's actions from the user's side, by their shortcuts: open,
 // paste, save, copy, quit, About; Escape; the link, the history, every
 // symbol of a picture, and what the window remembers between runs.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -13,13 +15,17 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <cstring>
+#include <memory>
 
 #include "app/about_dlg.h"
 #include "image/bmp_file.h"
@@ -90,6 +96,7 @@ class WindowActionsTest : public QObject {
   void aboutAction();
   void settingsRemembered();
   void storedGeometryOutsideTheScreensIsNotRestored();
+  void settingsFileThatIsAFifoIsLeftAlone();
 };
 
 // Escape belongs to the focused control; the program goes on.
@@ -310,6 +317,28 @@ void WindowActionsTest::storedGeometryOutsideTheScreensIsNotRestored() {
              qPrintable(QStringLiteral("%1 x %2").arg(next.width()).arg(next.height())));
     QCOMPARE(next.size(), defaultSize);
   }
+}
+
+// A settings file that is a FIFO (or a device) neither blocks the start nor
+// the end: the defaults hold and nothing is written.
+void WindowActionsTest::settingsFileThatIsAFifoIsLeftAlone() {
+  QTemporaryDir settingsDir;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+  // Where QSettings keeps this program's file (a name of no file of its own
+  // shows the folder without opening the file).
+  const QSettings other(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                        QStringLiteral("another program"));
+  const QString file = QFileInfo(other.fileName()).absolutePath() + QLatin1Char('/') +
+                       QCoreApplication::applicationName() + QStringLiteral(".conf");
+  QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+  QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+  auto dlg = std::make_unique<CBarcodeDlg>();
+  dlg->show();
+  QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+  QVERIFY(qobject_cast<QRadioButton*>(dlg->GetDlgItem(IDC_LEVEL_M))->isChecked());
+  dlg->OnDestroy();
+  dlg.reset();
+  QVERIFY(!QFileInfo(file).isFile());
 }
 
 QTEST_MAIN(WindowActionsTest)
