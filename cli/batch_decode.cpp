@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/bounded_read.h"
+#include "cli/input_file.h"
 #include "cli/ordered_parallel.h"
 #include "cli/shown_name.h"
 #include "cli/picture_walk.h"
@@ -27,9 +28,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The statuses of plain qr2d decode.
 constexpr int kExitDecoded = 0;
 constexpr int kExitNotDecoded = 1;
-constexpr int kExitUnreadable = 2;
+constexpr int kExitNoPicture = 2;
+constexpr int kExitMissing = 3;
+constexpr int kExitFolder = 4;
+constexpr int kExitUnreadable = 5;
+constexpr int kExitUnsupported = 6;
 
 // Items in flight per thread: enough that a slow picture does not idle the
 // others, few enough that waiting results stay small.
@@ -51,9 +57,13 @@ Outcome Failure(const std::string& file, QrResult code) {
           kExitNotDecoded};
 }
 
-Outcome Unreadable(const std::string& file, const std::string& text, std::string messages = {}) {
-  messages += ShownName(file, stderr) + ": " + text + "\n";
-  return {Line({{"file", file}, {"ok", false}, {"message", text}}), std::move(messages), kExitUnreadable};
+// A file that gave no picture, with its status; its words go to standard
+// error unless quiet.
+Outcome Unreadable(const BatchDecodeOptions& options, const std::string& file, const std::string& text, int status,
+                   std::string messages = {}) {
+  if (!options.quiet) messages += ShownName(file, stderr) + ": " + text + "\n";
+  return {Line({{"file", file}, {"ok", false}, {"message", text}}), options.quiet ? std::string() : std::move(messages),
+          status};
 }
 
 // Per thread: the engine's work buffers and the last picture's pixels, both
@@ -67,38 +77,57 @@ struct Worker {
 // A plain file through its reader; a pipe or a device (a FIFO, <(...)) is
 // read once, as it comes, since it cannot be opened twice. Empty when it
 // could not be read, with the words for it in problem.
-std::optional<AnyPictureRead> ReadPicture(const std::string& path, DibImage& image,
-                                          const PictureMessageCallback& messages, std::string& problem) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return ReadAnyPictureFile(path, image, messages);
-  const BoundedRead stream = ReadBoundedPath(path, MaxPictureInputBytes());
+std::optional<AnyPictureRead> ReadPicture(const std::string& path, bool plain, DibImage& image,
+                                          const PictureMessageCallback& messages, const PictureLimits& limits,
+                                          std::string& problem) {
+  if (plain) return ReadAnyPictureFile(path, image, messages, limits);
+  const BoundedRead stream = ReadBoundedPath(path, MaxPictureInputBytes(limits));
   switch (stream.outcome) {
     case BoundedRead::Outcome::Whole: break;
     case BoundedRead::Outcome::Failed: problem = std::string("cannot be read: ") + std::strerror(stream.error); return {};
     case BoundedRead::Outcome::TooLong:
-      problem = "the file holds more than " + ByteSizeText(MaxPictureInputBytes()) +
+      problem = "the file holds more than " + ByteSizeText(MaxPictureInputBytes(limits)) +
                 ", more than the largest picture accepted; reading stopped there";
       return {};
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream.bytes.data());
-  return ReadAnyPictureBytes(std::span(bytes, stream.bytes.size()), image, messages);
+  return ReadAnyPictureBytes(std::span(bytes, stream.bytes.size()), image, messages, limits);
 }
 
-Outcome DecodeOne(const WalkEntry& entry, Worker& w) {
-  if (!entry.problem.empty()) return Unreadable(entry.path, entry.problem);
+Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, Worker& w) {
+  if (!entry.problem.empty()) return Unreadable(options, entry.path, entry.problem, kExitUnreadable);
+  // What stands at the path, told as plain qr2d decode tells it.
+  const InputFile checked = CheckInputFile(entry.path);
+  static constexpr int kStatus[] = {kExitDecoded, kExitMissing, kExitFolder, kExitUnreadable};  // by InputProblem
+  if (checked.problem != InputProblem::None)
+    return Unreadable(options, entry.path, InputProblemText(checked), kStatus[static_cast<int>(checked.problem)]);
+  // A FIFO met in a folder may have no writer: it is named, not opened.
+  if (!checked.regular && entry.found)
+    return Unreadable(options, entry.path, "is a FIFO or a device, not read while walking a folder", kExitUnreadable);
   std::string messages;
   const PictureMessageCallback collect = [&](PictureMessageKind, const char* caption, const char* text) {
-    messages += ShownName(entry.path, stderr) + ": " + caption + ": " + text + "\n";
+    if (!options.quiet) messages += ShownName(entry.path, stderr) + ": " + caption + ": " + text + "\n";
   };
   std::string problem;
-  const std::optional<AnyPictureRead> picture = ReadPicture(entry.path, w.image, collect, problem);
-  if (!picture) return Unreadable(entry.path, problem, std::move(messages));
+  // The last picture goes before the next is read: one a worker at a time.
+  w.image = DibImage{};
+  const std::optional<AnyPictureRead> picture =
+      ReadPicture(entry.path, checked.regular, w.image, collect, options.limits, problem);
+  if (!picture) return Unreadable(options, entry.path, problem, kExitUnreadable, std::move(messages));
   const AnyPictureRead& read = *picture;
   if (read.unsupported)
-    return Unreadable(entry.path, std::string(PictureKindName(read.kind)) + " pictures are not supported",
+    return Unreadable(options, entry.path,
+                      std::string(PictureKindName(read.kind)) +
+                          " pictures are not supported (qr2d reads BMP, JPEG, PNG, GIF and WebP)",
+                      kExitUnsupported, std::move(messages));
+  if (!read.error.empty())
+    return Unreadable(options, entry.path, std::string(PictureKindName(read.kind)) + ": " + read.error, kExitNoPicture,
                       std::move(messages));
-  if (!read.error.empty()) return Unreadable(entry.path, read.error, std::move(messages));
-  if (!read.picture.Ok()) return Unreadable(entry.path, PictureReadText(read.picture), std::move(messages));
+  if (read.picture.status == PictureReadStatus::PictureTooLarge)
+    return Unreadable(options, entry.path, PictureReadText(read.picture) + " (--max-pixels raises the limit)",
+                      kExitNoPicture, std::move(messages));
+  if (!read.picture.Ok())
+    return Unreadable(options, entry.path, PictureReadText(read.picture), kExitNoPicture, std::move(messages));
   const QrResult rc = QrReadSymbols(w.workspace, w.image.Pixels().data(), w.image.Width(), w.image.Height(),
                                     kQrOutputText, w.symbols);
   if (rc != QR_OK) return Failure(entry.path, rc);
@@ -158,9 +187,9 @@ class Progress {
 }  // namespace
 
 int RunBatchDecode(const BatchDecodeOptions& options) {
-  const auto usage = [](const std::string& text) {
-    std::fprintf(stderr, "qr2d decode: %s\n", text.c_str());
-    return kExitUnreadable;
+  const auto usage = [&options](const std::string& text) {
+    if (!options.quiet) std::fprintf(stderr, "qr2d decode: %s\n", text.c_str());
+    return kExitNoPicture;  // a usage error
   };
   if (!options.refused.empty()) return usage(options.refused + " reads single pictures, not a batch (-j, -r)");
   if (std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end())
@@ -173,7 +202,7 @@ int RunBatchDecode(const BatchDecodeOptions& options) {
   int status = kExitDecoded;
   OrderedParallel<WalkEntry, Outcome>(
       [&walk] { return walk.Next(); },
-      [&workers](const WalkEntry& entry, int worker) { return DecodeOne(entry, workers[worker]); },
+      [&](const WalkEntry& entry, int worker) { return DecodeOne(options, entry, workers[worker]); },
       [&](Outcome&& o) {
         if (!o.messages.empty()) progress.Interrupt(), std::fputs(o.messages.c_str(), stderr);
         std::fputs(o.line.c_str(), stdout);

@@ -2,6 +2,8 @@
 // several threads, one JSON line per picture in input order.
 #pragma once
 
+#include "image/picture_limits.h"
+
 #include <string>
 #include <vector>
 
@@ -10,13 +12,17 @@ struct BatchDecodeOptions {
   bool recursive = false;
   int jobs = 0;  // threads; 0 for one per core
   std::string refused;  // an option of single pictures given as well ("--raw"): a usage error
+  bool quiet = false;   // -q: no messages on standard error
+  PictureLimits limits;  // --max-pixels
 };
 
 // Whether a decode command line asks for a batch: -j (jobs >= 0) or -r.
 // Without them a folder stays an unreadable file, as it always was.
 inline bool WantsBatchDecode(int jobs, bool recursive) { return jobs >= 0 || recursive; }
 
-// Runs the batch and returns the exit status: 0 when every picture was
-// read, 1 when some had no readable symbol, 2 when some could not be read
-// at all. A progress line goes to standard error when it is a terminal.
+// Runs the batch and returns the exit status, the highest of its pictures'
+// as qr2d decode gives them one by one: 0 read, 1 no readable symbol, 2 no
+// picture we can read, 3 missing, 4 a folder, 5 unreadable (or a link
+// loop, or a FIFO met while walking a folder), 6 a format not read here. A
+// progress line goes to standard error when it is a terminal.
 int RunBatchDecode(const BatchDecodeOptions& options);

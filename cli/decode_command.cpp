@@ -325,7 +325,8 @@ int RunDecode(DecodeOptions& options) { return WithOutputWritten(options, RunDec
 int RunDecodes(DecodeOptions& options) {
   if (WantsBatchDecode(options.jobs, options.recursive))
     return RunBatchDecode({options.files, options.recursive, options.jobs,
-                           options.raw ? "--raw" : options.matrix ? "--matrix" : options.trace ? "--trace" : ""});
+                           options.raw ? "--raw" : options.matrix ? "--matrix" : options.trace ? "--trace" : "",
+                           options.quiet, options.limits});
   if (options.raw && options.json) {
     PrintUsageError(options, "--raw and --json exclude each other");
     return kExitUsage;

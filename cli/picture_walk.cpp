@@ -51,6 +51,8 @@ std::optional<WalkEntry> PictureWalk::Next() {
       if (auto problem = Open(path)) return problem;
       continue;
     }
-    if (IsPictureName(path) && std::filesystem::is_regular_file(path, error)) return WalkEntry{path.string(), {}};
+    // Every entry of a picture's name gets its line: a dangling link, a
+    // link loop or a FIFO too, which the reader names for what it is.
+    if (IsPictureName(path)) return WalkEntry{path.string(), {}, true};
   }
 }

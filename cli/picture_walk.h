@@ -11,6 +11,7 @@
 struct WalkEntry {
   std::string path;
   std::string problem;  // set when path is a folder that could not be listed
+  bool found = false;   // met while walking a folder, not named on the command line
 };
 
 class PictureWalk {

@@ -211,3 +211,51 @@ class OutputThatCannotBeWritten(Qr2dTest):
         with open("/dev/full", "wb") as full:
             r = subprocess.run([QR2D, "decode", "-q", good], stdout=full, stderr=subprocess.PIPE, timeout=120)
         self.assertEqual((r.returncode, r.stderr), (2, b""))
+
+
+class BatchIsTheSameProgram(Qr2dTest):
+    """-j and -r differ from plain qr2d decode in speed and order-keeping
+    only: each file's exit status, -q, --max-pixels, and a line for every
+    path named or found."""
+
+    def setUp(self):
+        super().setUp()
+        self.good = self.encode_png("in a batch", "good.png")
+        self.need("convert")
+        self.blank = self.path("blank.png")
+        subprocess.run(["convert", "-size", "50x50", "xc:white", self.blank], check=True)
+        self.gone = self.path("gone.png")
+        os.symlink(self.path("nowhere.png"), self.gone)
+        self.loop = self.path("loop.png")
+        os.symlink(self.loop, self.loop)
+        self.tiff = self.write("scan.tif", b"II*\x00" + b"\x00" * 12)
+        self.text = self.write("text.png", "not a picture")
+
+    def test_each_file_exits_as_it_does_alone(self):
+        for path in (self.good, self.blank, self.gone, self.loop, self.tiff, self.text):
+            with self.subTest(path=os.path.basename(path)):
+                alone = run(["decode", path])
+                batch = run(["decode", "-j", "2", path])
+                self.assertEqual(batch.returncode, alone.returncode, batch.stderr)
+        r = run(["decode", "-j", "2", self.good, self.blank, self.gone, self.tiff])
+        self.assertEqual(r.returncode, 6)
+        self.assertEqual(len(r.stdout.splitlines()), 4)
+
+    def test_quiet_and_the_pixel_limit(self):
+        r = run(["decode", "-q", "-j", "2", self.gone, self.text])
+        self.assertEqual((r.returncode, r.stderr), (3, b""))
+        r = run(["decode", "-j", "2", "--max-pixels", "100", self.good])
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("--max-pixels raises the limit", json.loads(r.stdout)["message"])
+        r = run(["decode", "-j", "2", "--max-pixels", "100000000", self.good])
+        self.assertEqual((r.returncode, json.loads(r.stdout)["text"]), (0, "in a batch"))
+
+    def test_a_walk_gives_a_line_for_every_picture_name(self):
+        os.mkfifo(self.path("pipe.png"))
+        r = run(["decode", "-r", self.dir], timeout=60)  # the FIFO has no writer: it must not be opened
+        records = {os.path.basename(x["file"]): x for x in map(json.loads, r.stdout.splitlines())}
+        self.assertEqual(sorted(records), ["blank.png", "gone.png", "good.png", "loop.png", "pipe.png", "text.png"])
+        self.assertEqual(records["gone.png"]["message"], "no such file")
+        self.assertIn("symbolic links", records["loop.png"]["message"])
+        self.assertIn("FIFO", records["pipe.png"]["message"])
+        self.assertEqual(r.returncode, 5)
