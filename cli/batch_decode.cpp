@@ -10,10 +10,12 @@
 #include <span>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/bounded_read.h"
+#include "cli/decode_modes_output.h"
 #include "cli/input_file.h"
 #include "cli/ordered_parallel.h"
 #include "cli/shown_name.h"
@@ -46,6 +48,7 @@ struct Outcome {
   std::string line;
   std::string messages;  // for standard error
   int status = kExitDecoded;
+  std::vector<std::vector<std::uint8_t>> streams;  // each symbol's segment stream, for structured append
 };
 
 std::string Line(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -139,7 +142,9 @@ Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, Wor
   Json record = {{"file", entry.path}, {"ok", true}};
   record.update(all.front());
   if (all.size() > 1) record["symbols"] = all;
-  return {Line(record), std::move(messages), kExitDecoded};
+  Outcome outcome{Line(record), std::move(messages), kExitDecoded, {}};
+  for (const QrSymbolRead& s : w.symbols) outcome.streams.emplace_back(s.output.begin(), s.output.begin() + s.length);
+  return outcome;
 }
 
 // "qr2d: 1234 pictures, 1200 read, 85.3/s" on one terminal line, at most
@@ -199,11 +204,14 @@ int RunBatchDecode(const BatchDecodeOptions& options) {
   PictureWalk walk(options.inputs, options.recursive);
   std::vector<Worker> workers(static_cast<std::size_t>(threads));
   Progress progress;
+  AppendedParts parts;  // structured append, joined at the end as plain qr2d decode joins it
   int status = kExitDecoded;
-  OrderedParallel<WalkEntry, Outcome>(
+  OrderedParallel<WalkEntry, std::pair<std::string, Outcome>>(
       [&walk] { return walk.Next(); },
-      [&](const WalkEntry& entry, int worker) { return DecodeOne(options, entry, workers[worker]); },
-      [&](Outcome&& o) {
+      [&](const WalkEntry& entry, int worker) { return std::pair{entry.path, DecodeOne(options, entry, workers[worker])}; },
+      [&](std::pair<std::string, Outcome>&& done) {
+        Outcome& o = done.second;
+        for (const auto& stream : o.streams) parts.Take(done.first, stream);
         if (!o.messages.empty()) progress.Interrupt(), std::fputs(o.messages.c_str(), stderr);
         std::fputs(o.line.c_str(), stdout);
         std::fputc('\n', stdout);
@@ -212,5 +220,5 @@ int RunBatchDecode(const BatchDecodeOptions& options) {
       },
       threads, kWindowPerThread * static_cast<std::size_t>(threads));
   progress.Finish();
-  return status;
+  return std::max(status, parts.Finish(true));
 }

@@ -215,8 +215,8 @@ class OutputThatCannotBeWritten(Qr2dTest):
 
 class BatchIsTheSameProgram(Qr2dTest):
     """-j and -r differ from plain qr2d decode in speed and order-keeping
-    only: each file's exit status, -q, --max-pixels, and a line for every
-    path named or found."""
+    only: each file's exit status, -q, --max-pixels, structured-append
+    parts joined, and a line for every path named or found."""
 
     def setUp(self):
         super().setUp()
@@ -249,6 +249,18 @@ class BatchIsTheSameProgram(Qr2dTest):
         self.assertIn("--max-pixels raises the limit", json.loads(r.stdout)["message"])
         r = run(["decode", "-j", "2", "--max-pixels", "100000000", self.good])
         self.assertEqual((r.returncode, json.loads(r.stdout)["text"]), (0, "in a batch"))
+
+    def test_structured_append_parts_join_as_they_do_alone(self):
+        text = "a message in three parts, joined in a batch as it is alone"
+        r = run(["encode", "--parts", "3", "-o", self.path("part.png"), text])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        parts = [self.path("part-%d.png" % i) for i in (1, 2, 3)]
+        r = run(["decode", "-j", "2"] + parts)
+        joined = json.loads(r.stdout.splitlines()[-1])
+        self.assertEqual((r.returncode, joined["joined"], joined["text"]), (0, True, text))
+        r = run(["decode", "-j", "2", parts[0], parts[2]])
+        self.assertEqual(r.returncode, run(["decode", parts[0], parts[2]]).returncode)
+        self.assertEqual(json.loads(r.stdout.splitlines()[-1])["message"], "part 2 of 3 missing")
 
     def test_a_walk_gives_a_line_for_every_picture_name(self):
         os.mkfifo(self.path("pipe.png"))
