@@ -24,8 +24,9 @@
 
 namespace {
 
-// Finder triples tried for the first symbol, the most square first; and the
-// failures allowed while the candidates that read symbols leave are tried.
+// Finder triples tried for the first symbol, the most square first (as many
+// when every symbol is wanted: the ones beyond it are looked for among the
+// candidates it leaves); and the failures allowed while those are tried.
 constexpr std::size_t kTriplesForOne = 4;
 constexpr std::size_t kTriplesForAll = 12;
 // Finders of one pixel a module, and the local threshold, are tried where
@@ -87,9 +88,6 @@ struct Reads {
 
   std::size_t Count() const { return all != nullptr ? kept : found ? 1 : 0; }
   bool Full() const { return Count() >= limit; }
-  // As many for the first symbol when every one is wanted: the symbols
-  // beyond it are looked for among the candidates it leaves.
-  std::size_t Triples() const { return kTriplesForOne; }
 
   // Whether the symbol read as number i holds the point of the picture the
   // grid is laid over.
@@ -360,14 +358,14 @@ bool ReadCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture
   if (CountFinderLike(g, evidence) >= evidence.count) reads.finderLike = true;
   if (unexplained < 3) return false;
   if (!reads.found) {
-    QrChooseFinderTriples(g.candidates, reads.Triples(), g.triples);
+    QrChooseFinderTriples(g.candidates, kTriplesForOne, g.triples);
     if (ReadTriples(ws, name, pic, effort, reads, trace)) return true;
     if (!reads.found && unexplained <= kCandidatesSeenAtFirst) return false;
   }
   if (reads.found && CountUnexplained(g) < 3) return false;
   QrChooseNearbyTriples(g.candidates, g.explained, g.order, g.triples);
   // Failures allowed: a few for the first symbol, a few more with each read.
-  const std::size_t failures = reads.found ? kTriplesForAll + reads.Count() : reads.Triples();
+  const std::size_t failures = reads.found ? kTriplesForAll + reads.Count() : kTriplesForOne;
   if (ReadTriples(ws, name, pic, effort, reads, trace, failures)) return true;
   for (const QrFinderTriple& t : g.triples)
     if (!Explained(g, reads, t)) {

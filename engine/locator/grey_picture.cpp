@@ -34,6 +34,13 @@ std::array<std::int64_t, 256> SampledHistogram(const QrGreyPicture& picture) {
 
 int OtsuOfSampledRows(const QrGreyPicture& picture) { return QrOtsuThreshold(SampledHistogram(picture)); }
 
+// One row of the half-size picture: each level the mean of 2 x 2 of the
+// rows a and b.
+void AverageRowPair(const std::uint8_t* a, const std::uint8_t* b, std::size_t halfWidth, std::uint8_t* out) {
+  for (std::size_t x = 0; x < halfWidth; ++x)
+    out[x] = static_cast<std::uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
+}
+
 }  // namespace
 
 QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
@@ -67,11 +74,7 @@ QrResult QrMakeHalfGreyPicture(const std::uint8_t* pixels, std::int32_t width, s
   for (std::size_t y = 0; y < hh; ++y) {
     // Two adjacent stored rows, converted by one call.
     QrGreyLevelsOnly(path, {first + 2 * y * 3 * w, 6 * w}, rows, QrGreyWeights::kLuma);
-    std::uint8_t* out = picture.grey.data() + y * hw;
-    const std::uint8_t* a = rows.data();
-    const std::uint8_t* b = rows.data() + w;
-    for (std::size_t x = 0; x < hw; ++x)
-      out[x] = static_cast<std::uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
+    AverageRowPair(rows.data(), rows.data() + w, hw, picture.grey.data() + y * hw);
   }
   picture.threshold = OtsuOfSampledRows(picture);
   return QR_OK;
@@ -106,10 +109,8 @@ QrResult QrMakeHalfGreyPicture(const QrPixels& pixels, std::vector<std::uint8_t>
   const std::ptrdiff_t step = pixels.Step();
   for (std::int32_t y = 0; y < hh; ++y) {
     const std::uint8_t* a = top + 2 * y * step;
-    const std::uint8_t* b = a + step;
-    std::uint8_t* out = picture.grey.data() + static_cast<std::size_t>(hh - 1 - y) * static_cast<std::size_t>(hw);
-    for (std::int32_t x = 0; x < hw; ++x)
-      out[x] = static_cast<std::uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
+    AverageRowPair(a, a + step, static_cast<std::size_t>(hw),
+                   picture.grey.data() + static_cast<std::size_t>(hh - 1 - y) * static_cast<std::size_t>(hw));
   }
   picture.threshold = OtsuOfSampledRows(picture);
   return QR_OK;

@@ -13,10 +13,11 @@ from cli_support import QR2D, Qr2dTest, run
 HOSTILE = b"before\x1b]0;title\x07\x1b[2J\tafter\xc2\x9b"
 
 
-def run_on_terminal(args):
-    """qr2d with its standard output on a pseudo terminal: (status, output)."""
+def run_on_terminal(args, stderr_too=False):
+    """qr2d with its standard output (and standard error, where asked) on a
+    pseudo terminal: (status, what the terminal got)."""
     leader, follower = pty.openpty()
-    p = subprocess.Popen([QR2D] + args, stdout=follower, stderr=subprocess.PIPE)
+    p = subprocess.Popen([QR2D] + args, stdout=follower, stderr=follower if stderr_too else subprocess.PIPE)
     os.close(follower)
     out = b""
     while True:
@@ -70,28 +71,6 @@ if __name__ == "__main__":
     unittest.main()
 
 
-def run_on_terminals(args):
-    """qr2d with standard output and standard error both on one pseudo terminal."""
-    leader, follower = pty.openpty()
-    p = subprocess.Popen([QR2D] + args, stdout=follower, stderr=follower)
-    os.close(follower)
-    out = b""
-    while True:
-        ready, _, _ = select.select([leader], [], [], 60)
-        if not ready:
-            break
-        try:
-            chunk = os.read(leader, 4096)
-        except OSError:
-            break
-        if not chunk:
-            break
-        out += chunk
-    os.close(leader)
-    p.wait(timeout=60)
-    return p.returncode, out.replace(b"\r\n", b"\n")
-
-
 class NamesOnTerminals(Qr2dTest):
     """A file's name reaches a terminal as a decoded text does: its control
     characters shown, on standard output and standard error alike."""
@@ -103,12 +82,12 @@ class NamesOnTerminals(Qr2dTest):
         missing = self.path("\x1b[2Jmissing.png")
         for form in ([], ["-j", "2"]):
             with self.subTest(form=form):
-                status, out = run_on_terminals(["decode"] + form + [hostile, missing])
+                status, out = run_on_terminal(["decode"] + form + [hostile, missing], stderr_too=True)
                 self.assertNotEqual(status, 0)
                 self.assertNotIn(b"\x1b]0;", out)
                 self.assertNotIn(b"\x1b[2J", out)
                 self.assertIn(b"^[[2Jmissing.png", out)
-        status, out = run_on_terminals(["decode", hostile, hostile])
+        status, out = run_on_terminal(["decode", hostile, hostile], stderr_too=True)
         self.assertIn(b"a^[]0;title^G.png: named\n", out)
         r = run(["decode", hostile, hostile])
         self.assertIn(os.fsencode(hostile) + b": named\n", r.stdout)
