@@ -205,6 +205,24 @@ QrResult ReadWithFarCornerMoved(QrDecodeWorkspace& ws, const QrGreyPicture& pic,
   return QR_ERR_TOO_MANY_ERRORS;
 }
 
+// Whether two guesses lay the same grid: every attempt is a function of the
+// picture and the guess, so a triple that a later scan of the same picture
+// (or another choice of triples) finds again fails again.
+bool SameGrid(const QrGridGuess& a, const QrGridGuess& b) {
+  const auto samePoint = [](QrPointF p, QrPointF q) { return p.x == q.x && p.y == q.y; };
+  // The finders' own module sizes only led to the measurements below.
+  if (!samePoint(a.finders.topLeft.centre, b.finders.topLeft.centre) ||
+      !samePoint(a.finders.topRight.centre, b.finders.topRight.centre) ||
+      !samePoint(a.finders.bottomLeft.centre, b.finders.bottomLeft.centre) || a.moduleU != b.moduleU ||
+      a.moduleV != b.moduleV ||
+      a.estimate != b.estimate || a.fromTiming != b.fromTiming || a.fromVersionInfo != b.fromVersionInfo)
+    return false;
+  for (std::size_t i = 0; i < a.edges.size(); ++i)
+    for (std::size_t k = 0; k < a.edges[i].size(); ++k)
+      if (!samePoint(a.edges[i][k], b.edges[i][k])) return false;
+  return true;
+}
+
 // How far the grid attempts go with each triple.
 struct GridEffort {
   std::size_t versions = 8;  // candidate versions tried, the likeliest first
@@ -213,6 +231,9 @@ struct GridEffort {
   // map, its modules sampled at their centres (no shifted blocks, far-corner
   // search or cells).
   const QrGreyPicture* contrast = nullptr;
+  // The guesses that failed on this picture with this effort so far, kept
+  // and skipped where given (the scans of one picture repeat triples).
+  std::vector<QrGridGuess>* failedGrids = nullptr;
 };
 
 // The grid attempts over the likely triples and versions, until as many
@@ -227,9 +248,14 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
     QrGridGuess guess;
     if (!QrGuessGrid(pic, triple, guess)) continue;
     ++failed;  // until it reads
+    if (effort.failedGrids != nullptr &&
+        std::any_of(effort.failedGrids->begin(), effort.failedGrids->end(),
+                    [&](const QrGridGuess& f) { return SameGrid(f, guess); }))
+      continue;
     if (trace != nullptr && trace->chosen.empty()) QrTraceChosen(triple, pic.height, *trace);
     std::array<int, 8> versions{};
     const std::size_t count = std::min(QrCandidateVersions(guess, versions), effort.versions);
+    bool read = false;
     for (std::size_t i = 0; i < count; ++i) {
       const int size = QrSymbolSize(versions[i]);
       int alignmentFound = 0;
@@ -275,8 +301,10 @@ bool ReadTriples(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& p
       if (reads.Add(info, length, QrGridCorners(map, size, transposed), transposed)) return true;
       --failed;
       MarkExplained(g, reads, reads.Count() - 1);
+      read = true;
       break;  // this triple is read; on to the next
     }
+    if (!read && effort.failedGrids != nullptr) effort.failedGrids->push_back(guess);
   }
   return false;
 }
@@ -426,7 +454,8 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, Q
   if (!small && QrSampledMeanRunLength(grey) < kNoiseMeanRun) return false;
   bool worthMore = true;  // decided by the first scan: not for a picture of noise
   std::int64_t greyInverseLinedUp = 0;  // what the grey picture's common scan saw
-  const GridEffort everything{8, &grey};
+  std::vector<QrGridGuess>& failedGrids = g.failedGrids;
+  const GridEffort everything{8, &grey, &failedGrids};
   for (const GridPicture kind :
        {GridPicture::kGrey, GridPicture::kLocal, GridPicture::kShadowEdges, GridPicture::kInverted}) {
     if (!WorthScanning(reads, small, kind, kQrCommonFinderWidth, greyInverseLinedUp)) continue;
@@ -437,6 +466,7 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, Q
     // The negative takes the local threshold's buffer, whose rungs are done.
     if (kind == GridPicture::kInverted && QrInvertGreyPicture(grey, g.local) != QR_OK) return false;
     const QrGreyPicture& pic = kind == GridPicture::kGrey ? grey : g.local;
+    failedGrids.clear();  // a new picture
     ScanFinderCandidates(g, pic, kQrCommonFinderWidth, trace);
     if (kind == GridPicture::kGrey) greyInverseLinedUp = g.scan.inverseLinedUp;
     if (ReadCandidates(ws, NameOf(kind), pic, everything, kCommonFinderLike, reads, trace)) return true;
@@ -447,7 +477,7 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, Q
       if (ReadCandidates(ws, NameOf(kind), pic, everything, kSmallestFinderLike, reads, trace)) return true;
     }
     if (kind == GridPicture::kGrey && !reads.found && !reads.finderLike &&
-        ReadWithinLightClass(ws, grey, everything, reads, trace))
+        ReadWithinLightClass(ws, grey, GridEffort{8, &grey}, reads, trace))
       return true;
   }
   return false;

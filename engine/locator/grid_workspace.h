@@ -9,6 +9,7 @@
 #include "engine/locator/grey_picture.h"
 #include "engine/locator/homography.h"
 #include "engine/locator/local_threshold.h"
+#include "engine/locator/symbol_grid.h"
 
 struct QrGridWorkspace {
   QrGreyPicture picture;  // the grey levels with the global threshold
@@ -20,6 +21,7 @@ struct QrGridWorkspace {
   std::vector<std::uint8_t> explained;  // per candidate: a read symbol holds it
   std::vector<int> order;               // scratch of the triple choice
   std::vector<QrFinderTriple> triples;
+  std::vector<QrGridGuess> failedGrids;  // of the picture the grid is laid over
   std::vector<QrGridPair> pairs;
   std::vector<std::uint8_t> matrix;  // one sampled ModuleMatrix
   std::vector<std::uint8_t> transposed;

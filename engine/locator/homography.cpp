@@ -35,9 +35,9 @@ void QrHomography::ApplyAlong(std::span<const double> u, double v, std::span<dou
   // Apply's own sums, their v terms taken once.
   const double b1 = h[1] * v, b4 = h[4] * v, b7 = h[7] * v;
   for (std::size_t k = 0; k < u.size(); ++k) {
-    const double d = h[6] * u[k] + b7 + 1;
-    x[k] = (h[0] * u[k] + b1 + h[2]) / d;
-    y[k] = (h[3] * u[k] + b4 + h[5]) / d;
+    const double inverse = 1 / (h[6] * u[k] + b7 + 1);
+    x[k] = (h[0] * u[k] + b1 + h[2]) * inverse;
+    y[k] = (h[3] * u[k] + b4 + h[5]) * inverse;
   }
 }
 

@@ -13,8 +13,8 @@ struct QrHomography {
 
   // Inline: the grid attempts apply it at every sample.
   QrPointF Apply(double u, double v) const {
-    const double d = h[6] * u + h[7] * v + 1;
-    return {(h[0] * u + h[1] * v + h[2]) / d, (h[3] * u + h[4] * v + h[5]) / d};
+    const double inverse = 1 / (h[6] * u + h[7] * v + 1);  // one division: grids sample many points
+    return {(h[0] * u + h[1] * v + h[2]) * inverse, (h[3] * u + h[4] * v + h[5]) * inverse};
   }
   // The points (u[k], v) at once, into x[k] and y[k]: to the bit what Apply
   // gives each, in a loop the compiler vectorises.
