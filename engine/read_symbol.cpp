@@ -509,7 +509,8 @@ bool ReadFromFirstPassFinders(QrDecodeWorkspace& ws, std::int32_t width, std::in
   g.candidates.clear();
   g.triples.assign(1, finders);
   reads.scale = 1;
-  return ReadTriples(ws, "picture grid, from the first pass", binary, GridEffort{2, nullptr}, reads, trace) ||
+  return ReadTriples(ws, "picture grid, from the first pass", binary, GridEffort{2, nullptr, &g.failedGrids}, reads,
+                     trace) ||
          (reads.found && reads.all == nullptr);
 }
 
@@ -525,7 +526,7 @@ bool ReadFromFirstPassCandidates(QrDecodeWorkspace& ws, std::int32_t width, std:
   g.explained.assign(g.candidates.size(), 0);
   reads.scale = 1;
   const bool stop =
-      ReadCandidates(ws, "picture grid, from the first pass's candidates", binary, GridEffort{2, nullptr},
+      ReadCandidates(ws, "picture grid, from the first pass's candidates", binary, GridEffort{2, nullptr, &g.failedGrids},
                      kNeverFinderLike, reads, trace);
   reads.someClustersUnlisted = !complete;
   if (!complete) reads.pending = true;
@@ -541,6 +542,7 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const QrPixels& pixels, const QrRead
   QrGridWorkspace& g = ws.grid;
   const std::int32_t width = pixels.width, height = pixels.height;
   const BorrowedPictureBuffers borrowed(ws);
+  g.failedGrids.clear();  // the first pass's binary picture, its two attempts
   if (ReadFromFirstPassFinders(ws, width, height, reads, trace)) return;
   if (ReadFromFirstPassCandidates(ws, width, height, reads, trace)) return;
   if (!limits.everyAttempt || (reads.found && !reads.pending)) return;

@@ -463,7 +463,13 @@ void QrSampleGridShifted(const QrGreyPicture& pic, const QrGreyPicture& contrast
   for (int c = 0; c < size; ++c)
     for (int i = 0; i < kShiftCount; ++i) u[static_cast<std::size_t>(c) * kShiftCount + i] = c + 0.5 + kShifts[i];
   std::array<double, kMaxSize * kShiftCount> xs, ys;
-  std::array<int, kMaxSize * kShiftCount> clear;
+  // Each level's clearness, and the rows of the contrast picture as displayed.
+  std::array<std::uint8_t, 256> clearOf;
+  for (int level = 0; level < 256; ++level)
+    clearOf[static_cast<std::size_t>(level)] =
+        static_cast<std::uint8_t>(std::min(kClear, std::abs(level - contrast.threshold)));
+  const std::uint8_t* const top = contrast.height > 0 ? contrast.Row(0) : nullptr;
+  const std::ptrdiff_t step = contrast.RowStep();
   for (int r0 = 0; r0 < size; r0 += kBlock) {
     const int r1 = std::min(size, r0 + kBlock);
     // score[block][j][i]: the clearness of the blocks of this band at shift (i, j).
@@ -472,16 +478,16 @@ void QrSampleGridShifted(const QrGreyPicture& pic, const QrGreyPicture& contrast
       for (int j = 0; j < kShiftCount; ++j) {
         // One row of the lattice of shifted samples.
         map.ApplyAlong(std::span(u).first(positions), r + 0.5 + kShifts[j], xs, ys);
-        for (std::size_t k = 0; k < positions; ++k) {
-          const double x = xs[k], y = ys[k];
-          const bool inside = (x >= 0) & (y >= 0) & (x < contrast.width) & (y < contrast.height);
-          clear[k] = inside ? std::min(kClear, std::abs(contrast.At(static_cast<int>(x), static_cast<int>(y)) -
-                                                        contrast.threshold))
-                            : 0;
+        std::size_t k = 0;
+        for (int b = 0; b < blocks; ++b) {
+          std::array<int, kShiftCount>& sums = score[static_cast<std::size_t>(b)][j];
+          const std::size_t end = std::min(positions, k + static_cast<std::size_t>(kBlock * kShiftCount));
+          for (std::size_t i = 0; k < end; ++k, i = i + 1 == kShiftCount ? 0 : i + 1) {
+            const double x = xs[k], y = ys[k];
+            const bool inside = (x >= 0) & (y >= 0) & (x < contrast.width) & (y < contrast.height);
+            if (inside) sums[i] += clearOf[top[static_cast<std::ptrdiff_t>(static_cast<int>(y)) * step + static_cast<int>(x)]];
+          }
         }
-        for (int c = 0; c < size; ++c)
-          for (int i = 0; i < kShiftCount; ++i)
-            score[static_cast<std::size_t>(c / kBlock)][j][i] += clear[static_cast<std::size_t>(c) * kShiftCount + i];
       }
     for (int b = 0; b < blocks; ++b) {
       const auto& blockScore = score[static_cast<std::size_t>(b)];
