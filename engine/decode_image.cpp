@@ -39,17 +39,11 @@ QrResult QrDecodeGreyRows(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::
                         outLength);
 }
 
-QrResult QrGreyPlanesOf(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height, QrGreyPlanes& planes) {
+QrResult QrFirstPassPlaneOf(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height,
+                            std::span<std::uint8_t>& plane) {
   if (QrPrepareWorkspace(ws.locator, width, height) != QR_OK) return QR_ERR_MEMORY;
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  try {
-    // The grid's levels wait in the buffer its grey picture borrows.
-    if (ws.locator.copy.size() < n) ws.locator.copy.resize(n);
-  } catch (const std::bad_alloc&) {
-    return QR_ERR_MEMORY;
-  }
-  planes.firstPass = std::span<std::uint8_t>(ws.locator.picture).first(n);
-  planes.grid = std::span<std::uint8_t>(ws.locator.copy).first(n);
+  plane = std::span<std::uint8_t>(ws.locator.picture).first(n);
   return QR_OK;
 }
 

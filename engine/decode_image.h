@@ -42,17 +42,13 @@ QrResult QrDecodeGreyRows(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::
                           std::ptrdiff_t rowStep, std::int32_t width, std::int32_t height, std::int32_t outputKind,
                           std::uint8_t* out, std::int32_t& outLength);
 
-// A colour picture made grey by its caller, straight into the workspace,
-// once for each weighting the reading needs: the first pass's levels
-// (QrGreyLevel's weights on blue, green, red) and luma's for the grid
-// attempts, each width * height bytes, bottom-up.
-struct QrGreyPlanes {
-  std::span<std::uint8_t> firstPass;
-  std::span<std::uint8_t> grid;
-};
-// Grows the workspace for the picture and gives its planes; QR_ERR_MEMORY
-// when they cannot be had.
-QrResult QrGreyPlanesOf(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height, QrGreyPlanes& planes);
-// The first pass over the planes QrGreyPlanesOf gave.
+// A colour picture made grey by its caller straight into the workspace, in
+// the first pass's levels (QrGreyLevel's weights on blue, green, red),
+// width * height bytes, bottom-up; luma's levels for the grid attempts come
+// later, only where they run (QrPixels::gridLevels). Grows the workspace for
+// the picture and gives the plane to fill; QR_ERR_MEMORY when it cannot be had.
+QrResult QrFirstPassPlaneOf(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height,
+                            std::span<std::uint8_t>& plane);
+// The first pass over the plane QrFirstPassPlaneOf gave.
 QrResult QrDecodeGreyPlanes(QrDecodeWorkspace& ws, QrSymbolInfo& info, std::int32_t width, std::int32_t height,
                             std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength);

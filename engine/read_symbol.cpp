@@ -533,6 +533,16 @@ bool ReadFromFirstPassCandidates(QrDecodeWorkspace& ws, std::int32_t width, std:
   return stop;
 }
 
+// Sizes levels for a picture; false when the memory cannot be had.
+bool GrowLevels(std::vector<std::uint8_t>& levels, std::int32_t width, std::int32_t height) {
+  try {
+    levels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // The grid over the picture: from the first pass's finders and candidates,
 // then over the grey picture; a large one first at half its size, where its
 // symbols' modules still span pixels enough and every attempt costs a
@@ -550,9 +560,13 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const QrPixels& pixels, const QrRead
   // clusters are not finder-like enough to send the grid over the whole of
   // a large picture, unless it listed only some of them.
   const bool missedAtFullSize = reads.found ? reads.pending : reads.someClustersUnlisted;
-  // A colour picture's luma levels wait in the grey picture's buffer.
-  const QrPixels grid =
-      pixels.kind == QrPixelKind::kGreyPlanes ? QrPixels{g.picture.grey.data(), width, height, QrPixelKind::kGrey} : pixels;
+  QrPixels grid = pixels;
+  if (pixels.kind == QrPixelKind::kGreyPlanes) {
+    // A colour picture's luma, made now into the grey picture's buffer.
+    if (pixels.gridLevels.fill == nullptr || !GrowLevels(g.picture.grey, width, height)) return;
+    pixels.gridLevels.fill(pixels.gridLevels.context, g.picture.grey);
+    grid = QrPixels{g.picture.grey.data(), width, height, QrPixelKind::kGrey};
+  }
   if (std::int64_t{width} * height >= kLargePicturePixels && QrMakeHalfGreyPicture(grid, g.rows, g.half) == QR_OK) {
     reads.scale = 2;
     reads.finderLike = false;

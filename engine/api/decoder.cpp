@@ -21,9 +21,15 @@ Decoder& Decoder::operator=(Decoder&&) noexcept = default;
 
 namespace {
 
+// A colour view's luma, for the engine's grid attempts.
+void FillLuma(const void* view, std::span<std::uint8_t> levels) {
+  ToGreyLevels(*static_cast<const ImageView*>(view), GreyWeighting::kLuma, levels);
+}
+
 // The view as the engine reads it: Grey8 rows where they are, YUYV's Y
-// gathered into rows of their own, colour made grey once, straight into the
-// engine's workspace.
+// gathered into rows of their own, colour made grey straight into the
+// engine's workspace, in each weighting only where a stage needs it. The
+// view outlives the decode that is handed these.
 Result<QrPixels> EnginePixels(const ImageView& view, std::vector<std::uint8_t>& buffer, QrDecodeWorkspace& engine) {
   if (view.format == PixelFormat::Grey8) {
     const auto stride = static_cast<std::ptrdiff_t>(view.rowStride());
@@ -35,10 +41,10 @@ Result<QrPixels> EnginePixels(const ImageView& view, std::vector<std::uint8_t>& 
     ToBottomUpGrey(view, buffer);
     return QrPixels{buffer.data(), view.width, view.height, QrPixelKind::kGrey, 0};
   }
-  QrGreyPlanes planes;
-  if (QrGreyPlanesOf(engine, view.width, view.height, planes) != QR_OK) return Error::OutOfMemory;
-  ToGreyPlanes(view, planes.firstPass, planes.grid);
-  return QrPixels{nullptr, view.width, view.height, QrPixelKind::kGreyPlanes, 0};
+  std::span<std::uint8_t> firstPass;
+  if (QrFirstPassPlaneOf(engine, view.width, view.height, firstPass) != QR_OK) return Error::OutOfMemory;
+  ToGreyLevels(view, GreyWeighting::kFirstPass, firstPass);
+  return QrPixels{nullptr, view.width, view.height, QrPixelKind::kGreyPlanes, 0, {&FillLuma, &view}};
 }
 
 }  // namespace

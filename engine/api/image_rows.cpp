@@ -16,48 +16,41 @@ std::uint8_t OverWhite(std::uint8_t c, std::uint8_t a) {
   return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255);
 }
 
-// Both grey levels of one row of pixels with alpha, over white: the
-// locator's weights on blue, green and red, and luma's (the same weights on
+// The grey levels of one row of pixels with alpha, over white: the
+// locator's weights on blue, green and red, or luma's (the same weights on
 // red, green, blue).
 template <int kRed, int kBlue>
-void GreyRowOverWhite(const std::uint8_t* src, int width, std::uint8_t* firstPass, std::uint8_t* luma) {
+void GreyRowOverWhite(const std::uint8_t* src, int width, GreyWeighting weighting, std::uint8_t* levels) {
   for (int x = 0; x < width; ++x, src += 4) {
     const std::uint8_t r = OverWhite(src[kRed], src[3]), g = OverWhite(src[1], src[3]), b = OverWhite(src[kBlue], src[3]);
-    firstPass[x] = static_cast<std::uint8_t>(QrGreyLevel(b, g, r));
-    luma[x] = static_cast<std::uint8_t>(QrGreyLevel(r, g, b));
+    levels[x] = static_cast<std::uint8_t>(weighting == GreyWeighting::kFirstPass ? QrGreyLevel(b, g, r)
+                                                                                 : QrGreyLevel(r, g, b));
   }
 }
 
 }  // namespace
 
-void ToGreyPlanes(const ImageView& view, std::span<std::uint8_t> firstPass, std::span<std::uint8_t> luma) {
+void ToGreyLevels(const ImageView& view, GreyWeighting weighting, std::span<std::uint8_t> levels) {
   const std::size_t width = static_cast<std::size_t>(view.width);
   const std::size_t height = static_cast<std::size_t>(view.height);
   const std::size_t stride = view.rowStride();
   const QrSimdPath path = QrBestSimdPath();
+  // The locator's weights on a row of red, green, blue are luma's on the
+  // pixels, and luma's are the locator's.
+  const bool locatorOrder = (view.format == PixelFormat::BGR24) == (weighting == GreyWeighting::kFirstPass);
+  const QrGreyWeights weights = locatorOrder ? QrGreyWeights::kLocator : QrGreyWeights::kLuma;
   for (std::size_t y = 0; y < height; ++y) {
     const std::size_t memoryRow = view.rowOrder == RowOrder::TopDown ? y : height - 1 - y;
     const std::uint8_t* src = view.data + memoryRow * stride;
-    const std::size_t stored = (height - 1 - y) * width;
-    std::uint8_t* a = firstPass.data() + stored;
-    std::uint8_t* b = luma.data() + stored;
-    // Three bytes a pixel: the engine's vector kernels, each row read from
-    // memory once and converted twice while in the cache. The locator's
-    // weights on a row of red, green, blue are luma's, and luma's are the
-    // locator's.
-    const std::span<const std::uint8_t> row(src, 3 * width);
-    const std::span<std::uint8_t> first(a, width), second(b, width);
+    std::uint8_t* out = levels.data() + (height - 1 - y) * width;
     switch (view.format) {
       case PixelFormat::RGB24:
-        QrGreyLevelsOnly(path, row, first, QrGreyWeights::kLuma);
-        QrGreyLevelsOnly(path, row, second, QrGreyWeights::kLocator);
-        break;
       case PixelFormat::BGR24:
-        QrGreyLevelsOnly(path, row, first, QrGreyWeights::kLocator);
-        QrGreyLevelsOnly(path, row, second, QrGreyWeights::kLuma);
+        QrGreyLevelsOnly(path, std::span<const std::uint8_t>(src, 3 * width), std::span<std::uint8_t>(out, width),
+                         weights);
         break;
-      case PixelFormat::RGBA32: GreyRowOverWhite<0, 2>(src, view.width, a, b); break;
-      case PixelFormat::BGRA32: GreyRowOverWhite<2, 0>(src, view.width, a, b); break;
+      case PixelFormat::RGBA32: GreyRowOverWhite<0, 2>(src, view.width, weighting, out); break;
+      case PixelFormat::BGRA32: GreyRowOverWhite<2, 0>(src, view.width, weighting, out); break;
       case PixelFormat::Grey8:
       case PixelFormat::YUYV: break;  // not colour
     }

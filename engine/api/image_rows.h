@@ -9,11 +9,14 @@
 
 namespace qr2d {
 
+// The two weightings of a colour picture's grey levels the engine reads by:
+// the first pass's (QrGreyLevel's weights on blue, green, red) and luma's.
+enum class GreyWeighting { kFirstPass, kLuma };
+
 // Turns a colour view (RGB24, BGR24, RGBA32, BGRA32) that validate()
-// accepts into its two grey pictures in one pass over its pixels: the first
-// pass's levels and luma's (see QrGreyPlanes), each bottom-up, each level
-// what the engine makes of the pixel in bottom-up BGR.
-void ToGreyPlanes(const ImageView& view, std::span<std::uint8_t> firstPass, std::span<std::uint8_t> luma);
+// accepts into grey levels by one weighting, bottom-up (width * height
+// bytes), each level what the engine makes of the pixel in bottom-up BGR.
+void ToGreyLevels(const ImageView& view, GreyWeighting weighting, std::span<std::uint8_t> levels);
 
 // Whether the view's pixels are grey levels (Grey8, YUYV's Y).
 bool IsGrey(const ImageView& view);

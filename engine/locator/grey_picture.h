@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/result.h"
@@ -54,9 +55,17 @@ struct QrGreyPicture {
 enum class QrPixelKind {
   kBgr,   // unpadded bottom-up rows of BGR pixels, as a bitmap stores them
   kGrey,  // grey levels (a camera's luma) in rows of any order and stride
-  // A colour picture already turned into grey levels by its caller, in the
-  // workspace's buffers (QrGreyPlanesOf): data is not read.
+  // A colour picture whose first pass's levels its caller has made in the
+  // workspace (QrFirstPassPlaneOf), and whose luma it makes on demand
+  // (QrPixels::gridLevels): data is not read.
   kGreyPlanes,
+};
+
+// Fills width * height bytes, bottom-up, with a colour picture's luma: the
+// grid attempts' levels, asked for only where the first pass fails.
+struct QrLevelsMaker {
+  void (*fill)(const void* context, std::span<std::uint8_t> levels) = nullptr;
+  const void* context = nullptr;
 };
 
 struct QrPixels {
@@ -68,6 +77,7 @@ struct QrPixels {
   // the top row as displayed and this the bytes from one row to the next
   // (negative for bottom-up rows).
   std::ptrdiff_t rowStep = 0;
+  QrLevelsMaker gridLevels;  // of kGreyPlanes
 
   // The displayed top row of grey levels and the step to the next.
   const std::uint8_t* TopRow() const {
