@@ -68,7 +68,9 @@ Dimensions JpegDimensions(ByteSource& source) {
       at += 2;
       continue;
     }
-    if (code == 0xD9 || code == 0xDA) return std::nullopt;  // the end, or scan data before any frame header
+    // The end, scan data before any frame header, or a stuffed zero that
+    // libjpeg would skip as junk.
+    if (code == 0xD9 || code == 0xDA || code == 0x00) return std::nullopt;
     if (IsFrameHeader(code)) {
       std::array<std::uint8_t, 5> frame{};  // precision, height, width
       if (!ReadExactly(source, at + 4, frame)) return std::nullopt;
