@@ -71,25 +71,6 @@ Outcome Unreadable(const BatchDecodeOptions& options, const std::string& file, c
           status};
 }
 
-// Per thread: the engine's work buffers and the picture being read. Both go
-// once the picture is decoded, so that a thread between pictures holds next
-// to nothing and all the pictures' memory is under the budget.
-struct Worker {
-  QrDecodeWorkspace workspace;
-  DibImage image;
-  std::vector<QrSymbolRead> symbols;
-};
-
-// Lets go of a worker's picture and buffers when it goes out of scope.
-struct Emptied {
-  Worker& w;
-  ~Emptied() {
-    w.image = DibImage{};
-    w.workspace = QrDecodeWorkspace{};
-    w.symbols = {};
-  }
-};
-
 // The pixels a read may allocate: what the header claims, within the limit
 // that the reader holds it to; the limit itself when the header tells
 // nothing (the reader then decides); none for a kind nothing here reads.
@@ -116,7 +97,7 @@ std::optional<std::string> ReadStream(const std::string& path, const PictureLimi
   return std::nullopt;
 }
 
-Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, Worker& w, PixelBudget& budget) {
+Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, PixelBudget& budget) {
   if (!entry.problem.empty()) return Unreadable(options, entry.path, entry.problem, kExitUnreadable);
   // What stands at the path, told as plain qr2d decode tells it.
   const InputFile checked = CheckInputFile(entry.path);
@@ -141,9 +122,13 @@ Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, Wor
                                   : checked.kind;
   const std::optional<PictureDimensions> claimed = stream ? PeekPictureDimensions(bytes) : checked.claimed;
   const PixelBudget::Hold hold = budget.Reserve(PixelsToReserve(kind, claimed, options.limits));
-  const Emptied emptied{w};  // before the hold is given back
-  const AnyPictureRead read = stream ? ReadAnyPictureBytes(bytes, w.image, collect, options.limits)
-                                     : ReadAnyPictureFile(entry.path, w.image, collect, options.limits);
+  // The picture and the engine's buffers, made after the hold and so freed
+  // before it is given back: between pictures a thread holds next to nothing.
+  DibImage image;
+  QrDecodeWorkspace workspace;
+  std::vector<QrSymbolRead> symbols;
+  const AnyPictureRead read = stream ? ReadAnyPictureBytes(bytes, image, collect, options.limits)
+                                     : ReadAnyPictureFile(entry.path, image, collect, options.limits);
   if (read.unsupported)
     return Unreadable(options, entry.path,
                       std::string(PictureKindName(read.kind)) +
@@ -157,11 +142,11 @@ Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, Wor
                       kExitNoPicture, std::move(messages));
   if (!read.picture.Ok())
     return Unreadable(options, entry.path, PictureReadText(read.picture), kExitNoPicture, std::move(messages));
-  const QrResult rc = QrReadSymbols(w.workspace, w.image.Pixels().data(), w.image.Width(), w.image.Height(),
-                                    kQrOutputText, w.symbols);
+  const QrResult rc =
+      QrReadSymbols(workspace, image.Pixels().data(), image.Width(), image.Height(), kQrOutputText, symbols);
   if (rc != QR_OK) return Failure(entry.path, rc);
   Json all = Json::array();
-  for (const QrSymbolRead& s : w.symbols)
+  for (const QrSymbolRead& s : symbols)
     if (const auto segments = SplitSegmentStream(std::span(s.output.data(), static_cast<std::size_t>(s.length))))
       all.push_back(SymbolJson(s.info, *segments, s.corners));
   if (all.empty()) return Failure(entry.path, QR_ERR_UNDEFINED);
@@ -169,7 +154,7 @@ Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, Wor
   record.update(all.front());
   if (all.size() > 1) record["symbols"] = all;
   Outcome outcome{Line(record), std::move(messages), kExitDecoded, {}};
-  for (const QrSymbolRead& s : w.symbols) outcome.streams.emplace_back(s.output.begin(), s.output.begin() + s.length);
+  for (const QrSymbolRead& s : symbols) outcome.streams.emplace_back(s.output.begin(), s.output.begin() + s.length);
   return outcome;
 }
 
@@ -228,14 +213,13 @@ int RunBatchDecode(const BatchDecodeOptions& options) {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int threads = options.jobs > 0 ? options.jobs : cores;
   PictureWalk walk(options.inputs, options.recursive);
-  std::vector<Worker> workers(static_cast<std::size_t>(threads));
   PixelBudget budget(options.pixelBudget);
   Progress progress;
   AppendedParts parts;  // structured append, joined at the end as plain qr2d decode joins it
   int status = kExitDecoded;
   OrderedParallel<WalkEntry, std::pair<std::string, Outcome>>(
       [&walk] { return walk.Next(); },
-      [&](const WalkEntry& entry, int worker) { return std::pair{entry.path, DecodeOne(options, entry, workers[worker], budget)}; },
+      [&](const WalkEntry& entry, int) { return std::pair{entry.path, DecodeOne(options, entry, budget)}; },
       [&](std::pair<std::string, Outcome>&& done) {
         Outcome& o = done.second;
         for (const auto& stream : o.streams) parts.Take(done.first, stream);
