@@ -40,3 +40,8 @@ void PixelBudget::Give(std::int64_t pixels) {
   }
   changed_.notify_all();
 }
+
+std::int64_t PixelBudget::Held() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return used_;
+}

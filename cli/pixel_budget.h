@@ -37,7 +37,8 @@ class PixelBudget {
   // Zero pixels (a file that holds no picture here) never waits.
   Hold Reserve(std::int64_t pixels);
 
-  std::int64_t Total() const { return total_; }
+  // The pixels held now.
+  std::int64_t Held();
 
  private:
   void Give(std::int64_t pixels);

@@ -90,17 +90,22 @@ TEST(PixelBudget, NothingToHoldNeverWaits) {
   PixelBudget budget(10);
   const PixelBudget::Hold all = budget.Reserve(10);
   const PixelBudget::Hold none = budget.Reserve(0);  // would wait for ever if it queued behind the full budget
-  SUCCEED();
+  EXPECT_EQ(budget.Held(), 10);
 }
 
-TEST(PixelBudget, AHoldGivenBackLetsTheNextIn) {
+TEST(PixelBudget, AHoldIsGivenBackOnceByWhicheverHoldsIt) {
   PixelBudget budget(10);
   PixelBudget::Hold first = budget.Reserve(8);
-  std::thread other([&budget] { const PixelBudget::Hold second = budget.Reserve(5); });
-  { const PixelBudget::Hold moved = std::move(first); }  // given back once, by the hold it moved to
+  std::thread other([&budget] { const PixelBudget::Hold second = budget.Reserve(5); });  // waits for the 8
+  {
+    PixelBudget::Hold moved = std::move(first);
+    EXPECT_EQ(budget.Held(), 8);
+    PixelBudget::Hold assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(budget.Held(), 8);
+  }
   other.join();
-  const PixelBudget::Hold whole = budget.Reserve(10);  // nothing is left held
-  SUCCEED();
+  EXPECT_EQ(budget.Held(), 0);
 }
 
 }  // namespace
