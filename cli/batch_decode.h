@@ -9,8 +9,8 @@
 #include <vector>
 
 // The pixels of all the pictures being read at once, whatever the threads:
-// four pictures at the default limit (each with its decoding's buffers
-// about 5.5 bytes a pixel, so about 0.9 GB). Small pictures still run on
+// four pictures at the default limit (a picture and its decoding take up
+// to 6.4 bytes a pixel, so about 1 GB). Small pictures still run on
 // every core; larger ones wait their turn, and one larger than the budget
 // runs alone.
 inline constexpr std::int64_t kDefaultBatchPixelBudget = 4 * kDefaultMaxPicturePixels;
