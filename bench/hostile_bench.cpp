@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_decode.h"
 #include "support/hostile_pictures.h"
 
 namespace {
@@ -154,6 +156,57 @@ class Runner {
 
 }  // namespace
 
+namespace {
+
+// Runs qr2d decode on path three times: each run's wall time, the peak
+// resident memory of the largest, and that per pixel when pixels is known.
+void MeasureRuns(benchmark::State& state, Runner& runner, const std::filesystem::path& path,
+                 const std::vector<std::string>& options, std::int64_t pixels, double inputBytes) {
+  double peak = 0;
+  for (auto _ : state) {
+    const Run run = runner.Decode(path, options);
+    if (!run.ok) {
+      state.SkipWithError("qr2d did not run to its end");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.peakBytes);
+  }
+  state.counters["file_KB"] = inputBytes / 1024;
+  state.counters["peak_MB"] = peak / (1 << 20);
+  state.counters["bytes_per_pixel"] = pixels > 0 ? peak / static_cast<double>(pixels) : 0;
+}
+
+// A folder of 16 copies of a 40-megapixel PNG through a batch: its peak
+// follows the pixel budget (four such pictures), not the threads.
+struct BatchCase {
+  std::string name;
+  std::vector<std::string> options;
+};
+
+constexpr int kBatchCopies = 16;
+constexpr int kBatchSide = 6324;  // 39.99 megapixels, within the default limit
+
+std::vector<BatchCase> BatchCases() {
+  return {{"batch-16-pictures-40mp-j8", {"-j", "8"}}, {"batch-16-pictures-40mp-every-core", {"-r"}}};
+}
+
+std::filesystem::path BatchFolder(const std::filesystem::path& scratch) {
+  const std::filesystem::path folder = scratch / "batch-40mp";
+  if (std::filesystem::exists(folder)) return folder;
+  std::filesystem::create_directory(folder);
+  const Bytes bytes = hostile::ShadedPng(kBatchSide, kBatchSide);
+  for (int i = 0; i < kBatchCopies; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%02d.png", i);
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  return folder;
+}
+
+}  // namespace
+
 void RegisterHostileBenchmarks() {
   const auto scratch = std::make_shared<Scratch>();
   const auto runner = std::make_shared<Runner>();
@@ -165,19 +218,15 @@ void RegisterHostileBenchmarks() {
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
       }
-      double peak = 0;
-      for (auto _ : state) {
-        const Run run = runner->Decode(file, c.options);
-        if (!run.ok) {
-          state.SkipWithError("qr2d did not run to its end");
-          return;
-        }
-        state.SetIterationTime(run.seconds);
-        peak = std::max(peak, run.peakBytes);
-      }
-      state.counters["file_KB"] = static_cast<double>(std::filesystem::file_size(file)) / 1024;
-      state.counters["peak_MB"] = peak / (1 << 20);
-      state.counters["bytes_per_pixel"] = c.pixels > 0 ? peak / static_cast<double>(c.pixels) : 0;
+      MeasureRuns(state, *runner, file, c.options, c.pixels, static_cast<double>(std::filesystem::file_size(file)));
+    })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+  }
+  for (const BatchCase& c : BatchCases()) {
+    benchmark::RegisterBenchmark(("hostile/" + c.name).c_str(), [scratch, runner, c](benchmark::State& state) {
+      const std::filesystem::path folder = BatchFolder(scratch->Dir());
+      double bytes = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) bytes += entry.file_size();
+      MeasureRuns(state, *runner, folder, c.options, kDefaultBatchPixelBudget, bytes);
     })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
   }
 }

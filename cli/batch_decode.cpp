@@ -18,11 +18,13 @@
 #include "cli/decode_modes_output.h"
 #include "cli/input_file.h"
 #include "cli/ordered_parallel.h"
+#include "cli/pixel_budget.h"
 #include "cli/shown_name.h"
 #include "cli/picture_walk.h"
 #include "cli/symbol_json.h"
 #include "engine/read_symbol.h"
 #include "image/any_picture.h"
+#include "image/picture_dimensions.h"
 #include "text/result_text.h"
 #include "text/segment_text.h"
 
@@ -69,35 +71,33 @@ Outcome Unreadable(const BatchDecodeOptions& options, const std::string& file, c
           status};
 }
 
-// Per thread: the engine's work buffers and the last picture's pixels, both
-// grown once and reused.
-struct Worker {
-  QrDecodeWorkspace workspace;
-  DibImage image;
-  std::vector<QrSymbolRead> symbols;
-};
+// The pixels a read may allocate: what the header claims, within the limit
+// that the reader holds it to; the limit itself when the header tells
+// nothing (the reader then decides); none for a kind nothing here reads.
+std::int64_t PixelsToReserve(PictureKind kind, const std::optional<PictureDimensions>& claimed,
+                             const PictureLimits& limits) {
+  const bool read = kind == PictureKind::Unknown || kind == PictureKind::Bmp || kind == PictureKind::Jpeg ||
+                    kind == PictureKind::Png || kind == PictureKind::Gif || kind == PictureKind::Webp;
+  if (!read) return 0;
+  return claimed ? std::min(claimed->Pixels(), MaxPixelsOf(limits)) : MaxPixelsOf(limits);
+}
 
-// A plain file through its reader; a pipe or a device (a FIFO, <(...)) is
-// read once, as it comes, since it cannot be opened twice. Empty when it
-// could not be read, with the words for it in problem.
-std::optional<AnyPictureRead> ReadPicture(const std::string& path, bool plain, DibImage& image,
-                                          const PictureMessageCallback& messages, const PictureLimits& limits,
-                                          std::string& problem) {
-  if (plain) return ReadAnyPictureFile(path, image, messages, limits);
-  const BoundedRead stream = ReadBoundedPath(path, MaxPictureInputBytes(limits));
+// A pipe or a device (a FIFO, <(...)) read whole, once, as it comes, since
+// it cannot be opened twice; empty with the words for it in problem.
+std::optional<std::string> ReadStream(const std::string& path, const PictureLimits& limits, std::string& problem) {
+  BoundedRead stream = ReadBoundedPath(path, MaxPictureInputBytes(limits));
   switch (stream.outcome) {
-    case BoundedRead::Outcome::Whole: break;
-    case BoundedRead::Outcome::Failed: problem = std::string("cannot be read: ") + std::strerror(stream.error); return {};
+    case BoundedRead::Outcome::Whole: return std::move(stream.bytes);
+    case BoundedRead::Outcome::Failed: problem = std::string("cannot be read: ") + std::strerror(stream.error); break;
     case BoundedRead::Outcome::TooLong:
       problem = "the file holds more than " + ByteSizeText(MaxPictureInputBytes(limits)) +
                 ", more than the largest picture accepted; reading stopped there";
-      return {};
+      break;
   }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream.bytes.data());
-  return ReadAnyPictureBytes(std::span(bytes, stream.bytes.size()), image, messages, limits);
+  return std::nullopt;
 }
 
-Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, Worker& w) {
+Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, PixelBudget& budget) {
   if (!entry.problem.empty()) return Unreadable(options, entry.path, entry.problem, kExitUnreadable);
   // What stands at the path, told as plain qr2d decode tells it.
   const InputFile checked = CheckInputFile(entry.path);
@@ -112,12 +112,23 @@ Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, Wor
     if (!options.quiet) messages += ShownName(entry.path, stderr) + ": " + caption + ": " + text + "\n";
   };
   std::string problem;
-  // The last picture goes before the next is read: one a worker at a time.
-  w.image = DibImage{};
-  const std::optional<AnyPictureRead> picture =
-      ReadPicture(entry.path, checked.regular, w.image, collect, options.limits, problem);
-  if (!picture) return Unreadable(options, entry.path, problem, kExitUnreadable, std::move(messages));
-  const AnyPictureRead& read = *picture;
+  std::optional<std::string> stream;
+  if (!checked.regular && !(stream = ReadStream(entry.path, options.limits, problem)))
+    return Unreadable(options, entry.path, problem, kExitUnreadable);
+  const std::span<const std::uint8_t> bytes =
+      stream ? std::span(reinterpret_cast<const std::uint8_t*>(stream->data()), stream->size())
+             : std::span<const std::uint8_t>();
+  const PictureKind kind = stream ? SniffPictureKind(bytes.first(std::min(bytes.size(), kPictureKindHeadBytes)))
+                                  : checked.kind;
+  const std::optional<PictureDimensions> claimed = stream ? PeekPictureDimensions(bytes) : checked.claimed;
+  const PixelBudget::Hold hold = budget.Reserve(PixelsToReserve(kind, claimed, options.limits));
+  // The picture and the engine's buffers, made after the hold and so freed
+  // before it is given back: between pictures a thread holds next to nothing.
+  DibImage image;
+  QrDecodeWorkspace workspace;
+  std::vector<QrSymbolRead> symbols;
+  const AnyPictureRead read = stream ? ReadAnyPictureBytes(bytes, image, collect, options.limits)
+                                     : ReadAnyPictureFile(entry.path, image, collect, options.limits);
   if (read.unsupported)
     return Unreadable(options, entry.path,
                       std::string(PictureKindName(read.kind)) +
@@ -131,11 +142,11 @@ Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, Wor
                       kExitNoPicture, std::move(messages));
   if (!read.picture.Ok())
     return Unreadable(options, entry.path, PictureReadText(read.picture), kExitNoPicture, std::move(messages));
-  const QrResult rc = QrReadSymbols(w.workspace, w.image.Pixels().data(), w.image.Width(), w.image.Height(),
-                                    kQrOutputText, w.symbols);
+  const QrResult rc =
+      QrReadSymbols(workspace, image.Pixels().data(), image.Width(), image.Height(), kQrOutputText, symbols);
   if (rc != QR_OK) return Failure(entry.path, rc);
   Json all = Json::array();
-  for (const QrSymbolRead& s : w.symbols)
+  for (const QrSymbolRead& s : symbols)
     if (const auto segments = SplitSegmentStream(std::span(s.output.data(), static_cast<std::size_t>(s.length))))
       all.push_back(SymbolJson(s.info, *segments, s.corners));
   if (all.empty()) return Failure(entry.path, QR_ERR_UNDEFINED);
@@ -143,7 +154,7 @@ Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, Wor
   record.update(all.front());
   if (all.size() > 1) record["symbols"] = all;
   Outcome outcome{Line(record), std::move(messages), kExitDecoded, {}};
-  for (const QrSymbolRead& s : w.symbols) outcome.streams.emplace_back(s.output.begin(), s.output.begin() + s.length);
+  for (const QrSymbolRead& s : symbols) outcome.streams.emplace_back(s.output.begin(), s.output.begin() + s.length);
   return outcome;
 }
 
@@ -202,13 +213,13 @@ int RunBatchDecode(const BatchDecodeOptions& options) {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int threads = options.jobs > 0 ? options.jobs : cores;
   PictureWalk walk(options.inputs, options.recursive);
-  std::vector<Worker> workers(static_cast<std::size_t>(threads));
+  PixelBudget budget(options.pixelBudget);
   Progress progress;
   AppendedParts parts;  // structured append, joined at the end as plain qr2d decode joins it
   int status = kExitDecoded;
   OrderedParallel<WalkEntry, std::pair<std::string, Outcome>>(
       [&walk] { return walk.Next(); },
-      [&](const WalkEntry& entry, int worker) { return std::pair{entry.path, DecodeOne(options, entry, workers[worker])}; },
+      [&](const WalkEntry& entry, int) { return std::pair{entry.path, DecodeOne(options, entry, budget)}; },
       [&](std::pair<std::string, Outcome>&& done) {
         Outcome& o = done.second;
         for (const auto& stream : o.streams) parts.Take(done.first, stream);

@@ -4,8 +4,16 @@
 
 #include "image/picture_limits.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// The pixels of all the pictures being read at once, whatever the threads:
+// four pictures at the default limit (a picture and its decoding take up
+// to 6.4 bytes a pixel, so about 1 GB). Small pictures still run on
+// every core; larger ones wait their turn, and one larger than the budget
+// runs alone.
+inline constexpr std::int64_t kDefaultBatchPixelBudget = 4 * kDefaultMaxPicturePixels;
 
 struct BatchDecodeOptions {
   std::vector<std::string> inputs;  // files and folders
@@ -14,6 +22,7 @@ struct BatchDecodeOptions {
   std::string refused;  // an option of single pictures given as well ("--raw"): a usage error
   bool quiet = false;   // -q: no messages on standard error
   PictureLimits limits;  // --max-pixels
+  std::int64_t pixelBudget = kDefaultBatchPixelBudget;  // --pixel-budget
 };
 
 // Whether a decode command line asks for a batch: -j (jobs >= 0) or -r.

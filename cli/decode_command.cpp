@@ -46,6 +46,7 @@ struct DecodeOptions {
   bool escaped = false;  // standard output is a terminal: control characters shown, not sent
   int jobs = -1;          // -j: a batch on this many threads (0: one per core)
   bool recursive = false;
+  std::int64_t pixelBudget = kDefaultBatchPixelBudget;  // --pixel-budget: of a batch's pictures at once
 };
 
 // Exit statuses; a run reports the worst of its files.
@@ -326,7 +327,7 @@ int RunDecodes(DecodeOptions& options) {
   if (WantsBatchDecode(options.jobs, options.recursive))
     return RunBatchDecode({options.files, options.recursive, options.jobs,
                            options.raw ? "--raw" : options.matrix ? "--matrix" : options.trace ? "--trace" : "",
-                           options.quiet, options.limits});
+                           options.quiet, options.limits, options.pixelBudget});
   if (options.raw && options.json) {
     PrintUsageError(options, "--raw and --json exclude each other");
     return kExitUsage;
@@ -389,6 +390,12 @@ void AddDecodeCommand(CLI::App& app) {
       ->type_name("N")
       ->check(CLI::NonNegativeNumber);
   cmd->add_flag("-r,--recursive", options->recursive, "FILE folders: their subfolders' pictures too");
+  cmd->add_option("--pixel-budget", options->pixelBudget,
+                  "with -j or -r: the pictures read at once hold at most N pixels in all (a larger one is read "
+                  "alone)")
+      ->type_name("N")
+      ->default_val(kDefaultBatchPixelBudget)
+      ->check(CLI::PositiveNumber);
   CLI::Option* trace =
       cmd->add_option("--trace", options->traceDir,
                       "write pictures of each reading stage and their figures into DIR (created if missing)")

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "image/byte_source.h"
+
 InputFile CheckInputFile(const std::string& path) {
   InputFile file;
   struct stat info;
@@ -28,14 +30,16 @@ InputFile CheckInputFile(const std::string& path) {
     file.problem = InputProblem::Unreadable;
     return file;
   }
+  FileByteSource source(f.get());
   std::array<std::uint8_t, kPictureKindHeadBytes> head{};
-  const std::size_t got = std::fread(head.data(), 1, head.size(), f.get());
+  const std::size_t got = source.ReadAt(0, head);
   if (std::ferror(f.get())) {
     file.error = errno;
     file.problem = InputProblem::Unreadable;
     return file;
   }
   file.kind = SniffPictureKind(std::span(head).first(got));
+  file.claimed = PeekPictureDimensions(source);
   return file;
 }
 

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "image/picture_dimensions.h"
 #include "image/picture_kind.h"
 
 enum class InputProblem { None, Missing, Folder, Unreadable };
@@ -16,10 +18,11 @@ struct InputFile {
   int error = 0;             // errno behind Missing or Unreadable
   bool regular = false;      // a plain file: it can be opened again and sought
   PictureKind kind = PictureKind::Unknown;  // by its first bytes (plain files)
+  std::optional<PictureDimensions> claimed;  // the size its header gives (plain files)
 };
 
 // Looks at path (not "-"): that it exists, is no folder, opens and gives its
-// first bytes.
+// first bytes and the size its header claims.
 InputFile CheckInputFile(const std::string& path);
 
 // "no such file", "is a folder", "cannot be read: Permission denied".

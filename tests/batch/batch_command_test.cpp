@@ -95,9 +95,11 @@ class BatchCommand : public ::testing::Test {
 fs::path BatchCommand::root_;
 std::vector<std::pair<std::string, std::string>> BatchCommand::expected_;
 
+// With a pixel budget below every picture each is read alone; with one of a
+// few pictures some run together: the same lines either way.
 TEST_F(BatchCommand, EveryPictureOnceInOrderWhateverTheThreads) {
   std::string first;
-  for (const char* jobs : {"1", "3", "8", "0"}) {
+  for (const char* jobs : {"1", "3", "8", "0", "8 --pixel-budget 1", "6 --pixel-budget 60000"}) {
     const Outcome run = Qr2d(std::string("-r -j ") + jobs + " '" + root_.string() + "'");
     EXPECT_EQ(run.status, 2) << "a broken file among them";
     const auto lines = Lines(run.out);
@@ -131,7 +133,8 @@ TEST_F(BatchCommand, SinglePictureOptionsAndStandardInputAreRefused) {
   const std::vector<std::string> refused = {std::string("-j 2 --raw ").append(folder),
                                             std::string("-j 1 --matrix ").append(folder),
                                             std::string("-r --trace /tmp/x ").append(folder), "-j 2 -",
-                                            std::string("-j -3 ").append(folder)};
+                                            std::string("-j -3 ").append(folder),
+                                            std::string("-j 2 --pixel-budget 0 ").append(folder)};
   for (const std::string& args : refused) {
     const Outcome run = Qr2d(args);
     EXPECT_EQ(run.status, 2) << args;

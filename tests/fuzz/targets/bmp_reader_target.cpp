@@ -22,7 +22,7 @@ bool FuzzBmpReader(FuzzInput input) {
     return false;
   }
   FuzzCheck(bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
-  FuzzCheckDibImage(image);
+  FuzzCheckPictureRead(input, image);
   FuzzCheck(fromFile.block == image.block && fileBits == bits);
   return true;
 }

@@ -74,7 +74,7 @@ bool FuzzJpegReader(FuzzInput input) {
 
   DibImage image;
   FuzzCheck(dib.CopyToDibImage(image));
-  FuzzCheckDibImage(image);
+  FuzzCheckPictureRead(input, image);
   FuzzCheck(image.Width() == width && image.Height() == height);
   FuzzCheck(direct.block == image.block);
   return true;

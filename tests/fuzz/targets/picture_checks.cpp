@@ -1,5 +1,6 @@
 #include "targets/picture_checks.h"
 
+#include "image/picture_dimensions.h"
 #include "image/picture_limits.h"
 #include "targets/fuzz_check.h"
 
@@ -10,4 +11,10 @@ void FuzzCheckDibImage(const DibImage& image) {
   FuzzCheck(PictureSizeAllowed(w, h));
   FuzzCheck(image.BitCount() == 24);
   FuzzCheck(image.Pixels().size() >= static_cast<std::size_t>(3 * w * h));
+}
+
+void FuzzCheckPictureRead(FuzzInput input, const DibImage& image) {
+  FuzzCheckDibImage(image);
+  const auto claimed = PeekPictureDimensions(input);
+  FuzzCheck(!claimed || (claimed->width >= image.Width() && claimed->height >= image.Height()));
 }

@@ -29,7 +29,7 @@ bool FuzzPngReader(FuzzInput input) {
     return false;
   }
   FuzzCheck(bits >= 1 && bits <= 64);
-  FuzzCheckDibImage(image);
+  FuzzCheckPictureRead(input, image);
   FuzzCheck(fromFile.block == image.block && fileBits == bits);
   return true;
 }

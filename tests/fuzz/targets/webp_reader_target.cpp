@@ -12,6 +12,6 @@ bool FuzzWebpReader(FuzzInput input) {
     FuzzCheck(!error.empty() && image.Empty());
     return false;
   }
-  FuzzCheckDibImage(image);
+  FuzzCheckPictureRead(input, image);
   return true;
 }
