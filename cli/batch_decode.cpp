@@ -59,7 +59,7 @@ Outcome Failure(const std::string& file, QrResult code) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(code));
   return {Line({{"file", file}, {"ok", false}, {"code", hex}, {"message", QrResultMessage(code)}}), {},
-          kExitNotDecoded};
+          kExitNotDecoded, {}};
 }
 
 // A file that gave no picture, with its status; its words go to standard
@@ -68,7 +68,7 @@ Outcome Unreadable(const BatchDecodeOptions& options, const std::string& file, c
                    std::string messages = {}) {
   if (!options.quiet) messages += ShownName(file, stderr) + ": " + text + "\n";
   return {Line({{"file", file}, {"ok", false}, {"message", text}}), options.quiet ? std::string() : std::move(messages),
-          status};
+          status, {}};
 }
 
 // The pixels a read may allocate: what the header claims, within the limit
