@@ -317,14 +317,21 @@ constexpr double kCornerCosineLimit = 0.62;
 // How much lower a triple ranks with a corner other than its squarest.
 constexpr double kOtherCornerPenalty = 1;
 
+// The distance between two centres; sqrt of the squares, as the
+// coordinates are those of a picture and cannot overflow (hypot's care
+// would cost a third of choosing triples on a sheet of labels).
+double Length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
 // The three as a symbol's finders with three[corner] as its corner, whose
-// legs meet at the given cosine; false when they cannot be. The score ranks
-// it, lower first.
-bool AsTriple(const std::array<const QrFinderCandidate*, 3>& three, int corner, double cosine, QrFinderTriple& t) {
+// legs meet at the given cosine; false when they cannot be. side[v] is the
+// length of the side from vertex v to the next. The score ranks it, lower
+// first.
+bool AsTriple(const std::array<const QrFinderCandidate*, 3>& three, const std::array<double, 3>& side, int corner,
+              double cosine, QrFinderTriple& t) {
   const QrFinderCandidate& a = *three[corner];
   QrFinderCandidate b = *three[(corner + 1) % 3], c = *three[(corner + 2) % 3];
-  const double lb = std::hypot(b.centre.x - a.centre.x, b.centre.y - a.centre.y);
-  const double lc = std::hypot(c.centre.x - a.centre.x, c.centre.y - a.centre.y);
+  const double lb = side[corner];
+  const double lc = side[(corner + 2) % 3];
   const double legs = std::max(lb, lc) / std::min(lb, lc);
   const double smallest = std::min({a.module, b.module, c.module});
   const double largest = std::max({a.module, b.module, c.module});
@@ -353,18 +360,23 @@ namespace {
 // onlyCorner: the one vertex to try, or -1 for each.
 void AddTriplesOf(const std::array<const QrFinderCandidate*, 3>& three, const std::array<int, 3>& sources,
                   int onlyCorner, std::vector<QrFinderTriple>& triples) {
+  std::array<double, 3> side{};
+  for (int v = 0; v < 3; ++v) {
+    const QrPointF a = three[v]->centre, b = three[(v + 1) % 3]->centre;
+    side[v] = Length(b.x - a.x, b.y - a.y);
+  }
   std::array<double, 3> cosines{2, 2, 2};
   for (int v = 0; v < 3; ++v) {
     const QrPointF a = three[v]->centre, b = three[(v + 1) % 3]->centre, c = three[(v + 2) % 3]->centre;
     const double ux = b.x - a.x, uy = b.y - a.y, wx = c.x - a.x, wy = c.y - a.y;
-    const double lengths = std::hypot(ux, uy) * std::hypot(wx, wy);
+    const double lengths = side[v] * side[(v + 2) % 3];
     if (lengths > 0) cosines[v] = std::abs(ux * wx + uy * wy) / lengths;
   }
   const int squarest = static_cast<int>(std::min_element(cosines.begin(), cosines.end()) - cosines.begin());
   for (int corner = 0; corner < 3; ++corner) {
     if (onlyCorner >= 0 && corner != onlyCorner) continue;
     QrFinderTriple t;
-    if (cosines[corner] > kCornerCosineLimit || !AsTriple(three, corner, cosines[corner], t)) continue;
+    if (cosines[corner] > kCornerCosineLimit || !AsTriple(three, side, corner, cosines[corner], t)) continue;
     if (corner != squarest) t.score += kOtherCornerPenalty;
     t.source = {sources[corner], sources[(corner + 1) % 3], sources[(corner + 2) % 3]};
     triples.push_back(t);
@@ -412,11 +424,17 @@ void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::s
       for (std::size_t k = j + 1; k < count; ++k)
         AddTriplesOf({&best[i], &best[j], &best[k]}, {places[i], places[j], places[k]}, -1, triples);
   // Of equal scores (the lattice of finders on a sheet of labels makes many
-  // perfect squares) the smallest first: a symbol's own three lie closest.
-  std::sort(triples.begin(), triples.end(), [](const auto& p, const auto& q) {
-    return p.score != q.score ? p.score < q.score : Span(p) < Span(q);
-  });
-  if (triples.size() > maxTriples) triples.resize(maxTriples);
+  // perfect squares) the smallest first: a symbol's own three lie closest;
+  // then in the candidates' order, so that the choice is the same however
+  // it is sorted. Only the few kept are put in order.
+  const auto before = [](const QrFinderTriple& p, const QrFinderTriple& q) {
+    if (p.score != q.score) return p.score < q.score;
+    const double sp = Span(p), sq = Span(q);
+    return sp != sq ? sp < sq : p.source < q.source;
+  };
+  const std::size_t kept = std::min(maxTriples, triples.size());
+  std::partial_sort(triples.begin(), triples.begin() + static_cast<std::ptrdiff_t>(kept), triples.end(), before);
+  triples.resize(kept);
 }
 
 void QrChooseNearbyTriples(std::span<const QrFinderCandidate> candidates, std::span<const std::uint8_t> explained,
