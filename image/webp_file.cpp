@@ -35,17 +35,16 @@ namespace {
 
 // A lossy key frame spends more than a bit on every 16 x 16 macroblock (its
 // prediction modes have fixed odds): a file with fewer bits than the
-// picture's macroblocks cannot hold it. A lossless one can hold any picture
-// of one colour in a few dozen bytes.
+// picture's macroblocks cannot hold it.
 bool CanHoldPicture(std::span<const std::uint8_t> bytes, const WebPBitstreamFeatures& features) {
-  if (features.format != 1) return true;  // lossless
   const std::uint64_t macroblocks =
       std::uint64_t(features.width + 15) / 16 * static_cast<std::uint64_t>((features.height + 15) / 16);
   return 8 * std::uint64_t{bytes.size()} >= macroblocks;
 }
 
-// Decodes the top left pixel alone: a file whose headers or first data are
-// missing is refused before its picture is allocated.
+// Decodes the top left pixel alone, a row of macroblocks: a file whose
+// headers or first data are missing is refused before its picture is
+// allocated.
 VP8StatusCode DecodeFirstPixel(std::span<const std::uint8_t> bytes, WebPDecoderConfig& config) {
   config.options.use_cropping = 1;
   config.options.crop_left = config.options.crop_top = 0;
@@ -93,8 +92,13 @@ bool ReadStillWebp(std::span<const std::uint8_t> bytes, DibImage& image, std::st
     return error = "damaged WebP file", false;
   const int width = config.input.width, height = config.input.height;
   if (!PictureSizeAllowed(width, height, limits)) return error = "the WebP picture is empty or too large", false;
-  if (!CanHoldPicture(bytes, config.input)) return error = "damaged WebP file: too short for its picture", false;
-  if (!Decoded(DecodeFirstPixel(bytes, config), error)) return false;
+  // Lossy files are checked first. A lossless one can hold any picture of
+  // one colour in a few dozen bytes, and libwebp would allocate its whole
+  // frame to decode even one pixel of it.
+  if (config.input.format == 1) {
+    if (!CanHoldPicture(bytes, config.input)) return error = "damaged WebP file: too short for its picture", false;
+    if (!Decoded(DecodeFirstPixel(bytes, config), error)) return false;
+  }
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   DibImage out;
   if (!config.input.has_alpha) {

@@ -32,9 +32,16 @@ constexpr int kBytesPerPixel = 8;
 // at the usual chroma subsampling) are held while it is read; a sanitizer's
 // quarantine keeps them after.
 constexpr int kProgressiveBytesPerPixel = kBytesPerPixel + 3;
-// A lossless WebP with alpha: libwebp's frame (4 bytes a pixel) beside its
-// blue-green-red-alpha copy (4 more), before the picture is made from it.
-constexpr int kWebpAlphaBytesPerPixel = kBytesPerPixel + 1;
+// A lossless WebP: libwebp's frame (4 bytes a pixel) beside the picture;
+// with alpha, beside a blue-green-red-alpha copy (4 more) before the
+// picture is made from it. A sanitizer's quarantine keeps the frame after.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kQuarantineBytesPerPixel = 4;
+#else
+constexpr int kQuarantineBytesPerPixel = 0;
+#endif
+constexpr int kWebpBytesPerPixel = kBytesPerPixel + kQuarantineBytesPerPixel;
+constexpr int kWebpAlphaBytesPerPixel = kWebpBytesPerPixel + 1;
 
 // What the child reports.
 enum ChildStatus {
@@ -144,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"interlaced-alpha.png", [] { return hostile::ShadedPng(kPhotoWidth, kPhotoHeight, true, true); },
                   PictureReadStatus::PictureOk},
         BoundCase{"lossless.webp", [] { return hostile::ShadedWebp(kPhotoWidth, kPhotoHeight); },
-                  PictureReadStatus::PictureOk},
+                  PictureReadStatus::PictureOk, kWebpBytesPerPixel},
         BoundCase{"lossless-alpha.webp", [] { return hostile::ShadedWebp(kPhotoWidth, kPhotoHeight, true); },
                   PictureReadStatus::PictureOk, kWebpAlphaBytesPerPixel}),
     [](const testing::TestParamInfo<BoundCase>& info) {
