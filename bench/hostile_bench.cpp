@@ -39,6 +39,12 @@ std::vector<HostileCase> Cases() {
       {"scan-bomb-500-scans-8000px", [] { return hostile::ProgressiveScanBomb(8000, 8000, 500); }, 0, {}},
       {"scan-bomb-999-scans-6000px", [] { return hostile::ProgressiveScanBomb(6000, 6000, 999); }, 0, {}},
       {"jpeg-claiming-10000px", [] { return hostile::JpegClaiming(10000, 10000); }, 0, {}},
+      {"jpeg-progressive-cmyk-claiming-8000x5000", [] { return hostile::JpegClaiming(8000, 5000, 4, true); }, 0, {}},
+      {"jpeg-10-components-6000px", [] { return hostile::JpegClaiming(6000, 6000, 10, true); }, 0, {}},
+      {"png-claiming-8000x5000", [] { return hostile::GreyPngClaiming(8000, 5000, false); }, 0, {}},
+      {"webp-claiming-8000x5000", [] { return hostile::WebpClaiming(8000, 5000); }, 0, {}},
+      {"gif-claiming-8000x5000", [] { return hostile::GifClaiming(8000, 5000); }, 0, {}},
+      {"webp-lossless-flat-8000x5000", [] { return hostile::ShadedWebp(8000, 5000, false, true); }, 40'000'000, {}},
       {"interlaced-png-10000px", [] { return hostile::InterlacedPngBomb(10000, 10000); }, 0, {}},
       {"interlaced-png-10000px-max-pixels-raised", [] { return hostile::InterlacedPngBomb(10000, 10000); },
        100'000'000, {"--max-pixels", "100000000"}},
@@ -46,6 +52,8 @@ std::vector<HostileCase> Cases() {
       {"photo-36mp-progressive-jpeg", [] { return hostile::ShadedJpeg(kPhoto, kPhoto, true); }, kPhotoPixels, {}},
       {"photo-36mp-png", [] { return hostile::ShadedPng(kPhoto, kPhoto); }, kPhotoPixels, {}},
       {"photo-36mp-interlaced-png", [] { return hostile::ShadedPng(kPhoto, kPhoto, true); }, kPhotoPixels, {}},
+      {"photo-36mp-lossless-webp", [] { return hostile::ShadedWebp(kPhoto, kPhoto); }, kPhotoPixels, {}},
+      {"photo-36mp-lossless-webp-alpha", [] { return hostile::ShadedWebp(kPhoto, kPhoto, true); }, kPhotoPixels, {}},
   };
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 std::size_t FileByteSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> dst) {
@@ -19,6 +20,12 @@ std::size_t FileByteSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t>
   m_position = offset + got;
   m_positionKnown = true;
   return got;
+}
+
+std::optional<std::uint64_t> FileByteSource::Size() const {
+  struct stat info;
+  if (fstat(fileno(m_file), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
 std::size_t MemoryByteSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> dst) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 
 class ByteSource {
@@ -11,6 +12,8 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Copies up to dst.size() bytes starting at offset; returns how many.
   virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> dst) = 0;
+  // All the bytes there are, when that is known before reading them.
+  virtual std::optional<std::uint64_t> Size() const = 0;
 };
 
 class FileByteSource final : public ByteSource {
@@ -18,6 +21,7 @@ class FileByteSource final : public ByteSource {
   // file must be freshly opened, standing at its start.
   explicit FileByteSource(std::FILE* file) : m_file(file) {}
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> dst) override;
+  std::optional<std::uint64_t> Size() const override;  // a regular file's
 
  private:
   std::FILE* m_file;
@@ -29,6 +33,7 @@ class MemoryByteSource final : public ByteSource {
  public:
   explicit MemoryByteSource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> dst) override;
+  std::optional<std::uint64_t> Size() const override { return m_bytes.size(); }
 
  private:
   std::span<const std::uint8_t> m_bytes;

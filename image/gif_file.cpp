@@ -56,7 +56,16 @@ std::vector<int> RowOrder(int height, bool interlaced) {
   return rows;
 }
 
-bool ReadFirstImage(GifFileType* gif, DibImage& out, std::string& error, const PictureLimits& limits) {
+// An LZW code has at least 2 bits and stands for at most 4096 pixels: a
+// file of fewer bytes than its picture's pixels over 16384 cannot hold it,
+// and is refused before the picture is allocated.
+bool CanHoldPicture(std::span<const std::uint8_t> bytes, int width, int height) {
+  constexpr std::uint64_t kMaxPixelsPerByte = 4096 * 8 / 2;
+  return std::uint64_t(width) * std::uint64_t(height) <= kMaxPixelsPerByte * bytes.size();
+}
+
+bool ReadFirstImage(GifFileType* gif, std::span<const std::uint8_t> bytes, DibImage& out, std::string& error,
+                    const PictureLimits& limits) {
   int transparent = -1;
   for (;;) {
     GifRecordType type;
@@ -75,6 +84,7 @@ bool ReadFirstImage(GifFileType* gif, DibImage& out, std::string& error, const P
     if (DGifGetImageDesc(gif) == GIF_ERROR) return error = GifError(gif->Error), false;
     const int width = gif->Image.Width, height = gif->Image.Height;
     if (!PictureSizeAllowed(width, height, limits)) return error = "the GIF picture is empty or too large", false;
+    if (!CanHoldPicture(bytes, width, height)) return error = "the GIF file is too short for its picture", false;
     const ColorMapObject* map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
     if (map == nullptr) return error = "the GIF picture has no colour table", false;
     DibImage image;
@@ -110,7 +120,7 @@ bool ReadGifBytes(std::span<const std::uint8_t> bytes, DibImage& image, std::str
   UniqueGif gif(DGifOpen(&input, ReadFromMemory, &code));
   if (!gif) return error = GifError(code), false;
   try {
-    return ReadFirstImage(gif.get(), image, error, limits);
+    return ReadFirstImage(gif.get(), bytes, image, error, limits);
   } catch (const std::bad_alloc&) {
     error = "not enough memory";
     return false;

@@ -62,6 +62,40 @@ bool CheckPictureSize(JpegRead& read) {
   return false;
 }
 
+// The bytes libjpeg allocates for the coefficients of a file it holds whole
+// (a progressive one, or one whose components come in scans of their own):
+// every component's blocks, rounded up to whole MCUs, 128 bytes a block.
+std::int64_t BufferedCoefficientBytes(const jpeg_decompress_struct& d) {
+  if (!d.progressive_mode && d.comps_in_scan >= d.num_components) return 0;
+  std::int64_t bytes = 0;
+  for (int c = 0; c < d.num_components; ++c) {
+    const jpeg_component_info& component = d.comp_info[c];
+    const auto roundUp = [](std::int64_t n, std::int64_t step) { return (n + step - 1) / step * step; };
+    bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+             roundUp(component.height_in_blocks, component.v_samp_factor) * std::int64_t{sizeof(JBLOCK)};
+  }
+  return bytes;
+}
+
+// Refuses, from the header, a file whose coefficients would take more than
+// the budget: a few hundred bytes claiming 40 megapixels of four
+// full-resolution components would have libjpeg allocate 320 MB for them.
+bool CheckCoefficientBytes(JpegRead& read) {
+  const jpeg_decompress_struct& d = read.decompressor;
+  const std::int64_t bytes = BufferedCoefficientBytes(d);
+  const std::int64_t budget = JpegCoefficientBudget(d.image_width, d.image_height, read.limits);
+  if (bytes <= budget) return true;
+  char text[JMSG_LENGTH_MAX];
+  std::snprintf(text, sizeof text,
+                "Image too large: %u x %u pixels of %d components, held whole while read, need %lld MB "
+                "(at most %lld MB, what a colour photo of %lld pixels needs)",
+                d.image_width, d.image_height, d.num_components, static_cast<long long>(bytes >> 20),
+                static_cast<long long>(budget >> 20), static_cast<long long>(MaxPixelsOf(read.limits)));
+  ReportFatal(read, text);
+  read.tooLarge = true;
+  return false;
+}
+
 // libjpeg calls this between the rows of every scan it takes in; past the
 // limit the read ends as a fatal error does.
 void CheckScanCount(j_common_ptr common) {
@@ -156,7 +190,7 @@ bool Decompress(JpegRead& read, const JpegInput& input) {
   else
     jpeg_mem_src(d, input.data, static_cast<unsigned long>(input.size));
   jpeg_read_header(d, TRUE);
-  if (!CheckPictureSize(read) || !CheckComponents(read, d->num_components)) {
+  if (!CheckPictureSize(read) || !CheckComponents(read, d->num_components) || !CheckCoefficientBytes(read)) {
     jpeg_destroy_decompress(d);
     return false;
   }

@@ -48,3 +48,16 @@ constexpr int JpegScanLimit(std::int64_t pixels) {
   const std::int64_t byCost = pixels > 0 ? kMaxJpegScanPixels / pixels : kMaxJpegScans;
   return static_cast<int>(std::clamp<std::int64_t>(byCost, kMinJpegScanLimit, kMaxJpegScans));
 }
+
+// A progressive JPEG, or one whose components come in scans of their own,
+// is held whole as coefficients while it is read: 2 bytes a sample. A
+// colour photo has 1.5 samples a pixel (its chroma at half resolution both
+// ways), 3 bytes of coefficients; a file may take what such a photo would at
+// the pixel limit, or at its own size in whole 16 x 16 blocks if that is
+// more. Full-resolution chroma (6 bytes a pixel) thus reads up to half the
+// limit, four full-resolution components (8 bytes) up to three eighths.
+constexpr std::int64_t JpegCoefficientBudget(std::int64_t width, std::int64_t height,
+                                             const PictureLimits& limits = {}) {
+  const std::int64_t blocks = (width + 15) / 16 * 16 * ((height + 15) / 16 * 16);
+  return 3 * std::max(MaxPixelsOf(limits), blocks);
+}

@@ -82,6 +82,23 @@ bool CheckPictureSize(PngRead& read, png_uint_32 width, png_uint_32 height) {
   return false;
 }
 
+// Deflate packs at most 1032 bytes into one.
+constexpr std::uint64_t kDeflateMaxRatio = 1032;
+
+// A file too short to hold its pixels, even deflated as tightly as deflate
+// can, is cut short: refused before its picture is allocated (a 69-byte
+// file claiming 40 megapixels would cost 120 MB).
+bool CheckDataCanHold(PngRead& read, png_uint_32 width, png_uint_32 height) {
+  const std::optional<std::uint64_t> size = read.source->Size();
+  const std::uint64_t pixelBytes = std::uint64_t{width} * height * static_cast<unsigned>(read.bitCount) / 8;
+  if (!size || pixelBytes <= kDeflateMaxRatio * *size) return true;
+  char text[200];
+  std::snprintf(text, sizeof text, "Read Error: the file is truncated (%llu bytes cannot hold %u x %u pixels)",
+                static_cast<unsigned long long>(*size), static_cast<unsigned>(width), static_cast<unsigned>(height));
+  ReportFatal(read.messages, text);
+  return false;
+}
+
 // Every kind of PNG comes out as 8-bit blue-green-red rows, followed by
 // alpha where the file has any, to be put over white.
 void RequestBgr8(png_structp png, bool alpha) {
@@ -157,6 +174,7 @@ bool Decode(PngRead& read) {
   const png_uint_32 height = png_get_image_height(png, info);
   if (!CheckPictureSize(read, width, height)) return false;
   read.bitCount = png_get_channels(png, info) * png_get_bit_depth(png, info);
+  if (!CheckDataCanHold(read, width, height)) return false;
   read.alpha = HasAlpha(png, info);
   RequestBgr8(png, read.alpha);
   const int passes = png_set_interlace_handling(png);

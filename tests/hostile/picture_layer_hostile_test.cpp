@@ -12,6 +12,7 @@
 #include "engine/decoder.h"
 #include "support/hostile_cases.h"
 #include "support/hostile_files.h"
+#include "support/jpeg_writer.h"
 #include "support/run_program.h"
 
 namespace {
@@ -104,6 +105,44 @@ TEST(JpegScanLimit, BoundsScansTimesPixels) {
       {kMaxPicturePixels, kMinJpegScanLimit},
   };
   for (const auto& [pixels, scans] : cases) EXPECT_EQ(JpegScanLimit(pixels), scans) << pixels;
+}
+
+// A progressive JPEG's coefficients are held whole while it is read; they may
+// take what a colour photo's would at the pixel limit. Honest 4:2:0 and grey
+// files up to the limit read, whatever their padding to whole blocks; full
+// chroma reads up to half the limit, four full-resolution components up to
+// three eighths of it; a raised limit raises the budget.
+TEST(JpegCoefficientBudget, RefusesWhatAColourPhotoAtTheLimitWouldNotNeed) {
+  struct Case {
+    int width, height, components;
+    bool fullChroma;
+    std::int64_t maxPixels;
+    PictureReadStatus status;
+  };
+  const Case cases[] = {
+      {1000, 1000, 3, false, 1'000'000, PictureReadStatus::PictureOk},
+      {1001, 999, 3, false, 1001 * 999, PictureReadStatus::PictureOk},  // padded to 1008 x 1008
+      {1000, 1000, 1, false, 1'000'000, PictureReadStatus::PictureOk},
+      {700, 700, 3, true, 1'000'000, PictureReadStatus::PictureOk},  // 490 000 pixels of 6 bytes
+      {720, 720, 3, true, 1'000'000, PictureReadStatus::PictureTooLarge},
+      {1000, 1000, 3, true, 1'000'000, PictureReadStatus::PictureTooLarge},
+      {1000, 1000, 3, true, 2'000'000, PictureReadStatus::PictureOk},
+      {1000, 1000, 4, false, 1'000'000, PictureReadStatus::PictureTooLarge},
+      {600, 600, 4, false, 1'000'000, PictureReadStatus::PictureOk},  // 360 000 pixels of 8 bytes
+  };
+  const std::vector<std::uint8_t> grey(1000 * 4, 128);
+  for (const Case& c : cases) {
+    hostile::JpegKind kind;
+    kind.components = c.components, kind.progressive = true, kind.fullChroma = c.fullChroma;
+    const std::vector<std::uint8_t> jpeg = hostile::WriteJpeg(
+        c.width, c.height, kind, [&grey, &c](int, std::uint8_t* s) { std::copy_n(grey.data(), c.width * c.components, s); });
+    DibImage image;
+    EXPECT_EQ(ReadPictureBytes(jpeg, image, {}, PictureLimits{c.maxPixels}).status, c.status)
+        << c.width << " x " << c.height << ", " << c.components << " components" << (c.fullChroma ? " 4:4:4" : "")
+        << ", limit " << c.maxPixels;
+  }
+  EXPECT_EQ(JpegCoefficientBudget(8000, 4992), 3 * kDefaultMaxPicturePixels);
+  EXPECT_EQ(JpegCoefficientBudget(8000, 5001), 3 * 8000 * 5008);  // its own blocks beyond the limit
 }
 
 // A caller may raise the pixel limit: the same file then reads.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -79,6 +80,17 @@ TEST(ReadGifBytes, PixelsInPlaceInterlacedOrNot) {
   }
 }
 
+// Reads what a libwebp encoder made, and lets it go.
+DibImage ReadEncodedWebp(std::uint8_t* encoded, std::size_t size) {
+  EXPECT_GT(size, 0u);
+  const Bytes webp(encoded, encoded + size);
+  WebPFree(encoded);
+  DibImage image;
+  std::string error;
+  EXPECT_TRUE(ReadWebpBytes(webp, image, error)) << error;
+  return image;
+}
+
 TEST(ReadWebpBytes, LosslessPixelsAndAlphaOnWhite) {
   const int width = 6, height = 4;
   std::vector<std::uint8_t> rgba;
@@ -89,12 +101,7 @@ TEST(ReadWebpBytes, LosslessPixelsAndAlphaOnWhite) {
     }
   std::uint8_t* encoded = nullptr;
   const std::size_t size = WebPEncodeLosslessRGBA(rgba.data(), width, height, 4 * width, &encoded);
-  ASSERT_GT(size, 0u);
-  const Bytes webp(encoded, encoded + size);
-  WebPFree(encoded);
-  DibImage image;
-  std::string error;
-  ASSERT_TRUE(ReadWebpBytes(webp, image, error)) << error;
+  const DibImage image = ReadEncodedWebp(encoded, size);
   ASSERT_EQ(image.Width(), width);
   ASSERT_EQ(image.Height(), height);
   for (int y = 0; y < height; ++y)
@@ -102,6 +109,35 @@ TEST(ReadWebpBytes, LosslessPixelsAndAlphaOnWhite) {
       const Bytes expected = x == 0 ? Bytes{255, 255, 255} : Bytes{0x80, 0x40, Red(x, y)};
       ASSERT_EQ(DibPixel(image, x, height - 1 - y), expected) << x << "," << y;
     }
+}
+
+// An opaque picture is decoded straight into the image, bottom row first:
+// lossless pixel for pixel, lossy within its loss (the top half red, the
+// bottom half blue, both shading from left to right).
+TEST(ReadWebpBytes, OpaquePixelsInPlace) {
+  const int width = 32, height = 32;
+  std::vector<std::uint8_t> rgb;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rgb.insert(rgb.end(), {static_cast<std::uint8_t>((y < height / 2 ? 0xC0 : 0x10) + x), 0x40,
+                             static_cast<std::uint8_t>((y < height / 2 ? 0x10 : 0xC0) + 2 * x)});
+  for (const bool lossless : {true, false}) {
+    SCOPED_TRACE(lossless ? "lossless" : "lossy");
+    std::uint8_t* encoded = nullptr;
+    const std::size_t size = lossless ? WebPEncodeLosslessRGB(rgb.data(), width, height, 3 * width, &encoded)
+                                      : WebPEncodeRGB(rgb.data(), width, height, 3 * width, 95, &encoded);
+    const DibImage image = ReadEncodedWebp(encoded, size);
+    ASSERT_EQ(image.Width(), width);
+    ASSERT_EQ(image.Height(), height);
+    const int tolerance = lossless ? 0 : 24;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (!lossless && std::abs(y - height / 2) < 4) continue;  // chroma at half resolution blurs the edge
+        const std::uint8_t* want = rgb.data() + 3 * (y * width + x);
+        const Bytes got = DibPixel(image, x, height - 1 - y);  // blue, green, red
+        for (int c = 0; c < 3; ++c) ASSERT_LE(std::abs(got[2 - c] - want[c]), tolerance) << x << "," << y << " " << c;
+      }
+  }
 }
 
 // An animation is read by its first frame, as a GIF's is.
@@ -172,6 +208,13 @@ TEST(ReadGifAndWebp, CutAndOversizedFilesRefused) {
   Put16(wide, descriptor + 7, 60000);
   EXPECT_FALSE(ReadGifBytes(wide, image, error));
   EXPECT_NE(error.find("too large"), std::string::npos) << error;
+  EXPECT_EQ(image.block, before.block);
+  // Within the limit, but too short a file for its picture: refused before
+  // the picture is allocated.
+  Put16(wide, descriptor + 5, 8000);
+  Put16(wide, descriptor + 7, 5000);
+  EXPECT_FALSE(ReadGifBytes(wide, image, error));
+  EXPECT_NE(error.find("too short"), std::string::npos) << error;
   EXPECT_EQ(image.block, before.block);
 }
 

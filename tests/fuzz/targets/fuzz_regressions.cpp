@@ -25,7 +25,7 @@ std::vector<FuzzSeed> MakeFuzzRegressions(std::string_view target) {
   // 20000 scans of 512 x 512 pixels: many seconds unbounded, a fraction of one within the bound.
   if (target == "jpeg_reader")
     return {hostile::ProgressiveScanBomb(512, 512, 20000), hostile::JpegClaiming(10000, 10000)};
-  if (target == "png_reader") return {hostile::InterlacedPngClaiming(10000, 10000)};
+  if (target == "png_reader") return {hostile::GreyPngClaiming(10000, 10000, true)};
   if (target == "bmp_reader") return {BmpClaiming(8000, 5125)};
   return {};
 }

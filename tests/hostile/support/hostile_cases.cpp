@@ -70,11 +70,15 @@ std::vector<HostileCase> HostileCases() {
        kJpegFatalErrorCaption},
       {"JpegClaims100Megapixels", "claims.jpg", File(hostile::JpegClaiming(10000, 10000)), S::PictureTooLarge,
        kJpegFatalErrorCaption},
+      // 40 megapixels within the limit, but four full-resolution components
+      // held whole as coefficients: 320 MB for 702 bytes.
+      {"ProgressiveCmykJpegClaims40Megapixels", "cmyk.jpg", File(hostile::JpegClaiming(8000, 5000, 4, true)),
+       S::PictureTooLarge, kJpegFatalErrorCaption},
       {"JpegScanBomb", "scans.jpg", File(hostile::ProgressiveScanBomb(256, 256, 2006)), S::JpegReadFailed,
        kJpegFatalErrorCaption},
       {"PngWrongCrc", "crc.png", File(PngWithWrongCrc()), S::PngReadFailed, kPngFatalErrorCaption},
       {"PngHugeDimensions", "huge.png", File(PngClaiming(60000, 60000)), S::PictureTooLarge, kPngFatalErrorCaption},
-      {"InterlacedPngClaims100Megapixels", "interlaced.png", File(hostile::InterlacedPngClaiming(10000, 10000)),
+      {"InterlacedPngClaims100Megapixels", "interlaced.png", File(hostile::GreyPngClaiming(10000, 10000, true)),
        S::PictureTooLarge, kPngFatalErrorCaption},
       {"PngNegativeWidth", "negative.png", File(PngClaiming(0x80000000u, 16)), S::PngReadFailed,
        kPngFatalErrorCaption},

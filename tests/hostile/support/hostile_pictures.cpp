@@ -7,6 +7,7 @@
 #include <string>
 
 #include <png.h>
+#include <webp/encode.h>
 #include <zlib.h>
 
 #include "support/jpeg_writer.h"
@@ -131,12 +132,14 @@ Bytes ProgressiveScanBomb(int width, int height, int scans) {
   return out;
 }
 
-Bytes JpegClaiming(int width, int height, int components) {
-  Bytes jpeg = EncodeJpeg(16, 16, components, false, 75,
+Bytes JpegClaiming(int width, int height, int components, bool progressive) {
+  Bytes jpeg = EncodeJpeg(16, 16, components, progressive, 75,
                           [components](int, std::uint8_t* s) { std::fill(s, s + 16 * components, 0); });
-  // Frame header: FF C0, length (2), precision (1), height (2), width (2).
+  // Frame header: FF C0 (baseline) or C2 (progressive), length (2),
+  // precision (1), height (2), width (2).
+  const std::uint8_t frame = progressive ? 0xC2 : 0xC0;
   for (std::size_t i = 2; i + 8 < jpeg.size(); ++i)
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == frame) {
       PutBigEndian(jpeg, i + 5, static_cast<std::uint32_t>(height), 2);
       PutBigEndian(jpeg, i + 7, static_cast<std::uint32_t>(width), 2);
       return jpeg;
@@ -144,13 +147,34 @@ Bytes JpegClaiming(int width, int height, int components) {
   throw std::runtime_error("no frame header in the JPEG");
 }
 
-Bytes InterlacedPngClaiming(std::uint32_t width, std::uint32_t height) {
-  Bytes png = InterlacedPngBomb(8, 8);
+Bytes GreyPngClaiming(std::uint32_t width, std::uint32_t height, bool interlaced) {
+  Bytes png = EncodePng(8, 8, PNG_COLOR_TYPE_GRAY, interlaced, [](int, png_bytep s) { std::fill(s, s + 8, 200); });
   constexpr std::size_t kType = 12, kData = 16;  // IHDR follows the signature
   PutBigEndian(png, kData, width, 4);
   PutBigEndian(png, kData + 4, height, 4);
   PutBigEndian(png, kData + 13, static_cast<std::uint32_t>(crc32(0, png.data() + kType, 4 + 13)), 4);
   return png;
+}
+
+Bytes GifClaiming(int width, int height) {
+  const auto lo = [](int v) { return static_cast<std::uint8_t>(v); };
+  const auto hi = [](int v) { return static_cast<std::uint8_t>(v >> 8); };
+  return {'G', 'I', 'F', '8', '9', 'a', lo(width), hi(width), lo(height), hi(height), 0x80, 0, 0,  // 2-colour table
+          0, 0, 0, 255, 255, 255,
+          ',', 0, 0, 0, 0, lo(width), hi(width), lo(height), hi(height), 0,  // the image, not interlaced
+          2, 1, 0x2C, 0,  // LZW codes of 3 bits: clear (4), end (5)
+          ';'};
+}
+
+Bytes WebpClaiming(int width, int height) {
+  // RIFF, its size, WEBP; a "VP8 " chunk of 10 bytes: the frame tag (a
+  // shown key frame whose first partition is empty), the start code and
+  // the 14-bit sides.
+  Bytes webp = {'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' ', 10, 0, 0, 0,
+                0x10, 0, 0, 0x9D, 0x01, 0x2A, 0, 0, 0, 0};
+  webp[26] = static_cast<std::uint8_t>(width), webp[27] = static_cast<std::uint8_t>(width >> 8 & 0x3F);
+  webp[28] = static_cast<std::uint8_t>(height), webp[29] = static_cast<std::uint8_t>(height >> 8 & 0x3F);
+  return webp;
 }
 
 Bytes InterlacedPngBomb(int width, int height) {
@@ -178,6 +202,36 @@ Bytes ShadedPng(int width, int height, bool interlaced, bool alpha) {
                        if (channels == 4) s[3] = (x / 64 + y / 64) % 2 == 0 ? 255 : 128;
                      }
                    });
+}
+
+Bytes ShadedWebp(int width, int height, bool alpha, bool flat) {
+  WebPConfig config;
+  WebPPicture picture;
+  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) throw std::runtime_error("libwebp version");
+  config.lossless = 1;
+  config.method = 0;  // the fastest: these pictures are large
+  config.quality = 0;
+  picture.use_argb = 1, picture.width = width, picture.height = height;
+  Bytes out;
+  picture.writer = [](const std::uint8_t* data, std::size_t size, const WebPPicture* p) {
+    auto* bytes = static_cast<Bytes*>(p->custom_ptr);
+    bytes->insert(bytes->end(), data, data + size);
+    return 1;
+  };
+  picture.custom_ptr = &out;
+  const bool made = WebPPictureAlloc(&picture) != 0;
+  for (int y = 0; made && y < height; ++y) {
+    std::uint32_t* argb = picture.argb + static_cast<std::size_t>(y) * picture.argb_stride;
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t v = flat ? 200 : ShadeAt(x, y);
+      const std::uint32_t a = alpha && (x / 64 + y / 64) % 2 != 0 ? 128 : 255;
+      argb[x] = a << 24 | v << 16 | (v - v / 8) << 8 | (v - v / 4);
+    }
+  }
+  const bool encoded = made && WebPEncode(&config, &picture) != 0;
+  WebPPictureFree(&picture);
+  if (!encoded) throw std::runtime_error("libwebp could not write the picture");
+  return out;
 }
 
 }  // namespace hostile
