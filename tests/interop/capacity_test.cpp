@@ -37,9 +37,10 @@ std::string Repeat(const std::string& glyph, int n) {
   return s;
 }
 
-// The version each chose for n characters; 0 for a refusal.
+// The version each chose for n characters; 0 for a refusal. The mask is
+// fixed, since it changes nothing of the size, to spare the search.
 int Library(const Pair& p, int n, bool forced = true) {
-  qr2d::EncodeOptions options{.level = p.level};
+  qr2d::EncodeOptions options{.level = p.level, .mask = 0};
   if (forced) options.mode = p.mode;
   const auto m = qr2d::encode(Repeat(p.glyph, n), options);
   return m ? m->version() : 0;
