@@ -16,8 +16,8 @@
 #include "app/symbol_area.h"
 #include "engine/encoder.h"
 #include "image/symbol_bitmap.h"
+#include "qr2d/qr2d.h"
 #include "text/charset.h"
-#include "text/text_encoding.h"
 #include "res/resource.h"
 
 namespace {
@@ -56,8 +56,9 @@ bool SaveWhole(const QString& path, const char* bytes, qint64 size) {
   return file.open(QIODevice::WriteOnly) && file.write(bytes, size) == size && file.commit();
 }
 
-// "Auto Parse": the mixed-segment encoder chooses the segments; every other
-// type is one segment of that mode, as saved symbols always were.
+// "Auto Parse": the library's encoder chooses the segments, as qr2d encode
+// does; every other type is one segment of that mode, as saved symbols
+// always were.
 constexpr int kAutoParse = 129;
 // The record's coding type for each entry of the coding-type list; -1: none.
 constexpr int kCodingTypes[] = {kAutoParse, 4, 1, 2, 13, -1, -1};
@@ -183,14 +184,18 @@ void CBarcodeDlg::Reencode() {
 QrResult CBarcodeDlg::EncodeHeldData(int& size) {
   const std::span<const std::uint8_t> data(m_data.data(), static_cast<std::size_t>(m_nDataLength));
   if (m_encodeInfo.codingType != kAutoParse) return QrEncoding(m_encodeInfo, data, m_matrix, size);
-  std::vector<QrEncodedSymbol> symbols;
-  const TextEncodingResult encoded = EncodeText(m_encodeInfo, data, TextEncoding{}, symbols);
-  if (encoded.code != QR_OK) return encoded.code;
-  const QrEncodedSymbol& symbol = symbols.front();
-  std::copy(symbol.matrix.begin(), symbol.matrix.end(), m_matrix.begin());
-  size = symbol.size;
-  m_encodeInfo.version = symbol.info.version;
-  m_encodeInfo.mask = symbol.info.mask;
+  // The held bytes as text: UTF-8 typed or loaded, raw bytes of a data file.
+  const auto symbol = qr2d::encode(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                                   {.level = static_cast<qr2d::Level>(m_encodeInfo.ecLevel),
+                                    .mask = m_encodeInfo.mask == kQrMaskAuto ? -1 : m_encodeInfo.mask});
+  if (!symbol) {
+    if (symbol.error() == qr2d::Error::TooMuchData) return QR_ERR_CAPACITY;
+    return symbol.error() == qr2d::Error::OutOfMemory ? QR_ERR_MEMORY : QR_ERR_UNDEFINED;
+  }
+  std::copy(symbol->modules().begin(), symbol->modules().end(), m_matrix.begin());
+  size = symbol->size();
+  m_encodeInfo.version = symbol->version();
+  m_encodeInfo.mask = symbol->mask();
   return QR_OK;
 }
 

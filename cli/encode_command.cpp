@@ -19,7 +19,6 @@
 #include "cli/encode_modes.h"
 #include "cli/terminal_symbol.h"
 #include "engine/encoder.h"
-#include "engine/version_floor.h"
 #include "image/symbol_bitmap.h"
 #include "image/symbol_picture.h"
 #include "text/charset.h"

@@ -2,45 +2,78 @@
 
 #include <filesystem>
 #include <map>
+#include <string_view>
 
+#include "engine/encoder.h"
+#include "qr2d/qr2d.h"
 #include "text/eci_charsets.h"
-#include "text/text_encoding.h"
+
+namespace {
+
+// The library's words for a refusal in qr2d encode's: the engine's line, or
+// the character set or mode that cannot hold the text.
+EncodeRefusal RefusalOf(qr2d::Error error, const EncodeModeRequest& request, std::string (*refusalText)(std::int32_t)) {
+  switch (error) {
+    case qr2d::Error::NotInCharset: return {false, "the text cannot be expressed in " + request.eci};
+    case qr2d::Error::BadOption:
+      // Every other option is checked as it is read: only the text's length is left.
+      if (request.parts != 0) return {false, "the text has fewer characters than --parts asks for symbols"};
+      return {false, refusalText(QR_ERR_UNDEFINED), QR_ERR_UNDEFINED};
+    case qr2d::Error::BadCharacter:
+      if (request.mode == "chinese") return {false, "the text cannot be expressed in GB 2312", QR_ERR_UNDEFINED};
+      if (request.mode == "kanji")
+        return {false, "the text cannot be expressed in Shift JIS double-byte characters (Kanji mode)",
+                QR_ERR_UNDEFINED};
+      return {false, refusalText(QR_ERR_UNDEFINED), QR_ERR_UNDEFINED};
+    case qr2d::Error::TooMuchData: return {false, refusalText(QR_ERR_CAPACITY), QR_ERR_CAPACITY};
+    case qr2d::Error::OutOfMemory: return {false, refusalText(QR_ERR_MEMORY), QR_ERR_MEMORY};
+    default: return {false, refusalText(QR_ERR_UNDEFINED), QR_ERR_UNDEFINED};
+  }
+}
+
+}  // namespace
 
 std::optional<EncodeRefusal> EncodeInModes(const QrSymbolInfo& info, const EncodeModeRequest& request,
                                            std::span<const std::uint8_t> data, std::string (*refusalText)(std::int32_t),
                                            EncodedSymbols& out) {
-  static const std::map<std::string, TextMode> kModes = {
-      {"auto", TextMode::Auto},       {"byte", TextMode::Byte},       {"numeric", TextMode::Numeric},
-      {"alnum", TextMode::Alphanumeric}, {"chinese", TextMode::Chinese}, {"kanji", TextMode::Kanji}};
-  TextEncoding how;
-  how.mode = kModes.at(request.mode);
-  how.parts = request.parts;
-  how.minVersion = request.minVersion;
+  static const std::map<std::string, std::optional<qr2d::Mode>> kModes = {
+      {"auto", std::nullopt},
+      {"byte", qr2d::Mode::Byte},
+      {"numeric", qr2d::Mode::Numeric},
+      {"alnum", qr2d::Mode::Alphanumeric},
+      {"chinese", qr2d::Mode::Hanzi},
+      {"kanji", qr2d::Mode::Kanji}};
+  qr2d::EncodeOptions options;
+  options.level = static_cast<qr2d::Level>(info.ecLevel);
+  options.mask = info.mask == kQrMaskAuto ? -1 : info.mask;
+  options.mode = kModes.at(request.mode);
+  if (request.minVersion > 0) options.minVersion = request.minVersion;
   if (!request.eci.empty()) {
-    how.eci = EciForName(request.eci);
-    if (!how.eci || *how.eci > 999999)
+    const std::optional<std::uint32_t> eci = EciForName(request.eci);
+    if (!eci || *eci > 999999)
       return EncodeRefusal{true, "--eci " + request.eci + ": not a character set; one of " + std::string(EciNameList())};
+    options.eci = static_cast<int>(*eci);
   }
-  std::vector<QrEncodedSymbol> symbols;
-  const TextEncodingResult r = EncodeText(info, data, how, symbols);
-  switch (r.refusal) {
-    case TextRefusal::None: break;
-    case TextRefusal::Charset: return EncodeRefusal{false, "the text cannot be expressed in " + request.eci};
-    case TextRefusal::TooShort:
-      return EncodeRefusal{false, "the text has fewer characters than --parts asks for symbols"};
-    case TextRefusal::Mode:
-      if (how.mode == TextMode::Chinese) return EncodeRefusal{false, "the text cannot be expressed in GB 2312", r.code};
-      if (how.mode == TextMode::Kanji)
-        return EncodeRefusal{false, "the text cannot be expressed in Shift JIS double-byte characters (Kanji mode)",
-                             r.code};
-      return EncodeRefusal{false, refusalText(r.code), r.code};
-    case TextRefusal::Engine: return EncodeRefusal{false, refusalText(r.code), r.code};
+  // The text as given: UTF-8, or bytes that go in byte mode as they are.
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  std::vector<qr2d::Matrix> symbols;
+  if (request.parts != 0) {
+    auto parts = qr2d::encodeStructuredAppend(text, request.parts, options);
+    if (!parts) return RefusalOf(parts.error(), request, refusalText);
+    symbols = std::move(parts).value();
+  } else {
+    auto one = qr2d::encode(text, options);
+    if (!one) return RefusalOf(one.error(), request, refusalText);
+    symbols.push_back(std::move(one).value());
   }
   out = {};
-  for (QrEncodedSymbol& s : symbols) {
-    out.matrices.push_back(std::move(s.matrix));
-    out.infos.push_back(s.info);
-    out.sizes.push_back(s.size);
+  for (const qr2d::Matrix& m : symbols) {
+    out.matrices.emplace_back(m.modules().begin(), m.modules().end());
+    QrSymbolInfo made = info;
+    made.version = m.version();
+    made.mask = m.mask();
+    out.infos.push_back(made);
+    out.sizes.push_back(m.size());
   }
   return std::nullopt;
 }

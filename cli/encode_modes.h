@@ -1,5 +1,5 @@
 // qr2d encode's choice of data modes, ECI and structured append: the text
-// to symbols through the mixed-segment encoder.
+// to symbols through the library's encoder (qr2d::encode).
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,8 @@ struct EncodeRefusal {
 };
 
 // Encodes data (UTF-8 text, or any bytes for byte mode) at info's level and
-// mask. refusalText turns an engine code into the line to show.
+// mask (kQrMaskAuto: the automatic choice). refusalText turns an engine code
+// into the line to show.
 std::optional<EncodeRefusal> EncodeInModes(const QrSymbolInfo& info, const EncodeModeRequest& request,
                                            std::span<const std::uint8_t> data, std::string (*refusalText)(std::int32_t),
                                            EncodedSymbols& out);

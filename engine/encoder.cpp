@@ -81,16 +81,6 @@ QrResult EncodeBlockGroup(const QrLevelLayout& layout, RsBlockSpec blockSpec, in
 
 }  // namespace
 
-QrResult QrChooseVersion(QrSymbolInfo& info, std::size_t needed) {
-  for (int v = kQrMinVersion; v <= kQrMaxVersion; ++v) {
-    if (static_cast<std::size_t>(QrDataCodewords(v, info.ecLevel)) > needed) {
-      info.version = v;
-      return QR_OK;
-    }
-  }
-  return QR_ERR_CAPACITY;
-}
-
 void QrPutBits(BitCursor& cursor, std::uint32_t value, int n) {
   // As many bits a step as the current byte has room for.
   while (n > 0) {
@@ -106,6 +96,15 @@ void QrPutBits(BitCursor& cursor, std::uint32_t value, int n) {
       ++cursor.byte;
     }
   }
+}
+
+std::size_t QrFinishStream(BitCursor& cursor, std::size_t capacityBits) {
+  constexpr std::size_t kTerminatorBits = 4;
+  const std::size_t written = QrBitsWritten(cursor);
+  const std::size_t room = capacityBits > written ? capacityBits - written : 0;
+  QrPutBits(cursor, 0, static_cast<int>(room < kTerminatorBits ? room : kTerminatorBits));
+  if (cursor.bit != 0) QrPutBits(cursor, 0, 8 - cursor.bit);
+  return cursor.byte;
 }
 
 QrResult QrInterleaveCodewords(const QrSymbolInfo& info, std::span<std::uint8_t> data,

@@ -30,11 +30,6 @@ QrResult QrEncoding(QrSymbolInfo& info, std::span<const std::uint8_t> data,
 QrResult QrFinishSymbol(QrSymbolInfo& info, std::span<std::uint8_t> codewords, std::size_t byteCount,
                         std::span<std::uint8_t> matrix, int& size);
 
-// Writes into info.version the first version whose data capacity at
-// info.ecLevel is strictly greater than needed; QR_ERR_CAPACITY (record
-// unchanged) when none is.
-QrResult QrChooseVersion(QrSymbolInfo& info, std::size_t needed);
-
 // Write position in a zero-filled bit stream: byte index and bit 0..7 within
 // it, 0 being the most significant.
 struct BitCursor {
@@ -49,6 +44,11 @@ void QrPutBits(BitCursor& cursor, std::uint32_t value, int n);
 
 // Bits written so far.
 inline std::size_t QrBitsWritten(const BitCursor& cursor) { return cursor.byte * 8 + cursor.bit; }
+
+// Ends a data bit stream in a symbol of capacityBits data bits: the
+// terminator, shortened (or left out) where the capacity ends sooner, then
+// zero bits to a whole codeword. Returns the stream's length in bytes.
+std::size_t QrFinishStream(BitCursor& cursor, std::size_t capacityBits);
 
 // Pads the byteCount stream bytes in data to the capacity of info.version at
 // info.ecLevel, encodes every block and interleaves them into sequence

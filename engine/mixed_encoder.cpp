@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kModeBits = 4;
-constexpr int kTerminatorBits = 4;
 constexpr std::size_t kAppendBits = 4 + 8 + 8;  // mode, position and total, parity
 constexpr std::int32_t kLargestEci = 999999;
 constexpr int kMinParts = 2;
@@ -134,16 +133,12 @@ QrResult EncodeUnits(QrSymbolInfo& info, std::span<const std::uint8_t> bytes, st
   if (append != nullptr) PutAppend(cursor, *append);
   if (options.eci >= 0) PutEci(cursor, options.eci);
   for (const QrPlannedSegment& s : plan.segments) PutSegment(cursor, s, plan.version, bytes, units, offsets);
-  // The terminator, shortened where the capacity ends sooner; then zero bits
-  // to a whole codeword.
-  const std::size_t capacityBits = 8 * static_cast<std::size_t>(QrDataCodewords(plan.version, info.ecLevel));
-  const std::size_t room = capacityBits - QrBitsWritten(cursor);
-  QrPutBits(cursor, 0, static_cast<int>(room < kTerminatorBits ? room : kTerminatorBits));
-  if (cursor.bit != 0) QrPutBits(cursor, 0, 8 - cursor.bit);
+  const std::size_t byteCount =
+      QrFinishStream(cursor, 8 * static_cast<std::size_t>(QrDataCodewords(plan.version, info.ecLevel)));
 
   QrSymbolInfo built = info;
   built.version = plan.version;
-  rc = QrFinishSymbol(built, codewords, cursor.byte, matrix, size);
+  rc = QrFinishSymbol(built, codewords, byteCount, matrix, size);
   if (rc == QR_OK) info = built;
   return rc;
 }
@@ -261,6 +256,7 @@ QrResult QrEncodeStructuredAppend(const QrSymbolInfo& info, const QrTextInput& i
                                       &fields, symbol.matrix, symbol.size);
       if (rc != QR_OK) return rc;
       symbol.matrix.resize(static_cast<std::size_t>(symbol.size) * symbol.size);
+      symbol.append = fields;
       built.push_back(std::move(symbol));
     }
   } catch (const std::bad_alloc&) {

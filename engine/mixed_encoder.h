@@ -42,6 +42,7 @@ struct QrEncodedSymbol {
   QrSymbolInfo info;
   std::vector<std::uint8_t> matrix;  // size x size modules
   int size = 0;
+  QrAppendFields append;  // its structured-append header; total 0 outside a series
 };
 
 // Splits input into `parts` (2..16) symbols of about equal shares of its

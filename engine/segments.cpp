@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kTerminatorBits = 4;
 constexpr int kModeBits = 4;
 constexpr std::uint32_t kHanziSubsetGb2312 = 1;
 
@@ -20,29 +19,23 @@ std::size_t NumericDataBits(std::size_t count) {
 // Eleven bits per pair, six for a last single character.
 std::size_t AlphanumericDataBits(std::size_t count) { return 11 * (count / 2) + 6 * (count % 2); }
 
-// The whole stream of one segment in bytes: mode, count field, (extra header),
-// data, terminator, rounded up to a byte.
-std::size_t StreamBytes(int mode, int version, int headerBits, std::size_t dataBits) {
-  const std::size_t bits = kModeBits + headerBits + QrCountBits(mode, version) + dataBits + kTerminatorBits;
-  return (bits + 7) / 8;
-}
-
-// The smallest version whose data capacity holds the whole stream and whose
-// count field holds the character count; 0 when none does.
+// The smallest version whose data capacity holds the segment (mode, count
+// field, extra header, data) and whose count field holds the character
+// count; 0 when none does. The terminator needs no room: where the capacity
+// ends sooner it is shortened or left out.
 int SmallestFittingVersion(int mode, int level, std::size_t count, int headerBits, std::size_t dataBits) {
   for (int v = kQrMinVersion; v <= kQrMaxVersion; ++v) {
     if (count >= (std::size_t{1} << QrCountBits(mode, v))) continue;
-    if (StreamBytes(mode, v, headerBits, dataBits) <= static_cast<std::size_t>(QrDataCodewords(v, level)))
-      return v;
+    const std::size_t bits = kModeBits + headerBits + QrCountBits(mode, v) + dataBits;
+    if (bits <= 8 * static_cast<std::size_t>(QrDataCodewords(v, level))) return v;
   }
   return 0;
 }
 
-// Terminator, then zero bits to the next byte boundary; returns the stream length.
-std::size_t FinishStream(BitCursor& cursor) {
-  QrPutBits(cursor, 0, kTerminatorBits);
-  if (cursor.bit != 0) QrPutBits(cursor, 0, 8 - cursor.bit);
-  return cursor.byte;
+// The terminator and the zero bits to a codeword in info's symbol; returns
+// the stream length.
+std::size_t FinishStream(BitCursor& cursor, const QrSymbolInfo& info) {
+  return QrFinishStream(cursor, 8 * static_cast<std::size_t>(QrDataCodewords(info.version, info.ecLevel)));
 }
 
 // Sizes a segment by its stream, or reports that nothing holds it.
@@ -102,14 +95,13 @@ QrResult QrHanziBytes(std::uint32_t value, std::uint8_t& first, std::uint8_t& se
 
 QrResult QrEncodeByteSegment(QrSymbolInfo& info, std::span<const std::uint8_t> data,
                              std::span<std::uint8_t> buffer, std::size_t& byteCount) {
-  // Two or three header bytes plus at least one byte of headroom.
-  const QrResult rc = QrChooseVersion(info, data.size() + 3);
+  const QrResult rc = SizeSegment(info, kQrModeByte, data.size(), 0, 8 * data.size());
   if (rc != QR_OK) return rc;
   BitCursor cursor{buffer};
   QrPutBits(cursor, kQrModeByte, kModeBits);
   QrPutBits(cursor, static_cast<std::uint32_t>(data.size()), QrCountBits(kQrModeByte, info.version));
   for (const std::uint8_t b : data) QrPutBits(cursor, b, 8);
-  byteCount = FinishStream(cursor);
+  byteCount = FinishStream(cursor, info);
   return QR_OK;
 }
 
@@ -123,7 +115,7 @@ QrResult QrEncodeNumericSegment(QrSymbolInfo& info, std::span<const std::uint8_t
   QrPutBits(cursor, kQrModeNumeric, kModeBits);
   QrPutBits(cursor, static_cast<std::uint32_t>(data.size()), QrCountBits(kQrModeNumeric, info.version));
   QrPutNumericCharacters(cursor, data);
-  byteCount = FinishStream(cursor);
+  byteCount = FinishStream(cursor, info);
   return QR_OK;
 }
 
@@ -137,7 +129,7 @@ QrResult QrEncodeAlphanumericSegment(QrSymbolInfo& info, std::span<const std::ui
   QrPutBits(cursor, kQrModeAlnum, kModeBits);
   QrPutBits(cursor, static_cast<std::uint32_t>(data.size()), QrCountBits(kQrModeAlnum, info.version));
   QrPutAlphanumericCharacters(cursor, data);
-  byteCount = FinishStream(cursor);
+  byteCount = FinishStream(cursor, info);
   return QR_OK;
 }
 
@@ -156,6 +148,6 @@ QrResult QrEncodeChineseSegment(QrSymbolInfo& info, std::span<const std::uint8_t
   QrPutBits(cursor, static_cast<std::uint32_t>(count), QrCountBits(kQrModeHanzi, info.version));
   for (std::size_t i = 0; i < data.size(); i += 2)
     QrPutBits(cursor, static_cast<std::uint32_t>(QrHanziValue(data[i], data[i + 1])), 13);
-  byteCount = FinishStream(cursor);
+  byteCount = FinishStream(cursor, info);
   return QR_OK;
 }

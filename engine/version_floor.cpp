@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kModeBits = 4;
-constexpr int kTerminatorBits = 4;
 
 // The one segment of a coding type: its encoder, mode indicator, the header
 // bits between mode and count (the Chinese subset) and bytes per character.
@@ -50,9 +49,9 @@ std::uint32_t GetBits(std::span<const std::uint8_t> stream, std::size_t at, int 
   return v;
 }
 
-// The stream written for `from` rewritten for the larger version `to`: only
-// the count field's width can differ.
-std::size_t WidenStream(const SegmentKind& kind, std::size_t count, int from, int to,
+// The stream written for `from` rewritten for the larger version `to` at
+// level: only the count field's width can differ.
+std::size_t WidenStream(const SegmentKind& kind, std::size_t count, int from, int to, int level,
                         std::span<const std::uint8_t> stream, std::span<std::uint8_t> out) {
   BitCursor cursor{out};
   std::size_t at = 0;
@@ -65,9 +64,7 @@ std::size_t WidenStream(const SegmentKind& kind, std::size_t count, int from, in
     at += n;
     left -= n;
   }
-  QrPutBits(cursor, 0, kTerminatorBits);
-  if (cursor.bit != 0) QrPutBits(cursor, 0, 8 - cursor.bit);
-  return cursor.byte;
+  return QrFinishStream(cursor, 8 * static_cast<std::size_t>(QrDataCodewords(to, level)));
 }
 
 }  // namespace
@@ -86,7 +83,7 @@ QrResult QrEncodingFromVersion(QrSymbolInfo& info, int minVersion, std::span<con
 
   std::array<std::uint8_t, kQrDataBufferSize> codewords{};
   const std::size_t count = data.size() / kind.bytesPerCharacter;
-  byteCount = WidenStream(kind, count, sized.version, minVersion, natural, codewords);
+  byteCount = WidenStream(kind, count, sized.version, minVersion, info.ecLevel, natural, codewords);
   QrSymbolInfo record = info;
   record.version = minVersion;
   const int n = QrSymbolSize(minVersion);

@@ -1,5 +1,5 @@
-// The Python module qr2d: decode NumPy arrays and PIL images, encode text
-// into a module matrix that is a NumPy array with its pictures at hand.
+// The Python module qr2d: decode NumPy arrays and PIL images; encoding is
+// bound in encode_bindings.cpp.
 #include <pybind11/eval.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -15,19 +15,14 @@
 #include <vector>
 
 #include "image/picture_limits.h"
+#include "python/bindings.h"
 #include "qr2d/qr2d.h"
 
 namespace py = pybind11;
 
 namespace {
 
-// Failures that are the caller's input raise ValueError, running out of
-// memory MemoryError; a picture without a readable symbol gives [].
-[[noreturn]] void Raise(qr2d::Error error) {
-  if (error == qr2d::Error::OutOfMemory) throw py::error_already_set((PyErr_NoMemory(), py::error_already_set()));
-  throw py::value_error(qr2d::message(error));
-}
-
+// A picture without a readable symbol gives []; its other failures raise (Raise).
 bool IsInputError(qr2d::Error e) {
   switch (e) {
     case qr2d::Error::NoPixels:
@@ -128,67 +123,6 @@ std::vector<qr2d::Symbol> Decode(SharedDecoder& shared, py::handle image, bool t
   return {};
 }
 
-py::bytes Bytes(const std::vector<std::uint8_t>& b) {
-  return py::bytes(reinterpret_cast<const char*>(b.data()), b.size());
-}
-
-qr2d::Level LevelOf(const std::string& name) {
-  if (name.size() == 1)
-    for (const qr2d::Level level : {qr2d::Level::L, qr2d::Level::M, qr2d::Level::Q, qr2d::Level::H})
-      if (qr2d::levelName(level) == std::toupper(static_cast<unsigned char>(name[0]))) return level;
-  throw py::value_error("level must be one of \"L\", \"M\", \"Q\", \"H\", not \"" + name + "\"");
-}
-
-std::optional<qr2d::Mode> ModeOf(const std::optional<std::string>& name) {
-  if (!name) return std::nullopt;
-  for (const qr2d::Mode mode :
-       {qr2d::Mode::Numeric, qr2d::Mode::Alphanumeric, qr2d::Mode::Byte, qr2d::Mode::Kanji, qr2d::Mode::Hanzi})
-    if (*name == qr2d::modeName(mode)) return mode;
-  throw py::value_error("mode must be None, \"numeric\", \"alphanumeric\", \"byte\", \"kanji\" or \"hanzi\", not \"" +
-                        *name + "\"");
-}
-
-// The encoded symbol behind a Matrix array: its pictures.
-struct EncodedSymbol {
-  qr2d::Matrix matrix;
-};
-
-template <typename T>
-T Rendered(qr2d::Result<T> r) {
-  if (!r) Raise(r.error());
-  return std::move(r).value();
-}
-
-const char* kMatrixClass = R"(
-import numpy as _np
-
-class Matrix(_np.ndarray):
-    """The module matrix of an encoded symbol: size x size uint8, 1 dark,
-    row 0 on top. to_png/to_svg/to_bmp/to_text draw the symbol as encoded."""
-
-    def __array_finalize__(self, obj):
-        self._symbol = getattr(obj, "_symbol", None)
-
-    version = property(lambda self: self._symbol.version)
-    level = property(lambda self: self._symbol.level)
-    mask = property(lambda self: self._symbol.mask)
-
-    def to_png(self, module_size=4, margin=4):
-        """PNG file bytes, black on white, margin light modules around."""
-        return self._symbol.to_png(module_size, margin)
-
-    def to_bmp(self, module_size=4, margin=4):
-        return self._symbol.to_bmp(module_size, margin)
-
-    def to_svg(self, margin=4):
-        """SVG document text, one path of the dark modules."""
-        return self._symbol.to_svg(margin)
-
-    def to_text(self, style="digits", margin=4):
-        """'digits' (0/1 lines) or 'blocks' (Unicode half blocks)."""
-        return self._symbol.to_text(style, margin)
-)";
-
 }  // namespace
 
 PYBIND11_MODULE(qr2d, m) {
@@ -223,11 +157,7 @@ PYBIND11_MODULE(qr2d, m) {
                              })
       .def_readonly("mirrored", &qr2d::Symbol::mirrored)
       .def_property_readonly("structured_append",
-                             [](const qr2d::Symbol& s) -> py::object {
-                               const qr2d::StructuredAppend& a = s.structuredAppend;
-                               if (!a.present()) return py::none();
-                               return py::make_tuple(a.index, a.count, a.parity);
-                             })
+                             [](const qr2d::Symbol& s) { return StructuredAppendTuple(s.structuredAppend); })
       .def_property_readonly("fnc1",
                              [](const qr2d::Symbol& s) -> py::object {
                                if (s.fnc1 == qr2d::Fnc1::First) return py::str("first");
@@ -262,46 +192,5 @@ PYBIND11_MODULE(qr2d, m) {
       "Every symbol of a picture, each verified by error correction; [] when none is read.\n"
       "image: NumPy uint8 array (H x W grey, H x W x 3 RGB, H x W x 4 RGBA) or a PIL image.");
 
-  py::class_<EncodedSymbol>(m, "_EncodedSymbol")
-      .def_property_readonly("version", [](const EncodedSymbol& e) { return e.matrix.version(); })
-      .def_property_readonly("level", [](const EncodedSymbol& e) { return std::string(1, qr2d::levelName(e.matrix.level())); })
-      .def_property_readonly("mask", [](const EncodedSymbol& e) { return e.matrix.mask(); })
-      .def("to_png", [](const EncodedSymbol& e, int s, int g) { return Bytes(Rendered(e.matrix.toPng(s, g))); })
-      .def("to_bmp", [](const EncodedSymbol& e, int s, int g) { return Bytes(Rendered(e.matrix.toBmp(s, g))); })
-      .def("to_svg", [](const EncodedSymbol& e, int g) { return Rendered(e.matrix.toSvg(g)); })
-      .def("to_text", [](const EncodedSymbol& e, const std::string& style, int margin) {
-        if (style != "digits" && style != "blocks") throw py::value_error("style must be \"digits\" or \"blocks\"");
-        return e.matrix.toText(style == "digits" ? qr2d::TextStyle::Digits : qr2d::TextStyle::Blocks, margin);
-      });
-
-  py::exec(kMatrixClass, m.attr("__dict__"));
-  py::object matrixClass = m.attr("Matrix");
-
-  m.def(
-      "encode",
-      [matrixClass](py::object data, const std::string& level, const std::optional<std::string>& mode,
-                    std::optional<int> mask) {
-        const qr2d::EncodeOptions options{.level = LevelOf(level), .mode = ModeOf(mode), .mask = mask.value_or(-1)};
-        qr2d::Result<qr2d::Matrix> r(qr2d::Error::Internal);
-        if (py::isinstance<py::bytes>(data) || py::isinstance<py::bytearray>(data)) {
-          const std::string bytes = py::bytes(data);
-          r = qr2d::encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), options);
-        } else if (py::isinstance<py::str>(data)) {
-          r = qr2d::encode(std::string(py::str(data)), options);
-        } else {
-          throw py::type_error("encode() takes str or bytes");
-        }
-        if (!r) Raise(r.error());
-        const int n = r->size();
-        py::array_t<std::uint8_t> modules({n, n});
-        std::copy(r->modules().begin(), r->modules().end(), modules.mutable_data());
-        py::object matrix = modules.attr("view")(matrixClass);
-        matrix.attr("_symbol") = py::cast(EncodedSymbol{std::move(r).value()});
-        return matrix;
-      },
-      py::arg("data"), py::kw_only(), py::arg("level") = "M", py::arg("mode") = py::none(), py::arg("mask") = py::none(),
-      "The smallest symbol that holds data (str as UTF-8, or bytes) at level \"L\", \"M\", \"Q\" or \"H\".\n"
-      "mode: None for the most compact of numeric/alphanumeric/byte, or \"numeric\", \"alphanumeric\", \"byte\",\n"
-      "\"hanzi\" (str, or GB 2312 bytes). mask: 0..7 or None for the automatic choice.\n"
-      "Returns a Matrix: a size x size uint8 NumPy array (1 dark) with to_png(), to_svg(), to_bmp(), to_text().");
+  BindEncoding(m);
 }

@@ -1,72 +1,142 @@
-// encode: data to one segment of one symbol.
-#include <algorithm>
+// encode: data to symbols through the shortest-segmentation encoder, the
+// one `qr2d encode` and the dialog's automatic coding type use.
 #include <new>
+#include <optional>
+#include <string>
 
 #include "engine/api/errors.h"
 #include "engine/api/matrix_access.h"
 #include "engine/encoder.h"
-#include "engine/segments.h"
 #include "text/charset.h"
+#include "text/eci_charsets.h"
+#include "text/text_encoding.h"
 
 namespace qr2d {
 
 namespace {
 
-// The mode that holds the data in the fewest bits among numeric,
-// alphanumeric and byte.
-Mode CompactMode(std::span<const std::uint8_t> data) {
-  if (data.empty()) return Mode::Byte;
-  if (std::all_of(data.begin(), data.end(), [](std::uint8_t c) { return c >= '0' && c <= '9'; })) return Mode::Numeric;
-  if (std::all_of(data.begin(), data.end(), [](std::uint8_t c) { return QrAlphanumericValue(c) >= 0; }))
-    return Mode::Alphanumeric;
-  return Mode::Byte;
+constexpr std::int64_t kLargestEci = 999999;
+constexpr int kMinParts = 2;
+constexpr int kMaxParts = 16;
+
+std::optional<TextMode> TextModeOf(const std::optional<Mode>& mode) {
+  if (!mode) return TextMode::Auto;
+  switch (*mode) {
+    case Mode::Numeric: return TextMode::Numeric;
+    case Mode::Alphanumeric: return TextMode::Alphanumeric;
+    case Mode::Byte: return TextMode::Byte;
+    case Mode::Kanji: return TextMode::Kanji;
+    case Mode::Hanzi: return TextMode::Chinese;
+  }
+  return std::nullopt;
 }
 
-Result<Matrix> EncodeSegment(std::span<const std::uint8_t> data, Mode mode, const EncodeOptions& options) {
-  if (options.mask < -1 || options.mask > 7) return Error::BadOption;
-  const int level = static_cast<int>(options.level);
-  if (level < 0 || level > 3) return Error::BadOption;
-  switch (mode) {
-    case Mode::Numeric:
-    case Mode::Alphanumeric:
-    case Mode::Byte:
-    case Mode::Hanzi: break;
-    case Mode::Kanji: return Error::Unsupported;
-    default: return Error::BadOption;
+std::optional<std::uint32_t> EciOf(const Eci& eci) {
+  if (eci.number != kNoEci) {
+    if (eci.number < 0 || eci.number > kLargestEci) return std::nullopt;
+    return static_cast<std::uint32_t>(eci.number);
   }
-  QrSymbolInfo info;
+  const std::optional<std::uint32_t> named = EciForName(eci.name);
+  if (!named || *named > kLargestEci) return std::nullopt;
+  return named;
+}
+
+// The options as the text layer takes them; BadOption for one out of range.
+Error Translate(const EncodeOptions& options, int parts, QrSymbolInfo& info, TextEncoding& how) {
+  const int level = static_cast<int>(options.level);
+  if (level < 0 || level > 3 || options.mask < -1 || options.mask > 7) return Error::BadOption;
+  if (options.minVersion < kQrMinVersion || options.minVersion > kQrMaxVersion) return Error::BadOption;
+  if (parts != 0 && (parts < kMinParts || parts > kMaxParts)) return Error::BadOption;
+  const std::optional<TextMode> mode = TextModeOf(options.mode);
+  if (!mode) return Error::BadOption;
+  how.mode = *mode;
+  how.minVersion = options.minVersion;
+  how.parts = parts;
+  if (options.eci.present()) {
+    how.eci = EciOf(options.eci);
+    if (!how.eci) return Error::BadOption;
+  }
   info.ecLevel = level;
   info.mask = options.mask < 0 ? kQrMaskAuto : options.mask;
-  info.codingType = static_cast<std::int32_t>(mode);
-  std::vector<std::uint8_t> modules(kQrMaxModules);
-  int size = 0;
-  const QrResult rc = QrEncoding(info, data, modules, size);
-  if (rc == QR_ERR_UNDEFINED) return Error::BadCharacter;  // a byte outside the segment's set
-  if (rc != QR_OK) return FromEngine(rc);
-  modules.resize(static_cast<std::size_t>(size) * size);
-  return MatrixAccess::Make(std::move(modules), size, info.version, options.level, info.mask);
+  return Error::Ok;
+}
+
+Error FromRefusal(const TextEncodingResult& r) {
+  switch (r.refusal) {
+    case TextRefusal::None: return Error::Ok;
+    case TextRefusal::Charset: return Error::NotInCharset;
+    case TextRefusal::Mode: return Error::BadCharacter;
+    case TextRefusal::TooShort: return Error::BadOption;
+    case TextRefusal::Engine: break;
+  }
+  return r.code == QR_ERR_UNDEFINED ? Error::BadOption : FromEngine(r.code);
+}
+
+Result<std::vector<Matrix>> EncodeUtf8(std::span<const std::uint8_t> text, int parts, const EncodeOptions& options) {
+  QrSymbolInfo info{};
+  TextEncoding how;
+  if (const Error e = Translate(options, parts, info, how); e != Error::Ok) return e;
+  std::vector<QrEncodedSymbol> symbols;
+  const TextEncodingResult r = EncodeText(info, text, how, symbols);
+  if (const Error e = FromRefusal(r); e != Error::Ok) return e;
+  std::vector<Matrix> matrices;
+  for (QrEncodedSymbol& s : symbols) {
+    StructuredAppend append;
+    if (s.append.total > 0) append = {s.append.position, s.append.total, s.append.parity};
+    matrices.push_back(MatrixAccess::Make(std::move(s.matrix), s.size, s.info.version, options.level, s.info.mask,
+                                          append));
+  }
+  return matrices;
+}
+
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Bytes are UTF-8 text but for the double-byte modes, whose bytes are
+// Shift JIS or GB 2312 characters: those are read into UTF-8 first.
+Result<std::vector<Matrix>> EncodeBytes(std::span<const std::uint8_t> bytes, int parts, const EncodeOptions& options) {
+  const char* charset = options.mode == Mode::Kanji ? "SHIFT_JIS" : options.mode == Mode::Hanzi ? "GB2312" : nullptr;
+  if (charset == nullptr || bytes.empty()) return EncodeUtf8(bytes, parts, options);
+  const std::optional<std::string> utf8 = ConvertCharset(charset, "UTF-8", bytes);
+  if (!utf8) return Error::BadCharacter;
+  return EncodeUtf8(BytesOf(*utf8), parts, options);
+}
+
+template <typename Encode>
+auto Guarded(Encode encode) -> decltype(encode()) {
+  try {
+    return encode();
+  } catch (const std::bad_alloc&) {
+    return Error::OutOfMemory;
+  }
+}
+
+Result<Matrix> One(Result<std::vector<Matrix>> r) {
+  if (!r) return r.error();
+  if (r->size() != 1) return Error::Internal;
+  return std::move(r->front());
 }
 
 }  // namespace
 
-Result<Matrix> encode(std::span<const std::uint8_t> bytes, const EncodeOptions& options) {
-  try {
-    return EncodeSegment(bytes, options.mode.value_or(CompactMode(bytes)), options);
-  } catch (const std::bad_alloc&) {
-    return Error::OutOfMemory;
-  }
+Result<Matrix> encode(std::string_view text, const EncodeOptions& options) {
+  return Guarded([&] { return One(EncodeUtf8(BytesOf(text), 0, options)); });
 }
 
-Result<Matrix> encode(std::string_view text, const EncodeOptions& options) {
-  const std::span<const std::uint8_t> utf8(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  if (options.mode != Mode::Hanzi) return encode(utf8, options);
-  try {
-    const std::optional<std::string> gb = ConvertCharset("UTF-8", "GB2312", utf8);
-    if (!gb) return Error::BadCharacter;
-    return encode(std::span(reinterpret_cast<const std::uint8_t*>(gb->data()), gb->size()), options);
-  } catch (const std::bad_alloc&) {
-    return Error::OutOfMemory;
-  }
+Result<Matrix> encode(std::span<const std::uint8_t> bytes, const EncodeOptions& options) {
+  return Guarded([&] { return One(EncodeBytes(bytes, 0, options)); });
+}
+
+Result<std::vector<Matrix>> encodeStructuredAppend(std::string_view text, int parts, const EncodeOptions& options) {
+  if (parts == 0) return Error::BadOption;
+  return Guarded([&] { return EncodeUtf8(BytesOf(text), parts, options); });
+}
+
+Result<std::vector<Matrix>> encodeStructuredAppend(std::span<const std::uint8_t> bytes, int parts,
+                                                   const EncodeOptions& options) {
+  if (parts == 0) return Error::BadOption;
+  return Guarded([&] { return EncodeBytes(bytes, parts, options); });
 }
 
 }  // namespace qr2d

@@ -19,6 +19,7 @@ const char* message(Error error) {
     case Error::TooMuchData: return "the data does not fit a symbol at this error correction level";
     case Error::BadCharacter: return "a character is outside the chosen mode's character set";
     case Error::BadOption: return "an option is outside its range";
+    case Error::NotInCharset: return "a character has no form in the ECI's character set";
     case Error::OutOfMemory: return "out of memory";
     case Error::Internal: return "internal error";
   }

@@ -1,28 +1,34 @@
 // Matrix: its modules and its pictures.
 #include <new>
 
-#include "image/symbol_bitmap.h"
+#include "image/symbol_picture.h"
 #include "qr2d/qr2d.h"
 
 namespace qr2d {
 
 namespace {
 
-Error FromImageStatus(SymbolImageStatus status) {
+Error FromPictureStatus(SymbolPictureStatus status) {
   switch (status) {
-    case SymbolImageStatus::Ok: return Error::Ok;
-    case SymbolImageStatus::BadModuleSize:
-    case SymbolImageStatus::BadMargin: return Error::BadOption;
-    case SymbolImageStatus::NoMemory: return Error::OutOfMemory;
-    default: return Error::Internal;
+    case SymbolPictureStatus::Ok: return Error::Ok;
+    case SymbolPictureStatus::BadStyle:
+    case SymbolPictureStatus::TooLarge:
+    case SymbolPictureStatus::NoTransparency: return Error::BadOption;
+    case SymbolPictureStatus::NoMemory: return Error::OutOfMemory;
+    default: return Error::Internal;  // a Matrix that encode did not make
   }
 }
 
-template <typename Out, typename Build>
-Result<Out> Render(Build build) {
+SymbolStyle StyleOf(const PictureOptions& o) {
+  const auto rgba = [](const Colour& c) { return Rgba{c.r, c.g, c.b, c.a}; };
+  return {o.moduleSize, o.margin, rgba(o.dark), rgba(o.light)};
+}
+
+Result<std::vector<std::uint8_t>> Picture(SymbolPictureType type, std::span<const std::uint8_t> modules, int size,
+                                          const PictureOptions& options) {
   try {
-    Out out;
-    const Error e = FromImageStatus(build(out));
+    std::vector<std::uint8_t> out;
+    const Error e = FromPictureStatus(BuildSymbolPicture(type, modules, size, StyleOf(options), out));
     if (e != Error::Ok) return e;
     return out;
   } catch (const std::bad_alloc&) {
@@ -37,19 +43,33 @@ bool Matrix::dark(int x, int y) const {
   return modules_[static_cast<std::size_t>(y) * size_ + x] != 0;
 }
 
+Result<std::vector<std::uint8_t>> Matrix::toPng(const PictureOptions& options) const {
+  return Picture(SymbolPictureType::Png, modules_, size_, options);
+}
+
+Result<std::vector<std::uint8_t>> Matrix::toBmp(const PictureOptions& options) const {
+  return Picture(SymbolPictureType::Bmp, modules_, size_, options);
+}
+
+Result<std::string> Matrix::toSvg(const PictureOptions& options) const {
+  auto bytes = Picture(SymbolPictureType::Svg, modules_, size_, options);
+  if (!bytes) return bytes.error();
+  try {
+    return std::string(bytes->begin(), bytes->end());
+  } catch (const std::bad_alloc&) {
+    return Error::OutOfMemory;
+  }
+}
+
 Result<std::vector<std::uint8_t>> Matrix::toPng(int moduleSize, int margin) const {
-  return Render<std::vector<std::uint8_t>>(
-      [&](std::vector<std::uint8_t>& out) { return BuildSymbolPng(modules_, size_, moduleSize, out, margin); });
+  return toPng(PictureOptions{.moduleSize = moduleSize, .margin = margin});
 }
 
 Result<std::vector<std::uint8_t>> Matrix::toBmp(int moduleSize, int margin) const {
-  return Render<std::vector<std::uint8_t>>(
-      [&](std::vector<std::uint8_t>& out) { return BuildSymbolBitmap(modules_, size_, moduleSize, out, margin); });
+  return toBmp(PictureOptions{.moduleSize = moduleSize, .margin = margin});
 }
 
-Result<std::string> Matrix::toSvg(int margin) const {
-  return Render<std::string>([&](std::string& out) { return BuildSymbolSvg(modules_, size_, out, margin); });
-}
+Result<std::string> Matrix::toSvg(int margin) const { return toSvg(PictureOptions{.margin = margin}); }
 
 std::string Matrix::toText(TextStyle style, int margin) const {
   std::string out;

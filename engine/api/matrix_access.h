@@ -8,10 +8,12 @@
 namespace qr2d {
 
 struct MatrixAccess {
-  static Matrix Make(std::vector<std::uint8_t> modules, int size, int version, Level level, int mask) {
+  static Matrix Make(std::vector<std::uint8_t> modules, int size, int version, Level level, int mask,
+                     StructuredAppend structuredAppend = {}) {
     Matrix m;
     m.modules_ = std::move(modules);
     m.size_ = size, m.version_ = version, m.level_ = level, m.mask_ = mask;
+    m.structuredAppend_ = structuredAppend;
     return m;
   }
 };

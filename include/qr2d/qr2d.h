@@ -10,7 +10,7 @@
 //   }
 //
 //   auto matrix = qr2d::encode("Hello", {.level = qr2d::Level::Q});
-//   if (matrix) auto png = matrix->toPng();
+//   if (matrix) auto png = matrix->toPng({.moduleSize = 8, .dark = {0, 0, 128}});
 //
 // Nothing here throws: every failure, running out of memory included, comes
 // back as an Error value.
@@ -55,7 +55,8 @@ enum class Error {
   // Writing.
   TooMuchData,     // no symbol of the chosen level holds the data
   BadCharacter,    // a character outside the chosen mode's set
-  BadOption,       // an option outside its range (mask, module size, margin, mode)
+  BadOption,       // an option outside its range (mask, version, ECI, parts, module size, margin, mode)
+  NotInCharset,    // a character the ECI's character set has no form for
   // Either way.
   OutOfMemory,
   Internal,        // any other failure of the engine underneath
@@ -231,19 +232,54 @@ class QR2D_API Decoder {
 
 // ---- encoding -------------------------------------------------------------
 
+// An ECI designator to write before the data, the text converted to its
+// character set: by assignment number (0..999999; 26 is UTF-8) or by the
+// name of a character set ("utf-8", "iso-8859-1" .. "iso-8859-16",
+// "shift_jis", "windows-1250" .. "windows-1256", "utf-16be", "us-ascii",
+// "big5", "gb18030", "euc-kr", any letter case, or the number as digits).
+struct Eci {
+  int number = kNoEci;  // kNoEci: given by name, or none
+  std::string name;     // empty: given by number, or none
+
+  // Implicit, so that .eci = 26 and .eci = "utf-8" read as they mean.
+  Eci() = default;
+  Eci(int assignment) : number(assignment) {}                      // NOLINT
+  Eci(const char* charset) : name(charset != nullptr ? charset : "") {}  // NOLINT
+  Eci(std::string charset) : name(std::move(charset)) {}          // NOLINT
+  Eci(std::string_view charset) : name(charset) {}                 // NOLINT
+  bool present() const { return number != kNoEci || !name.empty(); }
+};
+
 struct EncodeOptions {
   Level level = Level::M;
-  // One segment of this mode; empty for the most compact of numeric,
-  // alphanumeric and byte that holds the data. Hanzi takes text as UTF-8 and
-  // bytes as GB 2312.
+  // Every character in this mode. Empty: the shortest mix of numeric,
+  // alphanumeric, byte, Kanji and Hanzi segments (what `qr2d encode` writes;
+  // Kanji or Hanzi only where they make the symbol smaller). Kanji and Hanzi
+  // take text as UTF-8, and bytes as Shift JIS and GB 2312.
   std::optional<Mode> mode{};
-  int mask = -1;  // 0..7, or -1 for the mask with the lowest penalty
+  int mask = -1;       // 0..7, or -1 for the mask with the lowest penalty
+  int minVersion = 1;  // the smallest version to use, 1..40; larger when the data needs it
+  Eci eci{};           // none by default; with one, the automatic mix keeps to numeric, alphanumeric and byte
 };
 
 // How Matrix::toText draws.
 enum class TextStyle {
   Digits,  // one line of '0' and '1' per module row (1 dark), no margin: what `qr2d decode --matrix` reads
   Blocks,  // Unicode half blocks, two module rows a line, dark modules drawn as ink
+};
+
+struct Colour {
+  std::uint8_t r = 0, g = 0, b = 0;
+  std::uint8_t a = 255;  // 0 transparent .. 255 opaque; BMP takes opaque colours only
+  bool operator==(const Colour&) const = default;
+};
+
+// How Matrix::toPng, toBmp and toSvg draw, with the ranges `qr2d encode` takes.
+struct PictureOptions {
+  int moduleSize = 4;  // pixels a module, 1..100 (SVG: its width and height)
+  int margin = 4;      // light modules on every side, 0..100; ISO/IEC 18004 asks for four
+  Colour dark{0, 0, 0};
+  Colour light{255, 255, 255};
 };
 
 class QR2D_API Matrix {
@@ -254,13 +290,21 @@ class QR2D_API Matrix {
   int version() const { return version_; }
   Level level() const { return level_; }
   int mask() const { return mask_; }
+  // Where the symbol stands in a series of encodeStructuredAppend; not
+  // present() for a symbol of encode.
+  StructuredAppend structuredAppend() const { return structuredAppend_; }
   // Module (x, y), y = 0 the top row; false outside the matrix.
   bool dark(int x, int y) const;
   // size() * size() bytes, row after row from the top, 1 dark and 0 light.
   std::span<const std::uint8_t> modules() const { return modules_; }
 
-  // Pictures, black on white, with a margin of light modules on every side
-  // (ISO/IEC 18004 asks for four). moduleSize: 1..10 pixels; margin: 0..20.
+  // Pictures of the modules. BadOption for a module size or margin out of
+  // range, a picture of more than 40 megapixels (PNG, BMP), or a BMP of
+  // colours that are not opaque.
+  Result<std::vector<std::uint8_t>> toPng(const PictureOptions& options) const;
+  Result<std::vector<std::uint8_t>> toBmp(const PictureOptions& options) const;
+  Result<std::string> toSvg(const PictureOptions& options) const;
+  // Black on white: moduleSize 1..100 pixels, margin 0..100 modules.
   Result<std::vector<std::uint8_t>> toPng(int moduleSize = 4, int margin = 4) const;
   Result<std::vector<std::uint8_t>> toBmp(int moduleSize = 4, int margin = 4) const;
   Result<std::string> toSvg(int margin = 4) const;
@@ -274,10 +318,25 @@ class QR2D_API Matrix {
   int version_ = 0;
   Level level_ = Level::L;
   int mask_ = 0;
+  StructuredAppend structuredAppend_;
 };
 
-// The smallest symbol that holds the data at the level.
+// The smallest symbol that holds the data at the level, from
+// options.minVersion on. Text is taken as UTF-8 (text that is not UTF-8 goes
+// in byte mode as it is). Errors: TooMuchData; BadCharacter (a character the
+// forced mode cannot hold); NotInCharset (one the ECI's character set
+// cannot); BadOption (level, mode, mask, minVersion or an ECI out of range,
+// or an ECI name not known).
 QR2D_API Result<Matrix> encode(std::string_view text, const EncodeOptions& options = {});
 QR2D_API Result<Matrix> encode(std::span<const std::uint8_t> bytes, const EncodeOptions& options = {});
+
+// The data split over `parts` (2..16) symbols by structured append, in
+// order, each the smallest that holds its share, all carrying the parity of
+// the whole message. BadOption also for parts out of range or fewer
+// characters than parts; otherwise the errors of encode.
+QR2D_API Result<std::vector<Matrix>> encodeStructuredAppend(std::string_view text, int parts,
+                                                            const EncodeOptions& options = {});
+QR2D_API Result<std::vector<Matrix>> encodeStructuredAppend(std::span<const std::uint8_t> bytes, int parts,
+                                                            const EncodeOptions& options = {});
 
 }  // namespace qr2d

@@ -133,6 +133,9 @@ class EncodePaneTest : public QObject {
   void blockSizeChangeRedraws();
   void levelChoosesTheVersion_data();
   void levelChoosesTheVersion();
+  void singleModeTypesHoldTheStandardsCapacity_data();
+  void singleModeTypesHoldTheStandardsCapacity();
+  void autoParseWritesQr2dEncodesSymbol();
   void fixedMaskLogsNoMaskLine();
 };
 
@@ -628,6 +631,67 @@ void EncodePaneTest::levelChoosesTheVersion() {
   f.TypeInput(QStringLiteral("fifteen letters"));
   f.Click(IDC_ENCODE);
   VerifyEncodedLines(f.LogLines(), version);
+}
+
+void EncodePaneTest::singleModeTypesHoldTheStandardsCapacity_data() {
+  QTest::addColumn<int>("coding");
+  QTest::addColumn<QString>("character");
+  QTest::addColumn<int>("inVersion1");   // ISO/IEC 18004's most at level L (GB/T 18284's for Chinese)
+  QTest::addColumn<int>("inVersion40");
+  QTest::newRow("Byte") << 1 << QStringLiteral("b") << 17 << 2953;
+  QTest::newRow("Number") << 2 << QStringLiteral("7") << 41 << 7089;
+  QTest::newRow("Number and character") << 3 << QStringLiteral("Q") << 25 << 4296;
+  QTest::newRow("Chinese") << 4 << QString::fromUtf8("\xE4\xB8\xAD") << 10 << 1817;  // 中
+}
+
+// The single-mode coding types keep their road, and hold what the standard
+// allows: the most of version 1 and 40, and one character more.
+void EncodePaneTest::singleModeTypesHoldTheStandardsCapacity() {
+  QFETCH(int, coding);
+  QFETCH(QString, character);
+  QFETCH(int, inVersion1);
+  QFETCH(int, inVersion40);
+  DialogFixture f;
+  f.Click(IDC_LEVEL_L);
+  f.SelectCombo(IDC_CODING, coding);
+  auto* edit = qobject_cast<QPlainTextEdit*>(f.Item(IDC_INPUT));
+  const auto encodeRepeated = [&](int n) {
+    edit->clear();
+    f.TypeInput(character.repeated(n), true);
+    f.Click(IDC_ENCODE);
+  };
+  encodeRepeated(inVersion1);
+  VerifyEncodedLines(f.LogLines(), 1);
+  encodeRepeated(inVersion1 + 1);
+  VerifyEncodedLines(f.LogLines(), 2);
+  encodeRepeated(inVersion40);
+  QCOMPARE(LoggedVersion(f.LogLines()), 40);  // the log ends in the display zone's warning
+  encodeRepeated(inVersion40 + 1);
+  QCOMPARE(f.LogLines().last(), QStringLiteral("Exceed the capacity of one QR Code!"));
+}
+
+// Auto Parse calls the library's encoder, as qr2d encode does: the very
+// same modules.
+void EncodePaneTest::autoParseWritesQr2dEncodesSymbol() {
+  const QString typed = QStringLiteral("Order 4711: 0123456789012345678901234567890123456789 PART-NO-ABCDEFGH, paid");
+  DialogFixture f;
+  f.Click(IDC_LEVEL_Q);
+  f.SelectCombo(IDC_CODING, 0);
+  f.TypeInput(typed, true);
+  f.Click(IDC_ENCODE);
+  const int n = f.Dlg().m_nModules;
+  QVERIFY(n >= 21);
+  QByteArray shown;
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) shown += f.Dlg().m_matrix[static_cast<std::size_t>(y) * n + x] != 0 ? '1' : '0';
+    shown += '\n';
+  }
+  const QString qr2d = qEnvironmentVariable("QR_BINARY_DIR") + QStringLiteral("/cli/qr2d");
+  const QString mask = QString::number(f.Dlg().m_encodeInfo.mask);
+  QCOMPARE(ProgramOutput(qr2d, {QStringLiteral("encode"), QStringLiteral("-l"), QStringLiteral("Q"),
+                                QStringLiteral("--matrix"), typed}),
+           shown);
+  QVERIFY(f.messages.isEmpty());
 }
 
 void EncodePaneTest::fixedMaskLogsNoMaskLine() {

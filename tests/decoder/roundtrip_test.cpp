@@ -32,14 +32,14 @@ const Kind kKinds[] = {
     {"chinese", 13, kQrModeHanzi, 4, [](int c) { return 13 * c; }, 2},
 };
 
-// The most characters of a kind that the encoder puts in a version and level,
-// so that it has to choose that version. Byte segments keep a pad codeword.
+// The most characters of a kind that a version and level hold by ISO/IEC
+// 18004's bit counts, so that the encoder has to choose that version.
 int MostCharacters(const Kind& kind, int version, int levelIndex) {
-  if (kind.mode == kQrModeByte) return QrDataCodewords(version, levelIndex) - 4;
   const int bits = 8 * QrDataCodewords(version, levelIndex);
   const int countBits = QrCountBits(kind.mode, version);
   int count = std::min((1 << countBits) - 1, bits);
-  while (count > 0 && 4 + kind.headerBits + countBits + kind.dataBits(count) + 4 > bits) --count;
+  // The terminator needs no room: it is shortened where the capacity ends.
+  while (count > 0 && 4 + kind.headerBits + countBits + kind.dataBits(count) > bits) --count;
   return count;
 }
 

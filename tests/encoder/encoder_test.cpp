@@ -73,7 +73,7 @@ struct CapacityCase {
 
 class ByteCapacity : public testing::TestWithParam<CapacityCase> {};
 
-TEST_P(ByteCapacity, SmallestVersionWithHeadroom) {
+TEST_P(ByteCapacity, SmallestVersionThatHoldsIt) {
   const CapacityCase& c = GetParam();
   QrSymbolInfo info = Request(c.level);
   info.version = 99;  // must survive a refusal
@@ -93,24 +93,34 @@ TEST_P(ByteCapacity, SmallestVersionWithHeadroom) {
   }
 }
 
+// ISO/IEC 18004's byte capacities: 17, 14, 11 and 7 bytes in version 1,
+// 2953, 2331, 1663 and 1273 in version 40.
 INSTANTIATE_TEST_SUITE_P(Boundaries, ByteCapacity,
-                         testing::Values(CapacityCase{0, 15, 1}, CapacityCase{0, 16, 2}, CapacityCase{1, 12, 1},
-                                         CapacityCase{1, 13, 2}, CapacityCase{2, 9, 1}, CapacityCase{3, 5, 1},
-                                         CapacityCase{3, 6, 2}, CapacityCase{0, 0, 1}, CapacityCase{0, 2952, 40},
-                                         CapacityCase{0, 2953, 0}, CapacityCase{1, 2330, 40},
-                                         CapacityCase{1, 2331, 0}, CapacityCase{2, 1662, 40},
-                                         CapacityCase{2, 1663, 0}, CapacityCase{3, 1272, 40},
-                                         CapacityCase{3, 1273, 0}));
+                         testing::Values(CapacityCase{0, 17, 1}, CapacityCase{0, 18, 2}, CapacityCase{1, 14, 1},
+                                         CapacityCase{1, 15, 2}, CapacityCase{2, 11, 1}, CapacityCase{2, 12, 2},
+                                         CapacityCase{3, 7, 1}, CapacityCase{3, 8, 2}, CapacityCase{0, 0, 1},
+                                         CapacityCase{0, 2953, 40}, CapacityCase{0, 2954, 0},
+                                         CapacityCase{1, 2331, 40}, CapacityCase{1, 2332, 0},
+                                         CapacityCase{2, 1663, 40}, CapacityCase{2, 1664, 0},
+                                         CapacityCase{3, 1273, 40}, CapacityCase{3, 1274, 0}));
 
-TEST(EncoderVersionChoice, StrictlyGreaterCapacity) {
-  QrSymbolInfo info = Request(0);
-  ASSERT_EQ(QrChooseVersion(info, 18), QR_OK);  // 1-L holds 19 codewords
-  EXPECT_EQ(info.version, 1);
-  ASSERT_EQ(QrChooseVersion(info, 19), QR_OK);
-  EXPECT_EQ(info.version, 2);
-  info.version = 5;
-  EXPECT_EQ(QrChooseVersion(info, 2956), QR_ERR_CAPACITY);
-  EXPECT_EQ(info.version, 5);
+// The terminator takes what room the capacity leaves, up to four bits.
+TEST(EncoderStreamEnd, TerminatorShortenedAtTheCapacity) {
+  struct Case {
+    int written;           // bits of data, all ones
+    std::size_t capacity;  // bits
+    std::size_t bytes;
+    std::uint8_t last;     // the stream's last byte
+  };
+  for (const Case c : {Case{8, 16, 2, 0x00}, Case{13, 16, 2, 0xF8}, Case{14, 16, 2, 0xFC}, Case{16, 16, 2, 0xFF},
+                       Case{4, 8, 1, 0xF0}}) {
+    Bytes buffer(4, 0);
+    BitCursor cursor{buffer};
+    QrPutBits(cursor, 0xFFFF, c.written);
+    EXPECT_EQ(QrFinishStream(cursor, c.capacity), c.bytes) << c.written << " of " << c.capacity;
+    EXPECT_EQ(buffer[c.bytes - 1], c.last) << c.written << " of " << c.capacity;
+    EXPECT_EQ(buffer[c.bytes], 0) << c.written << " of " << c.capacity;
+  }
 }
 
 // The count field is 8 bits up to version 9 and 16 bits from version 10.
@@ -120,7 +130,7 @@ TEST(EncoderByteSegment, CountFieldWidens) {
     int version;
     std::size_t streamBytes;
   };
-  for (const Case c : {Case{228, 9, 230}, Case{229, 10, 232}}) {  // 9-L holds 232 codewords
+  for (const Case c : {Case{230, 9, 232}, Case{231, 10, 234}}) {  // 9-L holds 232 codewords
     QrSymbolInfo info = Request(0);
     Bytes buffer(kQrDataBufferSize, 0);
     std::size_t byteCount = 0;

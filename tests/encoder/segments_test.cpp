@@ -106,8 +106,9 @@ TEST(SegmentRefusals, CharactersOutsideTheSetLeaveTheRecord) {
   }
 }
 
-// Each segment takes the smallest version that holds its whole stream,
-// terminator included (version 1-L holds 19 bytes, 40-L 2956).
+// Each segment takes the smallest version that holds it; the terminator
+// needs no room (version 1-L holds 152 bits, 40-L 23648): ISO/IEC 18004's
+// capacities.
 TEST(SegmentSizing, SmallestVersionHoldingTheWholeStream) {
   struct Case {
     const char* name;
@@ -117,16 +118,16 @@ TEST(SegmentSizing, SmallestVersionHoldingTheWholeStream) {
     int version;  // 0: QR_ERR_CAPACITY
   };
   const std::vector<Case> cases = {
-      {"40 digits: 152 bits", QrEncodeNumericSegment, 40, '7', 1},
-      {"41 digits: 155 bits", QrEncodeNumericSegment, 41, '7', 2},
-      {"24 characters: 149 bits", QrEncodeAlphanumericSegment, 24, 'Z', 1},
-      {"25 characters: 155 bits", QrEncodeAlphanumericSegment, 25, 'Z', 2},
-      {"10 hanzi: 150 bits", QrEncodeChineseSegment, 20, 0xB0, 1},
-      {"11 hanzi: 163 bits", QrEncodeChineseSegment, 22, 0xB0, 2},
-      {"7087 digits at 40-L", QrEncodeNumericSegment, 7087, '1', 40},
-      {"7088 digits at 40-L", QrEncodeNumericSegment, 7088, '1', 0},
-      {"4295 characters at 40-L", QrEncodeAlphanumericSegment, 4295, 'A', 40},
-      {"4296 characters at 40-L", QrEncodeAlphanumericSegment, 4296, 'A', 0},
+      {"41 digits: 151 bits", QrEncodeNumericSegment, 41, '7', 1},
+      {"42 digits: 154 bits", QrEncodeNumericSegment, 42, '7', 2},
+      {"25 characters: 151 bits", QrEncodeAlphanumericSegment, 25, 'Z', 1},
+      {"26 characters: 156 bits", QrEncodeAlphanumericSegment, 26, 'Z', 2},
+      {"10 hanzi: 146 bits", QrEncodeChineseSegment, 20, 0xB0, 1},
+      {"11 hanzi: 159 bits", QrEncodeChineseSegment, 22, 0xB0, 2},
+      {"7089 digits at 40-L: 23648 bits", QrEncodeNumericSegment, 7089, '1', 40},
+      {"7090 digits at 40-L", QrEncodeNumericSegment, 7090, '1', 0},
+      {"4296 characters at 40-L", QrEncodeAlphanumericSegment, 4296, 'A', 40},
+      {"4297 characters at 40-L", QrEncodeAlphanumericSegment, 4297, 'A', 0},
       {"1817 hanzi at 40-L", QrEncodeChineseSegment, 3634, 0xB0, 40},
       {"1818 hanzi at 40-L", QrEncodeChineseSegment, 3636, 0xB0, 0},
   };

@@ -62,7 +62,7 @@ struct SweepCase {
 constexpr SweepCase kSweep[] = {
     {1, 3, 45, Style::kPlain},     {2, 4, 15, Style::kPlain},     {3, 5, 30, Style::kSkewed},
     {4, 5, 60, Style::kPhoto},     {5, 3, 0, Style::kPlain},      {6, 6, 75, Style::kPhoto},
-    {7, 3, 90, Style::kPlain},     {8, 7, 105, Style::kPhoto},    {9, 3, 255, Style::kPlain},
+    {7, 4, 90, Style::kPlain},     {8, 7, 105, Style::kPhoto},    {9, 3, 255, Style::kPlain},
     {10, 6, 120, Style::kPhoto},   {11, 6, 135, Style::kDim},     {12, 7, 330, Style::kPlain},
     {13, 7, 165, Style::kSkewed},  {14, 8, 180, Style::kPlain},   {15, 8, 195, Style::kPlain},
     {16, 7, 210, Style::kDim},     {17, 8, 225, Style::kPlain},   {18, 8, 240, Style::kPlain},

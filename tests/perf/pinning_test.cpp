@@ -148,7 +148,9 @@ TEST(Pinning, EncodedMatricesAndChosenMasks) {
       e.matrix.resize(e.result == QR_OK ? static_cast<std::size_t>(e.size) * e.size : 0);
       AddEncoded(d, e);
     }
-  ExpectDigest("encoded", d, 0x03d6d704fe9a4d12ull);
+  // Recorded again when byte segments came to hold what ISO/IEC 18004 allows:
+  // of these, only the 25-byte URL at level M changed (version 3 to 2).
+  ExpectDigest("encoded", d, 0x93eb086c5d6909c9ull);
 }
 
 TEST(Pinning, PenaltyScoresOfEveryMask) {

@@ -13,7 +13,7 @@ PIL = pytest.importorskip("PIL.Image")
 
 def draw(matrix, scale=4, quiet=4, ink=(0, 0, 0), paper=(255, 255, 255)):
     """The matrix as an H x W x 3 RGB picture."""
-    dark = np.kron(np.asarray(matrix), np.ones((scale, scale), np.uint8)).astype(bool)
+    dark = np.kron(matrix.modules, np.ones((scale, scale), np.uint8)).astype(bool)
     dark = np.pad(dark, quiet * scale, constant_values=False)
     picture = np.empty(dark.shape + (3,), np.uint8)
     picture[dark] = ink
@@ -109,20 +109,30 @@ def test_bad_input_raises(image, error):
         ("HTTP://EXAMPLE.COM/A", {"level": "L"}, "alphanumeric"),
         ("Grüße", {"level": "q"}, "byte"),
         (b"\x00\xffraw", {"level": "H"}, "byte"),
+        (bytearray(b"\x00\xffraw"), {}, "byte"),
+        (memoryview(b"\x00\xffraw"), {}, "byte"),
         ("007", {"mode": "byte"}, "byte"),
+        ("ABC", {"mode": "alnum"}, "alphanumeric"),
         ("汉字", {"mode": "hanzi"}, "hanzi"),
+        ("汉字", {"mode": "chinese"}, "hanzi"),
+        ("漢字", {"mode": "kanji"}, "kanji"),
+        ("漢字".encode("shift_jis"), {"mode": "kanji"}, "kanji"),
+        ("漢字かな", {}, "kanji"),
     ],
 )
 def test_encode_round_trip(data, kwargs, mode):
     m = qr2d.encode(data, **kwargs)
-    assert isinstance(m, np.ndarray) and m.dtype == np.uint8 and m.shape == (m.version * 4 + 17,) * 2
-    assert set(np.unique(m)) <= {0, 1}
+    assert m.size == m.version * 4 + 17 and m.modules.shape == (m.size,) * 2 and m.modules.dtype == np.uint8
+    assert set(np.unique(m.modules)) <= {0, 1}
     symbols = qr2d.decode(draw(m))
     assert len(symbols) == 1
     s = symbols[0]
-    expected = data if isinstance(data, bytes) else data.encode("gb2312" if mode == "hanzi" else "utf-8")
+    if isinstance(data, str):
+        expected = data.encode({"hanzi": "gb2312", "kanji": "shift_jis"}.get(mode, "utf-8"))
+    else:
+        expected = bytes(data)
     assert s.bytes == expected
-    assert s.segments[0].mode == mode
+    assert [g.mode for g in s.segments] == [mode]
     assert s.level == kwargs.get("level", "M").upper() and s.mask == m.mask
 
 
@@ -130,25 +140,122 @@ def test_matrix_pictures_read_back():
     m = qr2d.encode("pictures of the matrix", level="M")
     png = m.to_png(module_size=3, margin=4)
     picture = PIL.open(io.BytesIO(png))
-    assert picture.size == ((m.shape[0] + 8) * 3,) * 2
+    assert picture.size == ((m.size + 8) * 3,) * 2
     assert qr2d.decode(picture)[0].text == "pictures of the matrix"
     bmp = PIL.open(io.BytesIO(m.to_bmp(2, 2)))
     assert qr2d.decode(bmp)[0].text == "pictures of the matrix"
     assert m.to_svg().lstrip().startswith("<?xml") and "<svg" in m.to_svg()
     digits = m.to_text().splitlines()
-    assert digits[0][:7] == "1111111" and len(digits) == m.shape[0]
-    assert np.array_equal(np.array([[int(c) for c in row] for row in digits], np.uint8), m)
-    assert len(m.to_text("blocks", margin=0).splitlines()) == (m.shape[0] + 1) // 2
+    assert digits[0][:7] == "1111111" and len(digits) == m.size
+    assert np.array_equal(np.array([[int(c) for c in row] for row in digits], np.uint8), m.modules)
+    assert len(m.to_text("blocks", margin=0).splitlines()) == (m.size + 1) // 2
+
+
+def test_a_matrix_draws_what_it_holds():
+    m = qr2d.encode("Hello")
+    assert not isinstance(m, np.ndarray)
+    assert isinstance(m.modules.sum(), np.integer)
+    with pytest.raises(ValueError):
+        m.modules[0, 0] = 0  # read-only: the pictures draw these very modules
+    with pytest.raises(ValueError):
+        m.modules.setflags(write=True)
+    copy = np.array(m)  # a plain array to change, which has no pictures
+    copy[:] = 0
+    assert type(copy) is np.ndarray and not hasattr(copy, "to_png")
+    assert np.array_equal(np.asarray(m), m.modules) and m.modules.any()
+    drawn = np.asarray(PIL.open(io.BytesIO(m.to_png(module_size=1, margin=0))).convert("L"))
+    assert np.array_equal(drawn == 0, m.modules == 1)
+    assert qr2d.decode(PIL.open(io.BytesIO(m.to_png())))[0].text == "Hello"
+
+
+def test_picture_colours_and_ranges():
+    m = qr2d.encode("colours")
+    rgb = PIL.open(io.BytesIO(m.to_png(2, 1, dark="000080", light=(255, 255, 224))))
+    assert rgb.mode == "RGB" and rgb.getpixel((0, 0)) == (255, 255, 224) and rgb.getpixel((2, 2)) == (0, 0, 128)
+    assert PIL.open(io.BytesIO(m.to_png(light="#FFFFFF00"))).mode == "RGBA"
+    assert 'fill="#FF0000" fill-opacity="0.502"' in m.to_svg(dark="FF000080")
+    assert 'width="290"' in m.to_svg(module_size=10)  # (21 + 2 x 4) x 10
+    assert qr2d.decode(PIL.open(io.BytesIO(m.to_bmp(100, 0))))[0].text == "colours"
+    m.to_svg(100, module_size=100)
+    for bad in [lambda: m.to_png(module_size=0), lambda: m.to_png(module_size=101), lambda: m.to_bmp(margin=101),
+                lambda: m.to_svg(-1), lambda: m.to_png(dark="black"), lambda: m.to_png(dark=(0, 0, 256)),
+                lambda: m.to_bmp(dark="00000080")]:
+        with pytest.raises(ValueError):
+            bad()
+
+
+def test_encode_options_reach_the_symbol():
+    assert qr2d.encode("hi", min_version=10).version == 10
+    for eci, number in [("iso-8859-1", 3), ("UTF-8", 26), (26, 26), (7, 7)]:
+        (s,) = qr2d.decode(draw(qr2d.encode("Привет" if number == 7 else "Grüße", eci=eci)))
+        assert s.text == ("Привет" if number == 7 else "Grüße") and [g.eci for g in s.segments] == [number]
+    # The shortest mix, as qr2d encode writes it.
+    (s,) = qr2d.decode(draw(qr2d.encode("ABCDEFGH 0123456789012345 and bytes")))
+    assert [g.mode for g in s.segments] == ["alphanumeric", "numeric", "byte"]
+    assert np.array_equal(qr2d.encode(b"same").modules, qr2d.encode("same").modules)
+    assert np.array_equal(qr2d.encode(memoryview(b"same")).modules, qr2d.encode(bytearray(b"same")).modules)
+
+
+def test_structured_append_series():
+    text = "A message in three symbols, one parity for all: 0123456789 ABCDEF"
+    parts = qr2d.encode_structured_append(text, 3, level="Q")
+    parity = 0
+    for c in text.encode():
+        parity ^= c
+    assert [p.structured_append for p in parts] == [qr2d.StructuredAppend(i, 3, parity) for i in (1, 2, 3)]
+    assert parts[0].structured_append.position == 1 and parts[0].structured_append.total == 3
+    read = [qr2d.decode(draw(p))[0] for p in parts]
+    assert [s.structured_append for s in read] == [p.structured_append for p in parts]
+    assert "".join(s.text for s in read) == text
+    assert qr2d.encode("x").structured_append is None
+    for args in [(text, 1), (text, 17), ("ab", 3)]:
+        with pytest.raises(ValueError):
+            qr2d.encode_structured_append(*args)
+
+
+# One character more than a version holds takes the next version: segno,
+# forced to the same single mode, chooses as we do at each edge.
+@pytest.mark.parametrize("level, mode, char", [("L", "numeric", "7"), ("Q", "alphanumeric", "Q"),
+                                               ("M", "byte", "b"), ("H", "kanji", "漢")])
+def test_capacity_edges_agree_with_segno(level, mode, char):
+    segno = pytest.importorskip("segno")
+
+    def ours(n):
+        try:
+            return qr2d.encode(char * n, level=level, mode=mode).version
+        except ValueError:
+            return 0
+
+    def theirs(n):
+        try:
+            return segno.make_qr(char * n, error=level.lower(), mode=mode, boost_error=False).version
+        except segno.DataOverflowError:
+            return 0
+
+    for version in (1, 2, 9, 10, 26, 27, 39, 40):
+        low, high = 0, 7090  # ours(low) <= version < ours(high), or refused
+        while high - low > 1:
+            middle = (low + high) // 2
+            v = ours(middle)
+            low, high = (middle, high) if 0 < v <= version else (low, middle)
+        assert ours(low) == theirs(low) == version, (version, low)
+        assert ours(low + 1) == theirs(low + 1) == (0 if version == 40 else version + 1), (version, low)
 
 
 @pytest.mark.parametrize(
     "args, kwargs",
     [
         (("x" * 3000,), {"level": "H"}),
+        (("x" * 2954,), {"level": "L"}),
         (("12a",), {"mode": "numeric"}),
         (("x",), {"level": "Z"}),
         (("x",), {"mode": "morse"}),
         (("x",), {"mask": 8}),
+        (("x",), {"min_version": 0}),
+        (("x",), {"min_version": 41}),
+        (("x",), {"eci": "klingon"}),
+        (("x",), {"eci": 1000000}),
+        (("漢",), {"eci": "iso-8859-1"}),
     ],
 )
 def test_encode_refusals_raise_value_error(args, kwargs):
@@ -157,8 +264,9 @@ def test_encode_refusals_raise_value_error(args, kwargs):
 
 
 def test_encode_takes_text_or_bytes_only():
-    with pytest.raises(TypeError):
-        qr2d.encode(12345)
+    for data in (12345, None, ["x"], np.zeros(3, np.uint8)):
+        with pytest.raises(TypeError):
+            qr2d.encode(data)
     with pytest.raises(ValueError):
         qr2d.encode("x").to_png(module_size=0)
 
@@ -230,7 +338,7 @@ def test_every_symbol_of_a_sheet_unless_fewer_are_asked_for():
 @pytest.mark.parametrize("mode", ["I", "I;16"])
 def test_sixteen_bit_pictures_read_by_their_upper_byte(mode):
     # Ink and paper well inside 16 bits: PIL's own conversion to 8 bits clips both to white.
-    dark = np.kron(np.asarray(qr2d.encode("sixteen bits")), np.ones((4, 4), np.uint8)).astype(bool)
+    dark = np.kron(qr2d.encode("sixteen bits").modules, np.ones((4, 4), np.uint8)).astype(bool)
     dark = np.pad(dark, 16, constant_values=False)
     levels = np.where(dark, 10000, 50000)
     image = PIL.fromarray(levels.astype(np.int32 if mode == "I" else np.uint16), mode=mode)

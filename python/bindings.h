@@ -1,0 +1,31 @@
+// The parts of the Python module qr2d, each bound in its own file.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "qr2d/qr2d.h"
+
+// Failures that are the caller's input raise ValueError, running out of
+// memory MemoryError.
+[[noreturn]] inline void Raise(qr2d::Error error) {
+  if (error == qr2d::Error::OutOfMemory) {
+    PyErr_NoMemory();
+    throw pybind11::error_already_set();
+  }
+  throw pybind11::value_error(qr2d::message(error));
+}
+
+inline pybind11::bytes Bytes(const std::vector<std::uint8_t>& b) {
+  return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+// encode, encode_structured_append, Matrix and StructuredAppend.
+void BindEncoding(pybind11::module_& m);
+
+// A series position as qr2d.StructuredAppend(position, total, parity), the
+// position counted from 1 as qr2d decode --json counts it; None outside a
+// series.
+pybind11::object StructuredAppendTuple(const qr2d::StructuredAppend& append);
