@@ -56,10 +56,11 @@ enum class Error {
   TooMuchData,     // no symbol of the chosen level holds the data
   BadCharacter,    // a character outside the chosen mode's set
   BadOption,       // an option outside its range (mask, version, ECI, parts, module size, margin, mode)
-  NotInCharset,    // a character the ECI's character set has no form for
   // Either way.
   OutOfMemory,
   Internal,        // any other failure of the engine underneath
+  // Writing, added later: last, so that the values above keep their numbers.
+  NotInCharset,    // a character the ECI's character set has no form for
 };
 
 // A short English sentence for the error; never null.
