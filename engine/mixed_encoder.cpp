@@ -207,6 +207,17 @@ std::uint8_t QrMessageParity(const QrTextInput& input, std::span<const QrPlanned
   return parity;
 }
 
+QrResult QrMixedVersion(const QrSymbolInfo& info, const QrTextInput& input, const QrMixedOptions& options,
+                        int& version) {
+  if (!ValidRequest(info, options)) return QR_ERR_UNDEFINED;
+  const std::vector<QrInputUnit> units = QrUnitsOf(input);
+  StreamPlan plan;
+  const QrResult rc =
+      ChooseStream(info.ecLevel, input.bytes, units, options.modes, PrefixBits(options, false), options.minVersion, plan);
+  if (rc == QR_OK) version = plan.version;
+  return rc;
+}
+
 QrResult QrEncodeMixed(QrSymbolInfo& info, const QrTextInput& input, const QrMixedOptions& options,
                        std::span<std::uint8_t> matrix, int& size, const QrAppendFields* append) {
   if (!ValidRequest(info, options)) return QR_ERR_UNDEFINED;

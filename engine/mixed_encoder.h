@@ -37,6 +37,11 @@ struct QrAppendFields {
 QrResult QrEncodeMixed(QrSymbolInfo& info, const QrTextInput& input, const QrMixedOptions& options,
                        std::span<std::uint8_t> matrix, int& size, const QrAppendFields* append = nullptr);
 
+// The version QrEncodeMixed would give the input, without building the
+// symbol; the same codes.
+QrResult QrMixedVersion(const QrSymbolInfo& info, const QrTextInput& input, const QrMixedOptions& options,
+                        int& version);
+
 // One symbol of a structured-append message.
 struct QrEncodedSymbol {
   QrSymbolInfo info;

@@ -63,12 +63,17 @@ int LargestVersion(const std::vector<QrEncodedSymbol>& symbols) {
   return v;
 }
 
-QrResult EncodeCandidate(const QrSymbolInfo& info, const Candidate& c, const TextEncoding& how,
-                         std::vector<QrEncodedSymbol>& symbols) {
+QrMixedOptions OptionsOf(const Candidate& c, const TextEncoding& how) {
   QrMixedOptions options;
   options.modes = c.modes;
   if (how.eci) options.eci = static_cast<std::int32_t>(*how.eci);
   if (how.minVersion > 0) options.minVersion = how.minVersion;
+  return options;
+}
+
+QrResult EncodeCandidate(const QrSymbolInfo& info, const Candidate& c, const TextEncoding& how,
+                         std::vector<QrEncodedSymbol>& symbols) {
+  const QrMixedOptions options = OptionsOf(c, how);
   if (how.parts != 0) return QrEncodeStructuredAppend(info, c.text.Input(), options, how.parts, symbols);
   QrEncodedSymbol one;
   one.info = info;
@@ -95,9 +100,26 @@ TextEncodingResult EncodeText(const QrSymbolInfo& info, std::span<const std::uin
   if (how.parts != 0 && prepared->units.size() < static_cast<std::size_t>(how.parts))
     return {QR_ERR_UNDEFINED, TextRefusal::TooShort};
 
+  std::vector<Candidate> candidates = Candidates(how, *prepared);
+  if (how.parts == 0 && candidates.size() > 1) {
+    // One symbol: the candidate of the smallest version (the first of
+    // equals) is found by planning each, and only it is built.
+    std::size_t chosen = candidates.size();
+    int smallest = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      int version = 0;
+      if (QrMixedVersion(info, candidates[i].text.Input(), OptionsOf(candidates[i], how), version) != QR_OK) continue;
+      if (chosen == candidates.size() || version < smallest) chosen = i, smallest = version;
+    }
+    if (chosen < candidates.size()) {
+      Candidate kept = std::move(candidates[chosen]);
+      candidates.clear();
+      candidates.push_back(std::move(kept));
+    }
+  }
   QrResult first = QR_OK;
   std::vector<QrEncodedSymbol> best;
-  for (const Candidate& c : Candidates(how, *prepared)) {
+  for (const Candidate& c : candidates) {
     std::vector<QrEncodedSymbol> these;
     const QrResult rc = EncodeCandidate(info, c, how, these);
     if (rc != QR_OK) {
