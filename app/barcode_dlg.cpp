@@ -30,6 +30,8 @@
 #include "image/picture_file.h"
 #include "res/resource.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr COLORREF kBackground = 0xDDDDDD;

@@ -32,6 +32,8 @@
 #include "image/dib_image.h"
 #include "text/structured_append.h"
 
+using namespace qr2d::engine;
+
 struct CDataExchange;
 class CFocusNotifier;
 class CPictureDrop;

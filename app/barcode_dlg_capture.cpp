@@ -17,6 +17,8 @@
 #include "image/bmp_file.h"
 #include "res/resource.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 struct CaptureSizeChoice {

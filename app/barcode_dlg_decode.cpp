@@ -30,6 +30,8 @@
 #include "text/result_text.h"
 #include "text/segment_text.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr int kRecognizeTimer = 0;

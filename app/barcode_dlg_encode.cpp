@@ -20,6 +20,8 @@
 #include "text/charset.h"
 #include "res/resource.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 const QString kDataFileFilter = QStringLiteral(

@@ -6,6 +6,8 @@
 
 #include "engine/encoder.h"
 
+using namespace qr2d::engine;
+
 std::vector<std::uint8_t> PayloadFor(int version) {
   std::vector<std::uint8_t> data(static_cast<std::size_t>(QrDataCodewords(version, 1) - 4));
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + 7);

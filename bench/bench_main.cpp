@@ -16,6 +16,8 @@
 #include "bench/summary_table.h"
 #include "engine/tables.h"
 
+using namespace qr2d::engine;
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

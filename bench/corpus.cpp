@@ -8,6 +8,8 @@
 #include "bench/expected_read.h"
 #include "image/picture_file.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 std::optional<std::string> ReadText(const std::filesystem::path& file) {

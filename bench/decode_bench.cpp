@@ -14,6 +14,8 @@
 #include "engine/locator/binarize.h"
 #include "engine/locator/locate_symbol.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr int kRepetitions = 5;

@@ -11,6 +11,8 @@
 #include "bench/peers.h"
 #include "engine/encoder.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr int kLevelM = 1;

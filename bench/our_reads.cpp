@@ -6,6 +6,8 @@
 #include "engine/read_symbol.h"
 #include "text/segment_text.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 // The first pass alone, or the whole reading ladder: same contract.

@@ -10,6 +10,8 @@
 #include "engine/decode_image.h"
 #include "tests/locator/support/render.h"
 
+using namespace qr2d::engine;
+
 // The workspace and output buffer reused between pictures.
 struct OurReader {
   QrDecodeWorkspace workspace;

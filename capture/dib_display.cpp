@@ -10,6 +10,8 @@
 #include "capture/preview_painter.h"
 #include "image/pixel_convert.h"
 
+using namespace qr2d::engine;
+
 CDibDisplay::CDibDisplay() = default;
 
 CDibDisplay::~CDibDisplay() { End(); }

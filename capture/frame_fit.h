@@ -8,6 +8,8 @@
 
 #include "image/dib_image.h"
 
+using namespace qr2d::engine;
+
 // frame: bottom-up rows of Rgb24RowBytes(width) bytes, height rows.
 void FitPictureToFrame(const DibImage& picture, std::int32_t width, std::int32_t height,
                        std::span<std::uint8_t> frame);

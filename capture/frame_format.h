@@ -8,6 +8,8 @@
 
 #include "image/bitmap_header.h"
 
+using namespace qr2d::engine;
+
 inline constexpr std::uint32_t kCompressionRgb = 0;
 // FOURCC "YUY2": packed 4:2:2, the camera's compressed road.
 inline constexpr std::uint32_t kCompressionYuy2 = 0x32595559;

@@ -9,6 +9,8 @@
 #include "capture/frame_fit.h"
 #include "image/picture_file.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 std::string LowerExtension(const std::filesystem::path& file) {

@@ -8,6 +8,8 @@
 #include "capture/driver_factory.h"
 #include "image/bitmap_header.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 // Packed 4:2:2 (Y0 U Y1 V, top-down) into bottom-up grey 24-bit rows, in

@@ -21,6 +21,8 @@
 #include "capture/frame_format.h"
 #include "image/dib_image.h"
 
+using namespace qr2d::engine;
+
 class QWidget;
 
 class CVideoCapture {

@@ -28,6 +28,8 @@
 #include "text/result_text.h"
 #include "text/segment_text.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Json = nlohmann::ordered_json;

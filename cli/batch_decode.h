@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace qr2d::engine;
+
 // The pixels of all the pictures being read at once, whatever the threads:
 // four pictures at the default limit (a picture and its decoding take up
 // to 6.4 bytes a pixel, so about 1 GB). Small pictures still run on

@@ -30,6 +30,8 @@
 #include "text/segment_text.h"
 #include "text/terminal_safe.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 struct DecodeOptions {

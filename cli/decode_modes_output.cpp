@@ -7,6 +7,8 @@
 #include "text/eci_charsets.h"
 #include "text/symbol_facts.h"
 
+using namespace qr2d::engine;
+
 void AddModeFields(nlohmann::ordered_json& record, std::span<const DecodedSegment> segments) {
   const SymbolFacts facts = DescribeSymbol(segments);
   record["symbology_identifier"] = SymbologyIdentifier(facts);

@@ -13,6 +13,8 @@
 #include "text/segment_text.h"
 #include "text/structured_append.h"
 
+using namespace qr2d::engine;
+
 // Adds "symbology_identifier" always, and "eci" (with "eci_unknown" for those
 // without a known character set), "gs1", "application_indicator",
 // "structured_append" where the symbol has them.

@@ -24,6 +24,8 @@
 #include "text/charset.h"
 #include "text/mode_fit.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr int kExitRefused = 1;

@@ -8,6 +8,8 @@
 #include "qr2d/qr2d.h"
 #include "text/eci_charsets.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 // The library's words for a refusal in qr2d encode's: the engine's line, or

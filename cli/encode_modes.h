@@ -10,6 +10,8 @@
 
 #include "engine/tables.h"
 
+using namespace qr2d::engine;
+
 // "auto", "byte", "numeric", "alnum", "chinese", "kanji".
 inline constexpr const char* kEncodeModes[] = {"auto", "byte", "numeric", "alnum", "chinese", "kanji"};
 

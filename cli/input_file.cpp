@@ -10,6 +10,8 @@
 
 #include "image/byte_source.h"
 
+using namespace qr2d::engine;
+
 InputFile CheckInputFile(const std::string& path) {
   InputFile file;
   struct stat info;

@@ -11,6 +11,8 @@
 #include "image/picture_dimensions.h"
 #include "image/picture_kind.h"
 
+using namespace qr2d::engine;
+
 enum class InputProblem { None, Missing, Folder, Unreadable };
 
 struct InputFile {

@@ -22,6 +22,8 @@
 #include "text/segment_text.h"
 #include "text/terminal_safe.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -4,6 +4,8 @@
 
 #include "text/terminal_safe.h"
 
+using namespace qr2d::engine;
+
 std::string ShownName(const std::string& file, std::FILE* stream) {
   return isatty(fileno(stream)) ? EscapeForTerminal(file) : file;
 }

@@ -10,6 +10,8 @@
 #include "engine/tables.h"
 #include "text/segment_text.h"
 
+using namespace qr2d::engine;
+
 // The fields of one decoded symbol: text, bytes_hex, version, level, mask,
 // corrected, segments, its data modes' fields (symbology identifier, ECI,
 // GS1, structured append) and, where a picture held it, corners.

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+namespace qr2d::engine {
+
 namespace {
 
 template <std::size_t N>
@@ -140,3 +142,5 @@ QrResult QrCheckVersionInfo(const QrSymbolInfo& info, std::span<const std::uint8
   for (int i = 0; i < 6; ++i) version = (version << 1) | (*chosen)[i];
   return version == info.version ? QR_OK : QR_ERR_TOO_MANY_ERRORS;
 }
+
+}  // namespace qr2d::engine

@@ -10,6 +10,8 @@
 #include "engine/result.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 namespace bch_detail {
 // Remainder of data * x^shift divided by the generator.
 constexpr std::uint32_t Remainder(std::uint32_t data, int shift, std::uint32_t generator, int genDegree) {
@@ -61,3 +63,5 @@ QrModulePos QrVersionBitPosition(int copy, int size, int bit);
 QrResult GetFormatInformation(QrSymbolInfo& info, std::span<const std::uint8_t> matrix);
 // Confirms info.version against the two version copies (versions 7..40).
 QrResult QrCheckVersionInfo(const QrSymbolInfo& info, std::span<const std::uint8_t> matrix);
+
+}  // namespace qr2d::engine

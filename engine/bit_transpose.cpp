@@ -13,6 +13,8 @@
 #define QR_TRANSPOSE_AVX2 1
 #endif
 
+namespace qr2d::engine {
+
 void QrTranspose64Plain(std::uint64_t (&a)[64]) {
   // Swap the off-diagonal halves of ever smaller square blocks: in each
   // 2j x 2j block, the top-right j x j part (rows k, high columns) trades
@@ -138,3 +140,5 @@ bool QrTranspose64Avx2(std::uint64_t (&block)[64]) {
   return false;
 #endif
 }
+
+}  // namespace qr2d::engine

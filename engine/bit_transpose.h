@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qr2d::engine {
+
 // Transposes a 64 x 64 bit block in place: bit c of word r moves to bit r of word c.
 void QrTranspose64(std::uint64_t (&block)[64]);
 
@@ -12,3 +14,5 @@ void QrTranspose64(std::uint64_t (&block)[64]);
 // block as it is where the processor lacks AVX2.
 void QrTranspose64Plain(std::uint64_t (&block)[64]);
 bool QrTranspose64Avx2(std::uint64_t (&block)[64]);
+
+}  // namespace qr2d::engine

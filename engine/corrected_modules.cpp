@@ -6,6 +6,8 @@
 #include "engine/placement.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 QrResult QrCorrectedModules(std::span<const std::uint8_t> matrix, int size, std::vector<std::uint8_t>& changed) {
   QrSymbolInfo info{};
   const int version = QrVersionFromSize(size);
@@ -29,3 +31,5 @@ QrResult QrCorrectedModules(std::span<const std::uint8_t> matrix, int size, std:
   for (std::size_t i = 0; i < modules; ++i) changed[i] = (rebuilt[i] != 0) != (matrix[i] != 0);
   return QR_OK;
 }
+
+}  // namespace qr2d::engine

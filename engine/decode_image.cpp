@@ -6,6 +6,8 @@
 #include "engine/decoder.h"
 #include "engine/locator/locate_symbol.h"
 
+namespace qr2d::engine {
+
 QrResult QrDecodeImage(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* pixels,
                        std::int32_t width, std::int32_t height, std::int32_t outputKind,
                        std::uint8_t* out, std::int32_t& outLength) {
@@ -54,3 +56,5 @@ QrResult QrDecodeGreyPlanes(QrDecodeWorkspace& ws, QrSymbolInfo& info, std::int3
   return QrDecodeMatrix(ws.decoder, info, std::span<const std::uint8_t>(ws.matrix), size, outputKind, out,
                         outLength);
 }
+
+}  // namespace qr2d::engine

@@ -12,6 +12,8 @@
 #include "engine/result.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 // Caller-owned work buffers; they grow to the picture and are reused between
 // calls, so two threads with two workspaces can decode at once.
 struct QrDecodeWorkspace {
@@ -52,3 +54,5 @@ QrResult QrFirstPassPlaneOf(QrDecodeWorkspace& ws, std::int32_t width, std::int3
 // The first pass over the plane QrFirstPassPlaneOf gave.
 QrResult QrDecodeGreyPlanes(QrDecodeWorkspace& ws, QrSymbolInfo& info, std::int32_t width, std::int32_t height,
                             std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength);
+
+}  // namespace qr2d::engine

@@ -9,6 +9,8 @@
 #include "engine/layout.h"
 #include "engine/parser.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -166,3 +168,5 @@ QrResult QrDecodeMatrix(QrMatrixWorkspace& ws, QrSymbolInfo& info, std::span<con
   std::copy_n(data.begin(), dataCodewords, output.begin());
   return QR_OK;
 }
+
+}  // namespace qr2d::engine

@@ -9,6 +9,8 @@
 #include "engine/result.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 // Output kinds of the decode entry.
 inline constexpr std::int32_t kQrOutputText = 1;  // the parser's segment stream
 inline constexpr std::int32_t kQrOutputRaw = 0;   // any other value: the D data codewords
@@ -59,3 +61,5 @@ constexpr std::int32_t QrRequiredOutputLength(int version, std::int32_t outputKi
   const int largest = QrDataCodewords(version, 0);  // level L holds the most data
   return outputKind == kQrOutputText ? QrMaxStreamLength(largest) : largest;
 }
+
+}  // namespace qr2d::engine

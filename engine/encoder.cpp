@@ -10,6 +10,8 @@
 #include "engine/placement.h"
 #include "engine/segments.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -168,3 +170,5 @@ QrResult QrFinishSymbol(QrSymbolInfo& info, std::span<std::uint8_t> codewords, s
   size = n;
   return QR_OK;
 }
+
+}  // namespace qr2d::engine

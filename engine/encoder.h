@@ -9,6 +9,8 @@
 #include "engine/result.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 // Room for the largest symbol (version 40): 177 x 177 modules.
 inline constexpr std::size_t kQrMaxModules = 177 * 177;
 // The data-codeword buffer a segment encoder writes into.
@@ -55,3 +57,5 @@ std::size_t QrFinishStream(BitCursor& cursor, std::size_t capacityBits);
 // (totalCodewords bytes).
 QrResult QrInterleaveCodewords(const QrSymbolInfo& info, std::span<std::uint8_t> data,
                                std::size_t byteCount, std::span<std::uint8_t> sequence);
+
+}  // namespace qr2d::engine

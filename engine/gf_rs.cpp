@@ -12,6 +12,8 @@
 #include <immintrin.h>
 #endif
 
+namespace qr2d::engine {
+
 namespace {
 
 // Order of the multiplicative group, or 0 for an unsupported width.
@@ -416,3 +418,5 @@ QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t>
     return QR_ERR_MEMORY;
   }
 }
+
+}  // namespace qr2d::engine

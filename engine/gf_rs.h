@@ -8,6 +8,8 @@
 #include "engine/result.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 // Field tables: exp[i] = alpha^i for i = 0..2^m-2 and a final 0; log[alpha^i] = i,
 // log[0] = 0 as an unused placeholder. alpha = 2.
 template <int M>
@@ -126,3 +128,5 @@ int RsSyndromesPlain(std::span<const std::uint8_t> powerOrder, std::span<std::ui
 // Forney, and the corrected block checked to be a codeword. Returns the
 // number of corrected codewords, or QR_ERR_CODED_DATA / QR_ERR_MEMORY.
 QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, RsBlockSpec blockSpec);
+
+}  // namespace qr2d::engine

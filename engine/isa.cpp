@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace qr2d::engine {
+
 QrIsa QrProcessorIsa() {
   QrIsa isa;
 #if defined(__x86_64__) || defined(__i386__)
@@ -24,3 +26,5 @@ const QrIsa& QrDispatchIsa() {
   static const QrIsa isa = QrChooseIsa(QrProcessorIsa(), std::getenv("QR2D_ISA"));
   return isa;
 }
+
+}  // namespace qr2d::engine

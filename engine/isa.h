@@ -4,6 +4,8 @@
 // twin gives the same results, so the choice changes speed only.
 #pragma once
 
+namespace qr2d::engine {
+
 struct QrIsa {
   bool ssse3 = false;
   bool avx2 = false;
@@ -20,3 +22,5 @@ QrIsa QrChooseIsa(const QrIsa& processor, const char* setting);
 
 // The set every dispatch site uses: chosen once, on first use.
 const QrIsa& QrDispatchIsa();
+
+}  // namespace qr2d::engine

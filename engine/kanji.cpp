@@ -1,5 +1,7 @@
 #include "engine/kanji.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // The range bases: a character less its base gives (row, column) with the
@@ -39,3 +41,5 @@ QrResult QrKanjiBytes(std::uint32_t value, std::uint8_t& first, std::uint8_t& se
   second = static_cast<std::uint8_t>(code & 0xFF);
   return QR_OK;
 }
+
+}  // namespace qr2d::engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace qr2d::engine {
+
 namespace {
 
 void ClearRect(std::span<std::uint8_t> map, int size, int row0, int row1, int col0, int col1) {
@@ -65,3 +67,5 @@ int QrEcCodewordPosition(const QrLevelLayout& layout, int block, int j) {
   const int blocks = layout.count1 + layout.count2;
   return layout.totalCodewords - layout.ecCodewords + j * blocks + block;
 }
+
+}  // namespace qr2d::engine

@@ -9,6 +9,8 @@
 #include "engine/mask_condition.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 // Fills the size x size map for info.version: 1 data module, 0 function module.
 void QrBuildDataMap(const QrSymbolInfo& info, std::span<std::uint8_t> map);
 
@@ -58,3 +60,5 @@ void QrReadCodewords(const QrSymbolInfo& info, std::span<const std::uint8_t> mat
 // codeword j of block b, and of error correction codeword j of block b.
 int QrDataCodewordPosition(const QrLevelLayout& layout, int block, int j);
 int QrEcCodewordPosition(const QrLevelLayout& layout, int block, int j);
+
+}  // namespace qr2d::engine

@@ -3,6 +3,8 @@
 // decoder's unmasking and the encoder's mask patterns.
 #pragma once
 
+namespace qr2d::engine {
+
 constexpr bool QrMaskFlips(int mask, int i, int j) {
   switch (mask) {
     case 0: return (i + j) % 2 == 0;
@@ -15,3 +17,5 @@ constexpr bool QrMaskFlips(int mask, int i, int j) {
     default: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
   }
 }
+
+}  // namespace qr2d::engine

@@ -8,6 +8,8 @@
 #include "engine/kanji.h"
 #include "engine/segments.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 constexpr int kModeBits = 4;
@@ -276,3 +278,5 @@ QrResult QrEncodeStructuredAppend(const QrSymbolInfo& info, const QrTextInput& i
   symbols = std::move(built);
   return QR_OK;
 }
+
+}  // namespace qr2d::engine

@@ -14,6 +14,8 @@
 #include "engine/segmentation.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 struct QrMixedOptions {
   std::uint32_t modes = kQrEveryMode;  // the modes segments may use (QrModeBit)
   std::int32_t eci = -1;               // assignment number 0..999999 written first; -1 none
@@ -61,3 +63,5 @@ QrResult QrEncodeStructuredAppend(const QrSymbolInfo& info, const QrTextInput& i
 // combined by exclusive or (a Kanji or Chinese character as its two bytes).
 // plan is one QrPlanSegments gave for input; 0 for a plan of other units.
 std::uint8_t QrMessageParity(const QrTextInput& input, std::span<const QrPlannedSegment> plan);
+
+}  // namespace qr2d::engine

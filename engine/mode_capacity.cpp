@@ -7,6 +7,8 @@
 #include "engine/encoder.h"
 #include "engine/mixed_encoder.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // More characters than any symbol holds in any mode (7089 digits at L).
@@ -61,3 +63,5 @@ std::size_t QrModeCapacity(std::int32_t codingType, std::int32_t levelIndex) {
   }
   return fitting;
 }
+
+}  // namespace qr2d::engine

@@ -7,6 +7,8 @@
 #include "engine/kanji.h"
 #include "engine/segments.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Reads the count field of a mode and checks that the characters it announces
@@ -244,3 +246,5 @@ QrResult QrParseData(const QrSymbolInfo& info, std::span<const std::uint8_t> dat
   out[total] = 0;
   return static_cast<QrResult>(total);
 }
+
+}  // namespace qr2d::engine

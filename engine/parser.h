@@ -21,6 +21,8 @@
 #include "engine/result.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 // A read position in the data codewords: the codeword and the bit within it
 // (0 = most significant).
 struct QrBitCursor {
@@ -67,3 +69,5 @@ int QrEciDesignatorLength(std::uint8_t first);
 // QR_ERR_END_OF_DATA). Never writes beyond out: a buffer too small for the
 // stream gives QR_ERR_MEMORY.
 QrResult QrParseData(const QrSymbolInfo& info, std::span<const std::uint8_t> data, std::span<std::uint8_t> out);
+
+}  // namespace qr2d::engine

@@ -6,6 +6,8 @@
 
 #include "engine/result.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Calls run(length, number) for every run of equal modules in every row and
@@ -123,3 +125,5 @@ int QrPenaltyTotal(int size, std::span<const std::uint8_t> modules) {
   if (blocks < 0) return blocks;
   return QrPenaltyRuns(size, modules) + blocks + QrPenaltyFinderLike(size, modules) + QrPenaltyBalance(size, modules);
 }
+
+}  // namespace qr2d::engine

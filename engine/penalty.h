@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+namespace qr2d::engine {
+
 // Rule 1: every run of L >= 6 equal modules in a row or column adds L - 2.
 int QrPenaltyRuns(int size, std::span<const std::uint8_t> modules);
 // Rule 2: rectangles of 2 x 2 blocks of one colour, each H x W rectangle
@@ -19,3 +21,5 @@ int QrPenaltyBalance(int size, std::span<const std::uint8_t> modules);
 // The sum of the four rules; negative (QR_ERR_MEMORY) when rule 2's marks
 // cannot be allocated.
 int QrPenaltyTotal(int size, std::span<const std::uint8_t> modules);
+
+}  // namespace qr2d::engine

@@ -13,6 +13,8 @@
 #include "engine/bit_transpose.h"
 #include "engine/isa.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 using Line = QrModuleLine;
@@ -505,3 +507,5 @@ int QrPackedPenaltyTotal(int size, std::span<const QrModuleLine> rows, std::span
   return TotalOfWidth<SoftCount>(packed, marks, bound);
 #endif
 }
+
+}  // namespace qr2d::engine

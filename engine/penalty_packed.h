@@ -9,6 +9,8 @@
 
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 // One row or column: bit i is module i, 1 dark. Three words hold the widest
 // symbol (177 modules).
 struct QrModuleLine {
@@ -54,3 +56,5 @@ int QrPackedPenaltyTotal(const QrPackedSymbol& packed, QrBlockMarks& marks);
 // the best so far is not scored to the end.
 int QrPackedPenaltyTotal(int size, std::span<const QrModuleLine> rows, std::span<const QrModuleLine> columns,
                          std::span<QrModuleLine> marksOne, std::span<QrModuleLine> marksTwo, int bound);
+
+}  // namespace qr2d::engine

@@ -11,6 +11,8 @@
 #include "engine/mask_condition.h"
 #include "engine/penalty_packed.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 constexpr std::int32_t kMaskAuto = 8;
@@ -324,3 +326,5 @@ QrResult QrBuildSymbol(QrSymbolInfo& info, std::span<std::uint8_t> modules, std:
   ApplyMask(size, modules, map, info.mask);
   return QR_OK;
 }
+
+}  // namespace qr2d::engine

@@ -9,6 +9,8 @@
 #include "engine/result.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 // Writes the sequence's bits along the shared module order into the data
 // modules (map 1); leftover data modules (remainder bits) become 0.
 void QrPlaceCodewords(const QrSymbolInfo& info, std::span<std::uint8_t> modules,
@@ -30,3 +32,5 @@ QrResult QrFormatBits(int ecLevel, int mask, std::span<std::uint8_t, 15> bits);
 // the last step of QrEncoding. QR_ERR_UNDEFINED when info.mask is not 0..8.
 QrResult QrBuildSymbol(QrSymbolInfo& info, std::span<std::uint8_t> modules, std::span<const std::uint8_t> map,
                        std::span<const std::uint8_t> sequence);
+
+}  // namespace qr2d::engine

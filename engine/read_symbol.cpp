@@ -22,6 +22,8 @@
 #include "engine/read_trace.h"
 #include "engine/transpose.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Finder triples tried for the first symbol, the most square first (as many
@@ -676,3 +678,5 @@ QrResult QrReadSymbols(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::i
                        std::int32_t outputKind, std::vector<QrSymbolRead>& symbols, QrTrace* trace) {
   return QrReadSymbols(ws, QrPixels{pixels, width, height, QrPixelKind::kBgr}, outputKind, QrReadLimits{}, symbols, trace);
 }
+
+}  // namespace qr2d::engine

@@ -15,6 +15,8 @@
 #include "engine/tables.h"
 #include "engine/trace.h"
 
+namespace qr2d::engine {
+
 // Same contract as QrDecodeImage (pixels: unpadded bottom-up BGR rows). When
 // every attempt fails, the first attempt's code is returned and info is left
 // as the first attempt left it. trace, when given, receives the figures and
@@ -52,3 +54,5 @@ QrResult QrReadSymbols(QrDecodeWorkspace& ws, const QrPixels& picture, std::int3
 // The same for unpadded bottom-up BGR rows, without limits.
 QrResult QrReadSymbols(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                        std::int32_t outputKind, std::vector<QrSymbolRead>& symbols, QrTrace* trace = nullptr);
+
+}  // namespace qr2d::engine

@@ -9,6 +9,8 @@
 #include "engine/locator/sampling.h"
 #include "engine/transpose.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Attempts whose pictures a trace keeps (the figures of the rest are kept).
@@ -162,3 +164,4 @@ void QrTraceGridAttempt(const char* name, const QrGreyPicture& pic, const QrGrid
   trace.attempts.push_back(std::move(a));
 }
 
+}  // namespace qr2d::engine

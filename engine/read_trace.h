@@ -9,6 +9,8 @@
 #include "engine/locator/symbol_grid.h"
 #include "engine/trace.h"
 
+namespace qr2d::engine {
+
 // The grey picture as its threshold divides it, and its finder candidates.
 void QrTraceBinary(const QrGreyPicture& picture, QrTrace& trace);
 void QrTraceCandidates(const QrGridWorkspace& grid, std::int32_t height, QrTrace& trace);
@@ -26,3 +28,5 @@ void QrTraceFirstPassMirrored(const QrDecodeWorkspace& ws, QrResult result, int 
 void QrTraceGridAttempt(const char* name, const QrGreyPicture& picture, const QrGridGuess& guess, int version,
                         const QrHomography& map, int alignmentFound, QrResult result, bool transposed,
                         const QrGreyPicture* shiftedBy, QrTrace& trace);
+
+}  // namespace qr2d::engine

@@ -1,5 +1,7 @@
 #include "engine/result.h"
 
+namespace qr2d::engine {
+
 namespace {
 thread_local QrErrorTracer g_tracer = nullptr;
 }
@@ -13,3 +15,5 @@ QrErrorTracer QrSetErrorTracer(QrErrorTracer tracer) {
   g_tracer = tracer;
   return previous;
 }
+
+}  // namespace qr2d::engine

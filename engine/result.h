@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace qr2d::engine {
+
 using QrResult = std::int32_t;
 
 namespace qr_detail {
@@ -38,3 +40,5 @@ void QrReportError(QrResult code, const char* text);
 // the previous one. Per thread, so concurrent decodes do not share it.
 using QrErrorTracer = void (*)(QrResult code, const char* text);
 QrErrorTracer QrSetErrorTracer(QrErrorTracer tracer);
+
+}  // namespace qr2d::engine

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+namespace qr2d::engine {
+
 template <typename T, std::size_t N>
 class QrScratch {
  public:
@@ -31,3 +33,5 @@ class QrScratch {
   std::array<T, N> local_;
   std::vector<T> heap_;
 };
+
+}  // namespace qr2d::engine

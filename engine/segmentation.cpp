@@ -7,6 +7,8 @@
 #include "engine/segments.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
@@ -146,3 +148,5 @@ std::size_t QrPlanSegments(std::span<const std::uint8_t> bytes, std::span<const 
   std::reverse(plan.begin(), plan.end());
   return total;
 }
+
+}  // namespace qr2d::engine

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+namespace qr2d::engine {
+
 // One character of the input: its bytes in byte mode (the next `length` bytes
 // of the input) and, where it has them, its 13-bit Kanji and Chinese values.
 // byteMode false keeps it out of byte segments (to keep readers from taking
@@ -51,3 +53,5 @@ std::size_t QrPlanSegments(std::span<const std::uint8_t> bytes, std::span<const 
 // The bits of one segment of count characters (byteLength bytes for byte
 // mode) at version, header included.
 std::size_t QrSegmentBits(int mode, std::size_t count, std::size_t byteLength, int version);
+
+}  // namespace qr2d::engine

@@ -4,6 +4,8 @@
 
 #include "engine/encoder.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 constexpr int kModeBits = 4;
@@ -151,3 +153,5 @@ QrResult QrEncodeChineseSegment(QrSymbolInfo& info, std::span<const std::uint8_t
   byteCount = FinishStream(cursor, info);
   return QR_OK;
 }
+
+}  // namespace qr2d::engine

@@ -10,6 +10,8 @@
 #include "engine/result.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 // All share one shape. On success buffer holds the stream, byteCount its
 // length in whole bytes and info.version the version it was sized for. On
 // failure the record is unchanged: QR_ERR_UNDEFINED for a byte outside the
@@ -47,3 +49,5 @@ int QrHanziValue(std::uint8_t first, std::uint8_t second);
 // beyond FA gives QR_ERR_UNSUPPORTED; the second byte is not range-checked
 // (column 94 gives FF, 95 gives 00).
 QrResult QrHanziBytes(std::uint32_t value, std::uint8_t& first, std::uint8_t& second);
+
+}  // namespace qr2d::engine

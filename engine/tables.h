@@ -9,6 +9,8 @@
 
 #include "engine/result.h"
 
+namespace qr2d::engine {
+
 inline constexpr int kQrMinVersion = 1;
 inline constexpr int kQrMaxVersion = 40;
 
@@ -305,3 +307,5 @@ constexpr int QrRemainderBits(int version) {
   if (version <= 34) return 3;
   return 0;
 }
+
+}  // namespace qr2d::engine

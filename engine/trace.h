@@ -8,6 +8,8 @@
 
 #include "engine/result.h"
 
+namespace qr2d::engine {
+
 // A position in the picture: x column, y stored row counted from the bottom
 // (as the locator's pictures are stored), in pixels; centres of pixels at +0.5.
 struct QrTracePoint {
@@ -47,3 +49,5 @@ struct QrTrace {
   std::vector<QrTracePoint> chosen;  // the three finder centres used (top-left, top-right, bottom-left)
   std::vector<QrTraceAttempt> attempts;
 };
+
+}  // namespace qr2d::engine

@@ -6,9 +6,13 @@
 #include <span>
 #include <vector>
 
+namespace qr2d::engine {
+
 inline void QrTransposeModules(std::span<const std::uint8_t> matrix, int size, std::vector<std::uint8_t>& transposed) {
   transposed.resize(matrix.size());
   for (int r = 0; r < size; ++r)
     for (int c = 0; c < size; ++c)
       transposed[static_cast<std::size_t>(c) * size + r] = matrix[static_cast<std::size_t>(r) * size + c];
 }
+
+}  // namespace qr2d::engine

@@ -10,6 +10,8 @@
 #include "engine/placement.h"
 #include "engine/segments.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 constexpr int kModeBits = 4;
@@ -105,3 +107,5 @@ QrResult QrEncodingFromVersion(QrSymbolInfo& info, int minVersion, std::span<con
   size = n;
   return QR_OK;
 }
+
+}  // namespace qr2d::engine

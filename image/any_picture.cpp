@@ -11,6 +11,8 @@
 #include "image/gif_file.h"
 #include "image/webp_file.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 bool HasLibraryReader(PictureKind kind) { return kind == PictureKind::Gif || kind == PictureKind::Webp; }
@@ -79,3 +81,5 @@ AnyPictureRead ReadAnyPictureFile(const std::filesystem::path& path, DibImage& i
   }
   return read;
 }
+
+}  // namespace qr2d::engine

@@ -14,6 +14,8 @@
 #include "image/picture_limits.h"
 #include "image/picture_messages.h"
 
+namespace qr2d::engine {
+
 // The most bytes read of a picture held in memory: the largest 32-bit BMP of
 // the largest picture the limits accept, with room for its headers.
 inline std::size_t MaxPictureInputBytes(const PictureLimits& limits = {}) {
@@ -36,3 +38,5 @@ AnyPictureRead ReadAnyPictureBytes(std::span<const std::uint8_t> bytes, DibImage
 // reader of its kind.
 AnyPictureRead ReadAnyPictureFile(const std::filesystem::path& path, DibImage& image,
                                   const PictureMessageCallback& messages = {}, const PictureLimits& limits = {});
+
+}  // namespace qr2d::engine

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+namespace qr2d::engine {
+
 namespace {
 
 // Keeps errno of the failure that matters across the clean-up after it.
@@ -161,3 +163,5 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
   if (!temporary.empty()) unlink(temporary.c_str());
   return false;
 }
+
+}  // namespace qr2d::engine

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <span>
 
+namespace qr2d::engine {
+
 // Writes bytes to path, creating it or replacing it whole. A regular file
 // (or a link to one, or a name not yet taken) is replaced through a
 // temporary file in the same folder, unnamed until it is complete (a named
@@ -20,3 +22,5 @@
 // all go in. False, errno set, when anything fails; the target is then as
 // it was and no temporary file is left.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace qr2d::engine

@@ -1,5 +1,7 @@
 #include "image/bitmap_header.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 std::uint32_t Get32(std::span<const std::uint8_t> b, std::size_t at) {
@@ -56,3 +58,5 @@ void StoreBitmapFileHeader(std::uint32_t fileSize, std::uint32_t pixelOffset, st
   Put16(b, 8, 0);
   Put32(b, 10, pixelOffset);
 }
+
+}  // namespace qr2d::engine

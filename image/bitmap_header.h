@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+namespace qr2d::engine {
+
 inline constexpr int kBitmapInfoHeaderSize = 40;
 inline constexpr int kBitmapFileHeaderSize = 14;
 inline constexpr std::uint16_t kBitmapFileType = 0x4D42;  // "BM"
@@ -32,3 +34,5 @@ void StoreBitmapInfoHeader(const BITMAPINFOHEADER& header, std::span<std::uint8_
 // Writes a BITMAPFILEHEADER (type BM, total size, two reserved zeros, pixel
 // offset) as 14 bytes (out must hold at least 14).
 void StoreBitmapFileHeader(std::uint32_t fileSize, std::uint32_t pixelOffset, std::span<std::uint8_t> out);
+
+}  // namespace qr2d::engine

@@ -11,6 +11,8 @@
 #include "image/picture_limits.h"
 #include "image/pixel_convert.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 struct StatusText {
@@ -399,3 +401,5 @@ bool WriteBmpBytes(const DibImage& image, std::vector<std::uint8_t>& out) {
   }
   return true;
 }
+
+}  // namespace qr2d::engine

@@ -12,6 +12,8 @@
 #include "image/dib_image.h"
 #include "image/picture_limits.h"
 
+namespace qr2d::engine {
+
 enum class BmpReadStatus {
   BmpOk,
   BmpOpenFailed,        // the file cannot be opened
@@ -43,3 +45,5 @@ bool WriteBmpFile(const std::filesystem::path& path, const DibImage& image);
 
 // The same file as bytes (replaces out). False as above, out unchanged.
 bool WriteBmpBytes(const DibImage& image, std::vector<std::uint8_t>& out);
+
+}  // namespace qr2d::engine

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+namespace qr2d::engine {
+
 std::size_t FileByteSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> dst) {
   if (dst.empty()) return 0;
   if (!m_positionKnown || m_position != offset) {
@@ -34,3 +36,5 @@ std::size_t MemoryByteSource::ReadAt(std::uint64_t offset, std::span<std::uint8_
   if (n > 0) std::memcpy(dst.data(), m_bytes.data() + offset, n);
   return n;
 }
+
+}  // namespace qr2d::engine

@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 
+namespace qr2d::engine {
+
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -38,3 +40,5 @@ class MemoryByteSource final : public ByteSource {
  private:
   std::span<const std::uint8_t> m_bytes;
 };
+
+}  // namespace qr2d::engine

@@ -9,6 +9,8 @@
 #include "image/file_handle.h"
 #include "image/jpeg_file.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Red-green-blue becomes blue-green-red.
@@ -95,3 +97,5 @@ bool CDibFile::CopyToDibImage(DibImage& image) const {
   image = std::move(out);
   return true;
 }
+
+}  // namespace qr2d::engine

@@ -12,6 +12,8 @@
 #include "image/picture_limits.h"
 #include "image/picture_messages.h"
 
+namespace qr2d::engine {
+
 class CDibBase {
  public:
   virtual ~CDibBase() = default;
@@ -44,3 +46,5 @@ class CDibFile : public CDibBase {
   std::vector<std::uint8_t> m_pixels;  // empty when there is no bitmap
   BITMAPINFOHEADER m_header{};         // all zero when there is no bitmap
 };
+
+}  // namespace qr2d::engine

@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace qr2d::engine {
+
 namespace {
 void Put32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -30,3 +32,5 @@ bool CreateDibImage(DibImage& image, std::int32_t width, std::int32_t height) {
   }
   return true;
 }
+
+}  // namespace qr2d::engine

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+namespace qr2d::engine {
+
 inline constexpr int kDibHeaderSize = 40;
 
 struct DibImage {
@@ -33,3 +35,5 @@ struct DibImage {
 // Allocates a 24-bit DibImage of the given size with its header filled in and
 // black pixels. False (image unchanged) when the memory cannot be had.
 bool CreateDibImage(DibImage& image, std::int32_t width, std::int32_t height);
+
+}  // namespace qr2d::engine

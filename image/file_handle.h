@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+namespace qr2d::engine {
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -31,3 +33,5 @@ inline bool CloseWrittenFile(UniqueFile file) {
   const bool flushed = std::ferror(raw) == 0;
   return (std::fclose(raw) == 0) && flushed;
 }
+
+}  // namespace qr2d::engine

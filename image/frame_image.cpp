@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace qr2d::engine {
+
 bool FrameToDibImage(FrameLayout layout, std::int32_t width, std::int32_t height, std::span<const std::uint8_t> frame,
                      DibImage& image) {
   if (width <= 0 || height <= 0) return false;
@@ -22,3 +24,5 @@ bool FrameToDibImage(FrameLayout layout, std::int32_t width, std::int32_t height
   image = std::move(out);
   return true;
 }
+
+}  // namespace qr2d::engine

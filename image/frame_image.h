@@ -8,9 +8,13 @@
 
 #include "image/dib_image.h"
 
+namespace qr2d::engine {
+
 enum class FrameLayout { Bgr24, Packed422 };
 
 // False (image unchanged) when the frame is shorter than its size asks or
 // memory cannot be had.
 bool FrameToDibImage(FrameLayout layout, std::int32_t width, std::int32_t height, std::span<const std::uint8_t> frame,
                      DibImage& image);
+
+}  // namespace qr2d::engine

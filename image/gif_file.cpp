@@ -10,6 +10,8 @@
 
 #include "image/picture_limits.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 struct MemoryInput {
@@ -126,3 +128,5 @@ bool ReadGifBytes(std::span<const std::uint8_t> bytes, DibImage& image, std::str
     return false;
   }
 }
+
+}  // namespace qr2d::engine

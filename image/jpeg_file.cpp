@@ -5,6 +5,8 @@
 #include "image/file_handle.h"
 #include "image/picture_limits.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 void Report(const PictureMessageCallback* messages, PictureMessageKind kind, const char* caption,
@@ -289,3 +291,5 @@ JpegReadStatus ReadJpegImage(std::span<const std::uint8_t> bytes, DibImage& imag
   input.size = bytes.size();
   return ReadJpegInto(input, image, messages, limits);
 }
+
+}  // namespace qr2d::engine

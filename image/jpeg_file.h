@@ -16,6 +16,8 @@
 #include "image/picture_limits.h"
 #include "image/picture_messages.h"
 
+namespace qr2d::engine {
+
 inline constexpr char kJpegFatalErrorCaption[] = "JPEG Fatal Error";
 inline constexpr char kJpegWarningCaption[] = "JPEG Error";
 
@@ -63,3 +65,5 @@ JpegReadStatus ReadJpegImage(std::FILE* file, DibImage& image, const PictureMess
                              const PictureLimits& limits = {});
 JpegReadStatus ReadJpegImage(std::span<const std::uint8_t> bytes, DibImage& image,
                              const PictureMessageCallback& messages = {}, const PictureLimits& limits = {});
+
+}  // namespace qr2d::engine

@@ -5,6 +5,8 @@
 
 #include "image/picture_kind.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 using Dimensions = std::optional<PictureDimensions>;
@@ -151,3 +153,5 @@ std::optional<PictureDimensions> PeekPictureDimensions(std::span<const std::uint
   MemoryByteSource source(bytes);
   return PeekPictureDimensions(source);
 }
+
+}  // namespace qr2d::engine

@@ -8,6 +8,8 @@
 
 #include "image/byte_source.h"
 
+namespace qr2d::engine {
+
 struct PictureDimensions {
   std::int64_t width = 0;
   std::int64_t height = 0;
@@ -23,3 +25,5 @@ struct PictureDimensions {
 // skipped, not read.
 std::optional<PictureDimensions> PeekPictureDimensions(ByteSource& source);
 std::optional<PictureDimensions> PeekPictureDimensions(std::span<const std::uint8_t> bytes);
+
+}  // namespace qr2d::engine

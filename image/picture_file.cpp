@@ -14,6 +14,8 @@
 #include "image/jpeg_file.h"
 #include "image/png_file.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 PictureReadResult Failed(PictureReadStatus status, PictureFormat format, int systemError = 0) {
@@ -219,3 +221,5 @@ PictureReadResult ReadPictureBytes(std::span<const std::uint8_t> bytes, DibImage
   MemoryByteSource source(bytes);
   return ReadPicture({source, nullptr, bytes}, false, image, messages, limits);
 }
+
+}  // namespace qr2d::engine

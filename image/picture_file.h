@@ -16,6 +16,8 @@
 #include "image/picture_limits.h"
 #include "image/picture_messages.h"
 
+namespace qr2d::engine {
+
 enum class PictureFormat { Bmp, Jpeg, Png, Unknown };
 
 enum class PictureReadStatus {
@@ -76,3 +78,5 @@ PictureReadResult ReadPictureFile(const std::filesystem::path& path, DibImage& i
 // its start-of-image marker.
 PictureReadResult ReadPictureBytes(std::span<const std::uint8_t> bytes, DibImage& image,
                                    const PictureMessageCallback& messages = {}, const PictureLimits& limits = {});
+
+}  // namespace qr2d::engine

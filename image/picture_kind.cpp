@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace qr2d::engine {
+
 namespace {
 
 bool At(std::span<const std::uint8_t> head, std::size_t offset, const char* signature, std::size_t length) {
@@ -50,3 +52,5 @@ const char* PictureKindName(PictureKind kind) {
   }
   return "unknown";
 }
+
+}  // namespace qr2d::engine

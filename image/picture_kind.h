@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+namespace qr2d::engine {
+
 enum class PictureKind { Unknown, Bmp, Jpeg, Png, Gif, Webp, Tiff, Heif, Avif, Jpeg2000, Pdf, Psd, Ico };
 
 // Bytes enough to tell any of the kinds.
@@ -15,3 +17,5 @@ PictureKind SniffPictureKind(std::span<const std::uint8_t> head);
 
 // "BMP", "JPEG", "GIF", "WebP", "TIFF", ...; "unknown" for Unknown.
 const char* PictureKindName(PictureKind kind);
+
+}  // namespace qr2d::engine

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace qr2d::engine {
+
 inline constexpr std::int64_t kMaxPictureSide = 65535;
 
 // 40 megapixels, a large phone photo: far more than a QR Code symbol needs,
@@ -61,3 +63,5 @@ constexpr std::int64_t JpegCoefficientBudget(std::int64_t width, std::int64_t he
   const std::int64_t blocks = (width + 15) / 16 * 16 * ((height + 15) / 16 * 16);
   return 3 * std::max(MaxPixelsOf(limits), blocks);
 }
+
+}  // namespace qr2d::engine

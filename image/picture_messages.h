@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace qr2d::engine {
+
 enum class PictureMessageKind {
   FatalError,  // reading stops; the reader then fails
   Warning,     // reading goes on
@@ -13,3 +15,5 @@ enum class PictureMessageKind {
 // text is the library's formatted message. Both are valid only during the call.
 // The callback must not throw; an exception is swallowed by the reader.
 using PictureMessageCallback = std::function<void(PictureMessageKind kind, const char* caption, const char* text)>;
+
+}  // namespace qr2d::engine

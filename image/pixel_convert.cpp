@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace qr2d::engine {
+
 namespace {
 
 // True when a buffer of `size` bytes holds `height` rows of `rowBytes` bytes
@@ -75,3 +77,5 @@ bool Expand24To32(std::span<std::uint8_t> dst, std::size_t dstStride, std::span<
   }
   return true;
 }
+
+}  // namespace qr2d::engine

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace qr2d::engine {
+
 inline constexpr std::size_t kPaletteSize = 256 * 4;  // RGBQUAD entries: blue, green, red, reserved
 
 // 8-bit colour-table indices -> 24-bit blue-green-red pixels.
@@ -21,3 +23,5 @@ bool ExpandPalette8To24(std::span<std::uint8_t> dst, std::size_t dstStride, std:
 // row get their three bytes only. Same argument rules as above.
 bool Expand24To32(std::span<std::uint8_t> dst, std::size_t dstStride, std::span<const std::uint8_t> src,
                   std::size_t srcStride, int width, int height);
+
+}  // namespace qr2d::engine

@@ -11,6 +11,8 @@
 #include "image/file_handle.h"
 #include "image/picture_limits.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Fuzzing builds have libpng ignore CRCs, so that mutated headers reach the
@@ -247,3 +249,5 @@ PngReadStatus ReadPngSource(ByteSource& source, DibImage& image, int& bitCount,
                             const PictureMessageCallback& messages, const PictureLimits& limits) {
   return ReadPng(source, image, bitCount, messages, limits);
 }
+
+}  // namespace qr2d::engine

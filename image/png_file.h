@@ -11,6 +11,8 @@
 #include "image/picture_limits.h"
 #include "image/picture_messages.h"
 
+namespace qr2d::engine {
+
 inline constexpr char kPngFatalErrorCaption[] = "PNG Fatal Error";
 
 // True when bytes start with the 8-byte PNG signature.
@@ -36,3 +38,5 @@ enum class PngReadStatus {
 // The same from any source of the file's bytes (offset 0 is the signature).
 PngReadStatus ReadPngSource(ByteSource& source, DibImage& image, int& bitCount,
                             const PictureMessageCallback& messages = {}, const PictureLimits& limits = {});
+
+}  // namespace qr2d::engine

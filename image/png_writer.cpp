@@ -4,6 +4,8 @@
 
 #include <new>
 
+namespace qr2d::engine {
+
 namespace {
 
 // libpng appends its output here; running out of memory ends the write
@@ -56,3 +58,5 @@ bool EncodePngRows(int width, int height, PngColour colour, int compression,
   png_destroy_write_struct(&png, &info);
   return true;
 }
+
+}  // namespace qr2d::engine

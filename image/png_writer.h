@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+namespace qr2d::engine {
+
 enum class PngColour { Grey = 1, Rgb = 3, Rgba = 4 };  // bytes a pixel
 
 // Appends a width x height PNG to out; fill(y, row) writes row y (top row
@@ -14,3 +16,5 @@ enum class PngColour { Grey = 1, Rgb = 3, Rgba = 4 };  // bytes a pixel
 // part of a file.
 bool EncodePngRows(int width, int height, PngColour colour, int compression,
                    const std::function<void(int, std::span<std::uint8_t>)>& fill, std::vector<std::uint8_t>& out);
+
+}  // namespace qr2d::engine

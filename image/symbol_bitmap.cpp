@@ -8,6 +8,8 @@
 #include "image/atomic_write.h"
 #include "image/png_writer.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 constexpr int kFileHeaderBytes = 14;
@@ -152,3 +154,5 @@ SymbolImageStatus BuildSymbolSvg(std::span<const std::uint8_t> matrix, int size,
 SymbolImageStatus WriteImageFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   return WriteFileAtomically(path, bytes) ? SymbolImageStatus::Ok : SymbolImageStatus::WriteFailed;
 }
+
+}  // namespace qr2d::engine

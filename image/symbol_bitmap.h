@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace qr2d::engine {
+
 // The dialog's saved bitmap's margin: (N + 4) x t pixels a side.
 inline constexpr int kSymbolMarginModules = 2;
 // The quiet zone ISO/IEC 18004 asks for around a QR Code symbol.
@@ -46,3 +48,5 @@ SymbolImageStatus BuildSymbolSvg(std::span<const std::uint8_t> matrix, int size,
 // Writes bytes to path, creating it or replacing it whole
 // (WriteFileAtomically): a write that fails leaves the file as it was.
 SymbolImageStatus WriteImageFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace qr2d::engine

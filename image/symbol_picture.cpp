@@ -9,6 +9,8 @@
 #include "image/picture_limits.h"
 #include "image/png_writer.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 bool ValidSymbol(std::span<const std::uint8_t> matrix, int size) {
@@ -128,3 +130,5 @@ SymbolPictureStatus BuildSymbolPicture(SymbolPictureType type, std::span<const s
   }
   return SymbolPictureStatus::Ok;
 }
+
+}  // namespace qr2d::engine

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+namespace qr2d::engine {
+
 struct Rgba {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
   bool operator==(const Rgba&) const = default;
@@ -40,3 +42,5 @@ std::int64_t SymbolPictureSide(int size, const SymbolStyle& style);
 // size + 2 x margin user units, moduleSize pixels each.
 SymbolPictureStatus BuildSymbolPicture(SymbolPictureType type, std::span<const std::uint8_t> matrix, int size,
                                        const SymbolStyle& style, std::vector<std::uint8_t>& out);
+
+}  // namespace qr2d::engine

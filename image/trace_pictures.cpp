@@ -9,6 +9,8 @@
 #include "image/png_writer.h"
 #include "image/symbol_bitmap.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // A picture being drawn; marks that fall outside are clipped.
@@ -306,3 +308,5 @@ TraceFilesResult WriteTraceFiles(const QrTrace& trace, const std::filesystem::pa
   (ok ? result.written : result.failed).push_back(path);
   return result;
 }
+
+}  // namespace qr2d::engine

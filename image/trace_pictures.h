@@ -13,6 +13,8 @@
 
 #include "engine/trace.h"
 
+namespace qr2d::engine {
+
 // Top-down rows of red, green, blue bytes, unpadded.
 struct RgbPicture {
   std::int32_t width = 0, height = 0;
@@ -92,3 +94,5 @@ struct TraceFilesResult {
 };
 TraceFilesResult WriteTraceFiles(const QrTrace& trace, const std::filesystem::path& dir, const std::string& stem,
                                  const TraceResultWords& words = {});
+
+}  // namespace qr2d::engine

@@ -8,6 +8,8 @@
 
 #include "image/picture_limits.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 bool ReadStillWebp(std::span<const std::uint8_t> bytes, DibImage& image, std::string& error,
@@ -122,3 +124,5 @@ bool ReadStillWebp(std::span<const std::uint8_t> bytes, DibImage& image, std::st
 }
 
 }  // namespace
+
+}  // namespace qr2d::engine

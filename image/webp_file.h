@@ -8,7 +8,11 @@
 #include "image/dib_image.h"
 #include "image/picture_limits.h"
 
+namespace qr2d::engine {
+
 // False, with the reason in error, when the bytes are no WebP picture we can
 // read; image is then unchanged.
 bool ReadWebpBytes(std::span<const std::uint8_t> bytes, DibImage& image, std::string& error,
                    const PictureLimits& limits = {});
+
+}  // namespace qr2d::engine

@@ -18,6 +18,8 @@
 #include "python/bindings.h"
 #include "qr2d/qr2d.h"
 
+using namespace qr2d::engine;
+
 namespace py = pybind11;
 
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace qr2d::engine {
+
 std::string SymbolLine(std::span<const DecodedSegment> segments) {
   const std::string text = SegmentText(segments);
   const auto header = FindAppendHeader(segments);
@@ -77,3 +79,5 @@ SymbolsReadOut ReadOutSymbols(std::span<const SymbolToShow> symbols, AppendJoine
   if (oneMessage && whole) joiner = AppendJoiner();
   return out;
 }
+
+}  // namespace qr2d::engine

@@ -10,6 +10,8 @@
 #include "text/segment_text.h"
 #include "text/structured_append.h"
 
+namespace qr2d::engine {
+
 // The symbol's text; a part of a structured-append message is led by
 // "part 2 of 3: ", for its text alone is only a piece of the message.
 std::string SymbolLine(std::span<const DecodedSegment> segments);
@@ -43,3 +45,5 @@ struct SymbolsReadOut {
 // (or another symbol for a position taken) starts the joiner afresh, and a
 // message once whole is done with.
 SymbolsReadOut ReadOutSymbols(std::span<const SymbolToShow> symbols, AppendJoiner& joiner, bool oneMessage);
+
+}  // namespace qr2d::engine

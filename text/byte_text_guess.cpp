@@ -2,6 +2,8 @@
 
 #include "text/charset.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Shift JIS as Windows writes it: CP932 keeps 5C and 7E as ASCII.
@@ -137,3 +139,5 @@ GuessedText GuessByteText(std::span<const std::uint8_t> bytes) {
   if (auto latin = ConvertCharset("ISO-8859-1", "UTF-8", bytes)) return {std::move(*latin), "ISO-8859-1"};
   return {"\xEF\xBF\xBD", "ISO-8859-1"};  // unreachable: every byte is an ISO-8859-1 character
 }
+
+}  // namespace qr2d::engine

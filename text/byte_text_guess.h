@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+namespace qr2d::engine {
+
 struct GuessedText {
   std::string text;     // UTF-8
   const char* charset;  // "UTF-8", "Shift_JIS", "GB18030" or "ISO-8859-1"
@@ -23,3 +25,5 @@ bool IsValidUtf8(std::span<const std::uint8_t> s);
 // Valid runs only; the exact weights are in the source.
 int ShiftJisScore(std::span<const std::uint8_t> bytes);
 int Gb18030Score(std::span<const std::uint8_t> bytes);
+
+}  // namespace qr2d::engine

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace qr2d::engine {
+
 namespace {
 
 const iconv_t kNotOpen = reinterpret_cast<iconv_t>(-1);
@@ -43,3 +45,5 @@ std::optional<std::string> CharsetConverter::Convert(std::span<const std::uint8_
 std::optional<std::string> ConvertCharset(const char* from, const char* to, std::span<const std::uint8_t> in) {
   return CharsetConverter(from, to).Convert(in);
 }
+
+}  // namespace qr2d::engine

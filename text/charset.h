@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+namespace qr2d::engine {
+
 // One conversion from an iconv character set to another, opened once for
 // many short texts (opening one costs far more than converting a character).
 class CharsetConverter {
@@ -30,3 +32,5 @@ std::optional<std::string> ConvertCharset(const char* from, const char* to, std:
 inline std::optional<std::string> ConvertCharset(const char* from, const char* to, const std::string& in) {
   return ConvertCharset(from, to, std::span(reinterpret_cast<const std::uint8_t*>(in.data()), in.size()));
 }
+
+}  // namespace qr2d::engine

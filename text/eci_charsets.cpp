@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string>
 
+namespace qr2d::engine {
+
 namespace {
 
 struct EciEntry {
@@ -65,3 +67,5 @@ std::string_view EciNameList() {
   return "utf-8|iso-8859-1..16|shift_jis|windows-1250|windows-1251|windows-1252|windows-1256|utf-16be|utf-16le|"
          "us-ascii|big5|gb2312|gb18030|gbk|euc-kr|cp437|NUMBER";
 }
+
+}  // namespace qr2d::engine

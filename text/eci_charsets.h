@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+namespace qr2d::engine {
+
 // The iconv name of an ECI's character set; nullptr for an ECI we do not know
 // (or one that names no character set, as 899, binary data).
 const char* EciCharset(std::uint32_t eci);
@@ -17,3 +19,5 @@ std::optional<std::uint32_t> EciForName(std::string_view name);
 
 // The names EciForName knows, for a usage text: "utf-8|iso-8859-1|...".
 std::string_view EciNameList();
+
+}  // namespace qr2d::engine

@@ -6,6 +6,8 @@
 #include "engine/segments.h"
 #include "text/charset.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Length of the UTF-8 sequence starting at text[at]; 1 for a byte that does
@@ -97,3 +99,5 @@ std::string CapacityText(std::int32_t codingType, std::int32_t levelIndex, std::
          " one symbol holds at most " + std::to_string(most) + " " + ModeUnit(codingType, most) + " in " +
          ModeName(codingType) + " mode";
 }
+
+}  // namespace qr2d::engine

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+namespace qr2d::engine {
+
 // A character of the text that the mode cannot hold.
 struct ModeMisfit {
   std::size_t position = 0;  // 1 for the first character of the text
@@ -30,3 +32,5 @@ std::string CapacityText(std::int32_t codingType, std::int32_t levelIndex, std::
 
 // The mode's word for its characters, singular or plural: "digit", "bytes".
 std::string ModeUnit(std::int32_t codingType, std::size_t count);
+
+}  // namespace qr2d::engine

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+namespace qr2d::engine {
+
 namespace {
 
 struct ResultMessage {
@@ -39,3 +41,5 @@ std::string QrResultText(QrResult code) {
   std::snprintf(head, sizeof head, "Error occur, <%x> ", static_cast<unsigned>(code));
   return std::string(head) + QrResultMessage(code);
 }
+
+}  // namespace qr2d::engine

@@ -8,6 +8,8 @@
 #include "text/charset.h"
 #include "text/eci_charsets.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -191,3 +193,5 @@ const char* SegmentModeName(std::uint8_t mode) {
     default: return "unknown";
   }
 }
+
+}  // namespace qr2d::engine

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace qr2d::engine {
+
 // One segment of a segment stream.
 struct DecodedSegment {
   std::uint8_t mode = 0;    // 1 numeric, 2 alphanumeric, 4 byte, 8 Kanji, 13 Chinese;
@@ -48,3 +50,5 @@ std::string ApplicationIndicatorText(std::uint8_t value);
 // "numeric", "alphanumeric", "byte", "kanji", "chinese", "eci",
 // "structured append", "fnc1 first", "fnc1 second"; "unknown" otherwise.
 const char* SegmentModeName(std::uint8_t mode);
+
+}  // namespace qr2d::engine

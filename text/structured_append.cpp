@@ -4,6 +4,8 @@
 
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 std::optional<AppendHeader> FindAppendHeader(std::span<const DecodedSegment> segments) {
   for (const DecodedSegment& s : segments)
     if (s.mode == kQrModeStructuredAppend) return AppendHeader{s.position, s.total, s.parity};
@@ -81,3 +83,5 @@ std::string MissingPartsText(const AppendMessage& message) {
   for (const int p : missing) list += (list.empty() ? "" : ", ") + std::to_string(p);
   return (missing.size() == 1 ? "part " : "parts ") + list + " of " + std::to_string(message.total) + " missing";
 }
+
+}  // namespace qr2d::engine

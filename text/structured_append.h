@@ -10,6 +10,8 @@
 
 #include "text/segment_text.h"
 
+namespace qr2d::engine {
+
 // The structured-append header of a symbol: position 0..total-1, total 1..16.
 struct AppendHeader {
   int position = 0;
@@ -62,3 +64,5 @@ class AppendJoiner {
 // "part 2 of 5"; for missing parts "parts 2, 4 of 5 missing".
 std::string AppendPartText(const AppendHeader& header);
 std::string MissingPartsText(const AppendMessage& message);
+
+}  // namespace qr2d::engine

@@ -2,6 +2,8 @@
 
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 SymbolFacts DescribeSymbol(std::span<const DecodedSegment> segments) {
   SymbolFacts facts;
   for (const DecodedSegment& s : segments) {
@@ -19,3 +21,5 @@ std::string SymbologyIdentifier(const SymbolFacts& facts) {
   if (facts.applicationIndicator) return "]Q" + std::to_string(5 + eci);
   return "]Q" + std::to_string(1 + eci);
 }
+
+}  // namespace qr2d::engine

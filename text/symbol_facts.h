@@ -12,6 +12,8 @@
 #include "text/segment_text.h"
 #include "text/structured_append.h"
 
+namespace qr2d::engine {
+
 struct SymbolFacts {
   std::vector<std::uint32_t> ecis;                    // in stream order
   bool gs1 = false;                                   // FNC1 in first position
@@ -24,3 +26,5 @@ SymbolFacts DescribeSymbol(std::span<const DecodedSegment> segments);
 // "]Q1" plain, "]Q2" with an ECI; "]Q3"/"]Q4" GS1 without/with an ECI;
 // "]Q5"/"]Q6" FNC1 second position without/with an ECI.
 std::string SymbologyIdentifier(const SymbolFacts& facts);
+
+}  // namespace qr2d::engine

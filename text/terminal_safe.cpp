@@ -1,5 +1,7 @@
 #include "text/terminal_safe.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // ^@ .. ^_ for 0x00 .. 0x1F, ^? for 0x7F.
@@ -30,3 +32,5 @@ std::string EscapeForTerminal(const std::string& utf8) {
   }
   return out;
 }
+
+}  // namespace qr2d::engine

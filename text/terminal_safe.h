@@ -5,4 +5,8 @@
 
 #include <string>
 
+namespace qr2d::engine {
+
 std::string EscapeForTerminal(const std::string& utf8);
+
+}  // namespace qr2d::engine

@@ -8,6 +8,8 @@
 #include "text/eci_charsets.h"
 #include "text/text_units.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 constexpr std::uint32_t kSingleByteModes =
@@ -135,3 +137,5 @@ TextEncodingResult EncodeText(const QrSymbolInfo& info, std::span<const std::uin
   symbols = std::move(best);
   return {};
 }
+
+}  // namespace qr2d::engine

@@ -10,6 +10,8 @@
 
 #include "engine/mixed_encoder.h"
 
+namespace qr2d::engine {
+
 enum class TextMode { Auto, Byte, Numeric, Alphanumeric, Chinese, Kanji };
 
 struct TextEncoding {
@@ -44,3 +46,5 @@ struct TextEncodingResult {
 // Under an ECI the automatic choice keeps to numeric, alphanumeric and byte.
 TextEncodingResult EncodeText(const QrSymbolInfo& info, std::span<const std::uint8_t> text, const TextEncoding& how,
                               std::vector<QrEncodedSymbol>& symbols);
+
+}  // namespace qr2d::engine

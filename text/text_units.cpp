@@ -8,6 +8,8 @@
 #include "text/byte_text_guess.h"
 #include "text/charset.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Bytes of the UTF-8 character that begins with b.
@@ -75,3 +77,5 @@ std::optional<PreparedText> PrepareText(std::span<const std::uint8_t> utf8, cons
   }
   return text;
 }
+
+}  // namespace qr2d::engine

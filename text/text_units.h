@@ -9,6 +9,8 @@
 
 #include "engine/segmentation.h"
 
+namespace qr2d::engine {
+
 struct PreparedText {
   std::vector<std::uint8_t> bytes;
   std::vector<QrInputUnit> units;
@@ -21,3 +23,5 @@ struct PreparedText {
 // that is not UTF-8 is taken as bytes, one unit each (refused when a charset
 // is asked for). Empty when a character has no form in charset.
 std::optional<PreparedText> PrepareText(std::span<const std::uint8_t> utf8, const char* charset, bool doubleByte);
+
+}  // namespace qr2d::engine

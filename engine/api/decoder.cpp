@@ -6,6 +6,8 @@
 #include "engine/api/symbol_fields.h"
 #include "engine/read_symbol.h"
 
+using namespace qr2d::engine;
+
 namespace qr2d {
 
 struct Decoder::Workspace {

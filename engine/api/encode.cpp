@@ -11,6 +11,8 @@
 #include "text/eci_charsets.h"
 #include "text/text_encoding.h"
 
+using namespace qr2d::engine;
+
 namespace qr2d {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "engine/api/errors.h"
 
+using namespace qr2d::engine;
+
 namespace qr2d {
 
 const char* message(Error error) {

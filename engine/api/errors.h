@@ -4,6 +4,8 @@
 #include "engine/result.h"
 #include "qr2d/qr2d.h"
 
+using namespace qr2d::engine;
+
 namespace qr2d {
 
 Error FromEngine(QrResult code);

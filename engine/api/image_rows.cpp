@@ -7,6 +7,8 @@
 #include "engine/locator/binarize_grey.h"
 #include "engine/locator/workspace.h"
 
+using namespace qr2d::engine;
+
 namespace qr2d {
 
 namespace {

@@ -7,6 +7,8 @@
 #include "text/segment_text.h"
 #include "text/symbol_facts.h"
 
+using namespace qr2d::engine;
+
 namespace qr2d {
 
 namespace {

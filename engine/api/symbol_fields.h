@@ -6,6 +6,8 @@
 #include "engine/read_symbol.h"
 #include "qr2d/qr2d.h"
 
+using namespace qr2d::engine;
+
 namespace qr2d {
 
 // Empty when the read's segment stream cannot be split. Header segments

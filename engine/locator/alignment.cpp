@@ -7,6 +7,8 @@
 #include "engine/locator/canvas_pixels.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Colour classes of the walks: a pixel of exactly 200 belongs to neither and
@@ -217,3 +219,5 @@ QrResult QrLocateAlignmentPatterns(const QrMappedCanvas& canvas, const QrCanvasS
   EstimateAndRefine(RefineThroughMap{canvas, counts, window}, symbol, timing, centres);
   return QR_OK;
 }
+
+}  // namespace qr2d::engine

@@ -10,6 +10,8 @@
 #include "engine/locator/rectify.h"
 #include "engine/result.h"
 
+namespace qr2d::engine {
+
 // What the entry knows about the symbol on the canvas when it looks for the
 // alignment patterns.
 struct QrCanvasSymbol {
@@ -72,3 +74,5 @@ void QrRefineAlignmentCentre(const QrCanvasView& canvas, std::span<std::int32_t>
 // bytes.
 void QrRefineAlignmentCentre(const QrMappedCanvas& canvas, std::span<std::int32_t> counts,
                              std::span<std::uint8_t> window, std::int32_t& x, std::int32_t& y, std::int32_t s);
+
+}  // namespace qr2d::engine

@@ -15,6 +15,8 @@
 #define QR_REFINE_AVX2 1
 #endif
 
+namespace qr2d::engine {
+
 namespace {
 
 #if QR_REFINE_AVX2
@@ -234,3 +236,5 @@ void QrRefineAlignmentCentre(const QrMappedCanvas& canvas, std::span<std::int32_
   QrRefineAlignmentCentre(view, counts, wx, wy, s);
   x = static_cast<std::int32_t>(wx + col0), y = static_cast<std::int32_t>(wy + row0);
 }
+
+}  // namespace qr2d::engine

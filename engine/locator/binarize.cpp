@@ -9,6 +9,8 @@
 #include "engine/locator/binarize_grey_sums.h"
 #include "engine/locator/binarize_paths.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Above the threshold is light.
@@ -223,3 +225,5 @@ int QrBinarizeGreyRows(const std::uint8_t* topRow, std::ptrdiff_t rowStep, std::
   plane.Finish();
   return threshold;
 }
+
+}  // namespace qr2d::engine

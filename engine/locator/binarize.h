@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace qr2d::engine {
+
 inline constexpr std::uint8_t kQrDark = 0;
 inline constexpr std::uint8_t kQrLight = 255;
 
@@ -47,3 +49,5 @@ int QrBinarizeGreyRows(const std::uint8_t* topRow, std::ptrdiff_t rowStep, std::
 // Inverts, in place, every pixel whose two vertical or two horizontal
 // neighbours both differ from it; the outermost rows and columns stay.
 void QrDespeckle(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height);
+
+}  // namespace qr2d::engine

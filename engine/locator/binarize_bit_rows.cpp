@@ -16,6 +16,8 @@
 #define QR_BIT_ROWS_AVX2 1
 #endif
 
+namespace qr2d::engine {
+
 namespace {
 
 // Bit j of word k is pixel 64 k + j of the row; 1 is light.
@@ -367,3 +369,5 @@ void QrThresholdAndDespeckleBitRows(std::span<std::uint8_t> picture, std::int32_
 void QrDespeckleBitRows(std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height) {
   QrDespeckleBitRowsBy(QrBestSimdPath(), binary, width, height);
 }
+
+}  // namespace qr2d::engine

@@ -8,6 +8,8 @@
 
 #include "engine/locator/binarize_paths.h"
 
+namespace qr2d::engine {
+
 class QrDarkPlaneWriter;
 
 // Widest picture the packed rows hold.
@@ -27,3 +29,5 @@ void QrDespeckleBitRows(std::span<std::uint8_t> binary, std::int32_t width, std:
 void QrThresholdAndDespeckleBitRowsBy(QrSimdPath path, std::span<std::uint8_t> picture, std::int32_t width,
                                       std::int32_t height, int threshold, QrDarkPlaneWriter* dark = nullptr);
 void QrDespeckleBitRowsBy(QrSimdPath path, std::span<std::uint8_t> binary, std::int32_t width, std::int32_t height);
+
+}  // namespace qr2d::engine

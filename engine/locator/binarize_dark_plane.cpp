@@ -2,6 +2,8 @@
 
 #include "engine/locator/top_bits.h"
 
+namespace qr2d::engine {
+
 void QrAppendDarkRow(const std::uint8_t* row, std::int64_t width, QrDarkPlaneWriter& plane) {
   std::int64_t x = 0;
   for (; x + 64 <= width; x += 64) plane.Append(~QrTopBits64(row + x), 64);
@@ -13,3 +15,5 @@ void QrAppendDarkRow(const std::uint8_t* row, std::int64_t width, QrDarkPlaneWri
   }
   plane.EndRow(width);
 }
+
+}  // namespace qr2d::engine

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace qr2d::engine {
+
 // Appends bits to a plane, each word written once; Finish clears the words
 // after the last bit. Bits past the plane's end are dropped.
 class QrDarkPlaneWriter {
@@ -76,3 +78,5 @@ class QrDarkPlaneWriter {
 
 // Appends a row of 0/255 bytes, dark as 1, and ends the row.
 void QrAppendDarkRow(const std::uint8_t* row, std::int64_t width, QrDarkPlaneWriter& plane);
+
+}  // namespace qr2d::engine

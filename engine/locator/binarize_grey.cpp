@@ -9,6 +9,8 @@
 #define QR_GREY_X86 1
 #endif
 
+namespace qr2d::engine {
+
 namespace {
 
 // Pixels converted before they are summed: the grey bytes are still in the
@@ -200,3 +202,5 @@ void QrGreyLevelsOnly(QrSimdPath path, std::span<const std::uint8_t> bgr, std::s
 #endif
   GreyScalar(p + 3 * done, g + done, n - done, w);
 }
+
+}  // namespace qr2d::engine

@@ -8,6 +8,8 @@
 #include "engine/locator/binarize_grey_sums.h"
 #include "engine/locator/binarize_paths.h"
 
+namespace qr2d::engine {
+
 // The threshold the iteration starts from.
 inline constexpr int kQrFirstThreshold = 127;
 
@@ -26,3 +28,5 @@ QrGreySums QrGreyLevels(QrSimdPath path, std::span<const std::uint8_t> bgr, std:
 // The same levels without the sums, for whoever does not need them.
 void QrGreyLevelsOnly(QrSimdPath path, std::span<const std::uint8_t> bgr, std::span<std::uint8_t> grey,
                       QrGreyWeights weights);
+
+}  // namespace qr2d::engine

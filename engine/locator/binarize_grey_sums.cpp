@@ -11,6 +11,8 @@
 #define QR_GREY_SUMS_AVX2 1
 #endif
 
+namespace qr2d::engine {
+
 namespace {
 
 // Vectors counted in byte lanes before the lanes are added up: a lane
@@ -199,3 +201,5 @@ void QrGreyHistogram(std::span<const std::uint8_t> grey, std::array<std::int64_t
     partial.AddTo(histogram);
   }
 }
+
+}  // namespace qr2d::engine

@@ -9,6 +9,8 @@
 
 #include "engine/locator/binarize_paths.h"
 
+namespace qr2d::engine {
+
 struct QrGreySums {
   std::int64_t count = 0;     // levels
   std::int64_t sum = 0;       // of all levels
@@ -23,3 +25,5 @@ void QrAddGreySumsBelow(QrSimdPath path, std::span<const std::uint8_t> grey, int
 
 // The count of each level.
 void QrGreyHistogram(std::span<const std::uint8_t> grey, std::array<std::int64_t, 256>& histogram);
+
+}  // namespace qr2d::engine

@@ -2,6 +2,8 @@
 
 #include "engine/isa.h"
 
+namespace qr2d::engine {
+
 bool QrSimdPathSupported(QrSimdPath path) {
   const QrIsa isa = QrProcessorIsa();
   switch (path) {
@@ -21,3 +23,5 @@ QrSimdPath QrBestSimdPath() {
   if (isa.ssse3) return QrSimdPath::kSsse3;
   return QrSimdPath::kPortable;
 }
+
+}  // namespace qr2d::engine

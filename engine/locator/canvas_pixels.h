@@ -9,6 +9,8 @@
 #include "engine/locator/alignment.h"
 #include "engine/locator/rectify.h"
 
+namespace qr2d::engine {
+
 struct QrCanvasBytes {
   const QrCanvasView& canvas;
   std::int32_t width = canvas.width, height = canvas.height;
@@ -22,3 +24,5 @@ struct QrCanvasThroughMap {
   std::int32_t width = static_cast<std::int32_t>(canvas.w), height = static_cast<std::int32_t>(canvas.h);
   std::uint8_t At(std::int64_t u, std::int64_t v) const { return QrMappedCanvasPixel(canvas, u, v); }
 };
+
+}  // namespace qr2d::engine

@@ -10,6 +10,8 @@
 #define QR_DARK_BITS_AVX2 1
 #endif
 
+namespace qr2d::engine {
+
 std::uint64_t QrDarkBitsPortable(const std::uint8_t* row, int n, int threshold) {
   std::uint64_t bits = 0;
   for (int i = 0; i < n; ++i) bits |= static_cast<std::uint64_t>(row[i] < threshold) << i;
@@ -72,3 +74,5 @@ void QrDarkRowBits(const std::uint8_t* row, int w, int threshold, std::uint64_t*
 #endif
   for (int x = 0; x < w; x += 64) words[x >> 6] = QrDarkBits(row + x, w - x < 64 ? w - x : 64, threshold);
 }
+
+}  // namespace qr2d::engine

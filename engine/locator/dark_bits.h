@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qr2d::engine {
+
 // Bit i set where row[i] < threshold, for the n <= 64 levels from row on.
 std::uint64_t QrDarkBits(const std::uint8_t* row, int n, int threshold);
 // The same one level at a time, whatever the processor.
@@ -11,3 +13,5 @@ std::uint64_t QrDarkBitsPortable(const std::uint8_t* row, int n, int threshold);
 // A whole row of w >= 1 levels: bit x % 64 of words[x / 64] as QrDarkBits
 // gives it, 32 levels a step where the processor has AVX2.
 void QrDarkRowBits(const std::uint8_t* row, int w, int threshold, std::uint64_t* words);
+
+}  // namespace qr2d::engine

@@ -11,6 +11,8 @@
 #include "engine/locator/workspace.h"
 #include "engine/result.h"
 
+namespace qr2d::engine {
+
 // Pixel classes of the run scans and the finder measurements.
 constexpr bool QrIsDarkRun(std::uint8_t p) { return p < 6; }
 constexpr bool QrIsLightRun(std::uint8_t p) { return p >= 249; }
@@ -53,3 +55,5 @@ std::int32_t QrMeasureFinderOnCanvas(std::span<const std::uint8_t> canvas, std::
                                      std::int32_t height, std::int32_t& u, std::int32_t& v);
 // The same on the canvas the rectification would make, without making it.
 std::int32_t QrMeasureFinderThroughMap(const QrMappedCanvas& canvas, std::int32_t& u, std::int32_t& v);
+
+}  // namespace qr2d::engine

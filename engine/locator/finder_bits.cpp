@@ -5,6 +5,8 @@
 
 #include "engine/locator/top_bits.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Dark bits of 64 pixels: light pixels have the top bit set.
@@ -88,3 +90,5 @@ void QrTransposeBitPlane(std::span<const std::uint64_t> rows, std::int64_t rowSt
     }
   }
 }
+
+}  // namespace qr2d::engine

@@ -14,6 +14,8 @@
 
 #include "engine/bit_transpose.h"
 
+namespace qr2d::engine {
+
 // Distance in bits between the starts of lines of n pixels.
 constexpr std::int64_t QrBitLineStride(std::int64_t n) {
   const std::int64_t words = (n + 63) / 64 * 64;
@@ -54,3 +56,5 @@ void QrPackDarkPixels(std::span<const std::uint8_t> pixels, std::int32_t width, 
 // belong to no pixel are clear.
 void QrTransposeBitPlane(std::span<const std::uint64_t> rows, std::int64_t rowStride, std::int32_t width,
                          std::int32_t height, std::span<std::uint64_t> columns, std::int64_t columnStride);
+
+}  // namespace qr2d::engine

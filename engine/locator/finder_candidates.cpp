@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 
+namespace qr2d::engine {
+
 namespace {
 
 // Rows scanned for finders at least minWidth wide: a centre run spans 3/7 of
@@ -494,3 +496,5 @@ void QrChooseNearbyTriples(std::span<const QrFinderCandidate> candidates, std::s
   }
   SortByScore(triples);
 }
+
+}  // namespace qr2d::engine

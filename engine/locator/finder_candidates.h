@@ -13,6 +13,8 @@
 #include "engine/locator/grey_picture.h"
 #include "engine/result.h"
 
+namespace qr2d::engine {
+
 struct QrFinderCandidate {
   QrPointF centre;
   double module = 0;  // pattern width / 7, in pixels
@@ -89,3 +91,5 @@ void QrChooseFinderTriples(std::span<const QrFinderCandidate> candidates, std::s
 // order: scratch, kept between calls.
 void QrChooseNearbyTriples(std::span<const QrFinderCandidate> candidates, std::span<const std::uint8_t> explained,
                            std::vector<int>& order, std::vector<QrFinderTriple>& triples);
+
+}  // namespace qr2d::engine

@@ -5,6 +5,8 @@
 #include "engine/locator/canvas_pixels.h"
 #include "engine/locator/finder.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Three parallel lines of the canvas read together, stepping by (du, dv)
@@ -75,3 +77,5 @@ std::int32_t QrMeasureFinderOnCanvas(std::span<const std::uint8_t> canvas, std::
 std::int32_t QrMeasureFinderThroughMap(const QrMappedCanvas& canvas, std::int32_t& u, std::int32_t& v) {
   return MeasureFinder(QrCanvasThroughMap{canvas}, u, v);
 }
+
+}  // namespace qr2d::engine

@@ -18,6 +18,8 @@
 #include "engine/locator/finder.h"
 #include "engine/locator/finder_bits.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // A 1:1:3:1:1 match along a line: the scan's run state machine, fed the run
@@ -565,3 +567,5 @@ QrResult QrFindFinderPatternsPortable(QrLocatorWorkspace& ws, std::int32_t width
                                       QrFinderResult& result) {
   return FindFinderPatterns(ws, width, height, result, true, true);
 }
+
+}  // namespace qr2d::engine

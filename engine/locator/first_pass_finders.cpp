@@ -4,6 +4,8 @@
 
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 bool QrFirstPassFinders(const QrLocatorWorkspace& ws, std::int32_t height, double scale, QrFinderTriple& triple) {
   const QrCanvasSymbol& sym = ws.symbol;
   if (sym.version < kQrMinVersion || sym.version > kQrMaxVersion || !(scale > 0)) return false;
@@ -54,3 +56,5 @@ bool QrFirstPassCandidates(const QrLocatorWorkspace& ws, const QrGreyPicture& bi
   }
   return ws.clusters.size() < kQrMaxFinderClusters;
 }
+
+}  // namespace qr2d::engine

@@ -11,6 +11,8 @@
 #include "engine/locator/grey_picture.h"
 #include "engine/locator/workspace.h"
 
+namespace qr2d::engine {
+
 // The finders of the first pass last run in ws (on a picture of height rows)
 // in the coordinates of a picture of 1 / scale its size, y down; the first
 // pass turns them as QrChooseFinderTriples turns its triples (the top-right
@@ -27,3 +29,5 @@ bool QrFirstPassFinders(const QrLocatorWorkspace& ws, std::int32_t height, doubl
 // stopped at its limit, so that more of them may exist than are listed.
 bool QrFirstPassCandidates(const QrLocatorWorkspace& ws, const QrGreyPicture& binary,
                            std::vector<QrFinderCandidate>& candidates);
+
+}  // namespace qr2d::engine

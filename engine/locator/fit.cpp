@@ -7,6 +7,8 @@
 #include "engine/locator/matrix.h"
 #include "engine/scratch.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // Work matrices stay in place up to the pairs of the largest symbol: three
@@ -115,3 +117,5 @@ QrResult QrFitProjective(std::span<const PointPair> pairs, ProjectiveMap& map) {
   }
   return QR_ERR_FIT;
 }
+
+}  // namespace qr2d::engine

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+namespace qr2d::engine {
+
 // An integer position in the picture or on the canvas (x column, y stored row
 // counted from the bottom).
 struct QrPoint {
@@ -37,3 +39,5 @@ struct AffineMap {
 struct ProjectiveMap {
   std::array<float, 8> c{};
 };
+
+}  // namespace qr2d::engine

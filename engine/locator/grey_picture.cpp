@@ -8,6 +8,8 @@
 #include "engine/locator/binarize_grey.h"
 #include "engine/locator/otsu_threshold.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // The threshold from every other pixel of every fourth row: as good a
@@ -139,3 +141,5 @@ int QrThresholdWithinClass(const QrGreyPicture& picture, bool light) {
     if ((level >= picture.threshold) != light) histogram[static_cast<std::size_t>(level)] = 0;
   return QrOtsuThreshold(histogram);
 }
+
+}  // namespace qr2d::engine

@@ -10,6 +10,8 @@
 
 #include "engine/result.h"
 
+namespace qr2d::engine {
+
 struct QrGreyPicture {
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -111,3 +113,5 @@ QrResult QrMakeGreyPicture(const QrPixels& pixels, QrGreyPicture& picture);
 QrResult QrMakeHalfGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                                std::vector<std::uint8_t>& rows, QrGreyPicture& picture);
 QrResult QrMakeHalfGreyPicture(const QrPixels& pixels, std::vector<std::uint8_t>& rows, QrGreyPicture& picture);
+
+}  // namespace qr2d::engine

@@ -11,6 +11,8 @@
 #include "engine/locator/local_threshold.h"
 #include "engine/locator/symbol_grid.h"
 
+namespace qr2d::engine {
+
 struct QrGridWorkspace {
   QrGreyPicture picture;  // the grey levels with the global threshold
   QrGreyPicture half;     // the same at half the size, for a large picture
@@ -28,3 +30,5 @@ struct QrGridWorkspace {
   std::vector<std::uint8_t> output;  // each symbol's output while every symbol is read
   std::vector<std::uint8_t> rows;    // two rows of grey levels, for the picture at half size
 };
+
+}  // namespace qr2d::engine

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+namespace qr2d::engine {
+
 namespace {
 
 // Solves the n x n system a x = b in place by elimination with partial
@@ -85,3 +87,5 @@ QrHomography QrAffineHomography(const std::array<QrGridPair, 3>& pairs) {
            m10, m11, o.picture.y - m10 * o.module.x - m11 * o.module.y, 0, 0};
   return map;
 }
+
+}  // namespace qr2d::engine

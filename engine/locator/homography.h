@@ -7,6 +7,8 @@
 
 #include "engine/locator/finder_candidates.h"
 
+namespace qr2d::engine {
+
 struct QrHomography {
   // x = (h0 u + h1 v + h2) / (h6 u + h7 v + 1), y = (h3 u + h4 v + h5) / (same)
   std::array<double, 8> h{1, 0, 0, 0, 1, 0, 0, 0};
@@ -32,3 +34,5 @@ bool QrFitHomography(std::span<const QrGridPair> pairs, QrHomography& map);
 
 // The affine map that puts three module positions on three picture points.
 QrHomography QrAffineHomography(const std::array<QrGridPair, 3>& pairs);
+
+}  // namespace qr2d::engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+namespace qr2d::engine {
+
 namespace {
 
 constexpr int kBlock = 8;
@@ -86,3 +88,5 @@ QrResult QrLocalThreshold(const QrGreyPicture& grey, QrThresholdReach reach, QrL
   }
   return QR_OK;
 }
+
+}  // namespace qr2d::engine

@@ -10,6 +10,8 @@
 #include "engine/locator/grey_picture.h"
 #include "engine/result.h"
 
+namespace qr2d::engine {
+
 // Work storage of the block statistics, kept between calls.
 struct QrLocalThresholdStorage {
   std::vector<std::uint8_t> low, high;  // darkest and lightest level of each block
@@ -27,3 +29,5 @@ enum class QrThresholdReach { kNeighbourhood, kOwnBlockFirst };
 // buffers cannot be had.
 QrResult QrLocalThreshold(const QrGreyPicture& grey, QrThresholdReach reach, QrLocalThresholdStorage& storage,
                           QrGreyPicture& binary);
+
+}  // namespace qr2d::engine

@@ -15,6 +15,8 @@
 #include "engine/locator/sampling.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 constexpr const char* kNoFinders = "Can't find 3 finder pattern point";
@@ -177,3 +179,5 @@ QrResult Locate(QrLocatorWorkspace& ws, const PictureRows& pixels, std::int32_t 
 }
 
 }  // namespace
+
+}  // namespace qr2d::engine

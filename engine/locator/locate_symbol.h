@@ -8,6 +8,8 @@
 #include "engine/locator/workspace.h"
 #include "engine/result.h"
 
+namespace qr2d::engine {
+
 // Version estimate from the sum E of the three finder widths and the finder
 // distance D on the canvas: trunc(trunc(D / (E / 21) - 9) / 4), in single
 // precision. Values outside 1..40 are returned as they are (capped at 41).
@@ -33,3 +35,5 @@ QrResult QrLocateGreyRows(QrLocatorWorkspace& ws, const std::uint8_t* topRow, st
 // size: they are binarised where they are.
 QrResult QrLocateGreyInPlace(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height,
                              std::vector<std::uint8_t>& matrix);
+
+}  // namespace qr2d::engine

@@ -7,6 +7,8 @@
 
 #include "engine/scratch.h"
 
+namespace qr2d::engine {
+
 QrResult MatrixTranspose(std::span<const float> src, std::int32_t rows, std::int32_t cols,
                          std::span<float> dst) {
   for (std::int32_t i = 0; i < rows; ++i)
@@ -106,3 +108,5 @@ QrResult MatrixInverse(std::span<float> a, std::int32_t n, std::int32_t m) {
     return QR_ERR_MEMORY;
   }
 }
+
+}  // namespace qr2d::engine

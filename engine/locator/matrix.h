@@ -6,6 +6,8 @@
 
 #include "engine/result.h"
 
+namespace qr2d::engine {
+
 // dst (cols x rows) = transpose of src (rows x cols). Always 0.
 QrResult MatrixTranspose(std::span<const float> src, std::int32_t rows, std::int32_t cols,
                          std::span<float> dst);
@@ -19,3 +21,5 @@ QrResult MatrixMulti(std::span<const float> a, std::int32_t rowsA, std::int32_t 
 // pivoting. QR_ERR_MATRIX_SIZE when n != m, QR_ERR_DIVIDE_BY_ZERO when a pivot
 // is below 1e-10 in magnitude (a is then partly transformed), QR_ERR_MEMORY.
 QrResult MatrixInverse(std::span<float> a, std::int32_t n, std::int32_t m);
+
+}  // namespace qr2d::engine

@@ -1,5 +1,7 @@
 #include "engine/locator/otsu_threshold.h"
 
+namespace qr2d::engine {
+
 int QrOtsuThreshold(const std::array<std::int64_t, 256>& histogram) {
   double total = 0, sum = 0;
   for (int i = 0; i < 256; ++i) total += static_cast<double>(histogram[i]), sum += i * static_cast<double>(histogram[i]);
@@ -23,3 +25,5 @@ int QrOtsuThreshold(const std::array<std::int64_t, 256>& histogram) {
   }
   return first < 0 ? 128 : (first + last) / 2 + 1;
 }
+
+}  // namespace qr2d::engine

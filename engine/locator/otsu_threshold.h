@@ -6,5 +6,9 @@
 #include <array>
 #include <cstdint>
 
+namespace qr2d::engine {
+
 // Levels below the result are dark; 128 for a histogram of one level or none.
 int QrOtsuThreshold(const std::array<std::int64_t, 256>& histogram);
+
+}  // namespace qr2d::engine

@@ -2,6 +2,8 @@
 
 #include "engine/locator/sampling.h"
 
+namespace qr2d::engine {
+
 QrResult QrBuildPointPairs(std::int32_t size, std::int32_t height, const QrCanvasSymbol& symbol,
                            const QrAlignmentCentres& centres, std::vector<PointPair>& pairs) {
   try {
@@ -18,3 +20,5 @@ QrResult QrBuildPointPairs(std::int32_t size, std::int32_t height, const QrCanva
   }
   return QR_OK;
 }
+
+}  // namespace qr2d::engine

@@ -13,6 +13,8 @@
 #define QR_RECTIFY_AVX2 1
 #endif
 
+namespace qr2d::engine {
+
 std::int64_t QrFixedPoint(float a) {
   // Coefficients this large map every canvas pixel far outside any picture;
   // saturating keeps the arithmetic defined (NaN too) without changing that.
@@ -427,3 +429,5 @@ void QrRectifyPicturePortable(std::span<std::uint8_t> picture, std::span<std::ui
                               std::int32_t h, const AffineMap& map) {
   Rectify(picture, copy, w, h, map, false);
 }
+
+}  // namespace qr2d::engine

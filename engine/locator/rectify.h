@@ -8,6 +8,8 @@
 #include "engine/locator/binarize.h"
 #include "engine/locator/geometry.h"
 
+namespace qr2d::engine {
+
 // A coefficient in 17.15 fixed point, rounded half away from zero; 1.0 gives
 // 32767 (the largest positive value of a 16-bit fraction in the original).
 std::int64_t QrFixedPoint(float a);
@@ -60,3 +62,5 @@ void QrRectifyPicture(std::span<std::uint8_t> picture, std::span<std::uint8_t> c
 // The same with the portable inner loop only, whatever the processor.
 void QrRectifyPicturePortable(std::span<std::uint8_t> picture, std::span<std::uint8_t> copy, std::int32_t w,
                               std::int32_t h, const AffineMap& map);
+
+}  // namespace qr2d::engine

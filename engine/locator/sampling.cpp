@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace qr2d::engine {
+
 namespace {
 
 // A module is 1 (dark) when its canvas pixel is 200 or below.
@@ -98,3 +100,5 @@ void QrSampleModules(const QrMappedCanvas& canvas, std::int32_t size, std::span<
                      const ProjectiveMap& map) {
   SampleThroughMap(QrCanvasThroughMap{canvas}, size, matrix, map);
 }
+
+}  // namespace qr2d::engine

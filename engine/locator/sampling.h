@@ -10,6 +10,8 @@
 #include "engine/locator/geometry.h"
 #include "engine/result.h"
 
+namespace qr2d::engine {
+
 // Ideal grid position of module column c and row r (9 units per module, v
 // growing upwards from the picture height h).
 constexpr std::int32_t QrGridU(std::int32_t c) { return 9 * c + 29; }
@@ -36,3 +38,5 @@ QrResult QrSampleModules(const QrMappedCanvas& canvas, std::int32_t size, std::s
                          QrPoint f1, std::int32_t s, float p);
 void QrSampleModules(const QrMappedCanvas& canvas, std::int32_t size, std::span<std::uint8_t> matrix,
                      const ProjectiveMap& map);
+
+}  // namespace qr2d::engine

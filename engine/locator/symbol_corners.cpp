@@ -3,6 +3,8 @@
 #include "engine/locator/sampling.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 // A transposed matrix swaps the symbol's top-right and bottom-left.
@@ -60,3 +62,5 @@ bool QrInsideCorners(const QrSymbolCorners& c, QrPointF p) {
   }
   return positive == 0 || negative == 0;
 }
+
+}  // namespace qr2d::engine

@@ -8,6 +8,8 @@
 #include "engine/locator/homography.h"
 #include "engine/locator/workspace.h"
 
+namespace qr2d::engine {
+
 // Top-left, top-right, bottom-right, bottom-left of the symbol as read, in
 // picture pixels with y down as displayed.
 using QrSymbolCorners = std::array<QrPointF, 4>;
@@ -21,3 +23,5 @@ QrSymbolCorners QrGridCorners(const QrHomography& map, int size, bool mirrored);
 
 // Whether p lies inside the quadrilateral of the corners.
 bool QrInsideCorners(const QrSymbolCorners& corners, QrPointF p);
+
+}  // namespace qr2d::engine

@@ -7,6 +7,8 @@
 #include "engine/bch.h"
 #include "engine/tables.h"
 
+namespace qr2d::engine {
+
 namespace {
 
 struct Vec {
@@ -550,3 +552,5 @@ void QrSampleGridByCells(const QrGreyPicture& pic, const QrHomography& map, int 
       matrix[static_cast<std::size_t>(r) * size + c] = pic.DarkAtPoint(p.x, p.y) ? 1 : 0;
     }
 }
+
+}  // namespace qr2d::engine

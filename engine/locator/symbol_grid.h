@@ -14,6 +14,8 @@
 #include "engine/locator/grey_picture.h"
 #include "engine/locator/homography.h"
 
+namespace qr2d::engine {
+
 // What the three finders say about the symbol before a version is chosen.
 struct QrGridGuess {
   QrFinderTriple finders;
@@ -77,3 +79,5 @@ void QrSampleGridByCells(const QrGreyPicture& picture, const QrHomography& map, 
 // size * size sample positions row by row.
 void QrSampleGrid(const QrGreyPicture& picture, const QrHomography& map, int size, std::span<std::uint8_t> matrix,
                   std::vector<QrPointF>* centres = nullptr);
+
+}  // namespace qr2d::engine

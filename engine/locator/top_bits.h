@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace qr2d::engine {
+
 // Bit i set where p[i] has its top bit set, i < 64.
 inline std::uint64_t QrTopBits64(const std::uint8_t* p) {
   std::uint64_t bits = 0;
@@ -21,3 +23,5 @@ inline std::uint64_t QrTopBits64(const std::uint8_t* p) {
 #endif
   return bits;
 }
+
+}  // namespace qr2d::engine

@@ -5,6 +5,8 @@
 #include <new>
 #include <stdexcept>
 
+namespace qr2d::engine {
+
 QrResult QrPrepareWorkspace(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height) {
   const std::int64_t pixels = std::int64_t{width} * height;
   if (width < 1 || height < 1 || pixels > kQrMaxPicturePixels) return QR_ERR_MEMORY;
@@ -24,3 +26,5 @@ QrResult QrPrepareWorkspace(QrLocatorWorkspace& ws, std::int32_t width, std::int
   }
   return QR_OK;
 }
+
+}  // namespace qr2d::engine

@@ -10,6 +10,8 @@
 #include "engine/locator/geometry.h"
 #include "engine/result.h"
 
+namespace qr2d::engine {
+
 // One group of crossing pixels found by the finder search.
 struct FinderCluster {
   std::int32_t minX = 0;
@@ -54,3 +56,5 @@ struct QrLocatorWorkspace {
 // QR_ERR_MEMORY when they cannot be had or the picture is beyond
 // kQrMaxPicturePixels; the workspace stays usable either way.
 QrResult QrPrepareWorkspace(QrLocatorWorkspace& ws, std::int32_t width, std::int32_t height);
+
+}  // namespace qr2d::engine

@@ -7,6 +7,8 @@
 #include "res/resource.h"
 #include "support/dialog_fixture.h"
 
+using namespace qr2d::engine;
+
 class DialogHelpersTest : public QObject {
   Q_OBJECT
 

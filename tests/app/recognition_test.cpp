@@ -17,6 +17,8 @@
 #include "support/replay_fixture.h"
 #include "support/test_symbols.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 const QString kInitFailed = QStringLiteral("Video Capture Device Initialize Failed");

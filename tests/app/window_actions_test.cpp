@@ -33,6 +33,8 @@
 #include "support/dialog_fixture.h"
 #include "support/test_symbols.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 QImage ScreenImage(const DibImage& picture) {

@@ -11,6 +11,8 @@
 #include "support/dialog_fixture.h"
 #include "support/test_symbols.h"
 
+using namespace qr2d::engine;
+
 class WindowScreenshotTest : public QObject {
   Q_OBJECT
 

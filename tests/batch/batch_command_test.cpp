@@ -22,6 +22,8 @@
 #define QR2D_PROGRAM ""
 #endif
 
+using namespace qr2d::engine;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,6 +15,8 @@
 #include "support/frame_collector.h"
 #include "support/test_pictures.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr Bgr kRed{0, 0, 255}, kGreen{0, 255, 0}, kBlack{0, 0, 0}, kWhite{255, 255, 255};

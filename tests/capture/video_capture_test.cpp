@@ -15,6 +15,8 @@
 #include "support/scripted_device.h"
 #include "support/test_pictures.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 BITMAPINFOHEADER HeaderOf(const DibImage& image) { return ParseBitmapInfoHeader(image.block); }

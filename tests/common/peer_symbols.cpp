@@ -8,6 +8,8 @@
 #include "engine/encoder.h"
 #include "engine/tables.h"
 
+using namespace qr2d::engine;
+
 namespace qrtest {
 
 std::optional<Symbol> EncodeOurs(const std::string& data, int level, int codingType) {

@@ -8,6 +8,8 @@
 #include "engine/read_symbol.h"
 #include "text/segment_text.h"
 
+using namespace qr2d::engine;
+
 namespace qrtest {
 
 std::optional<std::string> ReadOurs(const render::Picture& p, std::int32_t& code) {

@@ -6,6 +6,8 @@
 
 #include "text/append_report.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

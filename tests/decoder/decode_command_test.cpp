@@ -15,6 +15,8 @@
 #include "support/peer_tools.h"
 #include "support/symbol_fixture.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 std::string Qr2d() {

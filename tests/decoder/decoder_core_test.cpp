@@ -9,6 +9,8 @@
 #include "engine/gf_rs.h"
 #include "support/symbol_fixture.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 // Collects the engine's report texts of the calling thread.

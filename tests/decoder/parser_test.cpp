@@ -8,6 +8,8 @@
 #include "engine/decoder.h"
 #include "engine/parser.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr int kIndicatorM = 0;

@@ -16,6 +16,8 @@
 #include "text/structured_append.h"
 #include "text/symbol_facts.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr const char* kSegnoPython = "/usr/bin/python3";  // Debian's, where python3-segno installs

@@ -9,6 +9,8 @@
 #include "support/peer_tools.h"
 #include "text/segment_text.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 struct Case {

@@ -12,6 +12,8 @@
 #include "support/symbol_fixture.h"
 #include "text/segment_text.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr std::string_view kAlnum = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";

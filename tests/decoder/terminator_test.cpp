@@ -17,6 +17,8 @@
 #include "engine/parser.h"
 #include "support/symbol_fixture.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr char kAlnumSet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";

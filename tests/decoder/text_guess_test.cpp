@@ -8,6 +8,8 @@
 #include "text/byte_text_guess.h"
 #include "text/charset.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 std::span<const std::uint8_t> AsBytes(const std::string& s) {

@@ -11,6 +11,8 @@
 #include "text/segment_text.h"
 #include "text/structured_append.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 std::string Text(const Bytes& stream) {

@@ -10,6 +10,8 @@
 #include "engine/gf_rs.h"
 #include "engine/tables.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

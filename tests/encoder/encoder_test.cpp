@@ -12,6 +12,8 @@
 #include "engine/layout.h"
 #include "engine/segments.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -17,6 +17,8 @@
 #include "engine/penalty.h"
 #include "engine/segments.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

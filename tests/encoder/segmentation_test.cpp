@@ -18,6 +18,8 @@
 #include "text/text_encoding.h"
 #include "text/text_units.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -9,6 +9,8 @@
 
 #include "engine/encoder.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -15,6 +15,8 @@
 #include "image/bmp_file.h"
 #include "image/png_file.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace qr2d::engine;
+
 namespace {
 
 std::string Bits(std::span<const std::uint8_t> a) {

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

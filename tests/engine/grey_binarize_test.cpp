@@ -10,6 +10,8 @@
 #include "engine/locator/binarize_bit_rows.h"
 #include "engine/locator/finder_bits.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 TEST(GreyBinarize, GreyLevelsGiveTheBinaryPictureOfTheirBgrForm) {

@@ -8,6 +8,8 @@
 #include "engine/isa.h"
 #include "engine/locator/binarize_paths.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 bool Same(const QrIsa& a, const QrIsa& b) {

@@ -5,6 +5,8 @@
 #include <numeric>
 #include <vector>
 
+using namespace qr2d::engine;
+
 namespace {
 
 std::vector<std::uint8_t> Map(int version) {

@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+using namespace qr2d::engine;
+
 namespace {
 
 TEST(Tables, ResultCodesHaveTheirValues) {

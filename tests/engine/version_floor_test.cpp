@@ -10,6 +10,8 @@
 #include "engine/encoder.h"
 #include "engine/version_floor.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 struct ModeCase {

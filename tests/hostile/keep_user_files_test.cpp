@@ -20,6 +20,8 @@
 #include "support/hostile_files.h"
 #include "support/run_program.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr rlim_t kSizeLimit = 100;  // bytes a process of the test may write into one file

@@ -23,6 +23,8 @@
 #include "support/hostile_pictures.h"
 #include "support/run_program.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr int kPhotoWidth = 3264, kPhotoHeight = 2448;  // 8 megapixels

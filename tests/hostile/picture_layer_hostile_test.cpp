@@ -15,6 +15,8 @@
 #include "support/jpeg_writer.h"
 #include "support/run_program.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 struct Message {

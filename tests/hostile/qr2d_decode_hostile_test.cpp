@@ -13,6 +13,8 @@
 #include "support/run_program.h"
 #include "text/result_text.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr int kExitNotDecoded = 1;

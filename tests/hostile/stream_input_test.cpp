@@ -17,6 +17,8 @@
 #include "support/hostile_files.h"
 #include "support/run_program.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 // Writes bytes into a FIFO or a pipe on its own thread and closes it; a

@@ -6,6 +6,8 @@
 #include "image/bmp_file.h"
 #include "support/fixtures.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 Bytes GreyRampTable(std::size_t entries) {

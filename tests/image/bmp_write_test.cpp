@@ -5,6 +5,8 @@
 #include "image/bmp_file.h"
 #include "support/fixtures.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 std::uint32_t Get32(const Bytes& b, std::size_t at) {

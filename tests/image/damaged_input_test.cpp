@@ -8,6 +8,8 @@
 #include "image/picture_file.h"
 #include "support/fixtures.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 std::vector<Bytes> GoodFiles() {

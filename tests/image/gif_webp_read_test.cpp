@@ -18,6 +18,8 @@
 #include "image/webp_file.h"
 #include "support/fixtures.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 // The colour of pixel (x, y), y from the top, in both formats' pictures.

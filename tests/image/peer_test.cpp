@@ -7,6 +7,8 @@
 #include "support/fixtures.h"
 #include "support/peer_tools.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 const std::string kText = "Talmora 2D";

@@ -18,6 +18,8 @@
 #include "image/picture_dimensions.h"
 #include "support/fixtures.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 int AppendGifBytes(GifFileType* gif, const GifByteType* data, int length) {

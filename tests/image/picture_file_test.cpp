@@ -10,6 +10,8 @@
 #include "support/fixtures.h"
 #include "support/message_log.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 Bytes SmallJpeg() {

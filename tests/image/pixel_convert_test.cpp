@@ -6,6 +6,8 @@
 
 #include "image/pixel_convert.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

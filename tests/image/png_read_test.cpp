@@ -9,6 +9,8 @@
 #include "support/fixtures.h"
 #include "support/message_log.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 struct Variant {

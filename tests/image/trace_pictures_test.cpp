@@ -6,6 +6,8 @@
 #include "image/trace_pictures.h"
 #include "support/fixtures.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 // A 60 x 40 binary picture (its bottom row dark), four candidates of which the

@@ -17,6 +17,8 @@
 #include "support/process.h"
 #include "text/charset.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 namespace fs = std::filesystem;

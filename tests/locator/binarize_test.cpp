@@ -16,6 +16,8 @@
 #include "engine/locator/binarize_grey.h"
 #include "engine/locator/binarize_grey_sums.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 // A binary picture from text rows, first string = stored row 0; '#' dark.

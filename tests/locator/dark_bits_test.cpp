@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+using namespace qr2d::engine;
+
 TEST(DarkBits, DispatchedCopyMatchesThePlainOne) {
   std::mt19937 rng(64);
   std::vector<std::uint8_t> row(64);

@@ -15,6 +15,8 @@
 #include "support/render.h"
 #include "support/symbols.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 render::Picture ReadBack(const std::filesystem::path& path) {

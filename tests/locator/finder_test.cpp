@@ -15,6 +15,8 @@
 #include "support/binary_picture.h"
 #include "support/symbols.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr int kModule = 6;

@@ -12,6 +12,8 @@
 #include "support/render.h"
 #include "support/symbols.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 struct Case {

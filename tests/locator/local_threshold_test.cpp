@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+using namespace qr2d::engine;
+
 namespace {
 
 std::vector<std::uint8_t> Reference(const QrGreyPicture& g, QrThresholdReach reach) {

@@ -11,6 +11,8 @@
 #include "support/render.h"
 #include "support/symbols.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 struct Report {

@@ -10,6 +10,8 @@
 #include "engine/locator/fit.h"
 #include "engine/locator/matrix.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 std::vector<float> Identity(int n) {

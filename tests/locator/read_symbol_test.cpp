@@ -19,6 +19,8 @@
 #include "support/symbols.h"
 #include "text/segment_text.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 struct Read {

@@ -11,6 +11,8 @@
 
 #include "engine/locator/binarize.h"
 
+using namespace qr2d::engine;
+
 TEST(FixedPoint, RoundsHalfAwayFromZeroAndKeepsOneBelowOne) {
   struct Case {
     float a;

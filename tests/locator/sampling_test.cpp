@@ -10,6 +10,8 @@
 #include "support/binary_picture.h"
 #include "support/symbols.h"
 
+using namespace qr2d::engine;
+
 TEST(SampleGrid, ReadsAnUprightVersion1Symbol) {
   const TestSymbol s = EncodeVersion(1, 1);
   const int m = 5, margin = 20;

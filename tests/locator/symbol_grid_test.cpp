@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+using namespace qr2d::engine;
+
 TEST(SymbolGridSampling, EveryModuleWhereTheMapPutsItsCentre) {
   std::mt19937 rng(41);
   std::uniform_real_distribution<double> unit(-1, 1);

@@ -11,6 +11,8 @@
 #include "engine/penalty.h"
 #include "engine/penalty_packed.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 int PackedTotal(int size, const std::vector<std::uint8_t>& m) {

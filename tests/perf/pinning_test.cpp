@@ -18,6 +18,8 @@
 #include "engine/penalty.h"
 #include "tests/locator/support/render.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -14,6 +14,8 @@
 #include "engine/locator/binarize.h"
 #include "engine/locator/rectify.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 std::vector<std::uint8_t> Reference(const std::vector<std::uint8_t>& source, std::int32_t w, std::int32_t h,

@@ -26,6 +26,8 @@
 #include "support/case_table.h"
 #include "support/clean_symbols.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using clean::Built;

@@ -15,6 +15,8 @@
 #include "app/message_box.h"
 #include "image/dib_image.h"
 
+using namespace qr2d::engine;
+
 // Bound of every wait for the camera or the timer; reached only when the
 // code under test is broken.
 inline constexpr int kPatienceMs = 30000;

@@ -19,6 +19,8 @@
 #include "text/text_encoding.h"
 #include "text/text_units.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 std::vector<std::uint8_t> EncodeMatrix(const std::string& text, int codingType, int& size) {

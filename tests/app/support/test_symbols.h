@@ -11,6 +11,8 @@
 
 #include "image/dib_image.h"
 
+using namespace qr2d::engine;
+
 // The symbol of text as the encoder dialog would save it: byte mode (or the
 // coding type given), level M, moduleSize pixels a module, white margin.
 DibImage SymbolPicture(const std::string& text, int moduleSize = 4, int codingType = 4);

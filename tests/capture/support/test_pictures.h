@@ -9,6 +9,8 @@
 
 #include "image/dib_image.h"
 
+using namespace qr2d::engine;
+
 struct Bgr {
   std::uint8_t b, g, r;
 };

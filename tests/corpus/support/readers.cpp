@@ -8,6 +8,8 @@
 
 #include "image/png_writer.h"
 
+using namespace qr2d::engine;
+
 namespace corpus {
 namespace {
 

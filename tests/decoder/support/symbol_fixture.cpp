@@ -4,6 +4,8 @@
 #include "engine/gf_rs.h"
 #include "engine/layout.h"
 
+using namespace qr2d::engine;
+
 BitStream& BitStream::Put(std::uint32_t value, int bits) {
   for (int i = bits - 1; i >= 0; --i) bits_.push_back(static_cast<std::uint8_t>((value >> i) & 1u));
   return *this;

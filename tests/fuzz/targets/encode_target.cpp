@@ -12,6 +12,8 @@
 #include "targets/fuzz_check.h"
 #include "targets/fuzz_targets.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr std::size_t kHeader = 3;

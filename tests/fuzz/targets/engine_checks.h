@@ -8,6 +8,8 @@
 #include "engine/result.h"
 #include "engine/tables.h"
 
+using namespace qr2d::engine;
+
 // True for QR_OK and every QR_ERR_ code: a failure is always one of them.
 bool FuzzIsResultCode(QrResult rc);
 

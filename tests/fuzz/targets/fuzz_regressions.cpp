@@ -4,6 +4,8 @@
 #include "support/hostile_pictures.h"
 #include "targets/fuzz_check.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 // A BMP header claiming width x height, with no pixels after it.

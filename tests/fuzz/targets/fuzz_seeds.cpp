@@ -16,6 +16,8 @@
 #include "support/jpeg_writer.h"
 #include "targets/fuzz_check.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

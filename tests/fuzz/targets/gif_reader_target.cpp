@@ -5,6 +5,8 @@
 #include "targets/fuzz_targets.h"
 #include "targets/picture_checks.h"
 
+using namespace qr2d::engine;
+
 bool FuzzGifReader(FuzzInput input) {
   DibImage image;
   std::string error;

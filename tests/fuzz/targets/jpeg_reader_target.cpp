@@ -12,6 +12,8 @@
 #include "targets/fuzz_targets.h"
 #include "targets/picture_checks.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 // Each input is read four times; with pictures of at most 512 x 512 pixels

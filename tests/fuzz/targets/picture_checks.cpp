@@ -4,6 +4,8 @@
 #include "image/picture_limits.h"
 #include "targets/fuzz_check.h"
 
+using namespace qr2d::engine;
+
 void FuzzCheckDibImage(const DibImage& image) {
   FuzzCheck(!image.Empty());
   const std::int64_t w = image.Width();

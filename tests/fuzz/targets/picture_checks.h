@@ -4,6 +4,8 @@
 #include "image/dib_image.h"
 #include "targets/fuzz_targets.h"
 
+using namespace qr2d::engine;
+
 // A DibImage that a reader returned: a 24-bit picture within the limits whose
 // block holds every pixel row.
 void FuzzCheckDibImage(const DibImage& image);

@@ -4,6 +4,8 @@
 #include "targets/fuzz_targets.h"
 #include "targets/picture_checks.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 void CheckMessage(PictureMessageKind, const char* caption, const char* text) {

@@ -18,6 +18,8 @@
 #include "targets/fuzz_targets.h"
 #include "tests/locator/support/render.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 constexpr std::size_t kHeader = 6;

@@ -9,6 +9,8 @@
 #include "image/png_file.h"
 #include "support/hostile_pictures.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Maker = std::function<void(const std::filesystem::path&)>;

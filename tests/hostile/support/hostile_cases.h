@@ -11,6 +11,8 @@
 #include "image/picture_file.h"
 #include "support/hostile_files.h"
 
+using namespace qr2d::engine;
+
 struct HostileCase {
   std::string name;  // the test's name
   std::string file;  // the name in the scratch folder

@@ -13,6 +13,8 @@
 #include "engine/encoder.h"
 #include "image/symbol_bitmap.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 void Put(Bytes& b, std::size_t at, std::uint32_t v, int n) {

@@ -10,6 +10,8 @@
 
 #include "image/dib_image.h"
 
+using namespace qr2d::engine;
+
 using Bytes = std::vector<std::uint8_t>;
 
 // A BMP file laid out as described; pixelOffset 0 means right after the

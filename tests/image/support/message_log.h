@@ -6,6 +6,8 @@
 
 #include "image/picture_messages.h"
 
+using namespace qr2d::engine;
+
 struct LoggedMessage {
   PictureMessageKind kind;
   std::string caption;

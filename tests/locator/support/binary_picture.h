@@ -9,6 +9,8 @@
 #include "engine/locator/alignment.h"
 #include "engine/locator/workspace.h"
 
+using namespace qr2d::engine;
+
 struct BinaryPicture {
   std::int32_t width = 0;
   std::int32_t height = 0;

@@ -9,6 +9,8 @@
 #include "image/dib_image.h"
 #include "support/render.h"
 
+using namespace qr2d::engine;
+
 DibImage ToDibImage(const render::Picture& picture);
 render::Picture FromDibImage(const DibImage& image);
 

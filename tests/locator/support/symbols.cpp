@@ -10,6 +10,8 @@
 #include "engine/encoder.h"
 #include "text/segment_text.h"
 
+using namespace qr2d::engine;
+
 Bytes PatternBytes(std::size_t length, unsigned seed) {
   std::mt19937 rng(seed);
   Bytes b(length);

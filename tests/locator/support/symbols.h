@@ -12,6 +12,8 @@
 #include "engine/result.h"
 #include "support/render.h"
 
+using namespace qr2d::engine;
+
 using Bytes = std::vector<std::uint8_t>;
 
 struct TestSymbol {

@@ -15,6 +15,8 @@
 #include "engine/read_symbol.h"
 #include "tests/locator/support/render.h"
 
+using namespace qr2d::engine;
+
 namespace {
 std::atomic<long> allocations{0};
 }  // namespace
