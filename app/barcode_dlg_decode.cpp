@@ -23,8 +23,10 @@
 #include "capture/video_capture.h"
 #include "engine/decoder.h"
 #include "engine/read_symbol.h"
+#include "image/any_picture.h"
 #include "image/bmp_file.h"
 #include "image/picture_file.h"
+#include "image/picture_kind.h"
 #include "res/resource.h"
 #include "text/append_report.h"
 #include "text/result_text.h"
@@ -42,7 +44,7 @@ constexpr const char* kStatusStep = " > ";
 constexpr const char* kCorrectedPrefix = "Decoding:  Corrected ";
 constexpr const char* kCorrectedSuffix = " bad models";
 constexpr const char* kNoImageText = " No Image Data Yet !";
-const QString kImageFilter = QStringLiteral("Image Files (*.bmp *.jpg *.jpeg *.png);;All Files (*)");
+const QString kImageFilter = QStringLiteral("Image Files (*.bmp *.jpg *.jpeg *.png *.gif *.webp);;All Files (*)");
 
 std::filesystem::path FilePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -324,17 +326,22 @@ bool CBarcodeDlg::LoadPicture(const QString& path) {
     return false;
   };
 
-  // The picture layer picks the reader (PNG by its first bytes, ".bmp"
-  // in any case, JPEG otherwise). What the readers say is told in one box
-  // with the failure, or in the log when the picture was read after all.
+  // The picture layer picks the reader, as for qr2d decode (GIF, WebP and
+  // PNG by their first bytes, ".bmp" in any case, JPEG otherwise). What the
+  // readers say is told in one box with the failure, or in the log when the
+  // picture was read after all.
   auto picture = std::make_unique<DibImage>();
   QStringList details;
   const PictureMessageCallback messages = [&details](PictureMessageKind, const char* caption, const char* text) {
     details << QString::fromUtf8(caption) + QStringLiteral(": ") + QString::fromLocal8Bit(text);
   };
-  const PictureReadResult read = ReadPictureFile(FilePath(path), *picture, messages);
-  if (!read.Ok()) {
-    QString text = QString::fromUtf8(PictureReadStatusText(read.status));
+  const AnyPictureRead any = ReadAnyPictureFile(FilePath(path), *picture, messages);
+  const PictureReadResult& read = any.picture;
+  if (!any.Ok()) {
+    const QString kind = QString::fromUtf8(PictureKindName(any.kind));
+    QString text = any.unsupported      ? kind + QStringLiteral(" pictures are not supported (BMP, JPEG, PNG, GIF and WebP are)")
+                   : !any.error.empty() ? kind + QStringLiteral(": ") + QString::fromStdString(any.error)
+                                        : QString::fromUtf8(PictureReadStatusText(read.status));
     if (!details.isEmpty()) text += QLatin1Char('\n') + details.join(QLatin1Char('\n'));
     return failed(text);
   }

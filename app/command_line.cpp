@@ -26,7 +26,7 @@ CommandLineResult ParseCommandLine(int argc, char** argv) {
           },
           "", "finite"))
       ->needs(oneShot);
-  app.add_option("PICTURE", options.picturePath, "BMP or JPEG picture to decode at start");
+  app.add_option("PICTURE", options.picturePath, "picture to decode at start (BMP, JPEG, PNG, GIF, WebP)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -16,6 +16,10 @@
 // back as an Error value.
 #pragma once
 
+#if __cplusplus < 202002L
+#error "qr2d.h needs C++20 or later (-std=c++20)"
+#endif
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -123,10 +127,10 @@ struct ImageView {
   RowOrder rowOrder = RowOrder::TopDown;
 
   ImageView() = default;
-  ImageView(const void* pixels, std::size_t size, int width, int height, PixelFormat format,
-            std::size_t stride = 0, RowOrder rowOrder = RowOrder::TopDown)
-      : data(static_cast<const std::uint8_t*>(pixels)), size(size), width(width), height(height),
-        stride(stride), format(format), rowOrder(rowOrder) {}
+  ImageView(const void* pixels, std::size_t bytes, int columns, int rows, PixelFormat pixelFormat,
+            std::size_t rowBytes = 0, RowOrder order = RowOrder::TopDown)
+      : data(static_cast<const std::uint8_t*>(pixels)), size(bytes), width(columns), height(rows),
+        stride(rowBytes), format(pixelFormat), rowOrder(order) {}
 
   // The stride in effect: stride, or the tight one when it is 0.
   std::size_t rowStride() const { return stride != 0 ? stride : static_cast<std::size_t>(width) * bytesPerPixel(format); }

@@ -148,6 +148,9 @@ void StillRoadTest::loadFailureKeepsThePicture_data() {
   QTest::newRow("not a JPEG: no reader runs") << "text.jpg" << QByteArray(80, 'x') << "Unknow File Format";
   QTest::newRow("a text file opened as a picture") << "notes.txt" << QByteArray("shopping list\n")
                                                    << "Unknow File Format";
+  QTest::newRow("a TIFF picture: named, not read") << "scan.tif" << QByteArray("II*\0", 4) + QByteArray(60, '\0')
+                                                  << "TIFF pictures are not supported (BMP, JPEG, PNG, GIF and WebP are)";
+  QTest::newRow("a GIF cut short") << "cut.gif" << QByteArray("GIF89a\x10\0", 8) << "GIF: No screen descriptor detected";
 }
 
 void StillRoadTest::loadFailureKeepsThePicture() {
