@@ -37,11 +37,11 @@ Result<QrPixels> EnginePixels(const ImageView& view, std::vector<std::uint8_t>& 
     const auto stride = static_cast<std::ptrdiff_t>(view.rowStride());
     const bool bottomUp = view.rowOrder == RowOrder::BottomUp;
     const std::uint8_t* top = bottomUp ? view.data + (view.height - 1) * stride : view.data;
-    return QrPixels{top, view.width, view.height, QrPixelKind::kGrey, bottomUp ? -stride : stride};
+    return QrPixels{top, view.width, view.height, QrPixelKind::kGrey, bottomUp ? -stride : stride, {}};
   }
   if (IsGrey(view)) {
     ToBottomUpGrey(view, buffer);
-    return QrPixels{buffer.data(), view.width, view.height, QrPixelKind::kGrey, 0};
+    return QrPixels{buffer.data(), view.width, view.height, QrPixelKind::kGrey, 0, {}};
   }
   std::span<std::uint8_t> firstPass;
   if (QrFirstPassPlaneOf(engine, view.width, view.height, firstPass) != QR_OK) return Error::OutOfMemory;
