@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -348,7 +347,7 @@ void AddDecodeCommand(CLI::App& app, UsageWords& words) {
                               "read alone)")
                   ->type_name("N")
                   ->default_val(kDefaultBatchPixelBudget)
-                  ->check(CLI::Range(std::int64_t{1}, std::numeric_limits<std::int64_t>::max())),
+                  ->check(CLI::PositiveNumber),
               "a number of pixels, 1 or more");
   CLI::Option* trace = words.Needs(
       cmd->add_option("--trace", options->traceDir,

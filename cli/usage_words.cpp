@@ -85,9 +85,14 @@ std::string UsageWords::Message(const CLI::App& app, const CLI::Error& error,
 }
 
 std::optional<std::string> UnknownCommand(const CLI::App& app, int argc, const char* const* argv) {
-  if (argc < 2 || argv[1][0] == '-') return std::nullopt;
+  if (argc < 2) return std::nullopt;
   const std::string given = argv[1];
+  if (!given.empty() && given.front() == '-') {
+    if (given == "--" || app.get_option_no_throw(given.substr(0, given.find('='))) != nullptr) return std::nullopt;
+    return app.get_name() + " has no option " + given + " (options follow the command: " + CommandList(app) + ")";
+  }
   for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
     if (command->get_name() == given) return std::nullopt;
-  return app.get_name() + ": " + given + " is not a command; use " + CommandList(app);
+  return app.get_name() + ": " + (given.empty() ? std::string("an empty argument") : given) +
+         " is not a command; use " + CommandList(app);
 }

@@ -23,6 +23,6 @@ class UsageWords {
   std::map<const CLI::Option*, std::string> needs_;
 };
 
-// A first argument that names no command of app, in words; nothing when the
-// command line starts with a command or an option.
+// A first argument that is neither a command nor an option of app, in words;
+// nothing when the command line starts with one.
 std::optional<std::string> UnknownCommand(const CLI::App& app, int argc, const char* const* argv);

@@ -30,7 +30,9 @@ class UsageErrors(Qr2dTest):
             (["scan", "--timeout", "soon"], "qr2d scan: --timeout needs a number of seconds, 0 or more, not soon"),
             (["encod", "x"], "qr2d: encod is not a command; use encode, decode or scan"),
             (["decoder", "x.png"], "qr2d: decoder is not a command; use encode, decode or scan"),
+            ([""], "qr2d: an empty argument is not a command; use encode, decode or scan"),
             ([], "qr2d needs a command: encode, decode or scan"),
+            (["-l", "H", "encode", "x"], "qr2d has no option -l (options follow the command: encode, decode or scan)"),
         ]
         for args, line in cases:
             with self.subTest(args=args):
