@@ -12,65 +12,36 @@
 #include <thread>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "cli/bounded_read.h"
 #include "cli/decode_modes_output.h"
+#include "cli/decode_report.h"
 #include "cli/input_file.h"
 #include "cli/ordered_parallel.h"
 #include "cli/pixel_budget.h"
 #include "cli/shown_name.h"
 #include "cli/picture_walk.h"
-#include "cli/symbol_json.h"
 #include "engine/read_symbol.h"
 #include "image/any_picture.h"
 #include "image/picture_dimensions.h"
-#include "text/result_text.h"
-#include "text/segment_text.h"
 
 using namespace qr2d::engine;
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-// The statuses of plain qr2d decode.
-constexpr int kExitDecoded = 0;
-constexpr int kExitNotDecoded = 1;
-constexpr int kExitNoPicture = 2;
-constexpr int kExitMissing = 3;
-constexpr int kExitFolder = 4;
-constexpr int kExitUnreadable = 5;
-constexpr int kExitUnsupported = 6;
-
 // Items in flight per thread: enough that a slow picture does not idle the
 // others, few enough that waiting results stay small.
 constexpr std::size_t kWindowPerThread = 4;
 
-// What one picture gave: its line and anything the readers said.
+// What one picture gave: its report, after anything its reader said.
 struct Outcome {
-  std::string line;
-  std::string messages;  // for standard error
-  int status = kExitDecoded;
-  std::vector<std::vector<std::uint8_t>> streams;  // each symbol's segment stream, for structured append
+  std::string messages;  // the reader's, for standard error
+  FileReport report;
 };
 
-std::string Line(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-Outcome Failure(const std::string& file, QrResult code) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(code));
-  return {Line({{"file", file}, {"ok", false}, {"code", hex}, {"message", QrResultMessage(code)}}), {},
-          kExitNotDecoded, {}};
-}
-
-// A file that gave no picture, with its status; its words go to standard
-// error unless quiet.
+// A file that gave no picture, with its status.
 Outcome Unreadable(const BatchDecodeOptions& options, const std::string& file, const std::string& text, int status,
                    std::string messages = {}) {
-  if (!options.quiet) messages += ShownName(file, stderr) + ": " + text + "\n";
-  return {Line({{"file", file}, {"ok", false}, {"message", text}}), options.quiet ? std::string() : std::move(messages),
-          status, {}};
+  return {std::move(messages), ReportUnreadable(options.form, file, text, status)};
 }
 
 // The pixels a read may allocate: what the header claims, within the limit
@@ -111,7 +82,7 @@ Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, Pix
     return Unreadable(options, entry.path, "is a FIFO or a device, not read while walking a folder", kExitUnreadable);
   std::string messages;
   const PictureMessageCallback collect = [&](PictureMessageKind, const char* caption, const char* text) {
-    if (!options.quiet) messages += ShownName(entry.path, stderr) + ": " + caption + ": " + text + "\n";
+    if (!options.form.quiet) messages += ShownName(entry.path, stderr) + ": " + caption + ": " + text + "\n";
   };
   std::string problem;
   std::optional<std::string> stream;
@@ -146,18 +117,11 @@ Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, Pix
     return Unreadable(options, entry.path, PictureReadText(read.picture), kExitNoPicture, std::move(messages));
   const QrResult rc =
       QrReadSymbols(workspace, image.Pixels().data(), image.Width(), image.Height(), kQrOutputText, symbols);
-  if (rc != QR_OK) return Failure(entry.path, rc);
-  Json all = Json::array();
+  std::vector<DecodedSymbol> decoded;
+  if (rc != QR_OK) decoded.push_back({rc, {}, {}, std::nullopt});
   for (const QrSymbolRead& s : symbols)
-    if (const auto segments = SplitSegmentStream(std::span(s.output.data(), static_cast<std::size_t>(s.length))))
-      all.push_back(SymbolJson(s.info, *segments, s.corners));
-  if (all.empty()) return Failure(entry.path, QR_ERR_UNDEFINED);
-  Json record = {{"file", entry.path}, {"ok", true}};
-  record.update(all.front());
-  if (all.size() > 1) record["symbols"] = all;
-  Outcome outcome{Line(record), std::move(messages), kExitDecoded, {}};
-  for (const QrSymbolRead& s : symbols) outcome.streams.emplace_back(s.output.begin(), s.output.begin() + s.length);
-  return outcome;
+    decoded.push_back({QR_OK, s.info, std::vector<std::uint8_t>(s.output.begin(), s.output.begin() + s.length), s.corners});
+  return {std::move(messages), ReportSymbols(options.form, entry.path, decoded)};
 }
 
 // "qr2d: 1234 pictures, 1200 read, 85.3/s" on one terminal line, at most
@@ -206,7 +170,7 @@ class Progress {
 
 int RunBatchDecode(const BatchDecodeOptions& options) {
   const auto usage = [&options](const std::string& text) {
-    if (!options.quiet) std::fprintf(stderr, "qr2d decode: %s\n", text.c_str());
+    if (!options.form.quiet) std::fprintf(stderr, "qr2d decode: %s\n", text.c_str());
     return kExitNoPicture;  // a usage error
   };
   if (!options.refused.empty()) return usage(options.refused + " reads single pictures, not a batch (-j, -r)");
@@ -223,15 +187,18 @@ int RunBatchDecode(const BatchDecodeOptions& options) {
       [&walk] { return walk.Next(); },
       [&](const WalkEntry& entry, int) { return std::pair{entry.path, DecodeOne(options, entry, budget)}; },
       [&](std::pair<std::string, Outcome>&& done) {
-        Outcome& o = done.second;
-        for (const auto& stream : o.streams) parts.Take(done.first, stream);
-        if (!o.messages.empty()) progress.Interrupt(), std::fputs(o.messages.c_str(), stderr);
-        std::fputs(o.line.c_str(), stdout);
-        std::fputc('\n', stdout);
-        status = std::max(status, o.status);
-        progress.Count(o.status);
+        const Outcome& o = done.second;
+        const FileReport& report = o.report;
+        for (const auto& stream : report.parts) parts.Take(done.first, stream);
+        if (!o.messages.empty() || !report.err.empty()) {
+          progress.Interrupt();
+          std::fputs((o.messages + report.err).c_str(), stderr);
+        }
+        std::fwrite(report.out.data(), 1, report.out.size(), stdout);  // a text may hold zero bytes
+        status = std::max(status, report.status);
+        progress.Count(report.status);
       },
       threads, kWindowPerThread * static_cast<std::size_t>(threads));
   progress.Finish();
-  return std::max(status, parts.Finish(true));
+  return std::max(status, parts.Finish(options.form.json));
 }

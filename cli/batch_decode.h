@@ -1,7 +1,8 @@
 // qr2d decode over many pictures at once: folders walked, pictures read by
-// several threads, one JSON line per picture in input order.
+// several threads, the results in input order as qr2d decode prints them.
 #pragma once
 
+#include "cli/decode_report.h"
 #include "image/picture_limits.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct BatchDecodeOptions {
   bool recursive = false;
   int jobs = 0;  // threads; 0 for one per core
   std::string refused;  // an option of single pictures given as well ("--raw"): a usage error
-  bool quiet = false;   // -q: no messages on standard error
+  DecodeForm form;       // --json, -q, lines named; --raw is refused
   PictureLimits limits;  // --max-pixels
   std::int64_t pixelBudget = kDefaultBatchPixelBudget;  // --pixel-budget
 };

@@ -1,8 +1,11 @@
-// The sub-commands of qr2d; each registers its options and its handler.
+// The sub-commands of qr2d; each registers its options, the words for what
+// each option takes, and its handler.
 #pragma once
 
 #include <CLI/CLI.hpp>
 
-void AddEncodeCommand(CLI::App& app);
-void AddDecodeCommand(CLI::App& app);
-void AddScanCommand(CLI::App& app);
+#include "cli/usage_words.h"
+
+void AddEncodeCommand(CLI::App& app, UsageWords& words);
+void AddDecodeCommand(CLI::App& app, UsageWords& words);
+void AddScanCommand(CLI::App& app, UsageWords& words);

@@ -1,4 +1,5 @@
-// qr2d decode: pictures (or 0/1 module matrices) to text, bytes or JSON.
+// qr2d decode: pictures (or 0/1 module matrices) to text, bytes or JSON; the
+// printing shared with the batch mode is decode_report's.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,22 +14,18 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "cli/batch_decode.h"
 #include "cli/bounded_read.h"
 #include "cli/commands.h"
 #include "cli/decode_modes_output.h"
+#include "cli/decode_report.h"
 #include "cli/input_file.h"
 #include "cli/shown_name.h"
-#include "cli/symbol_json.h"
 #include "engine/decoder.h"
 #include "engine/read_symbol.h"
 #include "image/any_picture.h"
 #include "image/trace_pictures.h"
 #include "text/result_text.h"
-#include "text/segment_text.h"
-#include "text/terminal_safe.h"
 
 using namespace qr2d::engine;
 
@@ -36,50 +33,35 @@ namespace {
 
 struct DecodeOptions {
   std::vector<std::string> files;
-  bool raw = false;
-  bool json = false;
+  DecodeForm form;  // --raw, --json, -q; several files named, a terminal's text escaped
   bool matrix = false;
   bool trace = false;
-  bool quiet = false;
   std::string traceDir;  // --trace: where the pictures of each stage go
   std::shared_ptr<AppendedParts> parts = std::make_shared<AppendedParts>();  // structured append, joined at the end
   PictureLimits limits;  // --max-pixels
-  bool named = false;    // several files: each line starts with its file's name
-  bool escaped = false;  // standard output is a terminal: control characters shown, not sent
   int jobs = -1;          // -j: a batch on this many threads (0: one per core)
   bool recursive = false;
   std::int64_t pixelBudget = kDefaultBatchPixelBudget;  // --pixel-budget: of a batch's pictures at once
 };
 
-// Exit statuses; a run reports the worst of its files.
-constexpr int kExitDecoded = 0;
-constexpr int kExitNotDecoded = 1;  // a picture without a symbol that decodes
-constexpr int kExitUsage = 2;       // bad options, or a file that is no picture or matrix we can read
-constexpr int kExitMissing = 3;
-constexpr int kExitFolder = 4;
-constexpr int kExitUnreadable = 5;
-constexpr int kExitUnsupported = 6;  // a picture format not read here
+constexpr int kExitUsage = kExitNoPicture;  // bad options too
 
 constexpr const char* kStdin = "-";
 
-// One decoded symbol, or the engine's failure.
-struct Decoded {
-  QrResult result = QR_OK;
-  QrSymbolInfo info;
-  std::vector<std::uint8_t> stream;  // the segment stream, terminator excluded
-  std::optional<QrSymbolCorners> corners;  // where a picture holds it
-};
-
-// A file's trouble on standard error, unless -q. Texts of the image layer
-// may begin with a space of their own.
-void PrintError(const DecodeOptions& options, const std::string& file, const std::string& text) {
-  if (options.quiet) return;
-  const std::string sep = !text.empty() && text.front() == ' ' ? ":" : ": ";
-  std::fprintf(stderr, "%s%s%s\n", ShownName(file, stderr).c_str(), sep.c_str(), text.c_str());
-}
+// More threads than any machine here has cores; a typing slip beyond it
+// would only start threads that wait.
+constexpr int kMaxJobs = 1024;
 
 void PrintUsageError(const DecodeOptions& options, const std::string& text) {
-  if (!options.quiet) std::fprintf(stderr, "qr2d decode: %s\n", text.c_str());
+  if (!options.form.quiet) std::fprintf(stderr, "qr2d decode: %s\n", text.c_str());
+}
+
+// A file's report written out; its structured-append parts kept for the end.
+int Emit(const DecodeOptions& options, const std::string& file, const FileReport& report) {
+  std::fwrite(report.err.data(), 1, report.err.size(), stderr);
+  std::fwrite(report.out.data(), 1, report.out.size(), stdout);  // a text may hold zero bytes
+  for (const std::vector<std::uint8_t>& part : report.parts) options.parts->Take(file, part);
+  return report.status;
 }
 
 std::span<const std::uint8_t> AsBytes(const std::string& s) {
@@ -120,8 +102,8 @@ std::vector<std::uint8_t> OutputBuffer() {
   return std::vector<std::uint8_t>(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText));
 }
 
-Decoded DecodeModules(const std::vector<std::uint8_t>& modules, int size) {
-  Decoded d;
+DecodedSymbol DecodeModules(const std::vector<std::uint8_t>& modules, int size) {
+  DecodedSymbol d;
   d.stream = OutputBuffer();
   std::int32_t length = static_cast<std::int32_t>(d.stream.size());
   d.result = QrDecodeMatrix(d.info, modules, size, kQrOutputText, d.stream.data(), length);
@@ -130,63 +112,20 @@ Decoded DecodeModules(const std::vector<std::uint8_t>& modules, int size) {
 }
 
 // Every symbol of the picture, the first pass's first; one failure when none.
-std::vector<Decoded> DecodePicture(QrDecodeWorkspace& ws, const DibImage& image, QrTrace* trace) {
+std::vector<DecodedSymbol> DecodePicture(QrDecodeWorkspace& ws, const DibImage& image, QrTrace* trace) {
   std::vector<QrSymbolRead> symbols;
   const QrResult rc =
       QrReadSymbols(ws, image.Pixels().data(), image.Width(), image.Height(), kQrOutputText, symbols, trace);
-  std::vector<Decoded> decoded;
-  if (rc != QR_OK) return {Decoded{rc, QrSymbolInfo{}, {}, std::nullopt}};
+  std::vector<DecodedSymbol> decoded;
+  if (rc != QR_OK) return {DecodedSymbol{rc, QrSymbolInfo{}, {}, std::nullopt}};
   for (const QrSymbolRead& s : symbols)
     decoded.push_back({QR_OK, s.info, std::vector<std::uint8_t>(s.output.begin(), s.output.begin() + s.length), s.corners});
   return decoded;
 }
 
-// Writes a decode's result in the chosen form; returns the file's exit status.
-int Report(const DecodeOptions& options, const std::string& file, const Decoded& d) {
-  const auto segments = d.result == QR_OK ? SplitSegmentStream(d.stream) : std::nullopt;
-  if (d.result != QR_OK || !segments) {
-    const QrResult code = d.result != QR_OK ? d.result : QR_ERR_UNDEFINED;
-    if (options.json) {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(code));
-      PrintJson({{"file", file}, {"ok", false}, {"code", hex}, {"message", QrResultMessage(code)}});
-    } else {
-      PrintError(options, file, QrResultText(code));
-    }
-    return kExitNotDecoded;
-  }
-  // A part of a structured-append message is shown joined, once all are read.
-  if (!options.raw && options.parts->Take(file, d.stream) && !options.json) return kExitDecoded;
-  if (options.raw) {
-    const std::string bytes = SegmentBytes(*segments);
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  } else if (options.json) {
-    nlohmann::ordered_json record = {{"file", file}, {"ok", true}};
-    record.update(SymbolJson(d.info, *segments, d.corners));
-    PrintJson(record);
-  } else {
-    std::string text = SegmentText(*segments);
-    if (options.escaped) text = EscapeForTerminal(text);
-    const std::string line = (options.named ? ShownName(file, stdout) + ": " : std::string()) + text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);  // the text may hold zero bytes
-  }
-  return kExitDecoded;
-}
-
-// A picture's symbols, each on a line (or a JSON object) of its own; raw,
-// the first symbol's bytes.
-int Report(const DecodeOptions& options, const std::string& file, const std::vector<Decoded>& symbols) {
-  if (options.raw) return Report(options, file, symbols.front());
-  int status = kExitDecoded;
-  for (const Decoded& d : symbols) status = std::max(status, Report(options, file, d));
-  return status;
-}
-
 // A file that cannot be read: the words for it, and its exit status.
 int ReportUnreadable(const DecodeOptions& options, const std::string& file, const std::string& text, int status) {
-  PrintError(options, file, text);
-  if (options.json) PrintJson({{"file", file}, {"ok", false}, {"message", text}});
-  return status;
+  return Emit(options, file, ReportUnreadable(options.form, file, text, status));
 }
 
 // A path's trouble before any reader opens it, or nothing.
@@ -217,7 +156,7 @@ int DecodeMatrixFile(const DecodeOptions& options, const std::string& file) {
     PrintUsageError(options, ShownName(file, stderr) + ": " + *problem);
     return kExitUsage;
   }
-  return Report(options, file, DecodeModules(modules, size));
+  return Emit(options, file, ReportSymbols(options.form, file, {DecodeModules(modules, size)}));
 }
 
 // The names of the trace files of each picture: its base name, with "-2",
@@ -281,7 +220,7 @@ int DecodePictureFile(const DecodeOptions& options, QrDecodeWorkspace& ws, const
   InputFile checked;
   if (const auto status = CheckPath(options, file, checked)) return *status;
   const PictureMessageCallback messages = [&options, &file](PictureMessageKind, const char* caption, const char* text) {
-    if (!options.quiet) std::fprintf(stderr, "%s: %s: %s\n", ShownName(file, stderr).c_str(), caption, text);
+    if (!options.form.quiet) std::fprintf(stderr, "%s: %s: %s\n", ShownName(file, stderr).c_str(), caption, text);
   };
   DibImage image;
   AnyPictureRead read;
@@ -304,7 +243,8 @@ int DecodePictureFile(const DecodeOptions& options, QrDecodeWorkspace& ws, const
                             kExitUsage);
   if (!read.picture.Ok()) return ReportUnreadable(options, file, PictureReadText(read.picture), kExitUsage);
   QrTrace trace;
-  const int status = Report(options, file, DecodePicture(ws, image, options.trace ? &trace : nullptr));
+  const int status =
+      Emit(options, file, ReportSymbols(options.form, file, DecodePicture(ws, image, options.trace ? &trace : nullptr)));
   return options.trace ? std::max(status, WriteTrace(options, traceStem, trace)) : status;
 }
 
@@ -315,7 +255,7 @@ int WithOutputWritten(const DecodeOptions& options, int status) {
   const bool flushed = std::fflush(stdout) == 0;
   const int reason = errno;  // of the flush; an earlier write's is gone
   if (flushed && std::ferror(stdout) == 0) return status;
-  if (!options.quiet)
+  if (!options.form.quiet)
     std::fprintf(stderr, "qr2d decode: cannot write the results to standard output%s%s\n", flushed ? "" : ": ",
                  flushed ? "" : std::strerror(reason));
   return std::max(status, kExitUsage);
@@ -326,15 +266,24 @@ int RunDecodes(DecodeOptions& options);
 int RunDecode(DecodeOptions& options) { return WithOutputWritten(options, RunDecodes(options)); }
 
 int RunDecodes(DecodeOptions& options) {
-  if (WantsBatchDecode(options.jobs, options.recursive))
+  DecodeForm& form = options.form;
+  const bool batch = WantsBatchDecode(options.jobs, options.recursive);
+  // Lines name their file where a run can read more than one picture.
+  form.named = options.files.size() > 1 ||
+               (batch && std::any_of(options.files.begin(), options.files.end(), [](const std::string& file) {
+                  std::error_code error;
+                  return std::filesystem::is_directory(file, error);
+                }));
+  form.escaped = !form.raw && !form.json && isatty(STDOUT_FILENO);
+  if (batch)
     return RunBatchDecode({options.files, options.recursive, options.jobs,
-                           options.raw ? "--raw" : options.matrix ? "--matrix" : options.trace ? "--trace" : "",
-                           options.quiet, options.limits, options.pixelBudget});
-  if (options.raw && options.json) {
+                           form.raw ? "--raw" : options.matrix ? "--matrix" : options.trace ? "--trace" : "", form,
+                           options.limits, options.pixelBudget});
+  if (form.raw && form.json) {
     PrintUsageError(options, "--raw and --json exclude each other");
     return kExitUsage;
   }
-  if (options.raw && options.files.size() != 1) {
+  if (form.raw && options.files.size() != 1) {
     PrintUsageError(options, "--raw takes one FILE only");
     return kExitUsage;
   }
@@ -355,8 +304,6 @@ int RunDecodes(DecodeOptions& options) {
       return kExitUsage;
     }
   }
-  options.named = options.files.size() > 1;
-  options.escaped = !options.raw && !options.json && isatty(STDOUT_FILENO);
   const std::vector<std::string> stems = TraceStems(options.files);
   QrDecodeWorkspace ws;  // grows to the largest picture, reused by the others
   int status = kExitDecoded;
@@ -365,43 +312,50 @@ int RunDecodes(DecodeOptions& options) {
     const int one = options.matrix ? DecodeMatrixFile(options, file) : DecodePictureFile(options, ws, file, stems[i]);
     status = std::max(status, one);
   }
-  return std::max(status, options.parts->Finish(options.json));
+  return std::max(status, options.parts->Finish(form.json));
 }
 
 }  // namespace
 
-void AddDecodeCommand(CLI::App& app) {
+void AddDecodeCommand(CLI::App& app, UsageWords& words) {
   auto options = std::make_shared<DecodeOptions>();
   CLI::App* cmd = app.add_subcommand("decode", "decode QR Code symbols in pictures (BMP, JPEG, PNG, GIF, WebP)");
-  cmd->add_option("FILE", options->files,
-                  "picture files; \"-\" reads standard input. With several, each line starts with \"FILE: \"")
-      ->required();
-  cmd->add_flag("--raw", options->raw,
-                "write the decoded bytes exactly as they are (one FILE only); otherwise a terminal is shown control "
-                "characters as ^[ and the like");
-  cmd->add_flag("--json", options->json, "one JSON object a line for each symbol (or failure), with its FILE");
+  words.Needs(cmd->add_option("FILE", options->files,
+                              "picture files; \"-\" reads standard input. With several, each line starts with "
+                              "\"FILE: \"")
+                  ->required(),
+              "a FILE: one or more pictures (\"-\": standard input)");
+  cmd->add_flag("--raw", options->form.raw,
+                "write each symbol's bytes exactly as they are, a newline between two symbols (one FILE only); "
+                "otherwise a terminal is shown control characters as ^[ and the like");
+  cmd->add_flag("--json", options->form.json,
+                "one JSON object a line for each symbol, with its FILE; one with \"ok\": false for a file without");
   cmd->add_flag("--matrix", options->matrix, "FILE holds a module matrix: N lines of N 0/1 digits (at most 64 KiB)");
-  cmd->add_flag("-q,--quiet", options->quiet, "no messages on standard error: the exit status tells");
-  cmd->add_option("--max-pixels", options->limits.maxPixels, "refuse pictures of more than N pixels")
-      ->type_name("N")
-      ->default_val(kDefaultMaxPicturePixels)
-      ->check(CLI::Range(std::int64_t{1}, kMaxPicturePixels));
-  cmd->add_option("-j,--jobs", options->jobs,
-                  "decode files and folders on N threads (0: one per core, the default with -r); one JSON line per "
-                  "picture, in input order")
-      ->type_name("N")
-      ->check(CLI::NonNegativeNumber);
+  cmd->add_flag("-q,--quiet", options->form.quiet, "no messages on standard error: the exit status tells");
+  words.Needs(cmd->add_option("--max-pixels", options->limits.maxPixels, "refuse pictures of more than N pixels")
+                  ->type_name("N")
+                  ->default_val(kDefaultMaxPicturePixels)
+                  ->check(CLI::Range(std::int64_t{1}, kMaxPicturePixels)),
+              "a number of pixels from 1 to " + std::to_string(kMaxPicturePixels));
+  words.Needs(cmd->add_option("-j,--jobs", options->jobs,
+                              "decode files and folders on N threads (0: one per core, the default with -r); the "
+                              "results in input order, as without -j")
+                  ->type_name("N")
+                  ->check(CLI::Range(0, kMaxJobs)),
+              "a number of threads from 0 (one per core) to " + std::to_string(kMaxJobs));
   cmd->add_flag("-r,--recursive", options->recursive, "FILE folders: their subfolders' pictures too");
-  cmd->add_option("--pixel-budget", options->pixelBudget,
-                  "with -j or -r: the pictures read at once hold at most N pixels in all (a larger one is read "
-                  "alone)")
-      ->type_name("N")
-      ->default_val(kDefaultBatchPixelBudget)
-      ->check(CLI::PositiveNumber);
-  CLI::Option* trace =
+  words.Needs(cmd->add_option("--pixel-budget", options->pixelBudget,
+                              "with -j or -r: the pictures read at once hold at most N pixels in all (a larger one is "
+                              "read alone)")
+                  ->type_name("N")
+                  ->default_val(kDefaultBatchPixelBudget)
+                  ->check(CLI::PositiveNumber),
+              "a number of pixels, 1 or more");
+  CLI::Option* trace = words.Needs(
       cmd->add_option("--trace", options->traceDir,
                       "write pictures of each reading stage and their figures into DIR (created if missing)")
-          ->type_name("DIR");
+          ->type_name("DIR"),
+      "a folder (DIR) for the pictures of each stage");
   cmd->callback([options, trace] {
     options->trace = trace->count() > 0;
     std::exit(RunDecode(*options));

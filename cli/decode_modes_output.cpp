@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/symbol_json.h"
 #include "text/append_report.h"
 #include "text/eci_charsets.h"
 #include "text/symbol_facts.h"
@@ -51,7 +52,7 @@ int AppendedParts::Finish(bool json) const {
       if (json) {
         const nlohmann::ordered_json record = {
             {"joined", true}, {"files", files_[i]}, {"ok", false}, {"message", joined.problem}};
-        std::printf("%s\n", record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+        std::fputs(JsonLine(record).c_str(), stdout);
       }
       status = 1;
       continue;
@@ -63,7 +64,7 @@ int AppendedParts::Finish(bool json) const {
       nlohmann::ordered_json record = {{"joined", true}, {"files", files_[i]}, {"ok", true}, {"text", text}};
       AddModeFields(record, *segments);
       record.erase("structured_append");
-      std::printf("%s\n", record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+      std::fputs(JsonLine(record).c_str(), stdout);
     } else {
       std::fwrite(text.data(), 1, text.size(), stdout);
       std::fputc('\n', stdout);

@@ -21,7 +21,6 @@
 #include "engine/encoder.h"
 #include "image/symbol_bitmap.h"
 #include "image/symbol_picture.h"
-#include "text/charset.h"
 #include "text/mode_fit.h"
 
 using namespace qr2d::engine;
@@ -37,24 +36,33 @@ struct ModeChoice {
   std::int32_t codingType;
 };
 // The modes --mode offers (the mixed-segment encoder's); codingType is the
-// single-segment coding type whose words a refusal borrows (auto: bytes).
+// single-segment coding type whose words a refusal borrows (auto: 0, the
+// narrowest mode that holds the whole text).
 constexpr ModeChoice kModes[] = {
-    {"auto", 4}, {"byte", 4}, {"numeric", 1}, {"alnum", 2}, {"chinese", 13}, {"kanji", 4},
+    {"auto", 0}, {"byte", 4}, {"numeric", 1}, {"alnum", 2}, {"chinese", 13}, {"kanji", 8},
 };
 
-enum class OutputType { Png, Svg, Bmp, Utf8, Ansi, Ascii };
+enum class OutputType { Png, Svg, Bmp, Utf8, Utf8Inverted, AnsiUtf8, Ansi, Ascii };
 
 struct OutputChoice {
   const char* name;       // as -t takes it, in any letter case
   OutputType type;
   const char* extension;  // the -o ending that implies it, or ""
 };
+// qrencode's names: UTF8 and UTF8i plain text, the ANSI ones with colour codes.
 constexpr OutputChoice kOutputTypes[] = {
-    {"PNG", OutputType::Png, ".png"},   {"SVG", OutputType::Svg, ".svg"}, {"BMP", OutputType::Bmp, ".bmp"},
-    {"UTF8", OutputType::Utf8, ".txt"}, {"ANSI", OutputType::Ansi, ""},   {"ASCII", OutputType::Ascii, ""},
+    {"PNG", OutputType::Png, ".png"},
+    {"SVG", OutputType::Svg, ".svg"},
+    {"BMP", OutputType::Bmp, ".bmp"},
+    {"UTF8", OutputType::Utf8, ".txt"},
+    {"UTF8i", OutputType::Utf8Inverted, ""},
+    {"ANSIUTF8", OutputType::AnsiUtf8, ""},
+    {"ANSI", OutputType::Ansi, ""},
+    {"ASCII", OutputType::Ascii, ""},
 };
 
 constexpr const char* kStdout = "-";
+constexpr const char* kColourWords = "a colour: RRGGBB or RRGGBBAA in hexadecimal";
 
 struct EncodeOptions {
   std::string text;
@@ -102,19 +110,32 @@ std::string ModeNames() {
   return names;
 }
 
+// "a, b or c" of the names.
+template <typename Choices>
+std::string NameList(const Choices& choices) {
+  std::string list;
+  const std::size_t n = std::size(choices);
+  for (std::size_t i = 0; i < n; ++i) list += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + choices[i].name;
+  return list;
+}
+
+std::string OutputTypeList() { return NameList(kOutputTypes); }
+std::string ModeList() { return NameList(kModes); }
+
 const ModeChoice* FindMode(const std::string& name) {
   for (const ModeChoice& m : kModes)
     if (name == m.name) return &m;
   return nullptr;
 }
 
-// -t, or -o's ending, or a drawing for the terminal: writing a picture's
-// bytes to a terminal helps nobody, a pipe gets PNG as from qrencode.
+// -t, or -o's ending, or a drawing: on a terminal one in colour, which reads
+// the same on a light and on a dark one (writing a picture's bytes there
+// helps nobody); into a pipe PNG with -o -, as from qrencode, else plain text.
 std::optional<OutputType> ResolveOutputType(const EncodeOptions& o, std::string& problem) {
   if (!o.type.empty()) {
     for (const OutputChoice& c : kOutputTypes)
-      if (Upper(o.type) == c.name) return c.type;
-    problem = "-t " + o.type + ": qr2d writes " + OutputTypeNames();
+      if (Upper(o.type) == Upper(c.name)) return c.type;
+    problem = "-t needs an output type: " + OutputTypeList() + ", not " + o.type;
     return std::nullopt;
   }
   if (!o.output.empty() && o.output != kStdout) {
@@ -124,8 +145,8 @@ std::optional<OutputType> ResolveOutputType(const EncodeOptions& o, std::string&
     problem = "cannot tell the output type of " + o.output + " (end it in .png, .svg, .bmp or .txt, or give -t)";
     return std::nullopt;
   }
-  if (o.output.empty() || isatty(STDOUT_FILENO)) return OutputType::Utf8;
-  return OutputType::Png;
+  if (isatty(STDOUT_FILENO)) return OutputType::AnsiUtf8;
+  return o.output.empty() ? OutputType::Utf8 : OutputType::Png;
 }
 
 // RRGGBB or RRGGBBAA in hexadecimal digits.
@@ -173,7 +194,9 @@ std::int32_t LevelIndex(const std::string& level) {
 bool RenderSymbol(OutputType type, std::span<const std::uint8_t> symbol, int size, const SymbolStyle& style,
                   std::string& out) {
   switch (type) {
-    case OutputType::Utf8: out = Utf8Symbol(symbol, size, style.margin); return true;
+    case OutputType::Utf8: out = Utf8Symbol(symbol, size, style.margin, Utf8Blocks::LightModules); return true;
+    case OutputType::Utf8Inverted: out = Utf8Symbol(symbol, size, style.margin, Utf8Blocks::DarkModules); return true;
+    case OutputType::AnsiUtf8: out = AnsiUtf8Symbol(symbol, size, style.margin); return true;
     case OutputType::Ansi: out = AnsiSymbol(symbol, size, style.margin); return true;
     case OutputType::Ascii: out = AsciiSymbol(symbol, size, style.margin); return true;
     default: break;
@@ -222,22 +245,18 @@ void TakeModeGivenAsType(EncodeOptions& o) {
 
 // Words for a refusal of the mixed encoder (text: the input as the user gave
 // it): for a character the forced mode cannot hold and for too much data,
-// the words that name the character or what one symbol holds; else the
-// encoder's own line.
-int Refused(const EncodeRefusal& refusal, const ModeChoice& mode, QrSymbolInfo info, const std::string& text) {
+// the words that name the character or what one symbol holds in the mode the
+// text was measured in; else the encoder's own line.
+int Refused(const EncodeRefusal& refusal, const ModeChoice& mode, const QrSymbolInfo& info, const std::string& text,
+            int parts) {
   if (refusal.usage) return Fail(kExitUsage, refusal.message);
-  info.codingType = mode.codingType;
-  const bool chinese = std::string(mode.name) == "chinese";
-  if (refusal.code == QR_ERR_CAPACITY) {
-    std::size_t characters = text.size();
-    if (chinese)
-      if (const auto gb = ConvertCharset("UTF-8", "GB2312", AsBytes(text))) characters = gb->size() / 2;
-    std::fprintf(stderr, "%s\n", refusal.message.c_str());  // the dialog's line, then how much fits
-    return Fail(kExitRefused, CapacityText(info.codingType, info.ecLevel, characters));
-  }
-  if (refusal.code == QR_ERR_UNDEFINED && std::string(mode.name) != "kanji" && std::string(mode.name) != "auto")
-    if (const auto misfit = FirstModeMisfit(info.codingType, AsBytes(text)))
-      return Fail(kExitRefused, ModeMisfitText(info.codingType, *misfit));
+  if (refusal.code == QR_ERR_CAPACITY)
+    return Fail(kExitRefused,
+                CapacityText(MeasuringCodingType(mode.codingType, AsBytes(text)), info.ecLevel, AsBytes(text), parts));
+  const bool singleMode = mode.codingType == 1 || mode.codingType == 2 || mode.codingType == 13;
+  if (refusal.code == QR_ERR_UNDEFINED && singleMode)
+    if (const auto misfit = FirstModeMisfit(mode.codingType, AsBytes(text)))
+      return Fail(kExitRefused, ModeMisfitText(mode.codingType, *misfit));
   std::fprintf(stderr, "%s\n", refusal.message.c_str());
   return kExitRefused;
 }
@@ -273,10 +292,10 @@ int RunEncode(EncodeOptions o) {
   const std::optional<OutputType> type = ResolveOutputType(o, problem);
   if (!type) return Fail(kExitUsage, problem);
   const std::optional<Rgba> dark = ParseColour(o.foreground), light = ParseColour(o.background);
-  if (!dark) return Fail(kExitUsage, "--foreground " + o.foreground + ": give RRGGBB or RRGGBBAA in hexadecimal");
-  if (!light) return Fail(kExitUsage, "--background " + o.background + ": give RRGGBB or RRGGBBAA in hexadecimal");
+  if (!dark) return Fail(kExitUsage, "--foreground needs " + std::string(kColourWords) + ", not " + o.foreground);
+  if (!light) return Fail(kExitUsage, "--background needs " + std::string(kColourWords) + ", not " + o.background);
   const ModeChoice* mode = FindMode(o.modes.mode);
-  if (mode == nullptr) return Fail(kExitUsage, o.modes.mode + ": no such mode; use --mode " + ModeNames());
+  if (mode == nullptr) return Fail(kExitUsage, "--mode needs a mode: " + ModeList() + ", not " + o.modes.mode);
   const bool toStdout = o.output.empty() || o.output == kStdout;
   const bool picture = *type == OutputType::Png || *type == OutputType::Svg || *type == OutputType::Bmp;
   if (o.modes.parts != 0 && toStdout && picture && !o.matrix)
@@ -290,7 +309,7 @@ int RunEncode(EncodeOptions o) {
   o.modes.minVersion = o.minVersion;
   EncodedSymbols symbols;
   if (const auto refusal = EncodeInModes(info, o.modes, AsBytes(text), EngineRefusalText, symbols))
-    return Refused(*refusal, *mode, info, text);
+    return Refused(*refusal, *mode, info, text, o.modes.parts);
 
   const bool automatic = info.mask == kQrMaskAuto;
   const SymbolStyle style{o.moduleSize, o.margin, *dark, *light};
@@ -311,35 +330,47 @@ int RunEncode(EncodeOptions o) {
 }
 
 // Every option of qr2d encode, declared here and nowhere else.
-void DeclareEncodeOptions(CLI::App& cmd, EncodeOptions& o) {
+void DeclareEncodeOptions(CLI::App& cmd, EncodeOptions& o, UsageWords& words) {
   o.textOption = cmd.add_option("TEXT", o.text,
                                 "the text whose bytes (UTF-8) are encoded; with neither TEXT nor -i, standard "
                                 "input is read to its end (at most 1 MiB)");
-  o.inputOption = cmd.add_option("-i,--input", o.input, "encode the bytes of FILE (\"-\": standard input)")
-                      ->type_name("FILE");
-  cmd.add_option("-o,--output", o.output,
-                 "write the symbol to FILE (\"-\": standard output); without it the symbol is drawn on the terminal")
-      ->type_name("FILE");
-  cmd.add_option("-t,--type", o.type,
-                 "output type; by default from -o's ending (.png .svg .bmp .txt); with -o -, PNG into a pipe "
-                 "and UTF8 on a terminal; without -o, UTF8")
-      ->type_name(OutputTypeNames());
-  cmd.add_option("-s,--size,--module-size", o.moduleSize, "pixels per module in PNG and BMP, and in SVG's width and height; default 4")
-      ->check(CLI::Range(1, kPictureMaxModuleSize))
-      ->type_name("1.." + std::to_string(kPictureMaxModuleSize));
-  cmd.add_option("-l,--level", o.level, "error correction level, default M")
-      ->check(CLI::IsMember({"L", "M", "Q", "H"}, CLI::ignore_case))
-      ->type_name("L|M|Q|H");
-  cmd.add_option("-m,--margin", o.margin,
-                 "quiet zone around the symbol in modules, in every output type; default 4, as ISO/IEC 18004 asks")
-      ->check(CLI::Range(0, kPictureMaxMargin))
-      ->type_name("0.." + std::to_string(kPictureMaxMargin));
-  cmd.add_option("-v,--symversion", o.minVersion, "the smallest version to use; larger when the data needs it")
-      ->check(CLI::Range(kQrMinVersion, kQrMaxVersion))
-      ->type_name("1..40");
-  cmd.add_option("--mask", o.mask, "data mask, default auto")
-      ->check(CLI::IsMember({"auto", "0", "1", "2", "3", "4", "5", "6", "7"}))
-      ->type_name("auto|0..7");
+  o.inputOption = words.Needs(cmd.add_option("-i,--input", o.input, "encode the bytes of FILE (\"-\": standard input)")
+                                  ->type_name("FILE"),
+                              "a FILE to encode (\"-\": standard input)");
+  words.Needs(cmd.add_option("-o,--output", o.output,
+                             "write the symbol to FILE (\"-\": standard output); without it the symbol is drawn on "
+                             "the terminal")
+                  ->type_name("FILE"),
+              "a FILE to write (\"-\": standard output)");
+  words.Needs(cmd.add_option("-t,--type", o.type,
+                             "output type; by default from -o's ending (.png .svg .bmp .txt); on a terminal ANSIUTF8 "
+                             "(black on white whatever its colours), with -o - into a pipe PNG, else UTF8; UTF8 and "
+                             "UTF8i are plain text (blocks for the light or for the dark modules, as qrencode's)")
+                  ->type_name(OutputTypeNames()),
+              "an output type: " + OutputTypeList());
+  words.Needs(cmd.add_option("-s,--size,--module-size", o.moduleSize,
+                             "pixels per module in PNG and BMP, and in SVG's width and height; default 4")
+                  ->check(CLI::Range(1, kPictureMaxModuleSize))
+                  ->type_name("1.." + std::to_string(kPictureMaxModuleSize)),
+              "a module size of 1 to " + std::to_string(kPictureMaxModuleSize) + " pixels");
+  words.Needs(cmd.add_option("-l,--level", o.level, "error correction level, default M")
+                  ->check(CLI::IsMember({"L", "M", "Q", "H"}, CLI::ignore_case))
+                  ->type_name("L|M|Q|H"),
+              "a level: L, M, Q or H");
+  words.Needs(cmd.add_option("-m,--margin", o.margin,
+                             "quiet zone around the symbol in modules, in every output type; default 4, as ISO/IEC "
+                             "18004 asks")
+                  ->check(CLI::Range(0, kPictureMaxMargin))
+                  ->type_name("0.." + std::to_string(kPictureMaxMargin)),
+              "a margin of 0 to " + std::to_string(kPictureMaxMargin) + " modules");
+  words.Needs(cmd.add_option("-v,--symversion", o.minVersion, "the smallest version to use; larger when the data needs it")
+                  ->check(CLI::Range(kQrMinVersion, kQrMaxVersion))
+                  ->type_name("1..40"),
+              "a version from 1 to 40");
+  words.Needs(cmd.add_option("--mask", o.mask, "data mask, default auto")
+                  ->check(CLI::IsMember({"auto", "0", "1", "2", "3", "4", "5", "6", "7"}))
+                  ->type_name("auto|0..7"),
+              "a mask: auto or 0 to 7");
   std::vector<std::string> modeNames;
   for (const ModeChoice& m : kModes) modeNames.push_back(m.name);
   CLI::Option* mode =
@@ -348,33 +379,39 @@ void DeclareEncodeOptions(CLI::App& cmd, EncodeOptions& o) {
                      "segments; or one mode for the whole text (chinese: as GB 2312, kanji: as Shift JIS)")
           ->check(CLI::IsMember(modeNames))
           ->type_name(ModeNames());
+  words.Needs(mode, "a mode: " + ModeList());
   cmd.add_flag_callback("-8,--8bit", [&o] { o.modes.mode = "byte"; }, "byte mode: --mode byte")->excludes(mode);
   cmd.add_flag_callback("-k,--kanji", [&o] { o.modes.mode = "kanji"; }, "Kanji mode: --mode kanji")->excludes(mode);
-  cmd.add_option("--eci", o.modes.eci,
-                 "write an ECI designator and the text in that character set (utf-8, iso-8859-1..16, shift_jis, "
-                 "windows-1250..1256, utf-16be, us-ascii, big5, gb18030, euc-kr, or a number)")
-      ->check(CLI::Validator(
-          [](std::string& name) { return name.empty() ? std::string("give a character set, not an empty name") : std::string(); },
-          "CHARSET"))
-      ->type_name("CHARSET");
-  cmd.add_option("--parts", o.modes.parts,
-                 "split the text over N symbols by structured append, written as FILE-1 ... FILE-N (with -o FILE)")
-      ->check(CLI::Range(2, 16))
-      ->type_name("2..16");
-  cmd.add_option("--foreground", o.foreground, "colour of the dark modules in pictures, default 000000")
-      ->type_name("RRGGBB[AA]");
-  cmd.add_option("--background", o.background, "colour of the light modules in pictures, default FFFFFF")
-      ->type_name("RRGGBB[AA]");
+  words.Needs(
+      cmd.add_option("--eci", o.modes.eci,
+                     "write an ECI designator and the text in that character set (utf-8, iso-8859-1..16, shift_jis, "
+                     "windows-1250..1256, utf-16be, us-ascii, big5, gb18030, euc-kr, or a number)")
+          ->check(CLI::Validator([](std::string& name) { return name.empty() ? std::string("empty") : std::string(); },
+                                 "CHARSET"))
+          ->type_name("CHARSET"),
+      "a character set: a name such as utf-8, iso-8859-1 or shift_jis, or a number");
+  words.Needs(cmd.add_option("--parts", o.modes.parts,
+                             "split the text over N symbols by structured append, written as FILE-1 ... FILE-N (with "
+                             "-o FILE), or drawn one after another")
+                  ->check(CLI::Range(2, 16))
+                  ->type_name("2..16"),
+              "a number of symbols from 2 to 16");
+  words.Needs(cmd.add_option("--foreground", o.foreground, "colour of the dark modules in pictures, default 000000")
+                  ->type_name("RRGGBB[AA]"),
+              kColourWords);
+  words.Needs(cmd.add_option("--background", o.background, "colour of the light modules in pictures, default FFFFFF")
+                  ->type_name("RRGGBB[AA]"),
+              kColourWords);
   cmd.add_flag("--matrix", o.matrix, "print the module matrix instead: N lines of N '0'/'1' digits");
   cmd.add_flag("--verbose", o.verbose, "print the encoder's log lines on standard error");
 }
 
 }  // namespace
 
-void AddEncodeCommand(CLI::App& app) {
+void AddEncodeCommand(CLI::App& app, UsageWords& words) {
   auto o = std::make_shared<EncodeOptions>();
   CLI::App* cmd = app.add_subcommand("encode", "encode bytes as a QR Code symbol");
-  DeclareEncodeOptions(*cmd, *o);
+  DeclareEncodeOptions(*cmd, *o, words);
   cmd->callback([o] {
     const int rc = RunEncode(*o);
     if (rc != 0) {

@@ -81,7 +81,7 @@ std::optional<EncodeRefusal> EncodeInModes(const QrSymbolInfo& info, const Encod
 }
 
 std::string PartPath(const std::string& path, int part, int parts) {
-  if (parts < 2) return path;
+  if (parts < 2 || path.empty() || path == "-") return path;  // standard output takes every part
   const std::filesystem::path p(path);
   return (p.parent_path() / (p.stem().string() + "-" + std::to_string(part) + p.extension().string())).string();
 }

@@ -41,5 +41,6 @@ std::optional<EncodeRefusal> EncodeInModes(const QrSymbolInfo& info, const Encod
                                            std::span<const std::uint8_t> data, std::string (*refusalText)(std::int32_t),
                                            EncodedSymbols& out);
 
-// FILE.png for one symbol; FILE-1.png ... FILE-N.png for the parts.
+// FILE.png for one symbol; FILE-1.png ... FILE-N.png for the parts; standard
+// output ("" or "-") for all of them.
 std::string PartPath(const std::string& path, int part, int parts);

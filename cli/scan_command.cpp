@@ -88,7 +88,7 @@ class NewestFrame {
 void Print(const ScanOptions& o, const std::string& text, const QrSymbolRead& symbol,
            const std::vector<DecodedSegment>& segments) {
   if (o.json) {
-    PrintJson(SymbolJson(symbol.info, segments, symbol.corners));
+    std::fputs(JsonLine(SymbolJson(symbol.info, segments, symbol.corners)).c_str(), stdout);
   } else {
     const std::string line = (isatty(STDOUT_FILENO) ? EscapeForTerminal(text) : text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -98,7 +98,7 @@ void Print(const ScanOptions& o, const std::string& text, const QrSymbolRead& sy
 
 int RunScan(const ScanOptions& o) {
   if (o.timeout < 0) {
-    std::fprintf(stderr, "qr2d scan: --timeout wants seconds, 0 or more\n");
+    std::fprintf(stderr, "qr2d scan: --timeout needs a number of seconds, 0 or more, not %g\n", o.timeout);
     return kExitUsage;
   }
   std::unique_ptr<CaptureDriver> driver = MakeCaptureDriver(o.camera);
@@ -161,15 +161,18 @@ int RunScan(const ScanOptions& o) {
 
 }  // namespace
 
-void AddScanCommand(CLI::App& app) {
+void AddScanCommand(CLI::App& app, UsageWords& words) {
   auto o = std::make_shared<ScanOptions>();
   CLI::App* cmd = app.add_subcommand("scan", "decode a camera's frames without a window, printing each new text once");
-  cmd->add_option("--camera", o->camera, "the camera: a Video4Linux2 device, or replay:DIR to play a folder's pictures")
-      ->type_name("/dev/videoN|replay:DIR")
-      ->capture_default_str();
+  words.Needs(
+      cmd->add_option("--camera", o->camera, "the camera: a Video4Linux2 device, or replay:DIR to play a folder's pictures")
+          ->type_name("/dev/videoN|replay:DIR")
+          ->capture_default_str(),
+      "a camera: a device such as /dev/video0, or replay:DIR");
   cmd->add_flag("--oneshot", o->oneshot, "exit after the first text");
-  cmd->add_option("--timeout", o->timeout, "give up after S seconds (exit status 1 when nothing was read)")
-      ->type_name("S");
+  words.Needs(cmd->add_option("--timeout", o->timeout, "give up after S seconds (exit status 1 when nothing was read)")
+                  ->type_name("S"),
+              "a number of seconds, 0 or more");
   cmd->add_flag("--json", o->json, "one JSON object a line for each text");
   cmd->callback([o] { std::exit(RunScan(*o)); });
 }

@@ -1,7 +1,6 @@
 #include "cli/symbol_json.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "cli/decode_modes_output.h"
@@ -41,7 +40,6 @@ nlohmann::ordered_json SymbolJson(const QrSymbolInfo& info, const std::vector<De
   return j;
 }
 
-void PrintJson(const nlohmann::ordered_json& j) {
-  const std::string line = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  std::fprintf(stdout, "%s\n", line.c_str());
+std::string JsonLine(const nlohmann::ordered_json& j) {
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,5 +19,6 @@ using namespace qr2d::engine;
 nlohmann::ordered_json SymbolJson(const QrSymbolInfo& info, const std::vector<DecodedSegment>& segments,
                                   const std::optional<QrSymbolCorners>& corners);
 
-// One line on standard output; text that is not UTF-8 is replaced, not refused.
-void PrintJson(const nlohmann::ordered_json& j);
+// The object as one line, newline included; text that is not UTF-8 is
+// replaced, not refused.
+std::string JsonLine(const nlohmann::ordered_json& j);

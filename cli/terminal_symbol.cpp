@@ -17,20 +17,31 @@ bool DarkAt(std::span<const std::uint8_t> matrix, int size, int quietZone, int r
   return r >= 0 && r < size && c >= 0 && c < size && matrix[r * size + c] != 0;
 }
 
-}  // namespace
-
-std::string Utf8Symbol(std::span<const std::uint8_t> matrix, int size, int quietZone) {
-  static constexpr const char* kGlyph[4] = {" ", "\u2584", "\u2580", "\u2588"};  // index: top dark * 2 + bottom dark
+// Half blocks, two module rows a line; a block stands for a dark module or
+// for a light one, and each line is framed by begin and end.
+std::string HalfBlocks(std::span<const std::uint8_t> matrix, int size, int quietZone, bool blockIsDark,
+                       const char* begin, const char* end) {
+  static constexpr const char* kGlyph[4] = {" ", "\u2584", "\u2580", "\u2588"};  // index: top block * 2 + bottom block
   const int side = size + 2 * quietZone;
+  const auto block = [&](int row, int col) { return DarkAt(matrix, size, quietZone, row, col) == blockIsDark; };
   std::string out;
   for (int row = 0; row < side; row += 2) {
-    out += kBlackOnWhite;
-    for (int col = 0; col < side; ++col)
-      out += kGlyph[DarkAt(matrix, size, quietZone, row, col) * 2 + DarkAt(matrix, size, quietZone, row + 1, col)];
-    out += kReset;
+    out += begin;
+    for (int col = 0; col < side; ++col) out += kGlyph[block(row, col) * 2 + block(row + 1, col)];
+    out += end;
     out += '\n';
   }
   return out;
+}
+
+}  // namespace
+
+std::string Utf8Symbol(std::span<const std::uint8_t> matrix, int size, int quietZone, Utf8Blocks blocks) {
+  return HalfBlocks(matrix, size, quietZone, blocks == Utf8Blocks::DarkModules, "", "");
+}
+
+std::string AnsiUtf8Symbol(std::span<const std::uint8_t> matrix, int size, int quietZone) {
+  return HalfBlocks(matrix, size, quietZone, true, kBlackOnWhite, kReset);
 }
 
 std::string AnsiSymbol(std::span<const std::uint8_t> matrix, int size, int quietZone) {

@@ -38,6 +38,7 @@ const char* ModeName(std::int32_t codingType) {
   switch (codingType) {
     case 1: return "numeric";
     case 2: return "alphanumeric";
+    case 8: return "kanji";
     case 13: return "chinese";
     default: return "byte";
   }
@@ -91,13 +92,30 @@ std::string ModeUnit(std::int32_t codingType, std::size_t count) {
   return std::string(unit) + (count == 1 ? "" : "s");
 }
 
-std::string CapacityText(std::int32_t codingType, std::int32_t levelIndex, std::size_t count) {
+std::int32_t MeasuringCodingType(std::int32_t codingType, std::span<const std::uint8_t> text) {
+  if (codingType != 0) return codingType;
+  for (const std::int32_t narrow : {1, 2})
+    if (!FirstModeMisfit(narrow, text)) return narrow;
+  return 4;
+}
+
+std::string CapacityText(std::int32_t codingType, std::int32_t levelIndex, std::span<const std::uint8_t> text,
+                         int parts) {
   static constexpr char kLevels[] = "LMQH";
+  std::size_t count = text.size();
+  // Chinese and Kanji characters are two bytes each in their character sets.
+  if (codingType == 13 || codingType == 8)
+    if (const auto doubleBytes = ConvertCharset("UTF-8", codingType == 13 ? "GB2312" : "SHIFT_JIS", text))
+      count = doubleBytes->size() / 2;
   const std::size_t most = QrModeCapacity(codingType, levelIndex);
   const char level = levelIndex >= 0 && levelIndex < 4 ? kLevels[levelIndex] : '?';
-  return "the text is " + std::to_string(count) + " " + ModeUnit(codingType, count) + "; at level " + level +
-         " one symbol holds at most " + std::to_string(most) + " " + ModeUnit(codingType, most) + " in " +
-         ModeName(codingType) + " mode";
+  const std::string start = "the text is " + std::to_string(count) + " " + ModeUnit(codingType, count) +
+                            "; at level " + level + " ";
+  const std::string mode = std::string(" in ") + ModeName(codingType) + " mode";
+  const std::string atMost = std::to_string(most) + " " + ModeUnit(codingType, most);
+  if (parts < 2 && most > 0) return start + "one symbol holds at most " + atMost + mode;
+  const std::string symbols = parts < 2 ? std::string("one symbol") : std::to_string(parts) + " symbols";
+  return start + symbols + " cannot hold it" + mode + (most > 0 ? " (one holds at most " + atMost + ")" : "");
 }
 
 }  // namespace qr2d::engine

@@ -26,9 +26,17 @@ std::optional<ModeMisfit> FirstModeMisfit(std::int32_t codingType, std::span<con
 // digits 0-9 only".
 std::string ModeMisfitText(std::int32_t codingType, const ModeMisfit& misfit);
 
-// "the text is 3000 bytes; at level H one symbol holds at most 1273 bytes":
-// count is the text's length in the mode's characters.
-std::string CapacityText(std::int32_t codingType, std::int32_t levelIndex, std::size_t count);
+// The coding type a text too long for a symbol is measured in: the forced
+// mode's, or for the automatic mix (codingType 0) the narrowest single mode
+// that holds all of it: digits (1), alphanumeric (2), else bytes (4).
+std::int32_t MeasuringCodingType(std::int32_t codingType, std::span<const std::uint8_t> text);
+
+// "the text is 7090 digits; at level L one symbol holds at most 7089 digits in
+// numeric mode", the text (UTF-8) counted in the characters of coding type 1,
+// 2, 4, 8 (Kanji) or 13 (Chinese); for parts > 1 symbols of structured
+// append, "... 3 symbols cannot hold it in byte mode (one holds at most ...)".
+std::string CapacityText(std::int32_t codingType, std::int32_t levelIndex, std::span<const std::uint8_t> text,
+                         int parts = 1);
 
 // The mode's word for its characters, singular or plural: "digit", "bytes".
 std::string ModeUnit(std::int32_t codingType, std::size_t count);

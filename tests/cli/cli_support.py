@@ -3,8 +3,10 @@ peers ZBar (zbarimg) and zxing-cpp (ZXingReader), and by qr2d decode itself
 for the text drawings and SVG, turned back into module matrices."""
 
 import os
+import pty
 import re
 import resource
+import select
 import shutil
 import subprocess
 import tempfile
@@ -42,7 +44,7 @@ def limit_memory():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
 
-def run(args, stdin=None, input=None, timeout=120, memory_limit=False):
+def run(args, stdin=None, input=None, timeout=120, memory_limit=False, cwd=None):
     """qr2d with args; stdin a file object or path, or input bytes."""
     close = None
     if isinstance(stdin, str):
@@ -51,10 +53,35 @@ def run(args, stdin=None, input=None, timeout=120, memory_limit=False):
         return subprocess.run([QR2D] + list(args), stdin=stdin if input is None else None, input=input,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
                               env=limited_env() if memory_limit else None,
-                              preexec_fn=limit_memory if memory_limit else None)
+                              preexec_fn=limit_memory if memory_limit else None, cwd=cwd)
     finally:
         if close:
             close.close()
+
+
+def run_on_terminal(args, stderr_too=False):
+    """qr2d with its standard output (and standard error, where asked) on a
+    pseudo terminal: (status, what the terminal got)."""
+    leader, follower = pty.openpty()
+    p = subprocess.Popen([QR2D] + args, stdout=follower, stderr=follower if stderr_too else subprocess.PIPE)
+    os.close(follower)
+    out = b""
+    while True:
+        ready, _, _ = select.select([leader], [], [], 60)
+        if not ready:
+            break
+        try:
+            chunk = os.read(leader, 4096)
+        except OSError:  # the program ended and closed its side
+            break
+        if not chunk:
+            break
+        out += chunk
+    os.close(leader)
+    p.wait(timeout=60)
+    if p.stderr:
+        p.stderr.close()
+    return p.returncode, out.replace(b"\r\n", b"\n")
 
 
 def zbar(path):
@@ -94,15 +121,23 @@ def trim(rows):
 ESCAPE = re.compile(r"\x1b\[[0-9;]*m")
 
 
-def matrix_of_utf8(text):
-    """Half blocks, two module rows a line, back into 0/1 rows."""
+def matrix_of_utf8(text, blocks_are_dark=True):
+    """Half blocks, two module rows a line, back into 0/1 rows; the blocks
+    stand for the dark modules (UTF8i, ANSIUTF8) or for the light ones
+    (UTF8, as qrencode draws it)."""
     top_of = {" ": "0", "\u2584": "0", "\u2580": "1", "\u2588": "1"}
     bottom_of = {" ": "0", "\u2584": "1", "\u2580": "0", "\u2588": "1"}
+    flip = {"0": "1", "1": "0"}
     rows = []
     for line in ESCAPE.sub("", text).splitlines():
-        rows.append("".join(top_of[c] for c in line))
-        rows.append("".join(bottom_of[c] for c in line))
+        for of in (top_of, bottom_of):
+            rows.append("".join(of[c] if blocks_are_dark else flip[of[c]] for c in line))
     return rows
+
+
+def matrix_of_qrencode_utf8(text):
+    """qrencode's and our -t UTF8: the light modules drawn."""
+    return matrix_of_utf8(text, blocks_are_dark=False)
 
 
 def matrix_of_ascii(text):

@@ -126,14 +126,14 @@ class Streams(Qr2dTest):
         fifo = self.path("fifo.png")
         os.mkfifo(fifo)
         writer = subprocess.Popen(["sh", "-c", 'cat "$1" > "$2"', "sh", png, fifo])
-        r = run(["decode", "-j", "2", fifo, png], timeout=60)
+        r = run(["decode", "-j", "2", "--json", fifo, png], timeout=60)
         writer.wait(timeout=60)
         self.assertEqual(r.returncode, 0, r.stderr)
         records = [json.loads(line) for line in r.stdout.splitlines()]
         self.assertEqual([(x["file"], x["text"]) for x in records],
                          [(fifo, "through a pipe, in a batch"), (png, "through a pipe, in a batch")])
         r = run(["decode", "-j", "2", "/dev/stdin"], input=data, timeout=60)
-        self.assertEqual((r.returncode, json.loads(r.stdout)["text"]), (0, "through a pipe, in a batch"), r.stderr)
+        self.assertEqual((r.returncode, r.stdout), (0, b"through a pipe, in a batch\n"), r.stderr)
 
 
 class KindByBytes(Qr2dTest):
@@ -191,9 +191,6 @@ class OtherFormats(Qr2dTest):
                 self.assertIn(name.split(".")[1].upper()[:3], r.stderr.decode().upper())
 
 
-if __name__ == "__main__":
-    unittest.main()
-
 
 class OutputThatCannotBeWritten(Qr2dTest):
     """Results lost on the way out are a failure, not a success: every form
@@ -237,17 +234,17 @@ class BatchIsTheSameProgram(Qr2dTest):
                 alone = run(["decode", path])
                 batch = run(["decode", "-j", "2", path])
                 self.assertEqual(batch.returncode, alone.returncode, batch.stderr)
-        r = run(["decode", "-j", "2", self.good, self.blank, self.gone, self.tiff])
+        r = run(["decode", "-j", "2", "--json", self.good, self.blank, self.gone, self.tiff])
         self.assertEqual(r.returncode, 6)
         self.assertEqual(len(r.stdout.splitlines()), 4)
 
     def test_quiet_and_the_pixel_limit(self):
         r = run(["decode", "-q", "-j", "2", self.gone, self.text])
         self.assertEqual((r.returncode, r.stderr), (3, b""))
-        r = run(["decode", "-j", "2", "--max-pixels", "100", self.good])
+        r = run(["decode", "-j", "2", "--json", "--max-pixels", "100", self.good])
         self.assertEqual(r.returncode, 2)
         self.assertIn("--max-pixels raises the limit", json.loads(r.stdout)["message"])
-        r = run(["decode", "-j", "2", "--max-pixels", "100000000", self.good])
+        r = run(["decode", "-j", "2", "--json", "--max-pixels", "100000000", self.good])
         self.assertEqual((r.returncode, json.loads(r.stdout)["text"]), (0, "in a batch"))
 
     def test_structured_append_parts_join_as_they_do_alone(self):
@@ -255,19 +252,102 @@ class BatchIsTheSameProgram(Qr2dTest):
         r = run(["encode", "--parts", "3", "-o", self.path("part.png"), text])
         self.assertEqual(r.returncode, 0, r.stderr)
         parts = [self.path("part-%d.png" % i) for i in (1, 2, 3)]
-        r = run(["decode", "-j", "2"] + parts)
+        r = run(["decode", "-j", "2", "--json"] + parts)
         joined = json.loads(r.stdout.splitlines()[-1])
         self.assertEqual((r.returncode, joined["joined"], joined["text"]), (0, True, text))
-        r = run(["decode", "-j", "2", parts[0], parts[2]])
+        r = run(["decode", "-j", "2"] + parts)
+        self.assertEqual((r.returncode, r.stdout), (0, text.encode() + b"\n"))
+        r = run(["decode", "-j", "2", "--json", parts[0], parts[2]])
         self.assertEqual(r.returncode, run(["decode", parts[0], parts[2]]).returncode)
         self.assertEqual(json.loads(r.stdout.splitlines()[-1])["message"], "part 2 of 3 missing")
 
     def test_a_walk_gives_a_line_for_every_picture_name(self):
         os.mkfifo(self.path("pipe.png"))
-        r = run(["decode", "-r", self.dir], timeout=60)  # the FIFO has no writer: it must not be opened
+        r = run(["decode", "-r", "--json", self.dir], timeout=60)  # the FIFO has no writer: it must not be opened
         records = {os.path.basename(x["file"]): x for x in map(json.loads, r.stdout.splitlines())}
         self.assertEqual(sorted(records), ["blank.png", "gone.png", "good.png", "loop.png", "pipe.png", "text.png"])
         self.assertEqual(records["gone.png"]["message"], "no such file")
         self.assertIn("symbolic links", records["loop.png"]["message"])
         self.assertIn("FIFO", records["pipe.png"]["message"])
         self.assertEqual(r.returncode, 5)
+
+
+
+class RawEverySymbol(Qr2dTest):
+    """--raw gives every symbol of a picture, as zbarimg --raw does; one
+    symbol's bytes stay exactly as they are."""
+
+    def test_two_symbols_a_line_each(self):
+        self.need("convert")
+        one = self.encode_png("first text", "one.png")
+        two = self.encode_png("second text", "two.png")
+        both = self.path("both.png")
+        subprocess.run(["convert", one, two, "+append", both], check=True)
+        r = run(["decode", "--raw", both])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(sorted(r.stdout.split(b"\n")), [b"first text", b"second text"])
+        if have("zbarimg"):
+            theirs = subprocess.run(["zbarimg", "--raw", "-q", both], stdout=subprocess.PIPE, timeout=60).stdout
+            self.assertEqual(sorted(r.stdout.split(b"\n")), sorted(theirs.splitlines()))
+        self.assertEqual(run(["decode", "--raw", one]).stdout, b"first text")
+
+
+class OneSchemaInBothModes(Qr2dTest):
+    """-j and -r print what plain qr2d decode prints, text lines or --json
+    records alike: one record a symbol with its file, one with ok false for
+    a file without a symbol; every field of them named in the README."""
+
+    def setUp(self):
+        super().setUp()
+        self.need("convert")
+        one = self.encode_png("first text", "one.png")
+        two = self.encode_png("second text", "two.png", "--eci", "iso-8859-5")
+        self.both = self.path("both.png")
+        subprocess.run(["convert", one, two, "+append", self.both], check=True)
+        self.blank = self.path("blank.png")
+        subprocess.run(["convert", "-size", "60x60", "xc:white", self.blank], check=True)
+        r = run(["encode", "--parts", "2", "-o", self.path("part.png"), "joined in the end, whatever the mode"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.files = [self.both, one, self.blank, self.path("missing.png"), self.write("notes.png", "text"),
+                      self.path("part-1.png"), self.path("part-2.png")]
+
+    def test_batch_prints_what_plain_prints(self):
+        for form in ([], ["--json"], ["-q"]):
+            for files in (self.files, self.files[:1], [self.blank]):
+                with self.subTest(form=form, files=len(files)):
+                    plain = run(["decode"] + form + files)
+                    for batch in (["-j", "3"], ["-r"]):
+                        got = run(["decode"] + batch + form + files)
+                        self.assertEqual((got.returncode, got.stdout, got.stderr),
+                                         (plain.returncode, plain.stdout, plain.stderr), batch)
+
+    def test_a_record_a_symbol_each_with_its_file(self):
+        records = [json.loads(line) for line in run(["decode", "-j", "2", "--json"] + self.files).stdout.splitlines()]
+        by_file = {}
+        for record in records:
+            by_file.setdefault(record.get("file"), []).append(record)
+        self.assertEqual(sorted(r["text"] for r in by_file[self.both]), ["first text", "second text"])
+        self.assertEqual([r["ok"] for r in by_file[self.blank]], [False])
+        self.assertEqual([r["ok"] for r in by_file[self.path("missing.png")]], [False])
+        self.assertTrue(all("symbols" not in r for r in records))
+        self.assertEqual([r["text"] for r in records if r.get("joined")], ["joined in the end, whatever the mode"])
+
+    def test_every_field_is_in_the_readme(self):
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md"),
+                  encoding="utf-8") as f:
+            readme = f.read()
+        records = [json.loads(line) for line in run(["decode", "--json"] + self.files).stdout.splitlines()]
+        fields = set()
+        for record in records:
+            fields |= set(record)
+            for segment in record.get("segments", []):
+                fields |= set(segment)
+            fields |= set(record.get("structured_append", {}))
+        self.assertGreaterEqual(fields, {"file", "ok", "text", "code", "message", "eci", "corners", "joined", "files",
+                                         "structured_append", "position"})
+        for field in sorted(fields):
+            self.assertTrue("`%s`" % field in readme, field + " is not in the README")
+
+
+if __name__ == "__main__":
+    unittest.main()

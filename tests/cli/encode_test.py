@@ -6,10 +6,11 @@ import json
 import os
 import re
 import struct
+import subprocess
 import unittest
 
-from cli_support import (Qr2dTest, decode_matrix, have, matrix_of_ansi, matrix_of_ascii, matrix_of_svg,
-                         matrix_of_utf8, run, trim, zbar, zxing)
+from cli_support import (Qr2dTest, decode_matrix, have, matrix_of_ansi, matrix_of_ascii, matrix_of_qrencode_utf8,
+                         matrix_of_svg, matrix_of_utf8, run, run_on_terminal, trim, zbar, zxing)
 
 TEXT = "Talmora qr2d"  # 12 bytes: version 1 at level M
 
@@ -58,7 +59,9 @@ class OutputTypes(Qr2dTest):
         self.assertEqual(decode_matrix(trim(matrix_of_svg(svg))), (0, TEXT.encode()))
 
     def test_text_drawings_turned_back_into_matrices(self):
-        for kind, parse in [("UTF8", matrix_of_utf8), ("ANSI", matrix_of_ansi), ("ASCII", matrix_of_ascii)]:
+        kinds = [("UTF8", matrix_of_qrencode_utf8), ("utf8i", matrix_of_utf8), ("ANSIUTF8", matrix_of_utf8),
+                 ("ANSI", matrix_of_ansi), ("ASCII", matrix_of_ascii)]
+        for kind, parse in kinds:
             for margin in ("0", "1", "4"):
                 with self.subTest(kind=kind, margin=margin):
                     r = run(["encode", "-t", kind, "-m", margin, TEXT])
@@ -66,25 +69,50 @@ class OutputTypes(Qr2dTest):
                     rows = parse(r.stdout.decode())
                     side = 21 + 2 * int(margin)
                     self.assertEqual(len(rows[0]), side)
-                    self.assertEqual(len(rows), side + (side % 2 if kind == "UTF8" else 0))
+                    self.assertEqual(len(rows), side + (side % 2 if "UTF8" in kind.upper() else 0))
                     self.assertEqual(decode_matrix(trim(rows)), (0, TEXT.encode()))
 
-    def test_utf8_is_black_on_white_explicitly(self):
-        lines = run(["encode", "-t", "UTF8", TEXT]).stdout.decode().splitlines()
+    def test_colour_codes_only_in_the_ansi_types(self):
+        for kind, coloured in [("UTF8", False), ("UTF8i", False), ("ASCII", False), ("ANSI", True),
+                               ("ANSIUTF8", True)]:
+            with self.subTest(kind=kind):
+                self.assertEqual(b"\x1b" in run(["encode", "-t", kind, TEXT]).stdout, coloured)
+        self.assertNotIn(b"\x1b", run(["encode", TEXT]).stdout)  # into a pipe: plain UTF8
+        lines = run(["encode", "-t", "ANSIUTF8", TEXT]).stdout.decode().splitlines()
         for line in lines:
             self.assertTrue(line.startswith("\x1b[38;5;16;48;5;231m") and line.endswith("\x1b[0m"), repr(line))
         # The quiet zone is light: blanks on the white background.
         self.assertEqual(lines[0], "\x1b[38;5;16;48;5;231m" + " " * 29 + "\x1b[0m")
 
-    def test_default_without_output_is_the_terminal_drawing(self):
+    def test_utf8_as_qrencode_draws_it(self):
+        self.need("qrencode")
+        for kind in ("UTF8", "UTF8i"):
+            with self.subTest(kind=kind):
+                theirs = subprocess.run(["qrencode", "-t", kind, "-o", "-", TEXT], stdout=subprocess.PIPE,
+                                        check=True).stdout.decode()
+                ours = run(["encode", "-t", kind, TEXT]).stdout.decode()
+                self.assertEqual(set(theirs) - set(" \u2580\u2584\u2588\n"), set())  # plain blocks, no codes
+                self.assertEqual(set(ours) - set(" \u2580\u2584\u2588\n"), set())
+                # Both read back under one convention: the blocks mean the same modules.
+                parse = matrix_of_qrencode_utf8 if kind == "UTF8" else matrix_of_utf8
+                for drawing in (theirs, ours):
+                    self.assertEqual(decode_matrix(trim(parse(drawing))), (0, TEXT.encode()))
+
+    def test_default_drawing_plain_in_a_pipe_coloured_on_a_terminal(self):
         r = run(["encode", TEXT])
-        self.assertEqual(decode_matrix(trim(matrix_of_utf8(r.stdout.decode()))), (0, TEXT.encode()))
+        self.assertEqual(decode_matrix(trim(matrix_of_qrencode_utf8(r.stdout.decode()))), (0, TEXT.encode()))
+        status, out = run_on_terminal(["encode", TEXT])
+        self.assertEqual(status, 0)
+        self.assertTrue(out.startswith(b"\x1b[38;5;16;48;5;231m"), out[:40])
+        self.assertEqual(decode_matrix(trim(matrix_of_utf8(out.decode()))), (0, TEXT.encode()))
 
     def test_text_type_to_a_file(self):
         p = self.path("drawn.txt")
         self.assertEqual(run(["encode", "-o", p, TEXT]).returncode, 0)
         with open(p, encoding="utf-8") as f:
-            self.assertEqual(decode_matrix(trim(matrix_of_utf8(f.read()))), (0, TEXT.encode()))
+            drawn = f.read()
+        self.assertNotIn("\x1b", drawn)
+        self.assertEqual(decode_matrix(trim(matrix_of_qrencode_utf8(drawn))), (0, TEXT.encode()))
 
 
 def png_size(path):
@@ -175,6 +203,24 @@ class SymbolOptions(Qr2dTest):
             self.assertRegex(r.stdout.decode(), r"^qr2d \d+\.\d+\.\d+\n$")
 
 
+class PartsOnStandardOutput(Qr2dTest):
+    """--parts without -o draws every part, one after another, and writes
+    no file; pictures need -o."""
+
+    def test_every_part_drawn_and_none_saved(self):
+        text = "a message split over three symbols, drawn on standard output"
+        for kind, parse in [("UTF8", matrix_of_qrencode_utf8), ("ASCII", matrix_of_ascii)]:
+            with self.subTest(kind=kind):
+                r = run(["encode", "-t", kind, "--parts", "3", text], cwd=self.dir)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(os.listdir(self.dir), [])
+                drawings = r.stdout.decode().split("\n\n")
+                self.assertEqual(len(drawings), 3)
+                parts = [decode_matrix(trim(parse(d))) for d in drawings]
+                self.assertEqual([status for status, _ in parts], [0, 0, 0])
+                self.assertEqual(b"".join(data for _, data in parts), text.encode())
+
+
 class Refusals(Qr2dTest):
     """What cannot be encoded is said in words, with its exit status."""
 
@@ -187,19 +233,23 @@ class Refusals(Qr2dTest):
             (["--mode", "chinese", "\u4e2d\U0001F600"], 1, "character 2 of the text"),
             (["-l", "H", "x" * 1300], 1, "the text is 1300 bytes; at level H one symbol holds at most"),
             (["-t", "numeric", "123abc"], 1, 'numeric mode cannot hold "a" (character 4 of the text)'),
-            (["-t", "EPS", "x"], 2, "qr2d writes PNG|SVG|BMP|UTF8|ANSI|ASCII"),
+            (["-t", "EPS", "x"], 2, "-t needs an output type: PNG, SVG, BMP, UTF8, UTF8i, ANSIUTF8, ANSI or ASCII, "
+                                    "not EPS"),
             (["-o", "x.jpg", "x"], 2, "cannot tell the output type of x.jpg"),
-            (["--foreground", "black", "x"], 2, "--foreground black: give RRGGBB or RRGGBBAA"),
-            (["--background", "12345", "x"], 2, "--background 12345"),
+            (["--foreground", "black", "x"], 2, "--foreground needs a colour: RRGGBB or RRGGBBAA in hexadecimal, "
+                                                "not black"),
+            (["--background", "12345", "x"], 2, "--background needs a colour"),
             (["-t", "BMP", "-o", "-", "--background", "FFFFFF00", "x"], 2, "BMP has no transparency"),
             (["-k", "x"], 1, "Shift JIS double-byte characters (Kanji mode)"),
-            (["-s", "0", "x"], 2, "--size"),
-            (["-s", "101", "x"], 2, "--size"),
-            (["-m", "101", "x"], 2, "--margin"),
-            (["-v", "41", "x"], 2, "--symversion"),
+            (["-s", "0", "x"], 2, "-s needs a module size of 1 to 100 pixels, not 0"),
+            (["--size", "101", "x"], 2, "--size needs"),
+            (["-m", "101", "x"], 2, "-m needs a margin of 0 to 100 modules, not 101"),
+            (["-v", "41", "x"], 2, "-v needs a version from 1 to 40, not 41"),
             (["--mask", "8", "x"], 2, "--mask"),
             (["-8", "--mode", "numeric", "1"], 2, "excludes"),
-            (["--eci", "", "x"], 2, "--eci: give a character set, not an empty name"),
+            (["--eci", "", "x"], 2, "--eci needs a character set: a name such as utf-8, iso-8859-1 or shift_jis, "
+                                    "or a number, not an empty value"),
+            (["-t", "PNG", "--parts", "2", "two parts"], 2, "--parts writes pictures as FILE-1 ... FILE-N"),
         ]
         for args, status, words in cases:
             with self.subTest(args=args[:3]):
@@ -223,6 +273,29 @@ class Refusals(Qr2dTest):
                 self.assertGreater(most, 500)
                 self.assertEqual(run(["encode", "-l", level, "--mode", mode, "--matrix", char * most]).returncode, 0)
                 self.assertEqual(run(["encode", "-l", level, "--mode", mode, "--matrix", char * (most + 1)]).returncode, 1)
+
+    def test_too_much_is_said_once_in_the_mode_it_was_measured_in(self):
+        cases = [
+            (["-l", "L"], "7" * 7090, "the text is 7090 digits; at level L one symbol holds at most 7089 digits in "
+                                      "numeric mode"),
+            (["-l", "L", "--mode", "numeric"], "7" * 7090, "the text is 7090 digits; at level L one symbol holds at "
+                                                           "most 7089 digits in numeric mode"),
+            (["-l", "L"], "A" * 4297, "the text is 4297 characters; at level L one symbol holds at most 4296 "
+                                      "characters in alphanumeric mode"),
+            (["-l", "H"], "x" * 1274, "the text is 1274 bytes; at level H one symbol holds at most 1273 bytes in "
+                                      "byte mode"),
+            (["-l", "H", "--mode", "byte"], "7" * 1274, "the text is 1274 bytes; at level H one symbol holds at "
+                                                        "most 1273 bytes in byte mode"),
+            (["-l", "H", "-k"], "\u6f22" * 900, "the text is 900 characters; at level H one symbol cannot hold it in "
+                                                "kanji mode"),
+            (["-l", "L", "--parts", "2"], "x" * 9000, "the text is 9000 bytes; at level L 2 symbols cannot hold it "
+                                                      "in byte mode (one holds at most 2953 bytes)"),
+        ]
+        for options, text, words in cases:
+            with self.subTest(options=options, length=len(text)):
+                r = run(["encode", "--matrix"] + options + ["-i", self.write("long", text)])
+                self.assertEqual((r.returncode, r.stdout), (1, b""))
+                self.assertEqual(r.stderr.decode(), "qr2d encode: " + words + "\n")
 
     def test_a_mode_given_as_type_is_still_the_mode(self):
         r = run(["encode", "-t", "numeric", "--matrix", "0123"])

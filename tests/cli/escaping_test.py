@@ -3,37 +3,11 @@ them, so that a symbol cannot retitle or clear the user's terminal; pipes
 and --raw keep the bytes exactly."""
 
 import os
-import pty
-import select
-import subprocess
 import unittest
 
-from cli_support import QR2D, Qr2dTest, run
+from cli_support import Qr2dTest, run, run_on_terminal
 
 HOSTILE = b"before\x1b]0;title\x07\x1b[2J\tafter\xc2\x9b"
-
-
-def run_on_terminal(args, stderr_too=False):
-    """qr2d with its standard output (and standard error, where asked) on a
-    pseudo terminal: (status, what the terminal got)."""
-    leader, follower = pty.openpty()
-    p = subprocess.Popen([QR2D] + args, stdout=follower, stderr=follower if stderr_too else subprocess.PIPE)
-    os.close(follower)
-    out = b""
-    while True:
-        ready, _, _ = select.select([leader], [], [], 60)
-        if not ready:
-            break
-        try:
-            chunk = os.read(leader, 4096)
-        except OSError:  # the program ended and closed its side
-            break
-        if not chunk:
-            break
-        out += chunk
-    os.close(leader)
-    p.wait(timeout=60)
-    return p.returncode, out.replace(b"\r\n", b"\n")
 
 
 class TerminalEscaping(Qr2dTest):
@@ -67,9 +41,6 @@ class TerminalEscaping(Qr2dTest):
         self.assertTrue(run(["encode", "-o", "-", "hi"]).stdout.startswith(b"\x89PNG"))
 
 
-if __name__ == "__main__":
-    unittest.main()
-
 
 class NamesOnTerminals(Qr2dTest):
     """A file's name reaches a terminal as a decoded text does: its control
@@ -91,3 +62,7 @@ class NamesOnTerminals(Qr2dTest):
         self.assertIn(b"a^[]0;title^G.png: named\n", out)
         r = run(["decode", hostile, hostile])
         self.assertIn(os.fsencode(hostile) + b": named\n", r.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

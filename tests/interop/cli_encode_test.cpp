@@ -68,8 +68,7 @@ TEST_F(CliEncode, RefusedDataExitsWithOne) {
   };
   const std::vector<Case> cases = {
       {{"-l", "H", "-i", File("big", std::string(1274, 'x'))},
-       "Exceed the capacity of one QR Code!\nqr2d encode: the text is 1274 bytes; at level H one symbol holds at most "
-       "1273 bytes in byte mode\n"},
+       "qr2d encode: the text is 1274 bytes; at level H one symbol holds at most 1273 bytes in byte mode\n"},
       {{"--mode", "numeric", "12a"},
        "qr2d encode: numeric mode cannot hold \"a\" (character 3 of the text); it holds the digits 0-9 only\n"},
       {{"--mode", "alnum", "lower"},
@@ -96,11 +95,11 @@ TEST_F(CliEncode, UsageAndFileErrorsExitWithTwo) {
     std::string mentions;
   };
   const std::vector<Case> cases = {
-      {{"-l", "X", "a"}, "--level"},
+      {{"-l", "X", "a"}, "-l needs a level: L, M, Q or H, not X"},
       {{"--mask", "8", "a"}, "--mask"},
       {{"--mode", "kana", "a"}, "--mode"},
-      {{"-s", "0", "a"}, "--size"},
-      {{"-s", "101", "a"}, "--size"},
+      {{"-s", "0", "a"}, "-s needs"},
+      {{"-s", "101", "a"}, "-s needs"},
       {{"--margin", "101", "a"}, "--margin"},
       {{"--margin=-1", "a"}, "--margin"},
       {{"--margin", "four", "a"}, "--margin"},
@@ -199,7 +198,7 @@ TEST_F(CliEncode, MarginOptionSetsTheQuietZone) {
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(PictureSide(out), ext == ".svg" ? modules : 3 * modules) << margin << ext;
     }
-    ProcessResult drawn = Encode({"--margin", m, "abc"});
+    ProcessResult drawn = Encode({"-t", "ANSIUTF8", "--margin", m, "abc"});
     ASSERT_EQ(drawn.status, 0) << drawn.err;
     drawn.out = WithoutColours(drawn.out);
     const std::size_t firstLine = drawn.out.find('\n');
@@ -215,7 +214,7 @@ TEST_F(CliEncode, MarginOptionSetsTheQuietZone) {
   }
   // Without a quiet zone the first text line holds the finder's first two
   // rows: dark over dark is a full block, dark over light an upper half block.
-  const std::string bare = WithoutColours(Encode({"--margin", "0", "abc"}).out);
+  const std::string bare = WithoutColours(Encode({"-t", "ANSIUTF8", "--margin", "0", "abc"}).out);
   const std::string full = "\u2588", upper = "\u2580";
   EXPECT_EQ(bare.substr(0, 2 * full.size() + 5 * upper.size()), full + upper + upper + upper + upper + upper + full);
   // The matrix digits have no margin whatever --margin says.
@@ -231,7 +230,7 @@ TEST_F(CliEncode, HelpNamesTheMarginOption) {
 }
 
 TEST_F(CliEncode, TerminalDrawingHasTheQuietZone) {
-  ProcessResult r = Encode({"abc"});
+  ProcessResult r = Encode({"-t", "ANSIUTF8", "abc"});  // what a terminal is shown
   ASSERT_EQ(r.status, 0);
   r.out = WithoutColours(r.out);
   // 21 modules + 8 of quiet zone: 29 columns, 15 lines of half blocks.
