@@ -11,6 +11,8 @@
 #include "text/structured_append.h"
 #include "text/terminal_safe.h"
 
+using namespace qr2d::engine;
+
 namespace {
 
 using Json = nlohmann::ordered_json;

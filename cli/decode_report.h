@@ -12,6 +12,8 @@
 #include "engine/locator/symbol_corners.h"
 #include "engine/tables.h"
 
+using namespace qr2d::engine;
+
 // Exit statuses; a run reports the worst of its files.
 inline constexpr int kExitDecoded = 0;
 inline constexpr int kExitNotDecoded = 1;  // a picture without a symbol that decodes

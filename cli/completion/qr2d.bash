@@ -39,12 +39,12 @@ _qr2d() {
       fi
       ;;
     encode)
-      options="-h --help -i --input -o --output -t --type -s --size --module-size -l --level -m --margin
+      options="-h --help -V --version -i --input -o --output -t --type -s --size --module-size -l --level -m --margin
                -v --symversion --mask --mode -8 --8bit -k --kanji --eci --parts --foreground --background
                --matrix --verbose"
       case $prev in
         -i | --input | -o | --output) _qr2d_files -f; return ;;
-        -t | --type) values="PNG SVG BMP UTF8 ANSI ASCII" ;;
+        -t | --type) values="PNG SVG BMP UTF8 UTF8i ANSIUTF8 ANSI ASCII" ;;
         -l | --level) values="L M Q H" ;;
         --mask) values="auto 0 1 2 3 4 5 6 7" ;;
         --mode) values="auto byte numeric alnum chinese kanji" ;;
@@ -55,7 +55,7 @@ _qr2d() {
       esac
       ;;
     decode)
-      options="-h --help --raw --json --matrix -q --quiet --max-pixels -j --jobs -r --recursive --pixel-budget
+      options="-h --help -V --version --raw --json --matrix -q --quiet --max-pixels -j --jobs -r --recursive --pixel-budget
                --trace"
       case $prev in
         --trace) _qr2d_files -d; return ;;
@@ -63,7 +63,7 @@ _qr2d() {
       esac
       ;;
     scan)
-      options="-h --help --camera --oneshot --timeout --json"
+      options="-h --help -V --version --camera --oneshot --timeout --json"
       case $prev in
         --camera)
           mapfile -t COMPREPLY < <(compgen -W "$(compgen -G '/dev/video*') replay:" -- "$cur")

@@ -1,4 +1,4 @@
-// qr2d decode -j over a generated folder: one JSON line per picture, in
+// qr2d decode -j --json over a generated folder: one JSON line per picture, in
 // input order, whatever the number of threads; what it refuses.
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ struct Outcome {
 
 Outcome Qr2d(const std::string& args) {
   Outcome run;
-  const std::string command = std::string("'") + QR2D_PROGRAM + "' decode " + args + " 2>/dev/null";
+  const std::string command = std::string("'") + QR2D_PROGRAM + "' decode --json " + args + " 2>/dev/null";
   std::FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return run;
   char buffer[4096];
