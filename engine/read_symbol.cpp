@@ -567,7 +567,7 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const QrPixels& pixels, const QrRead
     // A colour picture's luma, made now into the grey picture's buffer.
     if (pixels.gridLevels.fill == nullptr || !GrowLevels(g.picture.grey, width, height)) return;
     pixels.gridLevels.fill(pixels.gridLevels.context, g.picture.grey);
-    grid = QrPixels{g.picture.grey.data(), width, height, QrPixelKind::kGrey};
+    grid = QrPixels{g.picture.grey.data(), width, height, QrPixelKind::kGrey, 0, {}};
   }
   if (std::int64_t{width} * height >= kLargePicturePixels && QrMakeHalfGreyPicture(grid, g.rows, g.half) == QR_OK) {
     reads.scale = 2;
@@ -676,7 +676,7 @@ QrResult QrReadSymbols(QrDecodeWorkspace& ws, const QrPixels& picture, std::int3
 
 QrResult QrReadSymbols(QrDecodeWorkspace& ws, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                        std::int32_t outputKind, std::vector<QrSymbolRead>& symbols, QrTrace* trace) {
-  return QrReadSymbols(ws, QrPixels{pixels, width, height, QrPixelKind::kBgr}, outputKind, QrReadLimits{}, symbols, trace);
+  return QrReadSymbols(ws, QrPixels{pixels, width, height, QrPixelKind::kBgr, 0, {}}, outputKind, QrReadLimits{}, symbols, trace);
 }
 
 }  // namespace qr2d::engine
