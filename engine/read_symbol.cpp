@@ -631,7 +631,7 @@ QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint
                       std::int32_t height, std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength,
                       QrTrace* trace) {
   if (trace != nullptr) *trace = QrTrace{};
-  const QrPixels picture{pixels, width, height, QrPixelKind::kBgr};
+  const QrPixels picture{pixels, width, height, QrPixelKind::kBgr, 0, {}};
   const Output o{outputKind, out, outLength};
   Reads reads{o};
   const QrResult first = ReadFirstPass(ws, picture, reads, info, outLength, trace);
