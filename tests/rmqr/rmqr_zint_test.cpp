@@ -94,4 +94,25 @@ TEST_F(ZintRmqrTest, EverySizeAndLevelReadsExactlyAndRebuildsTheSameMatrix) {
   EXPECT_GT(mixedSymbols, 40);
 }
 
+TEST_F(ZintRmqrTest, TheAutomaticSizeIsZintsSmallestArea) {
+  // zint's own choice for texts from a few characters to the largest size's
+  // capacity; ours for the segments it wrote is the same size.
+  std::mt19937 rng(139);
+  int compared = 0;
+  for (const int level : {kRmqrLevelM, kRmqrLevelH})
+    for (int runs = 1; runs <= 40; runs += 1 + runs / 4) {
+      const std::string text = MixedText(rng, runs, 7);
+      const std::optional<ZintMatrix> peer = ZintRmqrAutoSize(text, level);
+      if (!peer) continue;  // beyond R17x139
+      RmqrDecoded decoded;
+      ASSERT_EQ(RmqrDecodeMatrix(peer->modules, peer->height, peer->width, decoded), QR_OK) << text;
+      const ParsedSegments parsed = SegmentsOfStream(decoded.stream);
+      int size = -1;
+      ASSERT_EQ(RmqrChooseSize({level, -1, RmqrShape::kSmallestArea}, parsed.segments, size), QR_OK) << text;
+      EXPECT_EQ(size, decoded.format.sizeIndex) << text;
+      ++compared;
+    }
+  EXPECT_GT(compared, 15);
+}
+
 }  // namespace
