@@ -10,8 +10,6 @@ namespace qr2d::engine {
 
 namespace {
 
-constexpr std::size_t kLargestSequence = 232;  // R17x139
-
 // The unmasked codeword bits along the module order; remainder bits are dropped.
 void ReadCodewords(std::span<const std::uint8_t> matrix, int sizeIndex, std::span<std::uint8_t> sequence) {
   const RmqrSize size = RmqrSizes[sizeIndex];
@@ -33,7 +31,7 @@ QrResult RmqrDecodeCodewords(std::span<const std::uint8_t> matrix, int height, i
   RmqrFormat format;
   QrResult rc = RmqrReadFormatInfo(matrix, height, width, format);
   if (rc != QR_OK) return rc;
-  std::array<std::uint8_t, kLargestSequence> buffer{};
+  std::array<std::uint8_t, kRmqrMaxCodewords> buffer{};
   const auto sequence =
       std::span(buffer).first(static_cast<std::size_t>(RmqrSizeLayouts[format.sizeIndex].totalCodewords));
   ReadCodewords(matrix, format.sizeIndex, sequence);

@@ -14,7 +14,6 @@ namespace qr2d::engine {
 
 namespace {
 
-constexpr int kLargestData = 152;  // R17x139 at level M
 constexpr std::array<std::uint8_t, 2> kPadCodewords = {0xEC, 0x11};
 
 // The rMQR indicator of a QR mode number, or -1 for a mode rMQR segments lack.
@@ -148,7 +147,7 @@ QrResult RmqrBuildSymbol(int sizeIndex, int level, std::span<const std::uint8_t>
   if (sizeIndex < 0 || sizeIndex >= kRmqrSizeCount || (level != kRmqrLevelM && level != kRmqrLevelH))
     return QR_ERR_UNDEFINED;
   const RmqrSize size = RmqrSizes[sizeIndex];
-  std::array<std::uint8_t, 232> sequence{};
+  std::array<std::uint8_t, kRmqrMaxCodewords> sequence{};
   const auto placed = std::span(sequence).first(static_cast<std::size_t>(RmqrSizeLayouts[sizeIndex].totalCodewords));
   const QrResult rc = RmqrInterleave(sizeIndex, level, data, placed);
   if (rc != QR_OK) return rc;
@@ -173,7 +172,7 @@ QrResult RmqrEncodeSegments(const RmqrEncodeRequest& request, std::span<const Rm
   int sizeIndex = 0;
   const QrResult rc = RmqrChooseSize(request, segments, sizeIndex);
   if (rc != QR_OK) return rc;
-  std::array<std::uint8_t, kLargestData> buffer{};
+  std::array<std::uint8_t, kRmqrMaxDataCodewords> buffer{};
   const auto data = std::span(buffer).first(static_cast<std::size_t>(RmqrDataCodewords(sizeIndex, request.level)));
   BitCursor cursor{data};
   for (const RmqrSegment& s : segments) PutSegment(cursor, s, sizeIndex);

@@ -85,6 +85,10 @@ inline constexpr std::array<RmqrSizeLayout, kRmqrSizeCount> RmqrSizeLayouts = {{
     {232, {{{4, 20}, {6, 26}}}},   // R17x139
 }};
 
+// The most codewords of any size (R17x139), and the most data codewords (at level M).
+inline constexpr int kRmqrMaxCodewords = 232;
+inline constexpr int kRmqrMaxDataCodewords = 152;
+
 // Data codewords of a size at a level.
 constexpr int RmqrDataCodewords(int sizeIndex, int level) {
   const RmqrSizeLayout& s = RmqrSizeLayouts[sizeIndex];

@@ -259,7 +259,9 @@ TEST(RmqrParser, ModesCountsAndTheirRefusals) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(RmqrMaxStreamLength(static_cast<int>(c.data.size()))), 0xEE);
     const QrResult rc = RmqrParseData(s, m, c.data, out);
     EXPECT_EQ(rc, c.expected) << c.what;
-    if (rc >= 0) EXPECT_TRUE(std::equal(c.stream.begin(), c.stream.end(), out.begin())) << c.what;
+    if (rc >= 0) {
+      EXPECT_TRUE(std::equal(c.stream.begin(), c.stream.end(), out.begin())) << c.what;
+    }
   }
 }
 
