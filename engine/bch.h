@@ -39,6 +39,11 @@ inline constexpr std::array<std::uint8_t, 15> QrFormatMask = {1, 0, 1, 0, 1, 0, 
 inline constexpr std::array<std::uint16_t, 32> QrFormatCodewords = bch_detail::BuildFormatCodewords();
 // Version codewords by version; entries 0..6 are zero.
 inline constexpr std::array<std::uint32_t, 41> QrVersionCodewords = bch_detail::BuildVersionCodewords();
+// The BCH(18,6) codeword of any 6-bit value, data bits first: the code of
+// the version information, which rMQR's format information uses too.
+constexpr std::uint32_t Bch18Codeword(std::uint32_t data) {
+  return (data << 12) | bch_detail::Remainder(data, 12, 0x1F25, 12);
+}
 
 QrResult QrBchEncodeFormat(std::span<const std::uint8_t, 5> data, std::span<std::uint8_t, 15> out);
 // Distance 0..3 to the codeword written to out, or QR_ERR_FORMAT_INFO.

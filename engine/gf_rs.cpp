@@ -250,6 +250,34 @@ QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_
   return QR_OK;
 }
 
+QrResult RsGeneratorLogs(int degree, std::span<std::uint8_t> logs) {
+  constexpr int kLargest = 68;
+  if (degree < 1 || degree > kLargest || logs.size() < static_cast<std::size_t>(degree) + 1) return QR_ERR_UNDEFINED;
+  std::array<std::uint8_t, kLargest + 1> c{};  // coefficients by power
+  c[0] = 1;
+  for (int r = 0; r < degree; ++r) {  // multiply by (x + alpha^r)
+    for (int j = r + 1; j > 0; --j) c[j] = static_cast<std::uint8_t>(c[j - 1] ^ GfMul(c[j], GfExp(r)));
+    c[0] = GfMul(c[0], GfExp(r));
+  }
+  for (int j = 0; j <= degree; ++j) logs[j] = GfTables256.log[c[j]];
+  return QR_OK;
+}
+
+QrResult RsEncodeBlockAnyDegree(std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
+                                RsBlockSpec blockSpec) {
+  const int e = blockSpec.n - blockSpec.k;
+  if (e >= 0 && e < static_cast<int>(RsGeneratorIndex.size()) && RsGeneratorIndex[e] >= 0)
+    return RsEncodeBlock(data, out, blockSpec);
+  std::array<std::uint8_t, 69> generatorLogs{};
+  if (RsGeneratorLogs(e, generatorLogs) != QR_OK) return QR_ERR_UNDEFINED;
+  std::array<std::uint8_t, 68> remainder{};
+  const auto ec = std::span(remainder).first(static_cast<std::size_t>(e));
+  DivideByGenerator(data.first(blockSpec.k), std::span(generatorLogs).first(static_cast<std::size_t>(e) + 1), ec);
+  std::copy(data.begin(), data.begin() + blockSpec.k, out.begin());
+  std::copy(ec.begin(), ec.end(), out.begin() + blockSpec.k);
+  return QR_OK;
+}
+
 int RsSyndromesPlain(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec) {
   // S_i = r(alpha^i) = sum over j of r_j alpha^(i j). The coefficients'
   // logarithms are looked up once; then four syndromes at a time walk the

@@ -118,6 +118,13 @@ inline constexpr auto RsGeneratorExponents = gf_detail::BuildGeneratorExponents(
 
 // Systematic encoding: out = the k data codewords followed by n-k error correction codewords.
 QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec blockSpec);
+// The logarithms of g(x)'s coefficients for any degree 1..68 (constant term
+// first, degree + 1 of them), built on demand; QR_ERR_UNDEFINED beyond.
+QrResult RsGeneratorLogs(int degree, std::span<std::uint8_t> logs);
+// RsEncodeBlock for any number of error correction codewords 1..68: the kept
+// generators where they exist, others built (rMQR uses 8, 9, 12 and 14 too).
+QrResult RsEncodeBlockAnyDegree(std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
+                                RsBlockSpec blockSpec);
 // S_i = r(alpha^i) for i = 0..2t-1 of a block in power order; 1 if any is non-zero.
 // All of them in byte lanes with AVX2 where the processor has it, else the
 // plain twin, which computes four at a time in registers.

@@ -11,6 +11,8 @@
 
 #include "engine/decoder.h"
 #include "engine/encoder.h"
+#include "engine/rmqr_encoder.h"
+#include "engine/tables.h"
 #include "image/bmp_file.h"
 #include "image/symbol_bitmap.h"
 #include "support/jpeg_writer.h"
@@ -190,6 +192,19 @@ FuzzSeed EncodeSeed(int level, int mask, int codingType, std::string_view text) 
   return seed;
 }
 
+// decode_rmqr_matrix input: size index, packed modules of our rMQR symbol of
+// one segment at that size.
+FuzzSeed RmqrMatrixSeed(int sizeIndex, int level, int mode, std::string_view text) {
+  const RmqrSegment segment{mode, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}};
+  RmqrSymbol symbol;
+  FuzzCheck(RmqrEncodeSegments({level, sizeIndex, RmqrShape::kSmallestArea}, std::span(&segment, 1), symbol) == QR_OK);
+  FuzzSeed seed{static_cast<std::uint8_t>(sizeIndex)};
+  seed.resize(1 + (symbol.modules.size() + 7) / 8, 0);
+  for (std::size_t i = 0; i < symbol.modules.size(); ++i)
+    if (symbol.modules[i] != 0) seed[1 + i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+  return seed;
+}
+
 constexpr std::string_view kHanzi = "\xB0\xA1\xD6\xD0\xCE\xC4";  // three GB 2312 characters
 
 int AppendGif(GifFileType* gif, const GifByteType* data, int length) {
@@ -331,6 +346,11 @@ std::vector<FuzzSeed> MakeFuzzSeeds(std::string_view target) {
     seeds = {MatrixSeed(Encode("01234567", 1, 8, 1), false), MatrixSeed(Encode("ABC-42", 3, 2, 2), true),
              MatrixSeed(Encode(std::string(150, 'x'), 0, 8, 4), false),
              MatrixSeed(Encode(std::string(300, '7'), 2, 6, 1), false), MatrixSeed(Encode(kHanzi, 1, 1, 13), false)};
+  } else if (target == "decode_rmqr_matrix") {
+    seeds = {RmqrMatrixSeed(0, kRmqrLevelM, kQrModeNumeric, "0123456789"),
+             RmqrMatrixSeed(10, kRmqrLevelH, kQrModeAlnum, "R11X27"),
+             RmqrMatrixSeed(19, kRmqrLevelM, kQrModeKanji, "\x8a\xbf\x8e\x9a"),
+             RmqrMatrixSeed(31, kRmqrLevelH, kQrModeByte, std::string(74, 'r'))};
   } else if (target == "parse_data") {
     seeds = {StreamSeed(Encode("01234567", 1, 8, 1), 0), StreamSeed(Encode("AC-42", 0, 8, 2), 0),
              StreamSeed(Encode("bytes", 3, 0, 4), 6), StreamSeed(Encode(kHanzi, 2, 8, 13), 0),
