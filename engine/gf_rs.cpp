@@ -235,19 +235,51 @@ int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t
   return RsSyndromesPlain(powerOrder, syndromes, blockSpec);
 }
 
-QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec blockSpec) {
-  const int n = blockSpec.n;
-  const int k = blockSpec.k;
-  const int e = n - k;
-  if (e < 0 || e >= static_cast<int>(RsGeneratorIndex.size()) || RsGeneratorIndex[e] < 0)
-    return QR_ERR_UNDEFINED;
-  const auto generatorLogs = std::span(RsGeneratorExponents).subspan(static_cast<std::size_t>(RsGeneratorIndex[e]), e + 1);
+namespace {
+
+// The logarithms of the degree-e generator's coefficients, constant term
+// first, built into `built` (for the degrees the kept table leaves out).
+std::span<const std::uint8_t> BuildGeneratorLogs(int e, std::array<std::uint8_t, 69>& built) {
+  std::array<std::uint8_t, 69> c{};  // coefficients by power
+  c[0] = 1;
+  for (int r = 0; r < e; ++r) {  // multiply by (x + alpha^r)
+    for (int j = r + 1; j > 0; --j) c[j] = static_cast<std::uint8_t>(c[j - 1] ^ GfMul(c[j], GfExp(r)));
+    c[0] = GfMul(c[0], GfExp(r));
+  }
+  for (int j = 0; j <= e; ++j) built[j] = GfTables256.log[c[j]];
+  return std::span(built).first(static_cast<std::size_t>(e) + 1);
+}
+
+// Data then remainder into out.
+QrResult EncodeWithGenerator(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int k,
+                             std::span<const std::uint8_t> generatorLogs) {
+  const int e = static_cast<int>(generatorLogs.size()) - 1;
   std::array<std::uint8_t, 68> remainder{};  // the largest generator degree
   const auto ec = std::span(remainder).first(static_cast<std::size_t>(e));
   DivideByGenerator(data.first(static_cast<std::size_t>(k)), generatorLogs, ec);
   std::copy(data.begin(), data.begin() + k, out.begin());
   std::copy(ec.begin(), ec.end(), out.begin() + k);
   return QR_OK;
+}
+
+}  // namespace
+
+QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec blockSpec) {
+  const int e = blockSpec.n - blockSpec.k;
+  if (e < 0 || e >= static_cast<int>(RsGeneratorIndex.size()) || RsGeneratorIndex[e] < 0)
+    return QR_ERR_UNDEFINED;
+  const auto generatorLogs = std::span(RsGeneratorExponents).subspan(static_cast<std::size_t>(RsGeneratorIndex[e]), e + 1);
+  return EncodeWithGenerator(data, out, blockSpec.k, generatorLogs);
+}
+
+QrResult RsEncodeBlockAnyDegree(std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
+                                RsBlockSpec blockSpec) {
+  const int e = blockSpec.n - blockSpec.k;
+  if (e >= 0 && e < static_cast<int>(RsGeneratorIndex.size()) && RsGeneratorIndex[e] >= 0)
+    return RsEncodeBlock(data, out, blockSpec);
+  if (e < 1 || e > 68) return QR_ERR_UNDEFINED;
+  std::array<std::uint8_t, 69> built{};
+  return EncodeWithGenerator(data, out, blockSpec.k, BuildGeneratorLogs(e, built));
 }
 
 int RsSyndromesPlain(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec) {

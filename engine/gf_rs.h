@@ -118,6 +118,11 @@ inline constexpr auto RsGeneratorExponents = gf_detail::BuildGeneratorExponents(
 
 // Systematic encoding: out = the k data codewords followed by n-k error correction codewords.
 QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec blockSpec);
+// The same for a generator of any degree 1..68, built at run time where the
+// table above keeps none (Micro QR's blocks have 2, 5, 6, 8 and 14 error
+// correction codewords). QR_ERR_UNDEFINED beyond.
+QrResult RsEncodeBlockAnyDegree(std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
+                                RsBlockSpec blockSpec);
 // S_i = r(alpha^i) for i = 0..2t-1 of a block in power order; 1 if any is non-zero.
 // All of them in byte lanes with AVX2 where the processor has it, else the
 // plain twin, which computes four at a time in registers.
