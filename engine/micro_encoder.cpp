@@ -149,17 +149,18 @@ QrResult MicroEncodeText(MicroSymbolInfo& info, const QrTextInput& input, std::u
   if (!ValidRequest(info) || matrix.size() < kMicroMaxModules) return QR_ERR_UNDEFINED;
   try {
     const std::vector<QrInputUnit> units = QrUnitsOf(input);
-    bool representable = false;
+    const std::uint32_t allowed = modes & kMicroEveryMode;
+    std::vector<QrPlannedSegment> plan;
+    // M4 has every mode: what it cannot hold, no version can.
+    if (QrPlanSegments(input.bytes, units, allowed, MicroStreamFormat(kMicroMaxVersion), plan) == SIZE_MAX)
+      return QR_ERR_UNDEFINED;
     const auto [first, last] = VersionRange(info);
     for (int version = first; version <= last; ++version) {
       const int symbolNumber = MicroSymbolNumber(version, info.level);
       if (symbolNumber < 0) continue;
-      std::vector<QrPlannedSegment> plan;
-      const std::size_t bits =
-          QrPlanSegments(input.bytes, units, modes & kMicroEveryMode, MicroStreamFormat(version), plan);
-      if (bits == SIZE_MAX) continue;  // a character none of this version's modes holds
-      representable = true;
-      if (bits > static_cast<std::size_t>(kMicroSymbols[symbolNumber].dataBits)) continue;
+      const std::size_t bits = QrPlanSegments(input.bytes, units, allowed, MicroStreamFormat(version), plan);
+      // SIZE_MAX: a character none of this version's modes holds.
+      if (bits == SIZE_MAX || bits > static_cast<std::size_t>(kMicroSymbols[symbolNumber].dataBits)) continue;
       const PlannedText text = SegmentsOfPlan(input, units, plan);
       MicroSymbolInfo chosen = info;
       chosen.version = version;
@@ -167,8 +168,6 @@ QrResult MicroEncodeText(MicroSymbolInfo& info, const QrTextInput& input, std::u
       if (rc == QR_OK) info = chosen;
       return rc;
     }
-    // Every version tried lacks a mode some character needs, or none holds the bits.
-    if (!representable && last == kMicroMaxVersion) return QR_ERR_UNDEFINED;
     return QR_ERR_CAPACITY;
   } catch (const std::bad_alloc&) {
     return QR_ERR_MEMORY;

@@ -51,7 +51,11 @@ QrResult MicroEncodeSegments(MicroSymbolInfo& info, std::span<const MicroSegment
 
 // Encodes a text in the shortest bit stream of the modes allowed (a
 // QrModeBit mask, of kMicroEveryMode's modes) that a version holds, trying
-// the versions from the smallest; the same codes.
+// the versions from the smallest (each with its own modes and count
+// widths). The same codes; QR_ERR_UNDEFINED also for a character none of
+// the allowed modes holds, QR_ERR_CAPACITY where only versions without the
+// level's or the characters' modes would. An empty text is a stream of the
+// terminator alone, which reads as no data.
 QrResult MicroEncodeText(MicroSymbolInfo& info, const QrTextInput& input, std::uint32_t modes,
                          std::span<std::uint8_t> matrix, int& size);
 
