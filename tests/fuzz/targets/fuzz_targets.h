@@ -19,6 +19,7 @@ bool FuzzGifReader(FuzzInput input);
 bool FuzzWebpReader(FuzzInput input);
 bool FuzzDecodeImage(FuzzInput input);
 bool FuzzDecodeMatrix(FuzzInput input);
+bool FuzzMicroDecodeMatrix(FuzzInput input);
 bool FuzzParseData(FuzzInput input);
 bool FuzzEncode(FuzzInput input);
 bool FuzzRenderMatrix(FuzzInput input);
@@ -36,6 +37,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"webp_reader", FuzzWebpReader},
     {"decode_image", FuzzDecodeImage},
     {"decode_matrix", FuzzDecodeMatrix},
+    {"micro_decode_matrix", FuzzMicroDecodeMatrix},
     {"parse_data", FuzzParseData},
     {"encode", FuzzEncode},
     {"render_matrix", FuzzRenderMatrix},
