@@ -14,9 +14,7 @@ namespace {
 // Reads the count field of a mode and checks that the characters it announces
 // are there. Returns the count, or QR_ERR_END_OF_DATA.
 template <typename BitsForCount>
-QrResult ReadCount(int mode, const QrSymbolInfo& info, QrBitCursor& cursor, std::int32_t& remaining,
-                   BitsForCount bitsForCount) {
-  const int width = QrCountBits(mode, info.version);
+QrResult ReadCount(int width, QrBitCursor& cursor, std::int32_t& remaining, BitsForCount bitsForCount) {
   if (remaining < width) return QR_ERR_END_OF_DATA;
   const auto count = static_cast<std::int32_t>(QrReadBits(cursor, width));
   remaining -= width;
@@ -75,7 +73,11 @@ std::uint32_t QrReadBits(QrBitCursor& cursor, int n) {
 
 QrResult QrParseNumeric(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
                         std::int32_t& remaining) {
-  const QrResult count = ReadCount(kQrModeNumeric, info, cursor, remaining, [](std::int32_t c) {
+  return QrParseNumeric(QrCountBits(kQrModeNumeric, info.version), cursor, out, remaining);
+}
+
+QrResult QrParseNumeric(int countBits, QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining) {
+  const QrResult count = ReadCount(countBits, cursor, remaining, [](std::int32_t c) {
     return 10 * (c / 3) + std::array{0, 4, 7}[c % 3];
   });
   if (count < 0) return count;
@@ -100,7 +102,11 @@ QrResult QrParseNumeric(const QrSymbolInfo& info, QrBitCursor& cursor, std::span
 
 QrResult QrParseAlnum(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
                       std::int32_t& remaining) {
-  const QrResult count = ReadCount(kQrModeAlnum, info, cursor, remaining, [](std::int32_t c) {
+  return QrParseAlnum(QrCountBits(kQrModeAlnum, info.version), cursor, out, remaining);
+}
+
+QrResult QrParseAlnum(int countBits, QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining) {
+  const QrResult count = ReadCount(countBits, cursor, remaining, [](std::int32_t c) {
     return 11 * (c / 2) + 6 * (c % 2);
   });
   if (count < 0) return count;
@@ -124,8 +130,11 @@ QrResult QrParseAlnum(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<s
 
 QrResult QrParseByte(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
                      std::int32_t& remaining) {
-  const QrResult count =
-      ReadCount(kQrModeByte, info, cursor, remaining, [](std::int32_t c) { return 8 * c; });
+  return QrParseByte(QrCountBits(kQrModeByte, info.version), cursor, out, remaining);
+}
+
+QrResult QrParseByte(int countBits, QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining) {
+  const QrResult count = ReadCount(countBits, cursor, remaining, [](std::int32_t c) { return 8 * c; });
   if (count < 0) return count;
   if (out.size() < static_cast<std::size_t>(3 + count)) return QR_ERR_MEMORY;
   std::size_t at = WriteHeader(out, {kQrModeByte}, count);
@@ -141,7 +150,7 @@ QrResult QrParseHanzi(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<s
   // leave a header announcing characters that do not follow.
   if (subset != 1) return QR_ERR_UNSUPPORTED;
   const QrResult count =
-      ReadCount(kQrModeHanzi, info, cursor, remaining, [](std::int32_t c) { return 13 * c; });
+      ReadCount(QrCountBits(kQrModeHanzi, info.version), cursor, remaining, [](std::int32_t c) { return 13 * c; });
   if (count < 0) return count;
   if (out.size() < static_cast<std::size_t>(4 + 2 * count)) return QR_ERR_MEMORY;
   std::size_t at = WriteHeader(out, {kQrModeHanzi, static_cast<std::uint8_t>(subset)}, count);
@@ -150,8 +159,11 @@ QrResult QrParseHanzi(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<s
 
 QrResult QrParseKanji(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
                       std::int32_t& remaining) {
-  const QrResult count =
-      ReadCount(kQrModeKanji, info, cursor, remaining, [](std::int32_t c) { return 13 * c; });
+  return QrParseKanji(QrCountBits(kQrModeKanji, info.version), cursor, out, remaining);
+}
+
+QrResult QrParseKanji(int countBits, QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining) {
+  const QrResult count = ReadCount(countBits, cursor, remaining, [](std::int32_t c) { return 13 * c; });
   if (count < 0) return count;
   if (out.size() < static_cast<std::size_t>(3 + 2 * count)) return QR_ERR_MEMORY;
   std::size_t at = WriteHeader(out, {kQrModeKanji}, count);

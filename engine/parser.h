@@ -50,6 +50,13 @@ QrResult QrParseHanzi(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<s
 QrResult QrParseKanji(const QrSymbolInfo& info, QrBitCursor& cursor, std::span<std::uint8_t> out,
                       std::int32_t& remaining);
 
+// The same readers for a count field of countBits bits (Micro QR's widths
+// differ from QR Code's); the ones above pass their version's width.
+QrResult QrParseNumeric(int countBits, QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining);
+QrResult QrParseAlnum(int countBits, QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining);
+QrResult QrParseByte(int countBits, QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining);
+QrResult QrParseKanji(int countBits, QrBitCursor& cursor, std::span<std::uint8_t> out, std::int32_t& remaining);
+
 // Readers of the modes without characters, same shape; they write 1 to 4
 // bytes. An ECI designator whose first byte begins 111, or a 3-byte one
 // above 999999, gives QR_ERR_UNSUPPORTED.

@@ -23,8 +23,8 @@ constexpr std::array<int, kStates> kStateMode = {kQrModeNumeric, kQrModeNumeric,
                                                   kQrModeAlnum,   kQrModeByte,    kQrModeKanji,   kQrModeHanzi};
 
 // Mode indicator, the Chinese subset indicator, and the count field.
-std::size_t HeaderBits(int mode, int version) {
-  return 4 + (mode == kQrModeHanzi ? 4 : 0) + static_cast<std::size_t>(QrCountBits(mode, version));
+std::size_t HeaderBits(int mode, const QrStreamFormat& format) {
+  return static_cast<std::size_t>(format.modeBits + (mode == kQrModeHanzi ? 4 : 0) + format.CountBits(mode));
 }
 
 // The state after one more character, from a segment of that mode in state
@@ -64,12 +64,36 @@ bool UnitFits(int mode, const QrInputUnit& unit, std::span<const std::uint8_t> b
 
 }  // namespace
 
+int QrStreamFormat::CountBits(int mode) const {
+  switch (mode) {
+    case kQrModeNumeric: return numericCount;
+    case kQrModeAlnum: return alnumCount;
+    case kQrModeByte: return byteCount;
+    case kQrModeKanji: return kanjiCount;
+    case kQrModeHanzi: return hanziCount;
+    default: return 0;
+  }
+}
+
+QrStreamFormat QrStreamFormatOf(int version) {
+  return {4,
+          QrCountBits(kQrModeNumeric, version),
+          QrCountBits(kQrModeAlnum, version),
+          QrCountBits(kQrModeByte, version),
+          QrCountBits(kQrModeKanji, version),
+          QrCountBits(kQrModeHanzi, version)};
+}
+
 std::vector<QrInputUnit> QrUnitsOf(const QrTextInput& input) {
   if (!input.units.empty()) return {input.units.begin(), input.units.end()};
   return std::vector<QrInputUnit>(input.bytes.size());
 }
 
 std::size_t QrSegmentBits(int mode, std::size_t count, std::size_t byteLength, int version) {
+  return QrSegmentBits(mode, count, byteLength, QrStreamFormatOf(version));
+}
+
+std::size_t QrSegmentBits(int mode, std::size_t count, std::size_t byteLength, const QrStreamFormat& format) {
   std::size_t data = 0;
   switch (mode) {
     case kQrModeNumeric: data = 10 * (count / 3) + std::array<std::size_t, 3>{0, 4, 7}[count % 3]; break;
@@ -77,11 +101,16 @@ std::size_t QrSegmentBits(int mode, std::size_t count, std::size_t byteLength, i
     case kQrModeByte: data = 8 * byteLength; break;
     default: data = 13 * count; break;
   }
-  return HeaderBits(mode, version) + data;
+  return HeaderBits(mode, format) + data;
 }
 
 std::size_t QrPlanSegments(std::span<const std::uint8_t> bytes, std::span<const QrInputUnit> units,
                            std::uint32_t modes, int version, std::vector<QrPlannedSegment>& plan) {
+  return QrPlanSegments(bytes, units, modes, QrStreamFormatOf(version), plan);
+}
+
+std::size_t QrPlanSegments(std::span<const std::uint8_t> bytes, std::span<const QrInputUnit> units,
+                           std::uint32_t modes, const QrStreamFormat& format, std::vector<QrPlannedSegment>& plan) {
   plan.clear();
   const std::size_t n = units.size();
   // The units must cover the bytes exactly, a byte or more each.
@@ -107,10 +136,11 @@ std::size_t QrPlanSegments(std::span<const std::uint8_t> bytes, std::span<const 
       if (cost[i][s] < best) best = cost[i][s], bestState = s;
     if (best == kNever) break;
     for (const int mode : kModes) {
-      if ((modes & QrModeBit(mode)) == 0 || !UnitFits(mode, units[i], unitBytes)) continue;
+      if ((modes & QrModeBit(mode)) == 0 || format.CountBits(mode) == 0 || !UnitFits(mode, units[i], unitBytes))
+        continue;
       // A new segment of this mode after the cheapest ending so far.
       const Step open = Advance(kStates, mode, units[i].length);
-      const std::size_t openCost = best + HeaderBits(mode, version) + open.bits;
+      const std::size_t openCost = best + HeaderBits(mode, format) + open.bits;
       if (openCost < cost[i + 1][open.next]) {
         cost[i + 1][open.next] = openCost;
         from[i + 1][open.next] = static_cast<std::uint8_t>(bestState);

@@ -39,6 +39,24 @@ struct QrPlannedSegment {
   std::size_t unitCount = 0;
 };
 
+// How a data bit stream announces its segments: the width of the mode
+// indicator and of each mode's character count field (0: the symbology has
+// no such mode). The planner is the same for QR Code and Micro QR; only
+// these widths differ.
+struct QrStreamFormat {
+  int modeBits = 4;
+  int numericCount = 0;
+  int alnumCount = 0;
+  int byteCount = 0;
+  int kanjiCount = 0;
+  int hanziCount = 0;
+  // The count-field width of a mode (indicator value as in QR Code).
+  int CountBits(int mode) const;
+};
+
+// QR Code's stream at a version: 4-bit mode indicators, every mode.
+QrStreamFormat QrStreamFormatOf(int version);
+
 // Units of an input: its own, or one a byte.
 std::vector<QrInputUnit> QrUnitsOf(const QrTextInput& input);
 
@@ -49,9 +67,13 @@ std::vector<QrInputUnit> QrUnitsOf(const QrTextInput& input);
 // (or the units do not cover the bytes exactly).
 std::size_t QrPlanSegments(std::span<const std::uint8_t> bytes, std::span<const QrInputUnit> units,
                            std::uint32_t modes, int version, std::vector<QrPlannedSegment>& plan);
+// The same for any stream format; modes the format lacks are never used.
+std::size_t QrPlanSegments(std::span<const std::uint8_t> bytes, std::span<const QrInputUnit> units,
+                           std::uint32_t modes, const QrStreamFormat& format, std::vector<QrPlannedSegment>& plan);
 
 // The bits of one segment of count characters (byteLength bytes for byte
 // mode) at version, header included.
 std::size_t QrSegmentBits(int mode, std::size_t count, std::size_t byteLength, int version);
+std::size_t QrSegmentBits(int mode, std::size_t count, std::size_t byteLength, const QrStreamFormat& format);
 
 }  // namespace qr2d::engine

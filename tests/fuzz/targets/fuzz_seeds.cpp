@@ -13,6 +13,7 @@
 #include "engine/encoder.h"
 #include "engine/rmqr_encoder.h"
 #include "engine/tables.h"
+#include "engine/micro_encoder.h"
 #include "image/bmp_file.h"
 #include "image/symbol_bitmap.h"
 #include "support/jpeg_writer.h"
@@ -167,6 +168,24 @@ FuzzSeed MatrixSeed(const Symbol& s, bool raw) {
   seed.resize(1 + (s.matrix.size() + 7) / 8, 0);
   for (std::size_t i = 0; i < s.matrix.size(); ++i)
     if (s.matrix[i] != 0) seed[1 + i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+  return seed;
+}
+
+// micro_decode_matrix input: version byte (raw flag in (byte / 4) & 1), packed
+// modules of a symbol of our Micro QR encoder.
+FuzzSeed MicroMatrixSeed(int version, MicroLevel level, int mode, const std::string& data, bool raw) {
+  MicroSymbolInfo info;
+  info.version = version;
+  info.level = level;
+  const MicroSegment segment{mode, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size())};
+  Bytes matrix(kMicroMaxModules);
+  int size = 0;
+  FuzzCheck(MicroEncodeSegments(info, std::span(&segment, 1), matrix, size) == QR_OK);
+  FuzzSeed seed{static_cast<std::uint8_t>(version - 1 + (raw ? 4 : 0))};
+  const std::size_t modules = static_cast<std::size_t>(size) * size;
+  seed.resize(1 + (modules + 7) / 8, 0);
+  for (std::size_t i = 0; i < modules; ++i)
+    if (matrix[i] != 0) seed[1 + i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
   return seed;
 }
 
@@ -351,6 +370,12 @@ std::vector<FuzzSeed> MakeFuzzSeeds(std::string_view target) {
              RmqrMatrixSeed(10, kRmqrLevelH, kQrModeAlnum, "R11X27"),
              RmqrMatrixSeed(19, kRmqrLevelM, kQrModeKanji, "\x8a\xbf\x8e\x9a"),
              RmqrMatrixSeed(31, kRmqrLevelH, kQrModeByte, std::string(74, 'r'))};
+  } else if (target == "micro_decode_matrix") {
+    seeds = {MicroMatrixSeed(1, MicroLevel::DetectionOnly, kQrModeNumeric, "12345", false),
+             MicroMatrixSeed(2, MicroLevel::M, kQrModeAlnum, "AC-42", false),
+             MicroMatrixSeed(3, MicroLevel::L, kQrModeKanji, "\x88\x9f\x8a\xbf", false),
+             MicroMatrixSeed(4, MicroLevel::Q, kQrModeByte, "bytes", false),
+             MicroMatrixSeed(4, MicroLevel::L, kQrModeNumeric, "31415926", true)};
   } else if (target == "parse_data") {
     seeds = {StreamSeed(Encode("01234567", 1, 8, 1), 0), StreamSeed(Encode("AC-42", 0, 8, 2), 0),
              StreamSeed(Encode("bytes", 3, 0, 4), 6), StreamSeed(Encode(kHanzi, 2, 8, 13), 0),

@@ -20,6 +20,7 @@ bool FuzzWebpReader(FuzzInput input);
 bool FuzzDecodeImage(FuzzInput input);
 bool FuzzDecodeMatrix(FuzzInput input);
 bool FuzzDecodeRmqrMatrix(FuzzInput input);
+bool FuzzMicroDecodeMatrix(FuzzInput input);
 bool FuzzParseData(FuzzInput input);
 bool FuzzEncode(FuzzInput input);
 bool FuzzRenderMatrix(FuzzInput input);
@@ -38,6 +39,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"decode_image", FuzzDecodeImage},
     {"decode_matrix", FuzzDecodeMatrix},
     {"decode_rmqr_matrix", FuzzDecodeRmqrMatrix},
+    {"micro_decode_matrix", FuzzMicroDecodeMatrix},
     {"parse_data", FuzzParseData},
     {"encode", FuzzEncode},
     {"render_matrix", FuzzRenderMatrix},
