@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "qr2d/qr2d.h"
@@ -29,3 +30,8 @@ void BindEncoding(pybind11::module_& m);
 // position counted from 1 as qr2d decode --json counts it; None outside a
 // series.
 pybind11::object StructuredAppendTuple(const qr2d::StructuredAppend& append);
+
+// The objects qr2d decode --json prints, as dicts: one a symbol read, with
+// its file, or one with ok False and the reason nothing was read.
+pybind11::dict SymbolRecord(const qr2d::Symbol& symbol, const std::string& file);
+pybind11::dict FailureRecord(const std::string& file, const std::string& message);

@@ -128,6 +128,7 @@ constexpr const char* kDark = "000000";
 constexpr const char* kLight = "FFFFFF";
 
 const char* kEncodeDoc =
+    "encode(data, *, level='M', mode=None, mask=None, min_version=None, eci=None)\n--\n\n"
     "The smallest symbol that holds data at level \"L\", \"M\", \"Q\" or \"H\", as qr2d encode makes it.\n"
     "data: str (as UTF-8), or bytes, bytearray, memoryview.\n"
     "mode: None for the shortest mix of numeric, alphanumeric, byte, Kanji and Chinese segments; or every\n"
@@ -173,7 +174,8 @@ void BindEncoding(py::module_& m) {
             py::object modules = ModulesOf(self);
             return dtype.is_none() ? modules : modules.attr("astype")(dtype);
           },
-          py::arg("dtype") = py::none(), py::arg("copy") = py::none())
+          py::arg("dtype") = py::none(), py::arg("copy") = py::none(),
+          "__array__(self, dtype=None, copy=None)\n--\n\nThe modules, for np.asarray(matrix).")
       .def(
           "to_png",
           [](const qr2d::Matrix& x, int moduleSize, int margin, py::handle dark, py::handle light) {
@@ -181,6 +183,7 @@ void BindEncoding(py::module_& m) {
           },
           py::arg("module_size") = 4, py::arg("margin") = 4, py::kw_only(), py::arg("dark") = kDark,
           py::arg("light") = kLight,
+          "to_png(self, module_size=4, margin=4, *, dark='000000', light='FFFFFF')\n--\n\n"
           "PNG file bytes: module_size 1..100 pixels, margin 0..100 modules, colours as \"RRGGBB[AA]\" or tuples")
       .def(
           "to_bmp",
@@ -188,14 +191,18 @@ void BindEncoding(py::module_& m) {
             return Bytes(Made(x.toBmp(PictureOf(moduleSize, margin, dark, light))));
           },
           py::arg("module_size") = 4, py::arg("margin") = 4, py::kw_only(), py::arg("dark") = kDark,
-          py::arg("light") = kLight, "24-bit BMP file bytes, as to_png; opaque colours only")
+          py::arg("light") = kLight,
+          "to_bmp(self, module_size=4, margin=4, *, dark='000000', light='FFFFFF')\n--\n\n"
+          "24-bit BMP file bytes, as to_png; opaque colours only")
       .def(
           "to_svg",
           [](const qr2d::Matrix& x, int margin, int moduleSize, py::handle dark, py::handle light) {
             return Made(x.toSvg(PictureOf(moduleSize, margin, dark, light)));
           },
           py::arg("margin") = 4, py::kw_only(), py::arg("module_size") = 4, py::arg("dark") = kDark,
-          py::arg("light") = kLight, "SVG document text, module_size pixels a module in its width and height")
+          py::arg("light") = kLight,
+          "to_svg(self, margin=4, *, module_size=4, dark='000000', light='FFFFFF')\n--\n\n"
+          "SVG document text, module_size pixels a module in its width and height")
       .def(
           "to_text",
           [](const qr2d::Matrix& x, const std::string& style, int margin) {
@@ -203,6 +210,7 @@ void BindEncoding(py::module_& m) {
             return x.toText(style == "digits" ? qr2d::TextStyle::Digits : qr2d::TextStyle::Blocks, margin);
           },
           py::arg("style") = "digits", py::arg("margin") = 4,
+          "to_text(self, style='digits', margin=4)\n--\n\n"
           "\"digits\": a line of 0/1 a module row; \"blocks\": Unicode half blocks with margin light modules")
       .def("__repr__", [](const qr2d::Matrix& x) {
         return "<qr2d.Matrix version=" + std::to_string(x.version()) + " level=" + qr2d::levelName(x.level()) +
@@ -228,6 +236,8 @@ void BindEncoding(py::module_& m) {
       },
       py::arg("data"), py::arg("parts"), py::kw_only(), py::arg("level") = "M", py::arg("mode") = py::none(),
       py::arg("mask") = py::none(), py::arg("min_version") = py::none(), py::arg("eci") = py::none(),
+      "encode_structured_append(data, parts, *, level='M', mode=None, mask=None, min_version=None, eci=None)\n"
+      "--\n\n"
       "data split over parts (2..16) symbols by structured append, as qr2d encode --parts does: a list of\n"
       "Matrix, each with its structured_append (position from 1, total, the message's parity). Options as encode.");
 }

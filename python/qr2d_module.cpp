@@ -106,93 +106,189 @@ struct SharedDecoder {
   std::mutex busy;
 };
 
-// max_symbols: None for every symbol; 0 is refused as the library refuses it.
-// max_pixels: the largest picture taken, as qr2d decode's --max-pixels.
-std::vector<qr2d::Symbol> Decode(SharedDecoder& shared, py::handle image, bool tryHarder,
-                                 std::optional<std::size_t> maxSymbols, std::int64_t maxPixels) {
-  if (maxSymbols && *maxSymbols == 0) throw py::value_error("max_symbols must be at least 1, or None for every symbol");
-  if (maxPixels < 1 || maxPixels > kMaxPicturePixels)
+struct ReadOptions {
+  bool tryHarder = true;
+  std::optional<std::size_t> maxSymbols;  // None: every symbol; 0 is refused as the library refuses it
+  std::int64_t maxPixels = kDefaultMaxPicturePixels;  // the largest picture taken, as qr2d decode's --max-pixels
+};
+
+// The library's answer for a picture; what is wrong with the input itself
+// raises, so that a result is symbols or the reason none was read.
+qr2d::Result<std::vector<qr2d::Symbol>> Read(SharedDecoder& shared, py::handle image, const ReadOptions& o) {
+  if (o.maxSymbols && *o.maxSymbols == 0) throw py::value_error("max_symbols must be at least 1, or None for every symbol");
+  if (o.maxPixels < 1 || o.maxPixels > kMaxPicturePixels)
     throw py::value_error("max_pixels must be 1 to " + std::to_string(kMaxPicturePixels));
-  const ArrayPicture pic = ViewOf(image, maxPixels);
+  const ArrayPicture pic = ViewOf(image, o.maxPixels);
   qr2d::Result<std::vector<qr2d::Symbol>> result(qr2d::Error::Internal);
   {
     py::gil_scoped_release released;
     std::lock_guard<std::mutex> lock(shared.busy);
-    result = shared.decoder.decode(pic.view, {.tryHarder = tryHarder, .maxSymbols = maxSymbols.value_or(SIZE_MAX)});
+    result = shared.decoder.decode(pic.view, {.tryHarder = o.tryHarder, .maxSymbols = o.maxSymbols.value_or(SIZE_MAX)});
   }
+  if (!result && IsInputError(result.error())) Raise(result.error());
+  return result;
+}
+
+std::vector<qr2d::Symbol> Decode(SharedDecoder& shared, py::handle image, const ReadOptions& o) {
+  auto result = Read(shared, image, o);
   if (result) return std::move(result).value();
-  if (IsInputError(result.error())) Raise(result.error());
   return {};
 }
 
+py::list Records(SharedDecoder& shared, py::handle image, const std::string& file, const ReadOptions& o) {
+  const auto result = Read(shared, image, o);
+  py::list records;
+  if (!result) {
+    records.append(FailureRecord(file, qr2d::message(result.error())));
+    return records;
+  }
+  for (const qr2d::Symbol& s : *result) records.append(SymbolRecord(s, file));
+  return records;
+}
+
+// The keyword arguments of every decoding call, and their defaults.
+#define QR2D_READ_ARGS                                                                                    \
+  py::kw_only(), py::arg("try_harder") = true, py::arg("max_symbols") = py::none(),                      \
+      py::arg("max_pixels") = kDefaultMaxPicturePixels
+#define QR2D_READ_SIGNATURE "*, try_harder=True, max_symbols=None, max_pixels=40000000"
+static_assert(kDefaultMaxPicturePixels == 40'000'000, "QR2D_READ_SIGNATURE shows the default");
+
+const char* const kDecodeDoc =
+    "Every symbol of the picture, each verified by error correction; [] when none is read.\n"
+    "image: a NumPy uint8 array (H x W grey, H x W x 1, H x W x 3 RGB, H x W x 4 RGBA, any strides) or a\n"
+    "PIL image (16-bit grey read by its upper byte).\n"
+    "try_harder: False reads one symbol by the first pass only (faster on clean pictures).\n"
+    "max_symbols: stop once this many are read; None for every symbol.\n"
+    "max_pixels: a larger picture raises ValueError before anything is copied, as qr2d decode\n"
+    "--max-pixels refuses it (40 megapixels by default, at most 2**30).\n"
+    "TypeError or ValueError for an array that is no picture. The GIL is released while decoding.";
+
+const char* const kRecordsDoc =
+    "The records qr2d decode --json prints for the picture, as dicts: one a symbol read, with file,\n"
+    "\"ok\": True and the symbol's fields; when none is read one {\"file\", \"ok\": False, \"message\"}\n"
+    "with the reason. json.dumps gives qr2d decode's lines. Arguments as decode().";
+
 }  // namespace
 
-PYBIND11_MODULE(qr2d, m) {
+// Each docstring starts with the signature that inspect.signature and help()
+// show ("name(args)\n--\n\n"), since pybind11's own carries C++ types.
+PYBIND11_MODULE(_qr2d, m) {
   m.doc() = "Read and write QR Code symbols (ISO/IEC 18004, GB/T 18284 Chinese characters).";
+  m.attr("__version__") = QR2D_VERSION;
+  // pybind11 names the classes after this: qr2d.Symbol, as the package
+  // exports them, not qr2d._qr2d.Symbol.
+  m.attr("__module__") = "qr2d";
+  py::options options;
+  options.disable_function_signatures();
 
-  py::class_<qr2d::Segment>(m, "Segment")
-      .def_property_readonly("mode", [](const qr2d::Segment& s) { return qr2d::modeName(s.mode); })
-      .def_readonly("count", &qr2d::Segment::count)
-      .def_property_readonly("bytes", [](const qr2d::Segment& s) { return Bytes(s.bytes); })
-      .def_property_readonly("eci",
-                             [](const qr2d::Segment& s) -> py::object {
-                               if (s.eci == qr2d::kNoEci) return py::none();
-                               return py::int_(s.eci);
-                             })
+  py::class_<qr2d::Segment>(m, "Segment", "A run of data in one mode, as the symbol stores it.")
+      .def_property_readonly(
+          "mode", [](const qr2d::Segment& s) { return qr2d::modeName(s.mode); },
+          "\"numeric\", \"alphanumeric\", \"byte\", \"kanji\" or \"hanzi\"")
+      .def_readonly("count", &qr2d::Segment::count, "characters, as the segment's count field says")
+      .def_property_readonly(
+          "bytes", [](const qr2d::Segment& s) { return Bytes(s.bytes); },
+          "the characters as stored: Kanji and Hanzi two bytes each (Shift JIS, GB 2312)")
+      .def_property_readonly(
+          "eci",
+          [](const qr2d::Segment& s) -> py::object {
+            if (s.eci == qr2d::kNoEci) return py::none();
+            return py::int_(s.eci);
+          },
+          "the ECI designator in force for the segment, or None")
       .def("__repr__", [](const qr2d::Segment& s) {
         return std::string("<qr2d.Segment ") + qr2d::modeName(s.mode) + " count=" + std::to_string(s.count) + ">";
       });
 
-  py::class_<qr2d::Symbol>(m, "Symbol")
-      .def_readonly("text", &qr2d::Symbol::text)
-      .def_property_readonly("bytes", [](const qr2d::Symbol& s) { return Bytes(s.bytes); })
-      .def_readonly("segments", &qr2d::Symbol::segments)
-      .def_readonly("version", &qr2d::Symbol::version)
-      .def_property_readonly("level", [](const qr2d::Symbol& s) { return std::string(1, qr2d::levelName(s.level)); })
-      .def_readonly("mask", &qr2d::Symbol::mask)
-      .def_readonly("corrected_codewords", &qr2d::Symbol::correctedCodewords)
-      .def_property_readonly("corners",
-                             [](const qr2d::Symbol& s) {
-                               py::list corners;
-                               for (const qr2d::Point& p : s.corners) corners.append(py::make_tuple(p.x, p.y));
-                               return corners;
-                             })
-      .def_readonly("mirrored", &qr2d::Symbol::mirrored)
-      .def_property_readonly("structured_append",
-                             [](const qr2d::Symbol& s) { return StructuredAppendTuple(s.structuredAppend); })
-      .def_property_readonly("fnc1",
-                             [](const qr2d::Symbol& s) -> py::object {
-                               if (s.fnc1 == qr2d::Fnc1::First) return py::str("first");
-                               if (s.fnc1 == qr2d::Fnc1::Second) return py::str("second");
-                               return py::none();
-                             })
-      .def_property_readonly("application_indicator",
-                             [](const qr2d::Symbol& s) -> py::object {
-                               if (s.applicationIndicator < 0) return py::none();
-                               return py::int_(s.applicationIndicator);
-                             })
-      .def_readonly("symbology_identifier", &qr2d::Symbol::symbologyIdentifier)
+  py::class_<qr2d::Symbol>(m, "Symbol", "A symbol read from a picture and verified by error correction.")
+      .def_readonly("text", &qr2d::Symbol::text,
+                    "the data as text (byte segments as UTF-8, else GB 18030, else Latin-1)")
+      .def_property_readonly(
+          "bytes", [](const qr2d::Symbol& s) { return Bytes(s.bytes); }, "the data, every segment's bytes as stored")
+      .def_readonly("segments", &qr2d::Symbol::segments, "the data segments, a list of Segment")
+      .def_readonly("version", &qr2d::Symbol::version, "1..40")
+      .def_property_readonly(
+          "level", [](const qr2d::Symbol& s) { return std::string(1, qr2d::levelName(s.level)); },
+          "error correction: \"L\", \"M\", \"Q\" or \"H\"")
+      .def_readonly("mask", &qr2d::Symbol::mask, "the data mask, 0..7")
+      .def_readonly("corrected_codewords", &qr2d::Symbol::correctedCodewords,
+                    "codewords that error correction changed")
+      .def_property_readonly(
+          "corners",
+          [](const qr2d::Symbol& s) {
+            py::list corners;
+            for (const qr2d::Point& p : s.corners) corners.append(py::make_tuple(p.x, p.y));
+            return corners;
+          },
+          "[(x, y)] of the top-left, top-right, bottom-right and bottom-left corners, in picture pixels, y down")
+      .def_readonly("mirrored", &qr2d::Symbol::mirrored, "True when read from a mirror image of the symbol")
+      .def_property_readonly(
+          "structured_append", [](const qr2d::Symbol& s) { return StructuredAppendTuple(s.structuredAppend); },
+          "StructuredAppend(position, total, parity) for a part of a series, else None")
+      .def_property_readonly(
+          "fnc1",
+          [](const qr2d::Symbol& s) -> py::object {
+            if (s.fnc1 == qr2d::Fnc1::First) return py::str("first");
+            if (s.fnc1 == qr2d::Fnc1::Second) return py::str("second");
+            return py::none();
+          },
+          "\"first\" (GS1), \"second\" (an industry's application) or None")
+      .def_property_readonly(
+          "application_indicator",
+          [](const qr2d::Symbol& s) -> py::object {
+            if (s.applicationIndicator < 0) return py::none();
+            return py::int_(s.applicationIndicator);
+          },
+          "with fnc1 \"second\": 0..99, or a letter's code + 100; else None")
+      .def_readonly("symbology_identifier", &qr2d::Symbol::symbologyIdentifier,
+                    "the ISO/IEC 15424 identifier, \"]Q1\" .. \"]Q6\"")
+      .def("record", &SymbolRecord, py::arg("file") = "-",
+           "record(self, file='-')\n--\n\n"
+           "The symbol's object as qr2d decode --json prints it, as a dict, with file.")
       .def("__repr__", [](const qr2d::Symbol& s) {
         return "<qr2d.Symbol version=" + std::to_string(s.version) + " level=" + qr2d::levelName(s.level) +
                " text=" + std::string(py::repr(py::str(s.text))) + ">";
       });
 
-  py::class_<SharedDecoder>(m, "Decoder", "Keeps its work buffers between decodes; one decode at a time.")
-      .def(py::init<>())
-      .def("decode", &Decode, py::arg("image"), py::kw_only(), py::arg("try_harder") = true,
-           py::arg("max_symbols") = py::none(), py::arg("max_pixels") = kDefaultMaxPicturePixels,
-           "The symbols of a picture (NumPy uint8 array H x W, H x W x 3 RGB, H x W x 4 RGBA, or a PIL image).");
+  py::class_<SharedDecoder>(m, "Decoder",
+                            "A decoder that keeps its work buffers from one picture to the next: the way to read\n"
+                            "many pictures in a loop (qr2d.decode makes and drops them each call). Threads may share\n"
+                            "one, which decodes one picture at a time; threads that decode at once each take their "
+                            "own.")
+      .def(py::init<>(), "__init__(self)\n--\n\nA decoder with no buffers yet; they grow to the largest picture read.")
+      .def(
+          "decode",
+          [](SharedDecoder& d, py::handle image, bool tryHarder, std::optional<std::size_t> maxSymbols,
+             std::int64_t maxPixels) { return Decode(d, image, {tryHarder, maxSymbols, maxPixels}); },
+          py::arg("image"), QR2D_READ_ARGS,
+          (std::string("decode(self, image, " QR2D_READ_SIGNATURE ")\n--\n\n") + kDecodeDoc).c_str())
+      .def(
+          "records",
+          [](SharedDecoder& d, py::handle image, const std::string& file, bool tryHarder,
+             std::optional<std::size_t> maxSymbols,
+             std::int64_t maxPixels) { return Records(d, image, file, {tryHarder, maxSymbols, maxPixels}); },
+          py::arg("image"), py::arg("file") = "-", QR2D_READ_ARGS,
+          (std::string("records(self, image, file='-', " QR2D_READ_SIGNATURE ")\n--\n\n") + kRecordsDoc).c_str());
 
   m.def(
       "decode",
       [](py::handle image, bool tryHarder, std::optional<std::size_t> maxSymbols, std::int64_t maxPixels) {
         SharedDecoder decoder;
-        return Decode(decoder, image, tryHarder, maxSymbols, maxPixels);
+        return Decode(decoder, image, {tryHarder, maxSymbols, maxPixels});
       },
-      py::arg("image"), py::kw_only(), py::arg("try_harder") = true, py::arg("max_symbols") = py::none(),
-      py::arg("max_pixels") = kDefaultMaxPicturePixels,
-      "Every symbol of a picture, each verified by error correction; [] when none is read.\n"
-      "image: NumPy uint8 array (H x W grey, H x W x 3 RGB, H x W x 4 RGBA) or a PIL image.");
+      py::arg("image"), QR2D_READ_ARGS,
+      (std::string("decode(image, " QR2D_READ_SIGNATURE ")\n--\n\n") + kDecodeDoc +
+       "\nIn a loop, Decoder().decode reuses its buffers.")
+          .c_str());
+  m.def(
+      "records",
+      [](py::handle image, const std::string& file, bool tryHarder, std::optional<std::size_t> maxSymbols,
+         std::int64_t maxPixels) {
+        SharedDecoder decoder;
+        return Records(decoder, image, file, {tryHarder, maxSymbols, maxPixels});
+      },
+      py::arg("image"), py::arg("file") = "-", QR2D_READ_ARGS,
+      (std::string("records(image, file='-', " QR2D_READ_SIGNATURE ")\n--\n\n") + kRecordsDoc).c_str());
 
   BindEncoding(m);
 }

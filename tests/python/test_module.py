@@ -356,3 +356,36 @@ def test_a_picture_larger_than_max_pixels_is_refused_before_it_is_copied():
     assert [s.text for s in qr2d.Decoder().decode(picture, max_pixels=picture.size)] == ["within the limit"]
     with pytest.raises(ValueError):
         qr2d.decode(picture, max_pixels=0)
+
+
+def test_a_decoder_reused_over_pictures_of_every_size_and_form_reads_each_as_a_fresh_one():
+    # Its buffers grow to the largest picture and serve smaller ones after.
+    pictures = [draw(qr2d.encode(f"loop {i}" + "x" * 40 * i, level="LMQH"[i % 4]), scale=2 + i % 5) for i in range(8)]
+    pictures += [p[:, :, 0].copy() for p in pictures[::2]] + [np.full((900, 700), 255, np.uint8)]
+    order = pictures + pictures[::-1]
+    decoder = qr2d.Decoder()
+    assert [summary(decoder.decode(p)) for p in order] == [summary(qr2d.decode(p)) for p in order]
+    assert [len(decoder.decode(p, try_harder=False, max_symbols=1)) for p in pictures[:3]] == [1, 1, 1]
+
+
+def test_records_are_what_qr2d_decode_json_prints():
+    m = qr2d.encode("Grüße 12345678901234", eci="iso-8859-1", level="M")
+    (record,) = qr2d.records(draw(m), "photo.png")
+    assert list(record)[:2] == ["file", "ok"] and record["file"] == "photo.png" and record["ok"] is True
+    assert (record["text"], record["bytes_hex"], record["level"], record["eci"]) == (
+        "Grüße 12345678901234", "Grüße 12345678901234".encode("latin-1").hex(), "M", [3])
+    assert record["segments"] == [{"mode": "eci", "count": 0}, {"mode": "byte", "count": 6},
+                                  {"mode": "numeric", "count": 14}]
+    assert record["symbology_identifier"] == "]Q2" and record["corrected"] == 0 and len(record["corners"]) == 4
+    (symbol,) = qr2d.decode(draw(m))
+    assert symbol.record("photo.png") == record == qr2d.Decoder().records(draw(m), file="photo.png")[0]
+    (part,) = qr2d.records(draw(qr2d.encode_structured_append("汉字汉字汉字", 2, mode="hanzi")[1]))
+    assert part["file"] == "-" and part["structured_append"] == {"position": 2, "total": 2, "parity": part["structured_append"]["parity"]}
+    assert [s["mode"] for s in part["segments"]] == ["structured append", "chinese"]
+
+
+def test_a_picture_without_a_symbol_is_one_record_with_the_reason():
+    assert qr2d.records(np.full((60, 60), 255, np.uint8), "blank.png") == [
+        {"file": "blank.png", "ok": False, "message": "no symbol found"}]
+    with pytest.raises(ValueError, match="max_pixels"):
+        qr2d.records(np.zeros((100, 100), np.uint8), "big.png", max_pixels=9999)
