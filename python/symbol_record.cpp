@@ -8,6 +8,8 @@
 #include "text/eci_charsets.h"
 #include "text/segment_text.h"
 
+using namespace qr2d::engine;
+
 namespace py = pybind11;
 
 namespace {

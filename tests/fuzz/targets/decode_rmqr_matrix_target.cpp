@@ -14,6 +14,8 @@
 #include "targets/fuzz_check.h"
 #include "targets/fuzz_targets.h"
 
+using namespace qr2d::engine;
+
 bool FuzzDecodeRmqrMatrix(FuzzInput input) {
   const int sizeIndex = static_cast<int>(FuzzField(input, 0, 1) % kRmqrSizeCount);
   const RmqrSize size = RmqrSizes[sizeIndex];

@@ -9,6 +9,8 @@
 
 #include "engine/rmqr_encoder.h"
 
+using namespace qr2d::engine;
+
 struct ZintMatrix {
   int height = 0;
   int width = 0;
