@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/encoder.h"
+#include "engine/kanji.h"
 #include "engine/mixed_encoder.h"
 
 namespace qr2d::engine {
@@ -28,6 +29,10 @@ bool SampleFor(std::int32_t codingType, ModeSample& sample) {
     case 1: sample = {kQrModeNumeric, {'0', 0}, 1, {}}; return true;
     case 2: sample = {kQrModeAlnum, {'A', 0}, 1, {}}; return true;
     case 4: sample = {kQrModeByte, {'a', 0}, 1, {}}; return true;
+    // Shift JIS 889F, the first kanji of level 1.
+    case 8:
+      sample = {kQrModeKanji, {0x88, 0x9F}, 2, {2, static_cast<std::int16_t>(QrKanjiValue(0x88, 0x9F)), -1, true}};
+      return true;
     // GB 2312 B0A1, the first hanzi: its 13-bit value (0xB0 - 0xA1) * 0x60.
     case 13: sample = {kQrModeHanzi, {0xB0, 0xA1}, 2, {2, -1, 15 * 0x60, true}}; return true;
     default: return false;

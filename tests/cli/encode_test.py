@@ -286,8 +286,8 @@ class Refusals(Qr2dTest):
                                       "byte mode"),
             (["-l", "H", "--mode", "byte"], "7" * 1274, "the text is 1274 bytes; at level H one symbol holds at "
                                                         "most 1273 bytes in byte mode"),
-            (["-l", "H", "-k"], "\u6f22" * 900, "the text is 900 characters; at level H one symbol cannot hold it in "
-                                                "kanji mode"),
+            (["-l", "H", "-k"], "\u6f22" * 900, "the text is 900 characters; at level H one symbol holds at most 784 "
+                                                "characters in kanji mode"),
             (["-l", "L", "--parts", "2"], "x" * 9000, "the text is 9000 bytes; at level L 2 symbols cannot hold it "
                                                       "in byte mode (one holds at most 2953 bytes)"),
         ]
