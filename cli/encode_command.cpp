@@ -191,25 +191,25 @@ std::int32_t LevelIndex(const std::string& level) {
 }
 
 // The symbol in the chosen form; false (after a message) when it cannot be had.
-bool RenderSymbol(OutputType type, std::span<const std::uint8_t> symbol, int size, const SymbolStyle& style,
-                  std::string& out) {
+bool RenderSymbol(OutputType type, const TerminalSymbol& symbol, const SymbolStyle& style, std::string& out) {
   switch (type) {
-    case OutputType::Utf8: out = Utf8Symbol(symbol, size, style.margin, Utf8Blocks::LightModules); return true;
-    case OutputType::Utf8Inverted: out = Utf8Symbol(symbol, size, style.margin, Utf8Blocks::DarkModules); return true;
-    case OutputType::AnsiUtf8: out = AnsiUtf8Symbol(symbol, size, style.margin); return true;
-    case OutputType::Ansi: out = AnsiSymbol(symbol, size, style.margin); return true;
-    case OutputType::Ascii: out = AsciiSymbol(symbol, size, style.margin); return true;
+    case OutputType::Utf8: out = Utf8Symbol(symbol, style.margin, Utf8Blocks::LightModules); return true;
+    case OutputType::Utf8Inverted: out = Utf8Symbol(symbol, style.margin, Utf8Blocks::DarkModules); return true;
+    case OutputType::AnsiUtf8: out = AnsiUtf8Symbol(symbol, style.margin); return true;
+    case OutputType::Ansi: out = AnsiSymbol(symbol, style.margin); return true;
+    case OutputType::Ascii: out = AsciiSymbol(symbol, style.margin); return true;
     default: break;
   }
   const SymbolPictureType picture = type == OutputType::Png   ? SymbolPictureType::Png
                                     : type == OutputType::Svg ? SymbolPictureType::Svg
                                                               : SymbolPictureType::Bmp;
   std::vector<std::uint8_t> bytes;
-  switch (BuildSymbolPicture(picture, symbol, size, style, bytes)) {
+  switch (BuildSymbolPicture(picture, symbol.modules, symbol.width, symbol.height, style, bytes)) {
     case SymbolPictureStatus::Ok: out.assign(bytes.begin(), bytes.end()); return true;
     case SymbolPictureStatus::TooLarge: {
-      const long side = static_cast<long>(SymbolPictureSide(size, style));
-      Fail(kExitUsage, "a picture of " + std::to_string(side) + " x " + std::to_string(side) +
+      const long columns = static_cast<long>(SymbolPictureSide(symbol.width, style));
+      const long rows = static_cast<long>(SymbolPictureSide(symbol.height, style));
+      Fail(kExitUsage, "a picture of " + std::to_string(columns) + " x " + std::to_string(rows) +
                            " pixels is larger than any picture reader here accepts; give a smaller -s");
       return false;
     }
@@ -271,18 +271,18 @@ std::string EngineRefusalText(std::int32_t rc) {
 
 // One symbol in the chosen form: into its file (or standard output), and
 // as digits with --matrix.
-int WriteSymbol(const EncodeOptions& o, OutputType type, const SymbolStyle& style, std::span<const std::uint8_t> symbol,
-                int size, const std::string& path) {
+int WriteSymbol(const EncodeOptions& o, OutputType type, const SymbolStyle& style, const TerminalSymbol& symbol,
+                const std::string& path) {
   if (o.matrix) {
     std::string picture;
     if (!path.empty() && path != kStdout) {
-      if (!RenderSymbol(type, symbol, size, style, picture)) return kExitUsage;
+      if (!RenderSymbol(type, symbol, style, picture)) return kExitUsage;
       if (const int written = WriteOutput(path, picture); written != 0) return written;
     }
-    return WriteOutput(kStdout, MatrixDigits(symbol, size));
+    return WriteOutput(kStdout, MatrixDigits(symbol));
   }
   std::string out;
-  if (!RenderSymbol(type, symbol, size, style, out)) return kExitUsage;
+  if (!RenderSymbol(type, symbol, style, out)) return kExitUsage;
   return WriteOutput(path, out);
 }
 
@@ -321,9 +321,9 @@ int RunEncode(EncodeOptions o) {
       std::fprintf(stderr, "Encoding:  Version %d\n", (size - 17) / 4);
       std::fprintf(stderr, "Encoding:  Mode block number %d\n", size);
     }
-    const std::span<const std::uint8_t> symbol = symbols.matrices[static_cast<std::size_t>(i)];
+    const TerminalSymbol symbol{symbols.matrices[static_cast<std::size_t>(i)], size, size};
     if (i > 0 && (o.matrix || toStdout)) std::fputs("\n", stdout);
-    const int written = WriteSymbol(o, *type, style, symbol, size, PartPath(o.output, i + 1, parts));
+    const int written = WriteSymbol(o, *type, style, symbol, PartPath(o.output, i + 1, parts));
     if (written != 0) return written;
   }
   return 0;
