@@ -10,6 +10,7 @@
 #include "engine/rmqr_tables.h"
 #include "qr2d/qr2d.h"
 #include "support/drawn_modules.h"
+#include "text/rmqr_text.h"
 #include "support/process.h"
 #include "support/zint_rmqr.h"
 
@@ -153,6 +154,28 @@ TEST(RmqrLibrary, EachShapeTakesItsBestSizeAmongThoseThatHoldTheText) {
       }
     }
   }
+}
+
+// The capacities the refusals name: the most characters of a mode each size
+// holds, so that one more is refused.
+TEST(RmqrLibrary, TheCapacityARefusalNamesIsExact) {
+  const std::pair<Mode, std::string> modes[] = {
+      {Mode::Numeric, "7"}, {Mode::Alphanumeric, "Q"}, {Mode::Byte, "q"}, {Mode::Kanji, "漢"}};
+  for (int sizeIndex = 0; sizeIndex < kRmqrSizeCount; ++sizeIndex)
+    for (const Level level : {Level::M, Level::H})
+      for (const auto& [mode, character] : modes) {
+        const int qrMode = static_cast<int>(mode);
+        const std::size_t most =
+            qr2d::engine::RmqrModeCapacity(qrMode, sizeIndex, level == Level::M ? kRmqrLevelM : kRmqrLevelH);
+        SCOPED_TRACE(RmqrSizeName(sizeIndex) + " " + character + " " + std::to_string(most));
+        ASSERT_GT(most, 0u);
+        std::string text;
+        for (std::size_t i = 0; i < most; ++i) text += character;
+        qr2d::EncodeOptions o = Rmqr(RmqrSizeName(sizeIndex), level);
+        o.mode = mode;
+        EXPECT_TRUE(qr2d::encode(text, o));
+        EXPECT_EQ(qr2d::encode(text + character, o).error(), Error::TooMuchData);
+      }
 }
 
 TEST(RmqrLibrary, PicturesAndDrawingsHaveTheQuietZoneOfTwoAndReadBack) {

@@ -20,10 +20,12 @@ std::optional<DrawnModules> ModulesOfPicture(std::span<const std::uint8_t> file,
     const std::uint8_t* p = image.Pixels().data() + (static_cast<std::size_t>(rows - 1 - y) * columns + x) * 3;
     return (p[0] + p[1] + p[2]) < 3 * 128;
   };
-  for (int x = 0; x < columns; ++x)  // the margin's outer rows and columns stay light
-    if (dark(x, 0) || dark(x, rows - 1)) return std::nullopt;
-  for (int y = 0; y < rows; ++y)
-    if (dark(0, y) || dark(columns - 1, y)) return std::nullopt;
+  if (margin > 0) {  // the margin's outer rows and columns stay light
+    for (int x = 0; x < columns; ++x)
+      if (dark(x, 0) || dark(x, rows - 1)) return std::nullopt;
+    for (int y = 0; y < rows; ++y)
+      if (dark(0, y) || dark(columns - 1, y)) return std::nullopt;
+  }
   DrawnModules drawn{width, height, {}};
   for (int r = 0; r < height; ++r)
     for (int c = 0; c < width; ++c)
