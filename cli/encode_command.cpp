@@ -19,9 +19,11 @@
 #include "cli/encode_modes.h"
 #include "cli/terminal_symbol.h"
 #include "engine/encoder.h"
+#include "engine/rmqr_size_name.h"
 #include "image/symbol_bitmap.h"
 #include "image/symbol_picture.h"
 #include "text/mode_fit.h"
+#include "text/rmqr_text.h"
 
 using namespace qr2d::engine;
 
@@ -61,6 +63,17 @@ constexpr OutputChoice kOutputTypes[] = {
     {"ASCII", OutputType::Ascii, ""},
 };
 
+// --rmqr-shape: which size the automatic choice prefers.
+struct ShapeChoice {
+  const char* name;
+  RmqrShape shape;
+};
+constexpr ShapeChoice kShapes[] = {
+    {"area", RmqrShape::kSmallestArea}, {"low", RmqrShape::kLowest}, {"narrow", RmqrShape::kNarrowest}};
+
+// rMQR's quiet zone (ISO/IEC 23941), half QR Code's.
+constexpr int kRmqrQuietZoneModules = 2;
+
 constexpr const char* kStdout = "-";
 constexpr const char* kColourWords = "a colour: RRGGBB or RRGGBBAA in hexadecimal";
 
@@ -72,7 +85,9 @@ struct EncodeOptions {
   int moduleSize = 4;
   std::string level = "M";
   int margin = kQuietZoneModules;
-  int minVersion = 0;  // 0: the smallest that holds the data
+  std::string version;  // QR Code: the smallest version, 1..40; rMQR: its size; empty: the smallest
+  bool rmqr = false;
+  std::string shape = "area";
   std::string mask = "auto";
   EncodeModeRequest modes;  // --mode (-t as earlier scripts give it), --eci, --parts
   std::string foreground = "000000";
@@ -81,6 +96,7 @@ struct EncodeOptions {
   bool verbose = false;
   CLI::Option* textOption = nullptr;
   CLI::Option* inputOption = nullptr;
+  CLI::Option* marginOption = nullptr;
 };
 
 int Fail(int code, const std::string& message) {
@@ -191,25 +207,25 @@ std::int32_t LevelIndex(const std::string& level) {
 }
 
 // The symbol in the chosen form; false (after a message) when it cannot be had.
-bool RenderSymbol(OutputType type, std::span<const std::uint8_t> symbol, int size, const SymbolStyle& style,
-                  std::string& out) {
+bool RenderSymbol(OutputType type, const TerminalSymbol& symbol, const SymbolStyle& style, std::string& out) {
   switch (type) {
-    case OutputType::Utf8: out = Utf8Symbol(symbol, size, style.margin, Utf8Blocks::LightModules); return true;
-    case OutputType::Utf8Inverted: out = Utf8Symbol(symbol, size, style.margin, Utf8Blocks::DarkModules); return true;
-    case OutputType::AnsiUtf8: out = AnsiUtf8Symbol(symbol, size, style.margin); return true;
-    case OutputType::Ansi: out = AnsiSymbol(symbol, size, style.margin); return true;
-    case OutputType::Ascii: out = AsciiSymbol(symbol, size, style.margin); return true;
+    case OutputType::Utf8: out = Utf8Symbol(symbol, style.margin, Utf8Blocks::LightModules); return true;
+    case OutputType::Utf8Inverted: out = Utf8Symbol(symbol, style.margin, Utf8Blocks::DarkModules); return true;
+    case OutputType::AnsiUtf8: out = AnsiUtf8Symbol(symbol, style.margin); return true;
+    case OutputType::Ansi: out = AnsiSymbol(symbol, style.margin); return true;
+    case OutputType::Ascii: out = AsciiSymbol(symbol, style.margin); return true;
     default: break;
   }
   const SymbolPictureType picture = type == OutputType::Png   ? SymbolPictureType::Png
                                     : type == OutputType::Svg ? SymbolPictureType::Svg
                                                               : SymbolPictureType::Bmp;
   std::vector<std::uint8_t> bytes;
-  switch (BuildSymbolPicture(picture, symbol, size, style, bytes)) {
+  switch (BuildSymbolPicture(picture, symbol.modules, symbol.width, symbol.height, style, bytes)) {
     case SymbolPictureStatus::Ok: out.assign(bytes.begin(), bytes.end()); return true;
     case SymbolPictureStatus::TooLarge: {
-      const long side = static_cast<long>(SymbolPictureSide(size, style));
-      Fail(kExitUsage, "a picture of " + std::to_string(side) + " x " + std::to_string(side) +
+      const long columns = static_cast<long>(SymbolPictureSide(symbol.width, style));
+      const long rows = static_cast<long>(SymbolPictureSide(symbol.height, style));
+      Fail(kExitUsage, "a picture of " + std::to_string(columns) + " x " + std::to_string(rows) +
                            " pixels is larger than any picture reader here accepts; give a smaller -s");
       return false;
     }
@@ -271,19 +287,76 @@ std::string EngineRefusalText(std::int32_t rc) {
 
 // One symbol in the chosen form: into its file (or standard output), and
 // as digits with --matrix.
-int WriteSymbol(const EncodeOptions& o, OutputType type, const SymbolStyle& style, std::span<const std::uint8_t> symbol,
-                int size, const std::string& path) {
+int WriteSymbol(const EncodeOptions& o, OutputType type, const SymbolStyle& style, const TerminalSymbol& symbol,
+                const std::string& path) {
   if (o.matrix) {
     std::string picture;
     if (!path.empty() && path != kStdout) {
-      if (!RenderSymbol(type, symbol, size, style, picture)) return kExitUsage;
+      if (!RenderSymbol(type, symbol, style, picture)) return kExitUsage;
       if (const int written = WriteOutput(path, picture); written != 0) return written;
     }
-    return WriteOutput(kStdout, MatrixDigits(symbol, size));
+    return WriteOutput(kStdout, MatrixDigits(symbol));
   }
   std::string out;
-  if (!RenderSymbol(type, symbol, size, style, out)) return kExitUsage;
+  if (!RenderSymbol(type, symbol, style, out)) return kExitUsage;
   return WriteOutput(path, out);
+}
+
+// The options rMQR takes as its encoder's request, or a usage error's words
+// for one it has not.
+std::optional<RmqrEncodeRequest> RmqrRequest(const EncodeOptions& o, std::string& problem) {
+  const auto refuse = [&](const std::string& what) {
+    problem = "rMQR has no " + what;
+    return std::nullopt;
+  };
+  if (o.mask != "auto") return refuse("choice of mask (it has one): leave out --mask");
+  if (o.modes.parts != 0) return refuse("structured append: leave out --parts");
+  if (!o.modes.eci.empty()) return refuse("ECI designators here: leave out --eci");
+  if (o.modes.mode == "chinese") return refuse("Chinese mode: give --mode auto, byte, numeric, alnum or kanji");
+  RmqrEncodeRequest request;
+  const char level = static_cast<char>(std::toupper(static_cast<unsigned char>(o.level[0])));
+  if (level != 'M' && level != 'H') return refuse(std::string("level ") + level + ": give -l M or -l H");
+  request.level = level == 'M' ? kRmqrLevelM : kRmqrLevelH;
+  for (const ShapeChoice& c : kShapes)
+    if (o.shape == c.name) request.shape = c.shape;
+  if (!o.version.empty()) {
+    request.sizeIndex = RmqrSizeIndexOfName(o.version);
+    if (request.sizeIndex < 0) {
+      problem = "-v needs an rMQR size with --rmqr: R7, R9, R11, R13, R15 or R17 by x43, x59, x77, x99 or x139, or "
+                "R11x27 or R13x27; not " + o.version;
+      return std::nullopt;
+    }
+  }
+  return request;
+}
+
+// qr2d encode --rmqr: one symbol, one segment.
+int RunEncodeRmqr(const EncodeOptions& o, OutputType type, const SymbolStyle& style) {
+  std::string problem;
+  const std::optional<RmqrEncodeRequest> request = RmqrRequest(o, problem);
+  if (!request) return Fail(kExitUsage, problem);
+  std::string text;
+  if (const auto rc = GatherInput(o, text)) return *rc;
+  static constexpr std::pair<const char*, TextMode> kTextModes[] = {{"auto", TextMode::Auto},
+                                                                    {"byte", TextMode::Byte},
+                                                                    {"numeric", TextMode::Numeric},
+                                                                    {"alnum", TextMode::Alphanumeric},
+                                                                    {"kanji", TextMode::Kanji}};
+  TextMode mode = TextMode::Auto;
+  for (const auto& [name, m] : kTextModes)
+    if (o.modes.mode == name) mode = m;
+  RmqrSymbol symbol;
+  const RmqrTextResult r = EncodeRmqrText(AsBytes(text), mode, *request, symbol);
+  if (r.refusal == TextRefusal::Mode) {
+    const std::int32_t codingType = mode == TextMode::Numeric ? 1 : mode == TextMode::Alphanumeric ? 2 : 0;
+    if (const auto misfit = codingType != 0 ? FirstModeMisfit(codingType, AsBytes(text)) : std::nullopt)
+      return Fail(kExitRefused, ModeMisfitText(codingType, *misfit));
+    return Fail(kExitRefused, "Kanji mode holds only characters of Shift JIS's Kanji rows; give --mode auto");
+  }
+  if (r.code == QR_ERR_CAPACITY) return Fail(kExitRefused, RmqrCapacityText(r, *request));
+  if (r.code != QR_OK) return Fail(kExitRefused, EngineRefusalText(r.code));
+  if (o.verbose) std::fprintf(stderr, "Encoding:  Version %s\n", RmqrSizeName(symbol.sizeIndex).c_str());
+  return WriteSymbol(o, type, style, TerminalSymbol{symbol.modules, symbol.width, symbol.height}, o.output);
 }
 
 int RunEncode(EncodeOptions o) {
@@ -298,6 +371,15 @@ int RunEncode(EncodeOptions o) {
   if (mode == nullptr) return Fail(kExitUsage, "--mode needs a mode: " + ModeList() + ", not " + o.modes.mode);
   const bool toStdout = o.output.empty() || o.output == kStdout;
   const bool picture = *type == OutputType::Png || *type == OutputType::Svg || *type == OutputType::Bmp;
+  if (o.rmqr) {
+    if (o.marginOption->count() == 0) o.margin = kRmqrQuietZoneModules;
+    return RunEncodeRmqr(o, *type, SymbolStyle{o.moduleSize, o.margin, *dark, *light});
+  }
+  if (!o.version.empty() && RmqrSizeIndexOfName(o.version) >= 0)
+    return Fail(kExitUsage, "-v " + o.version + " is an rMQR size: give --rmqr too");
+  if (!o.version.empty() && !std::all_of(o.version.begin(), o.version.end(), ::isdigit))
+    return Fail(kExitUsage, "-v needs a version from 1 to 40 (or with --rmqr an rMQR size such as R13x77), not " +
+                                o.version);
   if (o.modes.parts != 0 && toStdout && picture && !o.matrix)
     return Fail(kExitUsage, "--parts writes pictures as FILE-1 ... FILE-N: give -o FILE");
 
@@ -306,7 +388,7 @@ int RunEncode(EncodeOptions o) {
   QrSymbolInfo info{};
   info.ecLevel = LevelIndex(o.level);
   info.mask = o.mask == "auto" ? kQrMaskAuto : std::stoi(o.mask);
-  o.modes.minVersion = o.minVersion;
+  o.modes.minVersion = o.version.empty() ? 0 : std::stoi(o.version);
   EncodedSymbols symbols;
   if (const auto refusal = EncodeInModes(info, o.modes, AsBytes(text), EngineRefusalText, symbols))
     return Refused(*refusal, *mode, info, text, o.modes.parts);
@@ -321,9 +403,9 @@ int RunEncode(EncodeOptions o) {
       std::fprintf(stderr, "Encoding:  Version %d\n", (size - 17) / 4);
       std::fprintf(stderr, "Encoding:  Mode block number %d\n", size);
     }
-    const std::span<const std::uint8_t> symbol = symbols.matrices[static_cast<std::size_t>(i)];
+    const TerminalSymbol symbol{symbols.matrices[static_cast<std::size_t>(i)], size, size};
     if (i > 0 && (o.matrix || toStdout)) std::fputs("\n", stdout);
-    const int written = WriteSymbol(o, *type, style, symbol, size, PartPath(o.output, i + 1, parts));
+    const int written = WriteSymbol(o, *type, style, symbol, PartPath(o.output, i + 1, parts));
     if (written != 0) return written;
   }
   return 0;
@@ -357,16 +439,38 @@ void DeclareEncodeOptions(CLI::App& cmd, EncodeOptions& o, UsageWords& words) {
                   ->check(CLI::IsMember({"L", "M", "Q", "H"}, CLI::ignore_case))
                   ->type_name("L|M|Q|H"),
               "a level: L, M, Q or H");
-  words.Needs(cmd.add_option("-m,--margin", o.margin,
-                             "quiet zone around the symbol in modules, in every output type; default 4, as ISO/IEC "
-                             "18004 asks")
-                  ->check(CLI::Range(0, kPictureMaxMargin))
-                  ->type_name("0.." + std::to_string(kPictureMaxMargin)),
-              "a margin of 0 to " + std::to_string(kPictureMaxMargin) + " modules");
-  words.Needs(cmd.add_option("-v,--symversion", o.minVersion, "the smallest version to use; larger when the data needs it")
-                  ->check(CLI::Range(kQrMinVersion, kQrMaxVersion))
-                  ->type_name("1..40"),
+  o.marginOption = words.Needs(cmd.add_option("-m,--margin", o.margin,
+                                              "quiet zone around the symbol in modules, in every output type; "
+                                              "default 4, as ISO/IEC 18004 asks (rMQR: 2, as ISO/IEC 23941 asks)")
+                                   ->check(CLI::Range(0, kPictureMaxMargin))
+                                   ->type_name("0.." + std::to_string(kPictureMaxMargin)),
+                               "a margin of 0 to " + std::to_string(kPictureMaxMargin) + " modules");
+  // A number 1..40, or a word for an rMQR size that RunEncode names in full.
+  const CLI::Validator version(
+      [](std::string& v) {
+        if (!v.empty() && (v[0] == 'R' || v[0] == 'r')) return std::string();
+        const bool number = !v.empty() && v.size() <= 2 && std::all_of(v.begin(), v.end(), ::isdigit);
+        return number && std::stoi(v) >= kQrMinVersion && std::stoi(v) <= kQrMaxVersion ? std::string()
+                                                                                         : std::string("range");
+      },
+      "VERSION");
+  words.Needs(cmd.add_option("-v,--symversion", o.version,
+                             "the smallest version to use; larger when the data needs it; with --rmqr the size to "
+                             "write, R7x43 .. R17x139 (by default the smallest that holds the data)")
+                  ->check(version)
+                  ->type_name("1..40|RHxW"),
               "a version from 1 to 40");
+  cmd.add_flag("--rmqr", o.rmqr,
+               "write a rectangular Micro QR (rMQR, ISO/IEC 23941) symbol: levels M and H, one mask, no structured "
+               "append or ECI; one segment in the most compact mode that holds the text");
+  std::vector<std::string> shapeNames;
+  for (const ShapeChoice& c : kShapes) shapeNames.push_back(c.name);
+  words.Needs(cmd.add_option("--rmqr-shape", o.shape,
+                             "the rMQR size chosen without -v: the smallest area (default), the lowest (fewest rows) "
+                             "or the narrowest (fewest columns) that holds the data")
+                  ->check(CLI::IsMember(shapeNames))
+                  ->type_name("area|low|narrow"),
+              "an rMQR shape: " + NameList(kShapes));
   words.Needs(cmd.add_option("--mask", o.mask, "data mask, default auto")
                   ->check(CLI::IsMember({"auto", "0", "1", "2", "3", "4", "5", "6", "7"}))
                   ->type_name("auto|0..7"),

@@ -28,19 +28,20 @@ enum class SymbolPictureType { Png, Svg, Bmp };
 
 enum class SymbolPictureStatus {
   Ok,
-  BadSymbol,       // size not 21..177 in steps of 4, or matrix shorter than size x size
+  BadSymbol,       // neither a QR Code square (21..177 in steps of 4) nor an rMQR size, or too few modules
   BadStyle,        // module size or margin out of range
   TooLarge,        // more pixels than a picture reader accepts
   NoTransparency,  // BMP asked for a colour that is not opaque
   NoMemory,
 };
 
-// Pixels a side: (size + 2 x margin) x moduleSize.
-std::int64_t SymbolPictureSide(int size, const SymbolStyle& style);
+// Pixels along a side of `modules` modules: (modules + 2 x margin) x moduleSize.
+std::int64_t SymbolPictureSide(int modules, const SymbolStyle& style);
 
-// The file's bytes (replaces out; unchanged on failure). SVG's side is
-// size + 2 x margin user units, moduleSize pixels each.
-SymbolPictureStatus BuildSymbolPicture(SymbolPictureType type, std::span<const std::uint8_t> matrix, int size,
-                                       const SymbolStyle& style, std::vector<std::uint8_t>& out);
+// The file's bytes (replaces out; unchanged on failure) of a matrix of
+// height rows of width modules. SVG's sides are width (height) + 2 x margin
+// user units, moduleSize pixels each.
+SymbolPictureStatus BuildSymbolPicture(SymbolPictureType type, std::span<const std::uint8_t> matrix, int width,
+                                       int height, const SymbolStyle& style, std::vector<std::uint8_t>& out);
 
 }  // namespace qr2d::engine

@@ -51,6 +51,30 @@ std::optional<qr2d::Mode> ModeOf(const std::optional<std::string>& given) {
 
 using EciArgument = std::optional<std::variant<int, std::string>>;
 
+qr2d::Symbology SymbologyOf(const std::string& given) {
+  const std::string name = Lower(given);
+  if (name == "qr" || name == "qrcode") return qr2d::Symbology::QRCode;
+  if (name == "microqr" || name == "microqrcode") return qr2d::Symbology::MicroQRCode;
+  if (name == "rmqr" || name == "rmqrcode") return qr2d::Symbology::RMQRCode;
+  throw py::value_error("symbology must be \"qr\", \"microqr\" or \"rmqr\", not \"" + given + "\"");
+}
+
+qr2d::RmqrShape ShapeOf(const std::string& name) {
+  if (name == "area") return qr2d::RmqrShape::SmallestArea;
+  if (name == "low") return qr2d::RmqrShape::Lowest;
+  if (name == "narrow") return qr2d::RmqrShape::Narrowest;
+  throw py::value_error("rmqr_shape must be \"area\", \"low\" or \"narrow\", not \"" + name + "\"");
+}
+
+const char* SymbologyName(qr2d::Symbology s) {
+  switch (s) {
+    case qr2d::Symbology::QRCode: return "QRCode";
+    case qr2d::Symbology::MicroQRCode: return "MicroQRCode";
+    case qr2d::Symbology::RMQRCode: return "rMQRCode";
+  }
+  return "";
+}
+
 qr2d::EncodeOptions OptionsOf(const std::string& level, const std::optional<std::string>& mode,
                               std::optional<int> mask, std::optional<int> minVersion, const EciArgument& eci) {
   qr2d::EncodeOptions o{.level = LevelOf(level), .mode = ModeOf(mode), .mask = mask.value_or(-1)};
@@ -110,16 +134,17 @@ qr2d::Colour ColourOf(py::handle given, const char* what) {
   return {byte(0), byte(1), byte(2), parts.size() == 4 ? byte(3) : std::uint8_t{255}};
 }
 
-qr2d::PictureOptions PictureOf(int moduleSize, int margin, py::handle dark, py::handle light) {
-  return {moduleSize, margin, ColourOf(dark, "dark"), ColourOf(light, "light")};
+// margin None: the symbology's quiet zone (4 modules, rMQR 2).
+qr2d::PictureOptions PictureOf(int moduleSize, std::optional<int> margin, py::handle dark, py::handle light) {
+  return {moduleSize, margin.value_or(qr2d::kQuietZone), ColourOf(dark, "dark"), ColourOf(light, "light")};
 }
 
 // The modules as a read-only array over the Matrix's own memory, which it
 // keeps alive: what the pictures draw is what the array shows.
 py::array_t<std::uint8_t> ModulesOf(py::object self) {
   const qr2d::Matrix& m = self.cast<const qr2d::Matrix&>();
-  const py::ssize_t n = m.size();
-  py::array_t<std::uint8_t> a({n, n}, {n, py::ssize_t{1}}, m.modules().data(), self);
+  const py::ssize_t w = m.width(), h = m.height();
+  py::array_t<std::uint8_t> a({h, w}, {w, py::ssize_t{1}}, m.modules().data(), self);
   a.attr("setflags")(py::arg("write") = false);
   return a;
 }
@@ -128,7 +153,8 @@ constexpr const char* kDark = "000000";
 constexpr const char* kLight = "FFFFFF";
 
 const char* kEncodeDoc =
-    "encode(data, *, level='M', mode=None, mask=None, min_version=None, eci=None)\n--\n\n"
+    "encode(data, *, level='M', mode=None, mask=None, min_version=None, eci=None, symbology='qr', version=None, "
+    "rmqr_shape='area')\n--\n\n"
     "The smallest symbol that holds data at level \"L\", \"M\", \"Q\" or \"H\", as qr2d encode makes it.\n"
     "data: str (as UTF-8), or bytes, bytearray, memoryview.\n"
     "mode: None for the shortest mix of numeric, alphanumeric, byte, Kanji and Chinese segments; or every\n"
@@ -137,6 +163,10 @@ const char* kEncodeDoc =
     "mask: 0..7, or None for the automatic choice. min_version: 1..40, the smallest version to use.\n"
     "eci: a character set's name (\"utf-8\", \"iso-8859-1\", \"shift_jis\", ...) or an ECI number; the text is\n"
     "written in that character set after an ECI designator.\n"
+    "symbology: \"qr\" (QR Code) or \"rmqr\" (rectangular Micro QR; levels M and H, one segment, no mask,\n"
+    "min_version or eci); \"microqr\" is not written yet. version: rMQR's size, \"R13x77\"; None for the size\n"
+    "rmqr_shape prefers among those that hold the data: \"area\" (smallest), \"low\" (fewest rows) or \"narrow\"\n"
+    "(fewest columns).\n"
     "Returns a Matrix. ValueError for data no symbol holds or an option out of range.";
 
 }  // namespace
@@ -158,9 +188,15 @@ void BindEncoding(py::module_& m) {
   py::class_<qr2d::Matrix>(m, "Matrix",
                            "The modules of an encoded symbol, row 0 on top, and its pictures. np.asarray(matrix) "
                            "gives the modules.")
-      .def_property_readonly("modules", &ModulesOf, "size x size read-only uint8 array, 1 dark and 0 light")
-      .def_property_readonly("size", &qr2d::Matrix::size, "modules a side, 21..177")
-      .def_property_readonly("version", &qr2d::Matrix::version, "1..40")
+      .def_property_readonly("modules", &ModulesOf, "height x width read-only uint8 array, 1 dark and 0 light")
+      .def_property_readonly("size", &qr2d::Matrix::size, "modules a side of a square symbol, 21..177; 0 for rMQR")
+      .def_property_readonly("width", &qr2d::Matrix::width, "modules a row")
+      .def_property_readonly("height", &qr2d::Matrix::height, "module rows")
+      .def_property_readonly(
+          "symbology", [](const qr2d::Matrix& x) { return std::string(SymbologyName(x.symbology())); },
+          "\"QRCode\" or \"rMQRCode\"")
+      .def_property_readonly("version", &qr2d::Matrix::version, "1..40; rMQR 1..32, R7x43 to R17x139")
+      .def_property_readonly("version_name", &qr2d::Matrix::versionName, "\"7\", or rMQR's size, \"R13x77\"")
       .def_property_readonly(
           "level", [](const qr2d::Matrix& x) { return std::string(1, qr2d::levelName(x.level())); },
           "\"L\", \"M\", \"Q\" or \"H\"")
@@ -178,41 +214,44 @@ void BindEncoding(py::module_& m) {
           "__array__(self, dtype=None, copy=None)\n--\n\nThe modules, for np.asarray(matrix).")
       .def(
           "to_png",
-          [](const qr2d::Matrix& x, int moduleSize, int margin, py::handle dark, py::handle light) {
+          [](const qr2d::Matrix& x, int moduleSize, std::optional<int> margin, py::handle dark, py::handle light) {
             return Bytes(Made(x.toPng(PictureOf(moduleSize, margin, dark, light))));
           },
-          py::arg("module_size") = 4, py::arg("margin") = 4, py::kw_only(), py::arg("dark") = kDark,
+          py::arg("module_size") = 4, py::arg("margin") = py::none(), py::kw_only(), py::arg("dark") = kDark,
           py::arg("light") = kLight,
-          "to_png(self, module_size=4, margin=4, *, dark='000000', light='FFFFFF')\n--\n\n"
-          "PNG file bytes: module_size 1..100 pixels, margin 0..100 modules, colours as \"RRGGBB[AA]\" or tuples")
+          "to_png(self, module_size=4, margin=None, *, dark='000000', light='FFFFFF')\n--\n\n"
+          "PNG file bytes: module_size 1..100 pixels, margin 0..100 modules (None: 4, rMQR 2), colours as \"RRGGBB[AA]\" or tuples")
       .def(
           "to_bmp",
-          [](const qr2d::Matrix& x, int moduleSize, int margin, py::handle dark, py::handle light) {
+          [](const qr2d::Matrix& x, int moduleSize, std::optional<int> margin, py::handle dark, py::handle light) {
             return Bytes(Made(x.toBmp(PictureOf(moduleSize, margin, dark, light))));
           },
-          py::arg("module_size") = 4, py::arg("margin") = 4, py::kw_only(), py::arg("dark") = kDark,
+          py::arg("module_size") = 4, py::arg("margin") = py::none(), py::kw_only(), py::arg("dark") = kDark,
           py::arg("light") = kLight,
-          "to_bmp(self, module_size=4, margin=4, *, dark='000000', light='FFFFFF')\n--\n\n"
+          "to_bmp(self, module_size=4, margin=None, *, dark='000000', light='FFFFFF')\n--\n\n"
           "24-bit BMP file bytes, as to_png; opaque colours only")
       .def(
           "to_svg",
-          [](const qr2d::Matrix& x, int margin, int moduleSize, py::handle dark, py::handle light) {
+          [](const qr2d::Matrix& x, std::optional<int> margin, int moduleSize, py::handle dark, py::handle light) {
             return Made(x.toSvg(PictureOf(moduleSize, margin, dark, light)));
           },
-          py::arg("margin") = 4, py::kw_only(), py::arg("module_size") = 4, py::arg("dark") = kDark,
+          py::arg("margin") = py::none(), py::kw_only(), py::arg("module_size") = 4, py::arg("dark") = kDark,
           py::arg("light") = kLight,
-          "to_svg(self, margin=4, *, module_size=4, dark='000000', light='FFFFFF')\n--\n\n"
+          "to_svg(self, margin=None, *, module_size=4, dark='000000', light='FFFFFF')\n--\n\n"
           "SVG document text, module_size pixels a module in its width and height")
       .def(
           "to_text",
-          [](const qr2d::Matrix& x, const std::string& style, int margin) {
+          [](const qr2d::Matrix& x, const std::string& style, std::optional<int> margin) {
             if (style != "digits" && style != "blocks") throw py::value_error("style must be \"digits\" or \"blocks\"");
-            return x.toText(style == "digits" ? qr2d::TextStyle::Digits : qr2d::TextStyle::Blocks, margin);
+            return x.toText(style == "digits" ? qr2d::TextStyle::Digits : qr2d::TextStyle::Blocks,
+                            margin.value_or(qr2d::kQuietZone));
           },
-          py::arg("style") = "digits", py::arg("margin") = 4,
-          "to_text(self, style='digits', margin=4)\n--\n\n"
+          py::arg("style") = "digits", py::arg("margin") = py::none(),
+          "to_text(self, style='digits', margin=None)\n--\n\n"
           "\"digits\": a line of 0/1 a module row; \"blocks\": Unicode half blocks with margin light modules")
       .def("__repr__", [](const qr2d::Matrix& x) {
+        if (x.symbology() == qr2d::Symbology::RMQRCode)
+          return "<qr2d.Matrix rMQR " + x.versionName() + " level=" + qr2d::levelName(x.level()) + ">";
         return "<qr2d.Matrix version=" + std::to_string(x.version()) + " level=" + qr2d::levelName(x.level()) +
                " size=" + std::to_string(x.size()) + ">";
       });
@@ -220,12 +259,17 @@ void BindEncoding(py::module_& m) {
   m.def(
       "encode",
       [](py::handle data, const std::string& level, const std::optional<std::string>& mode, std::optional<int> mask,
-         std::optional<int> minVersion, const EciArgument& eci) {
-        const qr2d::EncodeOptions options = OptionsOf(level, mode, mask, minVersion, eci);
+         std::optional<int> minVersion, const EciArgument& eci, const std::string& symbology,
+         const std::optional<std::string>& version, const std::string& shape) {
+        qr2d::EncodeOptions options = OptionsOf(level, mode, mask, minVersion, eci);
+        options.symbology = SymbologyOf(symbology);
+        options.version = version.value_or("");
+        options.rmqrShape = ShapeOf(shape);
         return Made(EncodeData(data, [&](auto d) { return qr2d::encode(d, options); }));
       },
       py::arg("data"), py::kw_only(), py::arg("level") = "M", py::arg("mode") = py::none(),
-      py::arg("mask") = py::none(), py::arg("min_version") = py::none(), py::arg("eci") = py::none(), kEncodeDoc);
+      py::arg("mask") = py::none(), py::arg("min_version") = py::none(), py::arg("eci") = py::none(),
+      py::arg("symbology") = "qr", py::arg("version") = py::none(), py::arg("rmqr_shape") = "area", kEncodeDoc);
 
   m.def(
       "encode_structured_append",

@@ -41,9 +41,10 @@ _qr2d() {
     encode)
       options="-h --help -V --version -i --input -o --output -t --type -s --size --module-size -l --level -m --margin
                -v --symversion --mask --mode -8 --8bit -k --kanji --eci --parts --foreground --background
-               --matrix --verbose"
+               --rmqr --rmqr-shape --matrix --verbose"
       case $prev in
         -i | --input | -o | --output) _qr2d_files -f; return ;;
+        --rmqr-shape) values="area low narrow" ;;
         -t | --type) values="PNG SVG BMP UTF8 UTF8i ANSIUTF8 ANSI ASCII" ;;
         -l | --level) values="L M Q H" ;;
         --mask) values="auto 0 1 2 3 4 5 6 7" ;;

@@ -1,5 +1,6 @@
 // encode: data to symbols through the shortest-segmentation encoder, the
-// one `qr2d encode` and the dialog's automatic coding type use.
+// one `qr2d encode` and the dialog's automatic coding type use; rMQR through
+// its single-segment text encoder.
 #include <new>
 #include <optional>
 #include <string>
@@ -7,8 +8,10 @@
 #include "engine/api/errors.h"
 #include "engine/api/matrix_access.h"
 #include "engine/encoder.h"
+#include "engine/rmqr_size_name.h"
 #include "text/charset.h"
 #include "text/eci_charsets.h"
+#include "text/rmqr_text.h"
 #include "text/text_encoding.h"
 
 using namespace qr2d::engine;
@@ -74,7 +77,53 @@ Error FromRefusal(const TextEncodingResult& r) {
   return r.code == QR_ERR_UNDEFINED ? Error::BadOption : FromEngine(r.code);
 }
 
+std::optional<engine::RmqrShape> ShapeOf(RmqrShape shape) {
+  switch (shape) {
+    case RmqrShape::SmallestArea: return engine::RmqrShape::kSmallestArea;
+    case RmqrShape::Lowest: return engine::RmqrShape::kLowest;
+    case RmqrShape::Narrowest: return engine::RmqrShape::kNarrowest;
+  }
+  return std::nullopt;
+}
+
+// The options rMQR takes as its encoder's request; BadOption for the rest.
+Error TranslateRmqr(const EncodeOptions& options, RmqrEncodeRequest& request, TextMode& mode) {
+  if (options.level != Level::M && options.level != Level::H) return Error::BadOption;
+  if (options.mask != -1 || options.minVersion != kQrMinVersion || options.eci.present()) return Error::BadOption;
+  const std::optional<engine::RmqrShape> shape = ShapeOf(options.rmqrShape);
+  const std::optional<TextMode> textMode = TextModeOf(options.mode);
+  if (!shape || !textMode || *textMode == TextMode::Chinese) return Error::BadOption;
+  request.level = options.level == Level::M ? kRmqrLevelM : kRmqrLevelH;
+  request.shape = *shape;
+  request.sizeIndex = options.version.empty() ? -1 : RmqrSizeIndexOfName(options.version);
+  if (!options.version.empty() && request.sizeIndex < 0) return Error::BadOption;
+  mode = *textMode;
+  return Error::Ok;
+}
+
+Result<std::vector<Matrix>> EncodeRmqr(std::span<const std::uint8_t> text, int parts, const EncodeOptions& options) {
+  if (parts != 0) return Error::BadOption;  // rMQR has no structured append
+  RmqrEncodeRequest request;
+  TextMode mode = TextMode::Auto;
+  if (const Error e = TranslateRmqr(options, request, mode); e != Error::Ok) return e;
+  RmqrSymbol symbol;
+  const RmqrTextResult r = EncodeRmqrText(text, mode, request, symbol);
+  if (r.refusal == TextRefusal::Mode) return Error::BadCharacter;
+  if (r.code != QR_OK) return r.code == QR_ERR_UNDEFINED ? Error::BadOption : FromEngine(r.code);
+  std::vector<Matrix> matrices;
+  matrices.push_back(MatrixAccess::MakeRmqr(std::move(symbol.modules), symbol.width, symbol.height,
+                                            symbol.sizeIndex + 1, options.level));
+  return matrices;
+}
+
 Result<std::vector<Matrix>> EncodeUtf8(std::span<const std::uint8_t> text, int parts, const EncodeOptions& options) {
+  switch (options.symbology) {
+    case Symbology::QRCode: break;
+    case Symbology::RMQRCode: return EncodeRmqr(text, parts, options);
+    case Symbology::MicroQRCode: return Error::Unsupported;
+    default: return Error::BadOption;
+  }
+  if (!options.version.empty()) return Error::BadOption;  // QR Code's is minVersion
   QrSymbolInfo info{};
   TextEncoding how;
   if (const Error e = Translate(options, parts, info, how); e != Error::Ok) return e;

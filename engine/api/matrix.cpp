@@ -1,6 +1,7 @@
 // Matrix: its modules and its pictures.
 #include <new>
 
+#include "engine/rmqr_size_name.h"
 #include "image/symbol_picture.h"
 #include "qr2d/qr2d.h"
 
@@ -26,11 +27,11 @@ SymbolStyle StyleOf(const PictureOptions& o) {
   return {o.moduleSize, o.margin, rgba(o.dark), rgba(o.light)};
 }
 
-Result<std::vector<std::uint8_t>> Picture(SymbolPictureType type, std::span<const std::uint8_t> modules, int size,
-                                          const PictureOptions& options) {
+Result<std::vector<std::uint8_t>> Picture(SymbolPictureType type, std::span<const std::uint8_t> modules, int width,
+                                          int height, const PictureOptions& options) {
   try {
     std::vector<std::uint8_t> out;
-    const Error e = FromPictureStatus(BuildSymbolPicture(type, modules, size, StyleOf(options), out));
+    const Error e = FromPictureStatus(BuildSymbolPicture(type, modules, width, height, StyleOf(options), out));
     if (e != Error::Ok) return e;
     return out;
   } catch (const std::bad_alloc&) {
@@ -38,23 +39,42 @@ Result<std::vector<std::uint8_t>> Picture(SymbolPictureType type, std::span<cons
   }
 }
 
+constexpr int kQrQuietZone = 4;
+constexpr int kRmqrQuietZone = 2;
+
 }  // namespace
 
+int Matrix::MarginOf(int margin) const {
+  if (margin != kQuietZone) return margin;
+  return symbology_ == Symbology::RMQRCode ? kRmqrQuietZone : kQrQuietZone;
+}
+
+std::string Matrix::versionName() const {
+  if (symbology_ == Symbology::RMQRCode) return RmqrSizeName(version_ - 1);
+  return version_ > 0 ? std::to_string(version_) : std::string();
+}
+
 bool Matrix::dark(int x, int y) const {
-  if (x < 0 || y < 0 || x >= size_ || y >= size_) return false;
-  return modules_[static_cast<std::size_t>(y) * size_ + x] != 0;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+  return modules_[static_cast<std::size_t>(y) * width_ + x] != 0;
 }
 
 Result<std::vector<std::uint8_t>> Matrix::toPng(const PictureOptions& options) const {
-  return Picture(SymbolPictureType::Png, modules_, size_, options);
+  PictureOptions o = options;
+  o.margin = MarginOf(o.margin);
+  return Picture(SymbolPictureType::Png, modules_, width_, height_, o);
 }
 
 Result<std::vector<std::uint8_t>> Matrix::toBmp(const PictureOptions& options) const {
-  return Picture(SymbolPictureType::Bmp, modules_, size_, options);
+  PictureOptions o = options;
+  o.margin = MarginOf(o.margin);
+  return Picture(SymbolPictureType::Bmp, modules_, width_, height_, o);
 }
 
 Result<std::string> Matrix::toSvg(const PictureOptions& options) const {
-  auto bytes = Picture(SymbolPictureType::Svg, modules_, size_, options);
+  PictureOptions o = options;
+  o.margin = MarginOf(o.margin);
+  auto bytes = Picture(SymbolPictureType::Svg, modules_, width_, height_, o);
   if (!bytes) return bytes.error();
   try {
     return std::string(bytes->begin(), bytes->end());
@@ -76,17 +96,18 @@ Result<std::string> Matrix::toSvg(int margin) const { return toSvg(PictureOption
 std::string Matrix::toText(TextStyle style, int margin) const {
   std::string out;
   if (style == TextStyle::Digits) {
-    for (int y = 0; y < size_; ++y) {
-      for (int x = 0; x < size_; ++x) out += dark(x, y) ? '1' : '0';
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) out += dark(x, y) ? '1' : '0';
       out += '\n';
     }
     return out;
   }
   // Each character shows two module rows: upper half, lower half, both, or none.
   static constexpr const char* kCells[4] = {" ", "\u2580", "\u2584", "\u2588"};
+  margin = MarginOf(margin);
   margin = margin < 0 ? 0 : margin;
-  for (int y = -margin; y < size_ + margin; y += 2) {
-    for (int x = -margin; x < size_ + margin; ++x) out += kCells[(dark(x, y) ? 1 : 0) | (dark(x, y + 1) ? 2 : 0)];
+  for (int y = -margin; y < height_ + margin; y += 2) {
+    for (int x = -margin; x < width_ + margin; ++x) out += kCells[(dark(x, y) ? 1 : 0) | (dark(x, y + 1) ? 2 : 0)];
     out += '\n';
   }
   return out;

@@ -12,8 +12,17 @@ struct MatrixAccess {
                      StructuredAppend structuredAppend = {}) {
     Matrix m;
     m.modules_ = std::move(modules);
-    m.size_ = size, m.version_ = version, m.level_ = level, m.mask_ = mask;
+    m.width_ = size, m.height_ = size, m.version_ = version, m.level_ = level, m.mask_ = mask;
     m.structuredAppend_ = structuredAppend;
+    return m;
+  }
+
+  // An rMQR symbol: version is its size index + 1.
+  static Matrix MakeRmqr(std::vector<std::uint8_t> modules, int width, int height, int version, Level level) {
+    Matrix m;
+    m.modules_ = std::move(modules);
+    m.symbology_ = Symbology::RMQRCode;
+    m.width_ = width, m.height_ = height, m.version_ = version, m.level_ = level;
     return m;
   }
 };

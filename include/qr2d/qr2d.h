@@ -1,5 +1,5 @@
 // qr2d: reading and writing QR Code symbols (ISO/IEC 18004, with the
-// GB/T 18284 Chinese-character mode).
+// GB/T 18284 Chinese-character mode), and writing rMQR (ISO/IEC 23941).
 //
 //   qr2d::Decoder decoder;  // one per thread; it keeps its work buffers
 //   const qr2d::ImageView view(pixels, bytes, width, height, qr2d::PixelFormat::RGB24);
@@ -11,6 +11,7 @@
 //
 //   auto matrix = qr2d::encode("Hello", {.level = qr2d::Level::Q});
 //   if (matrix) auto png = matrix->toPng({.moduleSize = 8, .dark = {0, 0, 128}});
+//   auto label = qr2d::encode("4901234", {.symbology = qr2d::Symbology::RMQRCode, .version = "R7x59"});
 //
 // Nothing here throws: every failure, running out of memory included, comes
 // back as an Error value.
@@ -23,6 +24,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -237,6 +239,20 @@ class QR2D_API Decoder {
 
 // ---- encoding -------------------------------------------------------------
 
+// The kind of symbol to write.
+enum class Symbology {
+  QRCode,       // ISO/IEC 18004, versions 1..40
+  MicroQRCode,  // not yet written: Unsupported
+  RMQRCode,     // rectangular Micro QR (ISO/IEC 23941), R7x43 .. R17x139, levels M and H
+};
+
+// Which rMQR size the automatic choice takes among those that hold the data.
+enum class RmqrShape {
+  SmallestArea,  // the fewest modules; the lower symbol among equals
+  Lowest,        // the fewest rows, then the fewest columns
+  Narrowest,     // the fewest columns, then the fewest rows
+};
+
 // An ECI designator to write before the data, the text converted to its
 // character set: by assignment number (0..999999; 26 is UTF-8) or by the
 // name of a character set ("utf-8", "iso-8859-1" .. "iso-8859-16",
@@ -256,15 +272,23 @@ struct Eci {
 };
 
 struct EncodeOptions {
-  Level level = Level::M;
+  Level level = Level::M;  // rMQR: M or H
   // Every character in this mode. Empty: the shortest mix of numeric,
   // alphanumeric, byte, Kanji and Hanzi segments (what `qr2d encode` writes;
   // Kanji or Hanzi only where they make the symbol smaller). Kanji and Hanzi
-  // take text as UTF-8, and bytes as Shift JIS and GB 2312.
+  // take text as UTF-8, and bytes as Shift JIS and GB 2312. rMQR writes one
+  // segment, by default in the most compact of numeric, alphanumeric, Kanji
+  // and byte mode that holds the whole text; it has no Hanzi mode.
   std::optional<Mode> mode{};
-  int mask = -1;       // 0..7, or -1 for the mask with the lowest penalty
-  int minVersion = 1;  // the smallest version to use, 1..40; larger when the data needs it
-  Eci eci{};           // none by default; with one, the automatic mix keeps to numeric, alphanumeric and byte
+  int mask = -1;       // 0..7, or -1 for the mask with the lowest penalty; rMQR has one mask: -1 only
+  int minVersion = 1;  // the smallest version to use, 1..40; larger when the data needs it; rMQR: 1 only
+  Eci eci{};           // none by default; with one, the automatic mix keeps to numeric, alphanumeric and byte; not rMQR
+  // Added later, with defaults that keep every earlier use a QR Code one.
+  Symbology symbology = Symbology::QRCode;
+  // rMQR: the size to write, "R13x77" (any letter case); empty for the size
+  // rmqrShape prefers among those that hold the data. QR Code: empty only.
+  std::string version{};
+  RmqrShape rmqrShape = RmqrShape::SmallestArea;
 };
 
 // How Matrix::toText draws.
@@ -279,10 +303,14 @@ struct Colour {
   bool operator==(const Colour&) const = default;
 };
 
+// A margin of the symbology's own quiet zone: 4 modules for QR Code
+// (ISO/IEC 18004), 2 for rMQR (ISO/IEC 23941).
+inline constexpr int kQuietZone = std::numeric_limits<int>::min();
+
 // How Matrix::toPng, toBmp and toSvg draw, with the ranges `qr2d encode` takes.
 struct PictureOptions {
-  int moduleSize = 4;  // pixels a module, 1..100 (SVG: its width and height)
-  int margin = 4;      // light modules on every side, 0..100; ISO/IEC 18004 asks for four
+  int moduleSize = 4;       // pixels a module, 1..100 (SVG: its width and height)
+  int margin = kQuietZone;  // light modules on every side, 0..100, or the symbology's quiet zone
   Colour dark{0, 0, 0};
   Colour light{255, 255, 255};
 };
@@ -291,16 +319,25 @@ class QR2D_API Matrix {
  public:
   Matrix() = default;
 
-  int size() const { return size_; }  // modules a side, 21..177
+  Symbology symbology() const { return symbology_; }
+  // Modules a side of a square symbol (QR Code: 21..177); 0 for an rMQR
+  // symbol, whose sides differ: use width() and height().
+  int size() const { return width_ == height_ ? width_ : 0; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // QR Code: 1..40; rMQR: 1..32, R7x43 to R17x139 in the order of
+  // versionName() (zint's --vers numbers).
   int version() const { return version_; }
+  // "7" for QR Code version 7, "R13x77" for that rMQR size.
+  std::string versionName() const;
   Level level() const { return level_; }
-  int mask() const { return mask_; }
+  int mask() const { return mask_; }  // rMQR: 0, its one mask
   // Where the symbol stands in a series of encodeStructuredAppend; not
   // present() for a symbol of encode.
   StructuredAppend structuredAppend() const { return structuredAppend_; }
   // Module (x, y), y = 0 the top row; false outside the matrix.
   bool dark(int x, int y) const;
-  // size() * size() bytes, row after row from the top, 1 dark and 0 light.
+  // width() * height() bytes, row after row from the top, 1 dark and 0 light.
   std::span<const std::uint8_t> modules() const { return modules_; }
 
   // Pictures of the modules. BadOption for a module size or margin out of
@@ -309,17 +346,20 @@ class QR2D_API Matrix {
   Result<std::vector<std::uint8_t>> toPng(const PictureOptions& options) const;
   Result<std::vector<std::uint8_t>> toBmp(const PictureOptions& options) const;
   Result<std::string> toSvg(const PictureOptions& options) const;
-  // Black on white: moduleSize 1..100 pixels, margin 0..100 modules.
-  Result<std::vector<std::uint8_t>> toPng(int moduleSize = 4, int margin = 4) const;
-  Result<std::vector<std::uint8_t>> toBmp(int moduleSize = 4, int margin = 4) const;
-  Result<std::string> toSvg(int margin = 4) const;
-  // margin: light modules around Blocks; Digits has none.
-  std::string toText(TextStyle style = TextStyle::Digits, int margin = 4) const;
+  // Black on white: moduleSize 1..100 pixels, margin 0..100 modules (or kQuietZone).
+  Result<std::vector<std::uint8_t>> toPng(int moduleSize = 4, int margin = kQuietZone) const;
+  Result<std::vector<std::uint8_t>> toBmp(int moduleSize = 4, int margin = kQuietZone) const;
+  Result<std::string> toSvg(int margin = kQuietZone) const;
+  // margin: light modules around Blocks (kQuietZone: the symbology's); Digits has none.
+  std::string toText(TextStyle style = TextStyle::Digits, int margin = kQuietZone) const;
 
  private:
   friend struct MatrixAccess;
+  int MarginOf(int margin) const;
   std::vector<std::uint8_t> modules_;
-  int size_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  Symbology symbology_ = Symbology::QRCode;
   int version_ = 0;
   Level level_ = Level::L;
   int mask_ = 0;
@@ -331,14 +371,18 @@ class QR2D_API Matrix {
 // in byte mode as it is). Errors: TooMuchData; BadCharacter (a character the
 // forced mode cannot hold); NotInCharset (one the ECI's character set
 // cannot); BadOption (level, mode, mask, minVersion or an ECI out of range,
-// or an ECI name not known).
+// or an ECI name not known). rMQR: the size options.version names (TooMuchData
+// when it is too small) or the one rmqrShape prefers; BadOption also for a
+// version that names no size, levels L and Q, Hanzi, a mask, a minVersion or
+// an ECI; Unsupported for Micro QR.
 QR2D_API Result<Matrix> encode(std::string_view text, const EncodeOptions& options = {});
 QR2D_API Result<Matrix> encode(std::span<const std::uint8_t> bytes, const EncodeOptions& options = {});
 
 // The data split over `parts` (2..16) symbols by structured append, in
 // order, each the smallest that holds its share, all carrying the parity of
 // the whole message. BadOption also for parts out of range or fewer
-// characters than parts; otherwise the errors of encode.
+// characters than parts, and for rMQR, which has no structured append;
+// otherwise the errors of encode.
 QR2D_API Result<std::vector<Matrix>> encodeStructuredAppend(std::string_view text, int parts,
                                                             const EncodeOptions& options = {});
 QR2D_API Result<std::vector<Matrix>> encodeStructuredAppend(std::span<const std::uint8_t> bytes, int parts,

@@ -13,8 +13,6 @@
 #include "engine/micro_decoder.h"
 #include "engine/micro_encoder.h"
 
-using namespace qr2d::engine;
-
 namespace microtest {
 
 // A square module matrix, row 0 on top, 1 = dark.

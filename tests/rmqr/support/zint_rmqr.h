@@ -9,8 +9,6 @@
 
 #include "engine/rmqr_encoder.h"
 
-using namespace qr2d::engine;
-
 struct ZintMatrix {
   int height = 0;
   int width = 0;
