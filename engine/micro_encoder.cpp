@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/gf_rs.h"
-#include "engine/kanji.h"
 #include "engine/micro_layout.h"
 #include "engine/micro_stream.h"
 
@@ -78,18 +77,7 @@ QrResult FinishSymbol(MicroSymbolInfo& info, int symbolNumber, std::span<const s
   return QR_OK;
 }
 
-// A Kanji unit's two Shift JIS bytes, appended.
-void AppendShiftJis(std::vector<std::uint8_t>& out, std::int16_t kanji) {
-  std::uint8_t first = 0;
-  std::uint8_t second = 0;
-  if (QrKanjiBytes(static_cast<std::uint32_t>(kanji), first, second) != QR_OK) return;
-  out.push_back(first);
-  out.push_back(second);
-}
-
-// A plan as segments over its own byte storage: byte-mode bytes for the
-// other modes, Shift JIS for Kanji (the input's bytes may be another
-// charset's).
+// A plan as segments over its bytes.
 struct PlannedText {
   std::vector<std::vector<std::uint8_t>> storage;
   std::vector<MicroSegment> segments;
@@ -97,21 +85,8 @@ struct PlannedText {
 
 PlannedText SegmentsOfPlan(const QrTextInput& input, std::span<const QrInputUnit> units,
                            std::span<const QrPlannedSegment> plan) {
-  std::vector<std::size_t> offsets(units.size() + 1, 0);
-  for (std::size_t i = 0; i < units.size(); ++i) offsets[i + 1] = offsets[i] + units[i].length;
-  PlannedText text;
-  text.storage.reserve(plan.size());
-  for (const QrPlannedSegment& s : plan) {
-    std::vector<std::uint8_t> bytes;
-    if (s.mode == kQrModeKanji) {
-      for (std::size_t u = s.firstUnit; u < s.firstUnit + s.unitCount; ++u) AppendShiftJis(bytes, units[u].kanji);
-    } else {
-      bytes.assign(input.bytes.begin() + static_cast<std::ptrdiff_t>(offsets[s.firstUnit]),
-                   input.bytes.begin() + static_cast<std::ptrdiff_t>(offsets[s.firstUnit + s.unitCount]));
-    }
-    text.storage.push_back(std::move(bytes));
-    text.segments.push_back({s.mode, text.storage.back()});
-  }
+  PlannedText text{QrPlanBytes(input, units, plan), {}};
+  for (std::size_t i = 0; i < plan.size(); ++i) text.segments.push_back({plan[i].mode, text.storage[i]});
   return text;
 }
 

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kModeBits = 4;
 constexpr std::size_t kAppendBits = 4 + 8 + 8;  // mode, position and total, parity
-constexpr std::int32_t kLargestEci = 999999;
 constexpr int kMinParts = 2;
 constexpr int kMaxParts = 16;
 
@@ -22,12 +21,9 @@ constexpr int kMaxParts = 16;
 constexpr std::array<int, 3> kBandFirst = {1, 10, 27};
 constexpr std::array<int, 3> kBandLast = {9, 26, 40};
 
-// Bytes of an ECI designator: 0xxxxxxx, 10xxxxxx xxxxxxxx, 110xxxxx + 2 bytes.
-int EciDesignatorBytes(std::int32_t eci) { return eci < 128 ? 1 : eci < 16384 ? 2 : 3; }
-
 std::size_t PrefixBits(const QrMixedOptions& options, bool append) {
   std::size_t bits = append ? kAppendBits : 0;
-  if (options.eci >= 0) bits += kModeBits + 8 * static_cast<std::size_t>(EciDesignatorBytes(options.eci));
+  if (options.eci >= 0) bits += kModeBits + 8 * static_cast<std::size_t>(QrEciDesignatorBytes(options.eci));
   return bits;
 }
 
@@ -71,22 +67,9 @@ std::vector<std::size_t> UnitOffsets(std::span<const QrInputUnit> units) {
   return at;
 }
 
-void PutWide(BitCursor& cursor, std::uint32_t value, int n) {
-  if (n > 16) {
-    QrPutBits(cursor, value >> 16, n - 16);
-    n = 16;
-  }
-  QrPutBits(cursor, value & 0xFFFF, n);
-}
-
 void PutEci(BitCursor& cursor, std::int32_t eci) {
   QrPutBits(cursor, kQrModeEci, kModeBits);
-  const auto value = static_cast<std::uint32_t>(eci);
-  switch (EciDesignatorBytes(eci)) {
-    case 1: QrPutBits(cursor, value, 8); break;
-    case 2: QrPutBits(cursor, 0x8000u | value, 16); break;
-    default: PutWide(cursor, 0xC00000u | value, 24); break;
-  }
+  QrPutEciDesignator(cursor, eci);
 }
 
 void PutAppend(BitCursor& cursor, const QrAppendFields& append) {
@@ -180,7 +163,7 @@ std::vector<std::size_t> SplitPoints(std::span<const std::uint8_t> bytes, std::s
 }
 
 bool ValidRequest(const QrSymbolInfo& info, const QrMixedOptions& options) {
-  return info.ecLevel >= 0 && info.ecLevel <= 3 && options.eci <= kLargestEci && options.minVersion >= kQrMinVersion &&
+  return info.ecLevel >= 0 && info.ecLevel <= 3 && options.eci <= kQrLargestEci && options.minVersion >= kQrMinVersion &&
          options.minVersion <= kQrMaxVersion;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/rmqr_encoder.h"
 
 #include <array>
+#include <new>
 
 #include "engine/encoder.h"
 #include "engine/kanji.h"
@@ -105,9 +106,28 @@ std::array<int, kRmqrSizeCount> CandidateOrder(RmqrShape shape) {
   return order;
 }
 
-bool Fits(std::span<const RmqrSegment> segments, int sizeIndex, int level) {
+bool ValidRequest(const RmqrEncodeRequest& request) {
+  return (request.level == kRmqrLevelM || request.level == kRmqrLevelH) && request.sizeIndex >= -1 &&
+         request.sizeIndex < kRmqrSizeCount && request.eci >= -1 && request.eci <= kQrLargestEci;
+}
+
+// The bits before the first segment: the ECI mode indicator and designator.
+long PrefixBits(const RmqrEncodeRequest& request) {
+  return request.eci < 0 ? 0 : kRmqrModeBits + 8L * QrEciDesignatorBytes(request.eci);
+}
+
+long CapacityBits(int sizeIndex, int level) { return 8L * RmqrDataCodewords(sizeIndex, level); }
+
+bool Fits(std::span<const RmqrSegment> segments, const RmqrEncodeRequest& request, int sizeIndex) {
   const long bits = RmqrStreamBits(segments, sizeIndex);
-  return bits >= 0 && bits <= 8L * RmqrDataCodewords(sizeIndex, level);
+  return bits >= 0 && PrefixBits(request) + bits <= CapacityBits(sizeIndex, request.level);
+}
+
+// The sizes a request allows, in the order they are tried.
+std::vector<int> SizesToTry(const RmqrEncodeRequest& request) {
+  if (request.sizeIndex >= 0) return {request.sizeIndex};
+  const std::array<int, kRmqrSizeCount> order = CandidateOrder(request.shape);
+  return {order.begin(), order.end()};
 }
 
 }  // namespace
@@ -126,17 +146,11 @@ long RmqrStreamBits(std::span<const RmqrSegment> segments, int sizeIndex) {
 }
 
 QrResult RmqrChooseSize(const RmqrEncodeRequest& request, std::span<const RmqrSegment> segments, int& sizeIndex) {
-  if (request.level != kRmqrLevelM && request.level != kRmqrLevelH) return QR_ERR_UNDEFINED;
-  if (request.sizeIndex >= kRmqrSizeCount || request.sizeIndex < -1) return QR_ERR_UNDEFINED;
+  if (!ValidRequest(request)) return QR_ERR_UNDEFINED;
   for (const RmqrSegment& s : segments)
     if (RmqrModeOf(s.mode) < 0 || CharacterCount(s) < 0) return QR_ERR_UNDEFINED;
-  if (request.sizeIndex >= 0) {
-    if (!Fits(segments, request.sizeIndex, request.level)) return QR_ERR_CAPACITY;
-    sizeIndex = request.sizeIndex;
-    return QR_OK;
-  }
-  for (const int i : CandidateOrder(request.shape))
-    if (Fits(segments, i, request.level)) {
+  for (const int i : SizesToTry(request))
+    if (Fits(segments, request, i)) {
       sizeIndex = i;
       return QR_OK;
     }
@@ -175,9 +189,44 @@ QrResult RmqrEncodeSegments(const RmqrEncodeRequest& request, std::span<const Rm
   std::array<std::uint8_t, kRmqrMaxDataCodewords> buffer{};
   const auto data = std::span(buffer).first(static_cast<std::size_t>(RmqrDataCodewords(sizeIndex, request.level)));
   BitCursor cursor{data};
+  if (request.eci >= 0) {
+    QrPutBits(cursor, kRmqrModeEci, kRmqrModeBits);
+    QrPutEciDesignator(cursor, request.eci);
+  }
   for (const RmqrSegment& s : segments) PutSegment(cursor, s, sizeIndex);
   FinishStream(cursor, data);
   return RmqrBuildSymbol(sizeIndex, request.level, data, symbol);
+}
+
+QrStreamFormat RmqrStreamFormat(int sizeIndex) {
+  const RmqrCountWidths& w = RmqrCountWidthTable[sizeIndex];
+  return {kRmqrModeBits, w.numeric, w.alnum, w.byte, w.kanji, 0};
+}
+
+QrResult RmqrEncodeText(const RmqrEncodeRequest& request, const QrTextInput& input, std::uint32_t modes,
+                        RmqrSymbol& symbol) {
+  if (!ValidRequest(request)) return QR_ERR_UNDEFINED;
+  try {
+    const std::vector<QrInputUnit> units = QrUnitsOf(input);
+    const std::uint32_t allowed = modes & kRmqrEveryMode;
+    std::vector<QrPlannedSegment> plan;
+    // Every size has the four modes: what one cannot write, none can.
+    if (QrPlanSegments(input.bytes, units, allowed, RmqrStreamFormat(0), plan) == SIZE_MAX) return QR_ERR_UNDEFINED;
+    // Count widths differ between sizes, and with them the shortest plan.
+    for (const int i : SizesToTry(request)) {
+      const std::size_t bits = QrPlanSegments(input.bytes, units, allowed, RmqrStreamFormat(i), plan);
+      if (PrefixBits(request) + static_cast<long>(bits) > CapacityBits(i, request.level)) continue;
+      const std::vector<std::vector<std::uint8_t>> bytes = QrPlanBytes(input, units, plan);
+      std::vector<RmqrSegment> segments;
+      for (std::size_t k = 0; k < plan.size(); ++k) segments.push_back({plan[k].mode, bytes[k]});
+      RmqrEncodeRequest sized = request;
+      sized.sizeIndex = i;
+      return RmqrEncodeSegments(sized, segments, symbol);
+    }
+    return QR_ERR_CAPACITY;
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
 }
 
 }  // namespace qr2d::engine

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "engine/kanji.h"
 #include "engine/segments.h"
 #include "engine/tables.h"
 
@@ -87,6 +88,34 @@ QrStreamFormat QrStreamFormatOf(int version) {
 std::vector<QrInputUnit> QrUnitsOf(const QrTextInput& input) {
   if (!input.units.empty()) return {input.units.begin(), input.units.end()};
   return std::vector<QrInputUnit>(input.bytes.size());
+}
+
+std::vector<std::vector<std::uint8_t>> QrPlanBytes(const QrTextInput& input, std::span<const QrInputUnit> units,
+                                                   std::span<const QrPlannedSegment> plan) {
+  std::vector<std::size_t> offsets(units.size() + 1, 0);
+  for (std::size_t i = 0; i < units.size(); ++i) offsets[i + 1] = offsets[i] + units[i].length;
+  std::vector<std::vector<std::uint8_t>> out;
+  out.reserve(plan.size());
+  for (const QrPlannedSegment& s : plan) {
+    std::vector<std::uint8_t>& bytes = out.emplace_back();
+    const std::size_t end = s.firstUnit + s.unitCount;
+    if (s.mode != kQrModeKanji && s.mode != kQrModeHanzi) {
+      bytes.assign(input.bytes.begin() + static_cast<std::ptrdiff_t>(offsets[s.firstUnit]),
+                   input.bytes.begin() + static_cast<std::ptrdiff_t>(offsets[end]));
+      continue;
+    }
+    for (std::size_t u = s.firstUnit; u < end; ++u) {
+      std::uint8_t first = 0;
+      std::uint8_t second = 0;
+      const QrResult rc = s.mode == kQrModeKanji
+                              ? QrKanjiBytes(static_cast<std::uint32_t>(units[u].kanji), first, second)
+                              : QrHanziBytes(static_cast<std::uint32_t>(units[u].hanzi), first, second);
+      if (rc != QR_OK) continue;  // a plan only holds units with the mode's value
+      bytes.push_back(first);
+      bytes.push_back(second);
+    }
+  }
+  return out;
 }
 
 std::size_t QrSegmentBits(int mode, std::size_t count, std::size_t byteLength, int version) {

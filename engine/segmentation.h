@@ -71,6 +71,13 @@ std::size_t QrPlanSegments(std::span<const std::uint8_t> bytes, std::span<const 
 std::size_t QrPlanSegments(std::span<const std::uint8_t> bytes, std::span<const QrInputUnit> units,
                            std::uint32_t modes, const QrStreamFormat& format, std::vector<QrPlannedSegment>& plan);
 
+// Each planned segment's characters as bytes: the input's own for the
+// numeric, alphanumeric and byte modes, Shift JIS for Kanji and GB 2312 for
+// Chinese (the input's bytes may be another charset's), so that encoders
+// taking segments of bytes write the plan.
+std::vector<std::vector<std::uint8_t>> QrPlanBytes(const QrTextInput& input, std::span<const QrInputUnit> units,
+                                                   std::span<const QrPlannedSegment> plan);
+
 // The bits of one segment of count characters (byteLength bytes for byte
 // mode) at version, header included.
 std::size_t QrSegmentBits(int mode, std::size_t count, std::size_t byteLength, int version);

@@ -67,6 +67,20 @@ int QrHanziValue(std::uint8_t first, std::uint8_t second) {
   return row * 0x60 + (second - 0xA1);
 }
 
+int QrEciDesignatorBytes(std::int32_t eci) { return eci < 128 ? 1 : eci < 16384 ? 2 : 3; }
+
+void QrPutEciDesignator(BitCursor& cursor, std::int32_t eci) {
+  const auto value = static_cast<std::uint32_t>(eci);
+  switch (QrEciDesignatorBytes(eci)) {
+    case 1: QrPutBits(cursor, value, 8); break;
+    case 2: QrPutBits(cursor, 0x8000u | value, 16); break;
+    default:  // 24 bits, more than one call takes
+      QrPutBits(cursor, 0xC0u | value >> 16, 8);
+      QrPutBits(cursor, value & 0xFFFF, 16);
+      break;
+  }
+}
+
 void QrPutNumericCharacters(BitCursor& cursor, std::span<const std::uint8_t> digits) {
   std::size_t i = 0;
   for (; i + 3 <= digits.size(); i += 3)

@@ -40,6 +40,13 @@ struct BitCursor;
 void QrPutNumericCharacters(BitCursor& cursor, std::span<const std::uint8_t> digits);
 void QrPutAlphanumericCharacters(BitCursor& cursor, std::span<const std::uint8_t> characters);
 
+// An ECI designator (assignment number 0..kQrLargestEci) after its mode
+// indicator, as QR Code and rMQR write it: 0xxxxxxx, 10xxxxxx + 1 byte or
+// 110xxxxx + 2 bytes.
+inline constexpr std::int32_t kQrLargestEci = 999999;
+int QrEciDesignatorBytes(std::int32_t eci);
+void QrPutEciDesignator(BitCursor& cursor, std::int32_t eci);
+
 // Value 0..44 of an alphanumeric character, or -1 outside the set.
 int QrAlphanumericValue(std::uint8_t c);
 // 13-bit value of a GB 2312 character, or -1 outside the two ranges.

@@ -17,26 +17,6 @@ using namespace qr2d::engine;
 
 namespace {
 
-// A text of runs of digits, capitals, lower-case letters and Kanji (from
-// both Shift JIS ranges), so that zint mixes its modes.
-std::string MixedText(std::mt19937& rng, int runs, int longestRun) {
-  static const char* const kKanji[] = {"漢", "字", "日", "本", "語", "点", "茗", "荷", "表", "示"};
-  std::string text;
-  for (int r = 0; r < runs; ++r) {
-    const int kind = static_cast<int>(rng() % 4);
-    const int length = 1 + static_cast<int>(rng() % static_cast<unsigned>(longestRun));
-    for (int i = 0; i < length; ++i) {
-      switch (kind) {
-        case 0: text += static_cast<char>('0' + rng() % 10); break;
-        case 1: text += "ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:"[rng() % 35]; break;
-        case 2: text += static_cast<char>('a' + rng() % 26); break;
-        default: text += kKanji[rng() % 10]; break;
-      }
-    }
-  }
-  return text;
-}
-
 struct PeerSymbol {
   std::string text;
   ZintMatrix matrix;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/parser.h"
 #include "engine/tables.h"
 #include "support/process.h"
 
@@ -50,14 +51,42 @@ std::optional<ZintMatrix> RunZint(const std::string& utf8, std::vector<std::stri
 
 std::string LevelArgument(int level) { return level == qr2d::engine::kRmqrLevelM ? "2" : "4"; }
 
-}  // namespace
 
-std::optional<ZintMatrix> ZintRmqr(const std::string& utf8, int sizeIndex, int level) {
-  return RunZint(utf8, {"--vers", std::to_string(sizeIndex + 1), "--secure", LevelArgument(level)});
+std::vector<std::string> EciArguments(int eci) {
+  if (eci < 0) return {};
+  return {"--eci", std::to_string(eci)};
 }
 
-std::optional<ZintMatrix> ZintRmqrAutoSize(const std::string& utf8, int level) {
-  return RunZint(utf8, {"--secure", LevelArgument(level)});
+}  // namespace
+
+std::optional<ZintMatrix> ZintRmqr(const std::string& utf8, int sizeIndex, int level, int eci) {
+  std::vector<std::string> args = {"--vers", std::to_string(sizeIndex + 1), "--secure", LevelArgument(level)};
+  for (std::string& a : EciArguments(eci)) args.push_back(std::move(a));
+  return RunZint(utf8, args);
+}
+
+std::optional<ZintMatrix> ZintRmqrAutoSize(const std::string& utf8, int level, int eci) {
+  std::vector<std::string> args = {"--secure", LevelArgument(level)};
+  for (std::string& a : EciArguments(eci)) args.push_back(std::move(a));
+  return RunZint(utf8, args);
+}
+
+std::string MixedText(std::mt19937& rng, int runs, int longestRun) {
+  static const char* const kKanji[] = {"漢", "字", "日", "本", "語", "点", "茗", "荷", "表", "示"};
+  std::string text;
+  for (int r = 0; r < runs; ++r) {
+    const int kind = static_cast<int>(rng() % 4);
+    const int length = 1 + static_cast<int>(rng() % static_cast<unsigned>(longestRun));
+    for (int i = 0; i < length; ++i) {
+      switch (kind) {
+        case 0: text += static_cast<char>('0' + rng() % 10); break;
+        case 1: text += "ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:"[rng() % 35]; break;
+        case 2: text += static_cast<char>('a' + rng() % 26); break;
+        default: text += kKanji[rng() % 10]; break;
+      }
+    }
+  }
+  return text;
 }
 
 std::string ToShiftJis(const std::string& utf8) {
@@ -88,8 +117,13 @@ ParsedSegments SegmentsOfStream(const std::vector<std::uint8_t>& stream) {
       parsed.segments.push_back({mode, std::span(first, bytes)});
       parsed.bytes.append(reinterpret_cast<const char*>(first), bytes);
       at += 3 + bytes;
+    } else if (mode == kQrModeEci && at + 1 < stream.size()) {
+      const int length = QrEciDesignatorLength(stream[at + 1]);
+      parsed.eci = stream[at + 1] & (length == 1 ? 0x7F : length == 2 ? 0x3F : 0x1F);
+      for (int i = 1; i < length; ++i) parsed.eci = parsed.eci << 8 | stream[at + 1 + i];
+      at += 1 + length;
     } else {
-      break;  // ECI and FNC1 carry no characters of these tests
+      break;  // FNC1 carries no characters of these tests
     }
   }
   return parsed;
