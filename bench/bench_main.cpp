@@ -12,6 +12,7 @@
 #include "bench/corpus_reads.h"
 #include "bench/decode_bench.h"
 #include "bench/encode_bench.h"
+#include "bench/family_encode_bench.h"
 #include "bench/hostile_bench.h"
 #include "bench/summary_table.h"
 #include "engine/tables.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   ladderRows.push_back({"clean-v1-40", "clean symbols v1-40"});
   RegisterDecodeBenchmarks(std::move(sets));
   RegisterEncodeBenchmarks();
+  const std::vector<FamilyEncodeRow> familyEncodeRows = RegisterFamilyEncodeBenchmarks();
   RegisterStageBenchmarks(CameraFrame(7));
   const std::vector<ApiRow> apiRows = RegisterApiBenchmarks(corpus);
 
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintSummaryTable(reporter, names, {1, 10, 40}, ladderRows);
+  PrintFamilyEncodeTable(reporter, familyEncodeRows);
   PrintMedianTable(reporter, {{"corpus", "corpus (ladder)"},
                               {"corpus-all", "corpus-all (ladder)"},
                               {"corpus-missed", "corpus-missed (ladder)"},

@@ -66,3 +66,12 @@ int QrencodeEncode(std::span<const std::uint8_t> data, int version, int levelInd
   QRcode_free(code);
   return used;
 }
+
+int QrencodeEncodeMicro(const std::string& text, int version, int levelIndex) {
+  constexpr QRecLevel kLevels[] = {QR_ECLEVEL_L, QR_ECLEVEL_M, QR_ECLEVEL_Q};
+  QRcode* code = QRcode_encodeStringMQR(text.c_str(), version, kLevels[levelIndex], QR_MODE_8, 1);
+  if (code == nullptr) return 0;
+  const int side = code->width;
+  QRcode_free(code);
+  return side;
+}

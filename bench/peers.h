@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "bench/expected_read.h"
@@ -41,3 +42,8 @@ bool ZbarReadsQr(zbar::zbar_image_scanner_s* scanner, const GreyPicture& picture
 // libqrencode's QRcode_encodeData in 8-bit mode at least at the version, at
 // level index 0..3 (L, M, Q, H); the version it used, or 0 on failure.
 int QrencodeEncode(std::span<const std::uint8_t> data, int version, int levelIndex);
+
+// libqrencode's QRcode_encodeStringMQR (its own segmentation, case kept,
+// byte mode for what no other mode holds) at Micro QR Mv and level index
+// 0..2 (L, M, Q; M1 takes L); the side of the symbol, or 0 on failure.
+int QrencodeEncodeMicro(const std::string& text, int version, int levelIndex);

@@ -203,3 +203,19 @@ void PrintApiTable(const SummaryReporter& reporter, const std::vector<ApiRow>& r
                 MedianRatio(ours, one).c_str(), Ratio(ours, one).c_str());
   }
 }
+
+void PrintFamilyEncodeTable(const SummaryReporter& reporter, const std::vector<FamilyEncodeRow>& rows) {
+  std::printf("\nEncode Micro QR and rMQR, microseconds per symbol (the text of the mode filling the share\n"
+              "of the symbol's data bits; the mask chosen automatically where the symbology has a choice)\n");
+  std::printf("%-12s %-8s %5s %5s %8s %12s %9s %8s %9s\n", "symbol", "mode", "chars", "fill", "ours",
+              "libqrencode", "ours/qre", "zint", "ours/zint");
+  for (const FamilyEncodeRow& row : rows) {
+    const std::string prefix = "encode/" + row.name + "/";
+    const auto* ours = Find(reporter, prefix + "ours");
+    const auto* qrencode = row.qrencode ? Find(reporter, prefix + "qrencode") : nullptr;
+    const auto* zint = Find(reporter, prefix + "zint");
+    std::printf("%-12s %-8s %5d %4.0f%% %8s %12s %9s %8s %9s\n", row.name.c_str(), row.mode.c_str(), row.characters,
+                100 * row.fill, Time(ours).c_str(), Time(qrencode).c_str(), Ratio(ours, qrencode).c_str(),
+                Time(zint).c_str(), Ratio(ours, zint).c_str());
+  }
+}

@@ -56,3 +56,18 @@ struct ApiRow {
 // sum over each set and its median picture, the pictures read (and symbols
 // read, where pictures hold several) and the ratios to ReadBarcode.
 void PrintApiTable(const SummaryReporter& reporter, const std::vector<ApiRow>& rows);
+
+// A row of the Micro QR and rMQR encode table: encode/<name>/ours beside
+// /zint and, where qrencode is set, /qrencode; the text's mode, its
+// characters and the share of the symbol's data bits it fills.
+struct FamilyEncodeRow {
+  std::string name;
+  std::string mode;
+  int characters = 0;
+  double fill = 0;
+  bool qrencode = false;
+};
+
+// Our Micro QR and rMQR encoders beside libqrencode and libzint, with the
+// ratios; "-" for a peer not built in.
+void PrintFamilyEncodeTable(const SummaryReporter& reporter, const std::vector<FamilyEncodeRow>& rows);
