@@ -330,7 +330,7 @@ std::optional<RmqrEncodeRequest> RmqrRequest(const EncodeOptions& o, std::string
   return request;
 }
 
-// qr2d encode --rmqr: one symbol, one segment.
+// qr2d encode --rmqr: one symbol.
 int RunEncodeRmqr(const EncodeOptions& o, OutputType type, const SymbolStyle& style) {
   std::string problem;
   const std::optional<RmqrEncodeRequest> request = RmqrRequest(o, problem);
@@ -462,7 +462,7 @@ void DeclareEncodeOptions(CLI::App& cmd, EncodeOptions& o, UsageWords& words) {
               "a version from 1 to 40");
   cmd.add_flag("--rmqr", o.rmqr,
                "write a rectangular Micro QR (rMQR, ISO/IEC 23941) symbol: levels M and H, one mask, no structured "
-               "append or ECI; one segment in the most compact mode that holds the text");
+               "append or ECI; the shortest mix of numeric, alphanumeric, Kanji and byte segments");
   std::vector<std::string> shapeNames;
   for (const ShapeChoice& c : kShapes) shapeNames.push_back(c.name);
   words.Needs(cmd.add_option("--rmqr-shape", o.shape,

@@ -163,7 +163,7 @@ const char* kEncodeDoc =
     "mask: 0..7, or None for the automatic choice. min_version: 1..40, the smallest version to use.\n"
     "eci: a character set's name (\"utf-8\", \"iso-8859-1\", \"shift_jis\", ...) or an ECI number; the text is\n"
     "written in that character set after an ECI designator.\n"
-    "symbology: \"qr\" (QR Code) or \"rmqr\" (rectangular Micro QR; levels M and H, one segment, no mask,\n"
+    "symbology: \"qr\" (QR Code) or \"rmqr\" (rectangular Micro QR; levels M and H, no mask,\n"
     "min_version or eci); \"microqr\" is not written yet. version: rMQR's size, \"R13x77\"; None for the size\n"
     "rmqr_shape prefers among those that hold the data: \"area\" (smallest), \"low\" (fewest rows) or \"narrow\"\n"
     "(fewest columns).\n"

@@ -11,6 +11,7 @@
 #include "engine/tables.h"
 #include "text/charset.h"
 #include "text/mode_fit.h"
+#include "text/text_units.h"
 
 namespace qr2d::engine {
 
@@ -94,8 +95,16 @@ RmqrTextResult EncodeRmqrText(std::span<const std::uint8_t> text, TextMode mode,
   const std::span<const std::uint8_t> bytes =
       sjis ? std::span(reinterpret_cast<const std::uint8_t*>(sjis->data()), sjis->size()) : text;
   result.characters = result.mode == kQrModeKanji ? bytes.size() / 2 : bytes.size();
-  const RmqrSegment segment{result.mode, bytes};
-  result.code = RmqrEncodeSegments(request, std::span(&segment, 1), symbol);
+  if (mode == TextMode::Auto && !text.empty()) {
+    // The shortest mix of the four modes; the single mode above is what a
+    // refusal measures the text in. (An empty text keeps its one empty
+    // segment, which reads back as an empty text.)
+    const std::optional<PreparedText> prepared = PrepareText(text, nullptr, true);
+    result.code = prepared ? RmqrEncodeText(request, prepared->Input(), kRmqrEveryMode, symbol) : QR_ERR_UNDEFINED;
+  } else {
+    const RmqrSegment segment{result.mode, bytes};
+    result.code = RmqrEncodeSegments(request, std::span(&segment, 1), symbol);
+  }
   if (result.code != QR_OK) result.refusal = TextRefusal::Engine;
   return result;
 }

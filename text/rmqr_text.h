@@ -1,6 +1,6 @@
-// A text to one rMQR symbol: a single segment in the most compact of
-// numeric, alphanumeric, Kanji and byte mode that holds the whole text, or
-// in the mode asked for; then the size asked for, or the automatic choice.
+// A text to one rMQR symbol: the shortest mix of numeric, alphanumeric,
+// Kanji and byte segments, or a single segment in the mode asked for; then
+// the size asked for, or the automatic choice.
 #pragma once
 
 #include <cstddef>

@@ -266,3 +266,20 @@ TEST(RmqrLibrary, RefusesWhatRmqrHasNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text of many digits and a few letters: the shortest mix puts the digits
+// in a numeric segment, where one byte segment would need a larger symbol.
+TEST(RmqrLibrary, AutomaticModeIsTheShortestMix) {
+  const std::string text = "0123456789012345678901234567890123456789abc";
+  const auto mixed = qr2d::encode(text, Rmqr());
+  qr2d::EncodeOptions bytes = Rmqr();
+  bytes.mode = Mode::Byte;
+  const auto single = qr2d::encode(text, bytes);
+  ASSERT_TRUE(mixed && single);
+  EXPECT_LT(mixed->width() * mixed->height(), single->width() * single->height());
+  EXPECT_EQ(DecodedRmqrBytes(ModulesOf(*mixed)), text);
+}
+
+}  // namespace
