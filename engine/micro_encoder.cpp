@@ -44,10 +44,19 @@ int ChooseMask(const MicroSymbolInfo& info, int size, const Modules& unmasked) {
   if (info.mask != kMicroMaskAuto) return info.mask;
   int best = 0;
   int bestScore = -1;
+  // The score reads only the right column and the bottom row, so only they
+  // are masked for each trial.
+  const auto masked = [&](int mask, int row, int col) {
+    const int module = unmasked[static_cast<std::size_t>(row) * size + col] != 0 ? 1 : 0;
+    return !MicroIsFunctionModule(row, col) && MicroMaskFlips(mask, row, col) ? module ^ 1 : module;
+  };
   for (int mask = 0; mask < kMicroMaskCount; ++mask) {
-    Modules trial = unmasked;
-    MicroApplyMask(size, mask, trial);
-    const int score = MicroMaskScore(size, trial);
+    int right = 0, bottom = 0;
+    for (int i = 1; i < size; ++i) {
+      right += masked(mask, i, size - 1);
+      bottom += masked(mask, size - 1, i);
+    }
+    const int score = MicroEdgeScore(right, bottom);
     if (score > bestScore) best = mask, bestScore = score;
   }
   return best;

@@ -74,7 +74,7 @@ int MicroMaskScore(int size, std::span<const std::uint8_t> modules) {
     right += modules[At(size, i, size - 1)] != 0 ? 1 : 0;
     bottom += modules[At(size, size - 1, i)] != 0 ? 1 : 0;
   }
-  return right <= bottom ? right * 16 + bottom : bottom * 16 + right;
+  return MicroEdgeScore(right, bottom);
 }
 
 std::array<QrModulePos, 15> MicroFormatPositions() {

@@ -57,6 +57,13 @@ constexpr bool MicroMaskFlips(int mask, int row, int col) { return QrMaskFlips(k
 // Inverts the data modules where the mask says so (its own inverse).
 void MicroApplyMask(int size, int mask, std::span<std::uint8_t> modules);
 
+// The score of a mask from the dark modules of the right column (right)
+// and of the bottom row (bottom), timing modules left out: the smaller sum
+// times 16 plus the larger; the highest score wins.
+constexpr int MicroEdgeScore(int right, int bottom) {
+  return right <= bottom ? right * 16 + bottom : bottom * 16 + right;
+}
+
 // The evaluation of a masked symbol: SUM1 and SUM2, the dark modules of the
 // right and the bottom edge (the timing modules left out), score
 // 16 x min + max; the mask of the highest score is chosen, so that both
