@@ -161,6 +161,10 @@ void CBarcodeDlg::ArrangeControls() {
   m_cboRmqrShape.setToolTip(QStringLiteral("Which of the smallest rMQR sizes to prefer"));
   for (QComboBox* combo : {&m_cboSymbology, &m_cboSymbolSize, &m_cboRmqrShape})
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // Its room kept while hidden, so that switching the symbology moves nothing.
+  QSizePolicy shapePolicy = m_cboRmqrShape.sizePolicy();
+  shapePolicy.setRetainSizeWhenHidden(true);
+  m_cboRmqrShape.setSizePolicy(shapePolicy);
   auto* sizeRow = new QHBoxLayout;
   sizeRow->addWidget(&m_cboSymbolSize);
   sizeRow->addWidget(&m_cboRmqrShape);
