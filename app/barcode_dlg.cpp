@@ -152,6 +152,9 @@ void CBarcodeDlg::MessageMap() {
   connect(&m_btnCopy, &QPushButton::clicked, this, &CBarcodeDlg::OnCopyResult);
   connect(&m_btnOpenLink, &QPushButton::clicked, this, &CBarcodeDlg::OnOpenLink);
   connect(&m_cboCamera, &QComboBox::activated, this, &CBarcodeDlg::OnCameraChange);
+  connect(&m_cboSymbology, &QComboBox::activated, this, &CBarcodeDlg::OnSymbologyChange);
+  connect(&m_cboSymbolSize, &QComboBox::activated, this, &CBarcodeDlg::OnSymbolSizeChange);
+  connect(&m_cboRmqrShape, &QComboBox::activated, this, [this] { Reencode(); });
   m_lstHistory.setContextMenuPolicy(Qt::ActionsContextMenu);
   m_lstHistory.addAction(&m_actCopy);
 }
@@ -175,6 +178,9 @@ bool CBarcodeDlg::OnInitDialog() {
   m_items[IDC_COPY] = &m_btnCopy;
   m_items[IDC_OPEN_LINK] = &m_btnOpenLink;
   m_items[IDC_HISTORY] = &m_lstHistory;
+  m_items[IDC_SYMBOLOGY] = &m_cboSymbology;
+  m_items[IDC_SYMBOL_SIZE] = &m_cboSymbolSize;
+  m_items[IDC_RMQR_SHAPE] = &m_cboRmqrShape;
   for (CIconButton* button : {&m_btnAbout, &m_btnRead, &m_btnExit, &m_btnStop, &m_btnStart}) {
     button->PreSubclassWindow();
   }
@@ -220,6 +226,7 @@ bool CBarcodeDlg::OnInitDialog() {
   // The encoder record.
   OfferCodingTypes();
   MapCodingType();
+  OfferSymbologyChoices();
   m_encodeInfo.ecLevel = m_nLevelIndex;
   m_encodeInfo.reserved = 0;
   m_nModuleSize = m_nBlockSizeIndex + 1;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "engine/result.h"
 #include "engine/tables.h"
 #include "image/dib_image.h"
+#include "qr2d/qr2d.h"
 #include "text/structured_append.h"
 
 using namespace qr2d::engine;
@@ -106,6 +108,8 @@ class CBarcodeDlg : public QDialog {
   void OnMaskChange();
   void OnCodingTypeChange();
   void OnLevelChange(int nLevel);
+  void OnSymbologyChange();
+  void OnSymbolSizeChange();
   void OnStructLink() {}
   void OnAbout();
 
@@ -145,6 +149,13 @@ class CBarcodeDlg : public QDialog {
   int MapCodingType();
   // Greys out the coding types the encoder cannot take.
   void OfferCodingTypes();
+  // The sizes, levels, mask and shape the chosen symbology has.
+  void OfferSymbologyChoices();
+  qr2d::Symbology ChosenSymbology() const;
+  // The library's options for the pane's choices; coding type as the mode.
+  qr2d::EncodeOptions ChosenEncodeOptions() const;
+  // Whether the engine's own QR encoder writes the symbol, as it always did.
+  bool EncodesThroughEngine() const;
   // Draws the held symbol, scaled down where it does not fit; false when
   // nothing was drawn.
   bool DrawSymbol(QPainter& dc);
@@ -155,6 +166,10 @@ class CBarcodeDlg : public QDialog {
   void TakeInputText();
   // The held data into m_matrix by the chosen coding type; size: its side.
   QrResult EncodeHeldData(int& size);
+  // The held data through the library, with the pane's choices.
+  qr2d::Result<qr2d::Matrix> EncodeChosen() const;
+  // Micro QR or rMQR into the held symbol; false, the refusal logged and shown, when none is written.
+  bool EncodeOtherSymbology();
   // Encodes again when a symbol is held, so that it follows the parameters.
   void Reencode();
   void ClearSymbolArea();
@@ -244,7 +259,8 @@ class CBarcodeDlg : public QDialog {
   std::array<std::uint8_t, kMaxDataBytes> m_data{};
   std::array<std::uint8_t, kMatrixBytes> m_matrix{};
   std::vector<std::uint8_t> m_bmpPixels;  // the saved bitmap, sized per symbol
-  int m_nModules = 0;
+  int m_nModules = 0;      // columns of the held symbol
+  int m_nModuleRows = 0;   // its rows (rMQR: fewer than columns)
   int m_nDataLength = 0;
   int m_bSymbolReady = 0;
   int m_bSymbolShown = 0;
@@ -264,6 +280,12 @@ class CBarcodeDlg : public QDialog {
   QString m_strLink;                             // the result when it is a link
   QString m_strEncodedText;                      // the text box's text the held symbol holds
   bool m_bSymbolScaled = false;                  // drawn smaller than the block size
+  // The symbol type and its size, beside the level and mask.
+  QLabel m_lblSymbology, m_lblSymbolSize;
+  QComboBox m_cboSymbology;   // data: qr2d::Symbology
+  QComboBox m_cboSymbolSize;  // data: QR's least version (0 smallest), else the version's name (empty smallest)
+  QComboBox m_cboRmqrShape;   // data: qr2d::RmqrShape
+  std::optional<qr2d::Matrix> m_symbol;  // the held symbol when the library wrote it
 
   // Qt's side of the window.
   BarcodeOptions m_options;

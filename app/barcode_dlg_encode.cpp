@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <algorithm>
+#include <optional>
 
 #include "app/barcode_dlg.h"
 #include "app/file_dialog.h"
@@ -56,6 +57,21 @@ SymbolFileKind SymbolFileKindFor(QString& path, const QString& filter) {
 bool SaveWhole(const QString& path, const char* bytes, qint64 size) {
   QSaveFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(bytes, size) == size && file.commit();
+}
+
+// Micro QR and rMQR as the library draws them, in their quiet zone of two
+// modules; nullopt when the picture cannot be made.
+std::optional<QByteArray> LibraryPicture(const qr2d::Matrix& symbol, SymbolFileKind kind, int moduleSize) {
+  const qr2d::PictureOptions options{.moduleSize = moduleSize, .margin = qr2d::kQuietZone};
+  const auto bytesOf = [](const auto& made) -> std::optional<QByteArray> {
+    if (!made) return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(made->data()), static_cast<qsizetype>(made->size()));
+  };
+  switch (kind) {
+    case SymbolFileKind::Svg: return bytesOf(symbol.toSvg(options));
+    case SymbolFileKind::Png: return bytesOf(symbol.toPng(options));
+    default: return bytesOf(symbol.toBmp(options));
+  }
 }
 
 // "Auto Parse": the library's encoder chooses the segments, as qr2d encode
@@ -108,15 +124,36 @@ void CBarcodeDlg::ClearSymbolArea() {
 
 namespace {
 
-// Where the symbol goes in the symbol area's inside of W x H: t pixels a
-// module where it fits, else smaller, as large as fits.
-QRectF SymbolPlace(int W, int H, int N, int t, bool& fits) {
-  const int x0 = std::max((W - N * t) / 2, 2);
-  const int y0 = std::max((H - N * t) / 2, 7);
-  fits = y0 + (N + 1) * t <= H && x0 + N * t <= W - 2;
-  if (fits) return QRectF(x0, y0, N * t, N * t);
-  const double side = std::max(1, std::min(W - 4, H - 9));
-  return QRectF((W - side) / 2, std::max((H - side) / 2, 7.0), side, side);
+// Where a symbol of columns x rows modules goes in the symbol area's inside
+// of W x H: t pixels a module where it fits, else smaller, as large as fits.
+QRectF SymbolPlace(int W, int H, int columns, int rows, int t, bool& fits) {
+  const int x0 = std::max((W - columns * t) / 2, 2);
+  const int y0 = std::max((H - rows * t) / 2, 7);
+  fits = y0 + (rows + 1) * t <= H && x0 + columns * t <= W - 2;
+  if (fits) return QRectF(x0, y0, columns * t, rows * t);
+  const double scale = std::max(1.0 / std::max(columns, rows),
+                                std::min(static_cast<double>(W - 4) / columns, static_cast<double>(H - 9) / rows));
+  const double width = columns * scale, height = rows * scale;
+  return QRectF((W - width) / 2, std::max((H - height) / 2, 7.0), width, height);
+}
+
+// "rMQR R13x77, level M": what the library wrote.
+QString SymbolDescription(const qr2d::Matrix& symbol) {
+  const QString level(QLatin1Char(qr2d::levelName(symbol.level())));
+  const QString version = QString::fromStdString(symbol.versionName());
+  switch (symbol.symbology()) {
+    case qr2d::Symbology::MicroQRCode: return QStringLiteral("Micro QR %1, level %2").arg(version, level);
+    case qr2d::Symbology::RMQRCode: return QStringLiteral("rMQR %1, level %2").arg(version, level);
+    default: return QStringLiteral("QR Code version %1, level %2").arg(version, level);
+  }
+}
+
+QString SymbologyName(qr2d::Symbology symbology) {
+  switch (symbology) {
+    case qr2d::Symbology::MicroQRCode: return QStringLiteral("Micro QR");
+    case qr2d::Symbology::RMQRCode: return QStringLiteral("rMQR");
+    default: return QStringLiteral("QR Code");
+  }
 }
 
 }  // namespace
@@ -124,17 +161,17 @@ QRectF SymbolPlace(int W, int H, int N, int t, bool& fits) {
 bool CBarcodeDlg::DrawSymbol(QPainter& dc) {
   ClearSymbolArea(dc);
   const QRect inner = m_pSymbolArea->InnerRect();
-  const int N = m_nModules;
-  if (m_nDataLength == 0 || !m_bSymbolShown || N <= 0) return false;
+  const int columns = m_nModules, rows = m_nModuleRows;
+  if (m_nDataLength == 0 || !m_bSymbolShown || columns <= 0 || rows <= 0) return false;
   bool fits = true;
-  const QRectF place = SymbolPlace(inner.width(), inner.height(), N, m_nModuleSize, fits);
+  const QRectF place = SymbolPlace(inner.width(), inner.height(), columns, rows, m_nModuleSize, fits);
   // One pixel a module, drawn to the place's size without smoothing: at the
   // block size every module is a t x t square.
-  QImage modules(N, N, QImage::Format_RGB32);
-  for (int i = 0; i < N; ++i) {
+  QImage modules(columns, rows, QImage::Format_RGB32);
+  for (int i = 0; i < rows; ++i) {
     auto* line = reinterpret_cast<QRgb*>(modules.scanLine(i));
-    for (int j = 0; j < N; ++j) {
-      const std::uint8_t module = m_matrix[static_cast<std::size_t>(i) * N + j];
+    for (int j = 0; j < columns; ++j) {
+      const std::uint8_t module = m_matrix[static_cast<std::size_t>(i) * columns + j];
       line[j] = module == 1 || module == 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
     }
   }
@@ -147,7 +184,7 @@ void CBarcodeDlg::CheckSymbolFits() {
   if (!m_bSymbolShown || m_nModules <= 0) return;
   const QRect inner = m_pSymbolArea->InnerRect();
   bool fits = true;
-  SymbolPlace(inner.width(), inner.height(), m_nModules, m_nModuleSize, fits);
+  SymbolPlace(inner.width(), inner.height(), m_nModules, m_nModuleRows, m_nModuleSize, fits);
   if (!fits && !m_bSymbolScaled) ReportStatus(QString::fromUtf8(kTooLargeText));
   m_bSymbolScaled = !fits;
 }
@@ -183,13 +220,41 @@ void CBarcodeDlg::Reencode() {
   if (m_bSymbolReady) OnEncode();
 }
 
-QrResult CBarcodeDlg::EncodeHeldData(int& size) {
+bool CBarcodeDlg::EncodesThroughEngine() const {
+  return ChosenSymbology() == qr2d::Symbology::QRCode && m_encodeInfo.codingType != kAutoParse &&
+         m_cboSymbolSize.currentIndex() <= 0;
+}
+
+qr2d::EncodeOptions CBarcodeDlg::ChosenEncodeOptions() const {
+  qr2d::EncodeOptions options{.level = static_cast<qr2d::Level>(m_encodeInfo.ecLevel), .symbology = ChosenSymbology()};
+  // The record's coding types are the mode indicators, as qr2d::Mode numbers them.
+  if (m_encodeInfo.codingType != kAutoParse) options.mode = static_cast<qr2d::Mode>(m_encodeInfo.codingType);
+  if (options.symbology == qr2d::Symbology::QRCode) {
+    options.mask = m_encodeInfo.mask == kQrMaskAuto ? -1 : m_encodeInfo.mask;
+    options.minVersion = std::max(1, m_cboSymbolSize.currentData().toInt());
+  } else {
+    options.version = m_cboSymbolSize.currentData().toString().toStdString();
+    options.rmqrShape = static_cast<qr2d::RmqrShape>(m_cboRmqrShape.currentData().toInt());
+  }
+  return options;
+}
+
+qr2d::Result<qr2d::Matrix> CBarcodeDlg::EncodeChosen() const {
   const std::span<const std::uint8_t> data(m_data.data(), static_cast<std::size_t>(m_nDataLength));
-  if (m_encodeInfo.codingType != kAutoParse) return QrEncoding(m_encodeInfo, data, m_matrix, size);
-  // The held bytes as text: UTF-8 typed or loaded, raw bytes of a data file.
-  const auto symbol = qr2d::encode(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-                                   {.level = static_cast<qr2d::Level>(m_encodeInfo.ecLevel),
-                                    .mask = m_encodeInfo.mask == kQrMaskAuto ? -1 : m_encodeInfo.mask});
+  const qr2d::EncodeOptions options = ChosenEncodeOptions();
+  // Auto Parse takes the held bytes as text (UTF-8 typed or loaded, raw bytes
+  // of a data file); one mode takes them as stored (Chinese: GB 2312).
+  if (!options.mode) return qr2d::encode(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), options);
+  return qr2d::encode(data, options);
+}
+
+QrResult CBarcodeDlg::EncodeHeldData(int& size) {
+  m_symbol.reset();
+  if (EncodesThroughEngine()) {
+    const std::span<const std::uint8_t> data(m_data.data(), static_cast<std::size_t>(m_nDataLength));
+    return QrEncoding(m_encodeInfo, data, m_matrix, size);
+  }
+  auto symbol = EncodeChosen();
   if (!symbol) {
     if (symbol.error() == qr2d::Error::TooMuchData) return QR_ERR_CAPACITY;
     return symbol.error() == qr2d::Error::OutOfMemory ? QR_ERR_MEMORY : QR_ERR_UNDEFINED;
@@ -198,7 +263,22 @@ QrResult CBarcodeDlg::EncodeHeldData(int& size) {
   size = symbol->size();
   m_encodeInfo.version = symbol->version();
   m_encodeInfo.mask = symbol->mask();
+  m_symbol = std::move(*symbol);
   return QR_OK;
+}
+
+bool CBarcodeDlg::EncodeOtherSymbology() {
+  auto symbol = EncodeChosen();
+  if (!symbol) {
+    m_symbol.reset();
+    ReportStatus(QStringLiteral("No %1 symbol written: %2").arg(SymbologyName(ChosenSymbology()), QString::fromUtf8(symbol.message())));
+    return false;
+  }
+  std::copy(symbol->modules().begin(), symbol->modules().end(), m_matrix.begin());
+  m_nModules = symbol->width();
+  m_nModuleRows = symbol->height();
+  m_symbol = std::move(*symbol);
+  return true;
 }
 
 void CBarcodeDlg::OnEncode() {
@@ -211,30 +291,47 @@ void CBarcodeDlg::OnEncode() {
   } else {
     if (m_nMaskType == 0) m_encodeInfo.mask = kQrMaskAuto;
     if (m_nCodingType == 0) m_encodeInfo.codingType = kAutoParse;
-    int size = 0;
-    const QrResult result = EncodeHeldData(size);
-    if (result < 0) {
-      m_bSymbolReady = m_bSymbolShown = 0;
+    bool written = false;
+    if (ChosenSymbology() != qr2d::Symbology::QRCode) {
+      written = EncodeOtherSymbology();
+    } else {
+      int size = 0;
+      const QrResult result = EncodeHeldData(size);
       if (result == QR_ERR_CAPACITY) {
         AppendLog(QStringLiteral("Exceed the capacity of one QR Code!"));
-      } else {
+      } else if (result < 0) {
         AppendLog(QStringLiteral("An Error occurs in QR encoding core, Code: 0x") +
                   QString::number(static_cast<std::uint32_t>(result), 16));
+      } else {
+        m_nModules = m_nModuleRows = size;
+        written = true;
+        if (m_nMaskType == 0) AppendLogNumber(QStringLiteral("Encoding:  Mask type is set to "), m_encodeInfo.mask, {});
       }
+    }
+    if (!written) {
+      m_bSymbolReady = m_bSymbolShown = 0;
     } else {
-      m_nModules = size;
       m_bSymbolReady = m_bSymbolShown = 1;
       m_strEncodedText = m_nInputSource == 0 ? m_strInput : QString();
       encoded = true;
-      if (m_nMaskType == 0) AppendLogNumber(QStringLiteral("Encoding:  Mask type is set to "), m_encodeInfo.mask, {});
       UpdateData(false);
     }
   }
   // Reported once per encoding, not at every repaint.
   m_bSymbolScaled = false;
   if (RedrawSymbol() && encoded) {
-    AppendLogNumber(QStringLiteral("Encoding:  Version "), (m_nModules - 17) / 4, {});
-    AppendLogNumber(QStringLiteral("Encoding:  Mode block number "), m_nModules, {});
+    if (m_symbol && m_symbol->symbology() != qr2d::Symbology::QRCode) {
+      AppendLog(QStringLiteral("Encoding:  ") + SymbolDescription(*m_symbol));
+    } else {
+      AppendLogNumber(QStringLiteral("Encoding:  Version "), (m_nModules - 17) / 4, {});
+      AppendLogNumber(QStringLiteral("Encoding:  Mode block number "), m_nModules, {});
+    }
+  }
+  if (encoded && m_pStatusBar != nullptr) {
+    m_pStatusBar->showMessage(m_symbol ? SymbolDescription(*m_symbol)
+                                       : QStringLiteral("QR Code version %1, level %2")
+                                             .arg((m_nModules - 17) / 4)
+                                             .arg(QLatin1Char(qr2d::levelName(static_cast<qr2d::Level>(m_encodeInfo.ecLevel)))));
   }
   CheckSymbolFits();
   UpdateData(false);
@@ -264,7 +361,14 @@ void CBarcodeDlg::OnSaveSymbol() {
   RememberFolder(path);
   const std::span<const std::uint8_t> matrix(m_matrix.data(), static_cast<std::size_t>(m_nModules) * m_nModules);
   bool written = false;
-  if (kind == SymbolFileKind::Svg) {
+  if (m_symbol && m_symbol->symbology() != qr2d::Symbology::QRCode) {
+    const std::optional<QByteArray> picture = LibraryPicture(*m_symbol, kind, m_nModuleSize);
+    if (!picture) {
+      MessageBox(QStringLiteral("The symbol picture could not be made"));
+      return;
+    }
+    written = SaveWhole(path, picture->constData(), picture->size());
+  } else if (kind == SymbolFileKind::Svg) {
     std::string svg;
     if (BuildSymbolSvg(matrix, m_nModules, svg) != SymbolImageStatus::Ok) {
       MessageBox(QStringLiteral("The symbol picture could not be made"));

@@ -148,6 +148,31 @@ void CBarcodeDlg::ArrangeControls() {
   parameterGrid->addLayout(levels, 0, 1);
   parameterGrid->addWidget(item(IDC_MASK_LABEL), 1, 0);
   parameterGrid->addWidget(item(IDC_MASK), 1, 1);
+  m_lblSymbology.setText(QStringLiteral("Symbol :"));
+  m_lblSymbology.setBuddy(&m_cboSymbology);
+  m_lblSymbolSize.setText(QStringLiteral("Size :"));
+  m_lblSymbolSize.setBuddy(&m_cboSymbolSize);
+  m_cboSymbology.addItem(QStringLiteral("QR Code"), static_cast<int>(qr2d::Symbology::QRCode));
+  m_cboSymbology.addItem(QStringLiteral("Micro QR"), static_cast<int>(qr2d::Symbology::MicroQRCode));
+  m_cboSymbology.addItem(QStringLiteral("rMQR"), static_cast<int>(qr2d::Symbology::RMQRCode));
+  m_cboRmqrShape.addItem(QStringLiteral("Smallest area"), static_cast<int>(qr2d::RmqrShape::SmallestArea));
+  m_cboRmqrShape.addItem(QStringLiteral("Lowest"), static_cast<int>(qr2d::RmqrShape::Lowest));
+  m_cboRmqrShape.addItem(QStringLiteral("Narrowest"), static_cast<int>(qr2d::RmqrShape::Narrowest));
+  m_cboRmqrShape.setToolTip(QStringLiteral("Which of the smallest rMQR sizes to prefer"));
+  for (QComboBox* combo : {&m_cboSymbology, &m_cboSymbolSize, &m_cboRmqrShape})
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // Its room kept while hidden, so that switching the symbology moves nothing.
+  QSizePolicy shapePolicy = m_cboRmqrShape.sizePolicy();
+  shapePolicy.setRetainSizeWhenHidden(true);
+  m_cboRmqrShape.setSizePolicy(shapePolicy);
+  auto* sizeRow = new QHBoxLayout;
+  sizeRow->addWidget(&m_cboSymbolSize);
+  sizeRow->addWidget(&m_cboRmqrShape);
+  sizeRow->addStretch(1);
+  parameterGrid->addWidget(&m_lblSymbology, 2, 0);
+  parameterGrid->addWidget(&m_cboSymbology, 2, 1, Qt::AlignLeft);
+  parameterGrid->addWidget(&m_lblSymbolSize, 3, 0);
+  parameterGrid->addLayout(sizeRow, 3, 1);
   for (QGroupBox* group : {source, parameters}) group->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   auto* groups = new QVBoxLayout;
   groups->addWidget(source);
@@ -184,7 +209,7 @@ void CBarcodeDlg::ArrangeControls() {
       item(IDC_RESULT), &m_btnCopy, &m_btnOpenLink, &m_lstHistory, item(IDC_INPUT), item(IDC_BLOCK_SIZE),
       item(IDC_ENCODE), item(IDC_SAVE), item(IDC_CODING), item(IDC_FROM_TEXT), item(IDC_FROM_FILE),
       item(IDC_BROWSE), item(IDC_LEVEL_L), item(IDC_LEVEL_M), item(IDC_LEVEL_Q), item(IDC_LEVEL_H),
-      item(IDC_MASK), item(IDC_LOG)};
+      item(IDC_MASK), &m_cboSymbology, &m_cboSymbolSize, &m_cboRmqrShape, item(IDC_LOG)};
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
   // Roomy, but never beyond the screen: a window taller than the screen has

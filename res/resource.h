@@ -73,6 +73,9 @@ inline constexpr int IDC_CAMERA = 1040;
 inline constexpr int IDC_COPY = 1041;
 inline constexpr int IDC_OPEN_LINK = 1042;
 inline constexpr int IDC_HISTORY = 1043;
+inline constexpr int IDC_SYMBOLOGY = 1044;
+inline constexpr int IDC_SYMBOL_SIZE = 1045;
+inline constexpr int IDC_RMQR_SHAPE = 1046;
 // Labels the window's layout places.
 inline constexpr int IDC_INPUT_LABEL = 1050;
 inline constexpr int IDC_BLOCK_SIZE_LABEL = 1051;
