@@ -22,6 +22,7 @@
 #include "engine/rmqr_size_name.h"
 #include "image/symbol_bitmap.h"
 #include "image/symbol_picture.h"
+#include "text/micro_text.h"
 #include "text/mode_fit.h"
 #include "text/rmqr_text.h"
 
@@ -71,8 +72,8 @@ struct ShapeChoice {
 constexpr ShapeChoice kShapes[] = {
     {"area", RmqrShape::kSmallestArea}, {"low", RmqrShape::kLowest}, {"narrow", RmqrShape::kNarrowest}};
 
-// rMQR's quiet zone (ISO/IEC 23941), half QR Code's.
-constexpr int kRmqrQuietZoneModules = 2;
+// The quiet zone of rMQR (ISO/IEC 23941) and Micro QR, half QR Code's.
+constexpr int kSmallQuietZoneModules = 2;
 
 constexpr const char* kStdout = "-";
 constexpr const char* kColourWords = "a colour: RRGGBB or RRGGBBAA in hexadecimal";
@@ -85,8 +86,9 @@ struct EncodeOptions {
   int moduleSize = 4;
   std::string level = "M";
   int margin = kQuietZoneModules;
-  std::string version;  // QR Code: the smallest version, 1..40; rMQR: its size; empty: the smallest
+  std::string version;  // QR Code: the smallest version, 1..40; rMQR: its size; Micro QR: 1..4 or M1..M4
   bool rmqr = false;
+  bool micro = false;
   std::string shape = "area";
   std::string mask = "auto";
   EncodeModeRequest modes;  // --mode (-t as earlier scripts give it), --eci, --parts
@@ -97,6 +99,7 @@ struct EncodeOptions {
   CLI::Option* textOption = nullptr;
   CLI::Option* inputOption = nullptr;
   CLI::Option* marginOption = nullptr;
+  CLI::Option* levelOption = nullptr;
 };
 
 int Fail(int code, const std::string& message) {
@@ -302,6 +305,35 @@ int WriteSymbol(const EncodeOptions& o, OutputType type, const SymbolStyle& styl
   return WriteOutput(path, out);
 }
 
+// What rMQR and Micro QR lack of QR Code's options ("" when none is given),
+// as the words after "<symbology> has no ".
+std::string LackedOption(const EncodeOptions& o) {
+  if (o.modes.parts != 0) return "structured append: leave out --parts";
+  if (!o.modes.eci.empty()) return "ECI designators here: leave out --eci";
+  if (o.modes.mode == "chinese") return "Chinese mode: give --mode auto, byte, numeric, alnum or kanji";
+  return "";
+}
+
+// --mode as the small symbologies' text encoders take it (chinese refused before).
+TextMode TextModeOfChoice(const std::string& name) {
+  static constexpr std::pair<const char*, TextMode> kTextModes[] = {{"auto", TextMode::Auto},
+                                                                    {"byte", TextMode::Byte},
+                                                                    {"numeric", TextMode::Numeric},
+                                                                    {"alnum", TextMode::Alphanumeric},
+                                                                    {"kanji", TextMode::Kanji}};
+  for (const auto& [choice, mode] : kTextModes)
+    if (name == choice) return mode;
+  return TextMode::Auto;
+}
+
+// The refusal of a text the forced mode cannot hold.
+int ModeRefused(TextMode mode, const std::string& text) {
+  const std::int32_t codingType = mode == TextMode::Numeric ? 1 : mode == TextMode::Alphanumeric ? 2 : 0;
+  if (const auto misfit = codingType != 0 ? FirstModeMisfit(codingType, AsBytes(text)) : std::nullopt)
+    return Fail(kExitRefused, ModeMisfitText(codingType, *misfit));
+  return Fail(kExitRefused, "Kanji mode holds only characters of Shift JIS's Kanji rows; give --mode auto");
+}
+
 // The options rMQR takes as its encoder's request, or a usage error's words
 // for one it has not.
 std::optional<RmqrEncodeRequest> RmqrRequest(const EncodeOptions& o, std::string& problem) {
@@ -310,9 +342,7 @@ std::optional<RmqrEncodeRequest> RmqrRequest(const EncodeOptions& o, std::string
     return std::nullopt;
   };
   if (o.mask != "auto") return refuse("choice of mask (it has one): leave out --mask");
-  if (o.modes.parts != 0) return refuse("structured append: leave out --parts");
-  if (!o.modes.eci.empty()) return refuse("ECI designators here: leave out --eci");
-  if (o.modes.mode == "chinese") return refuse("Chinese mode: give --mode auto, byte, numeric, alnum or kanji");
+  if (const std::string lacked = LackedOption(o); !lacked.empty()) return refuse(lacked);
   RmqrEncodeRequest request;
   const char level = static_cast<char>(std::toupper(static_cast<unsigned char>(o.level[0])));
   if (level != 'M' && level != 'H') return refuse(std::string("level ") + level + ": give -l M or -l H");
@@ -337,26 +367,70 @@ int RunEncodeRmqr(const EncodeOptions& o, OutputType type, const SymbolStyle& st
   if (!request) return Fail(kExitUsage, problem);
   std::string text;
   if (const auto rc = GatherInput(o, text)) return *rc;
-  static constexpr std::pair<const char*, TextMode> kTextModes[] = {{"auto", TextMode::Auto},
-                                                                    {"byte", TextMode::Byte},
-                                                                    {"numeric", TextMode::Numeric},
-                                                                    {"alnum", TextMode::Alphanumeric},
-                                                                    {"kanji", TextMode::Kanji}};
-  TextMode mode = TextMode::Auto;
-  for (const auto& [name, m] : kTextModes)
-    if (o.modes.mode == name) mode = m;
+  const TextMode mode = TextModeOfChoice(o.modes.mode);
   RmqrSymbol symbol;
   const RmqrTextResult r = EncodeRmqrText(AsBytes(text), mode, *request, symbol);
-  if (r.refusal == TextRefusal::Mode) {
-    const std::int32_t codingType = mode == TextMode::Numeric ? 1 : mode == TextMode::Alphanumeric ? 2 : 0;
-    if (const auto misfit = codingType != 0 ? FirstModeMisfit(codingType, AsBytes(text)) : std::nullopt)
-      return Fail(kExitRefused, ModeMisfitText(codingType, *misfit));
-    return Fail(kExitRefused, "Kanji mode holds only characters of Shift JIS's Kanji rows; give --mode auto");
-  }
+  if (r.refusal == TextRefusal::Mode) return ModeRefused(mode, text);
   if (r.code == QR_ERR_CAPACITY) return Fail(kExitRefused, RmqrCapacityText(r, *request));
   if (r.code != QR_OK) return Fail(kExitRefused, EngineRefusalText(r.code));
   if (o.verbose) std::fprintf(stderr, "Encoding:  Version %s\n", RmqrSizeName(symbol.sizeIndex).c_str());
   return WriteSymbol(o, type, style, TerminalSymbol{symbol.modules, symbol.width, symbol.height}, o.output);
+}
+
+// The version -v gives with -M: 1..4 or M1..M4; 0 for none, -1 for another.
+int MicroVersionOfOption(const std::string& version) {
+  if (version.empty()) return 0;
+  if (version.size() == 1 && version[0] >= '1' && version[0] <= '4') return version[0] - '0';
+  const int named = MicroVersionOfName(version);
+  return named != 0 ? named : -1;
+}
+
+// The options Micro QR takes as its encoder's request, or a usage error's
+// words for one it has not.
+std::optional<MicroSymbolInfo> MicroRequest(const EncodeOptions& o, std::string& problem) {
+  const auto refuse = [&](const std::string& what) {
+    problem = what;
+    return std::nullopt;
+  };
+  if (const std::string lacked = LackedOption(o); !lacked.empty()) return refuse("Micro QR has no " + lacked);
+  MicroSymbolInfo request;
+  request.version = MicroVersionOfOption(o.version);
+  if (request.version < 0) return refuse("-v needs a Micro QR version with -M: 1 to 4 (or M1 to M4), not " + o.version);
+  // M1 has one level, so -v 1 alone asks for it.
+  const bool levelGiven = o.levelOption->count() > 0;
+  const char level = levelGiven ? static_cast<char>(std::toupper(static_cast<unsigned char>(o.level[0])))
+                                : request.version == kMicroMinVersion ? 'L' : 'M';
+  if (level == 'H') return refuse("Micro QR has no level H: give -l L, M or Q");
+  request.level = level == 'L' ? MicroLevel::L : level == 'M' ? MicroLevel::M : MicroLevel::Q;
+  if (request.version == kMicroMinVersion && level != 'L')
+    return refuse("M1 has error detection only, which -l L asks for: give -l L");
+  if (request.version != 0 && MicroRequestedSymbol(request.version, request.level) < 0)
+    return refuse("M" + std::to_string(request.version) + " has no level " + level + ": give -l L or M" +
+                  (level == 'Q' ? " (Q needs M4)" : ""));
+  if (o.mask != "auto" && std::stoi(o.mask) >= kMicroMaskCount)
+    return refuse("Micro QR has masks 0 to 3 only: give --mask auto or 0 to 3, not " + o.mask);
+  request.mask = o.mask == "auto" ? kMicroMaskAuto : std::stoi(o.mask);
+  return request;
+}
+
+// qr2d encode -M: one symbol.
+int RunEncodeMicro(const EncodeOptions& o, OutputType type, const SymbolStyle& style) {
+  std::string problem;
+  const std::optional<MicroSymbolInfo> request = MicroRequest(o, problem);
+  if (!request) return Fail(kExitUsage, problem);
+  std::string text;
+  if (const auto rc = GatherInput(o, text)) return *rc;
+  const TextMode mode = TextModeOfChoice(o.modes.mode);
+  MicroSymbol symbol;
+  const MicroTextResult r = EncodeMicroText(AsBytes(text), mode, *request, symbol);
+  if (r.refusal == TextRefusal::Mode) return ModeRefused(mode, text);
+  if (r.code == QR_ERR_CAPACITY) return Fail(kExitRefused, MicroCapacityText(r, *request));
+  if (r.code != QR_OK) return Fail(kExitRefused, EngineRefusalText(r.code));
+  if (o.verbose) {
+    if (request->mask == kMicroMaskAuto) std::fprintf(stderr, "Encoding:  Mask type is set to %d\n", symbol.info.mask);
+    std::fprintf(stderr, "Encoding:  Version M%d\n", symbol.info.version);
+  }
+  return WriteSymbol(o, type, style, TerminalSymbol{symbol.modules, symbol.size, symbol.size}, o.output);
 }
 
 int RunEncode(EncodeOptions o) {
@@ -371,15 +445,19 @@ int RunEncode(EncodeOptions o) {
   if (mode == nullptr) return Fail(kExitUsage, "--mode needs a mode: " + ModeList() + ", not " + o.modes.mode);
   const bool toStdout = o.output.empty() || o.output == kStdout;
   const bool picture = *type == OutputType::Png || *type == OutputType::Svg || *type == OutputType::Bmp;
-  if (o.rmqr) {
-    if (o.marginOption->count() == 0) o.margin = kRmqrQuietZoneModules;
-    return RunEncodeRmqr(o, *type, SymbolStyle{o.moduleSize, o.margin, *dark, *light});
+  if (o.rmqr && o.micro) return Fail(kExitUsage, "give -M (Micro QR) or --rmqr, not both");
+  if (o.rmqr || o.micro) {
+    if (o.marginOption->count() == 0) o.margin = kSmallQuietZoneModules;
+    const SymbolStyle style{o.moduleSize, o.margin, *dark, *light};
+    return o.rmqr ? RunEncodeRmqr(o, *type, style) : RunEncodeMicro(o, *type, style);
   }
   if (!o.version.empty() && RmqrSizeIndexOfName(o.version) >= 0)
     return Fail(kExitUsage, "-v " + o.version + " is an rMQR size: give --rmqr too");
+  if (MicroVersionOfName(o.version) != 0)
+    return Fail(kExitUsage, "-v " + o.version + " is a Micro QR version: give -M too");
   if (!o.version.empty() && !std::all_of(o.version.begin(), o.version.end(), ::isdigit))
-    return Fail(kExitUsage, "-v needs a version from 1 to 40 (or with --rmqr an rMQR size such as R13x77), not " +
-                                o.version);
+    return Fail(kExitUsage, "-v needs a version from 1 to 40 (or with --rmqr an rMQR size such as R13x77, with -M "
+                            "a Micro QR version M1 to M4), not " + o.version);
   if (o.modes.parts != 0 && toStdout && picture && !o.matrix)
     return Fail(kExitUsage, "--parts writes pictures as FILE-1 ... FILE-N: give -o FILE");
 
@@ -435,31 +513,39 @@ void DeclareEncodeOptions(CLI::App& cmd, EncodeOptions& o, UsageWords& words) {
                   ->check(CLI::Range(1, kPictureMaxModuleSize))
                   ->type_name("1.." + std::to_string(kPictureMaxModuleSize)),
               "a module size of 1 to " + std::to_string(kPictureMaxModuleSize) + " pixels");
-  words.Needs(cmd.add_option("-l,--level", o.level, "error correction level, default M")
-                  ->check(CLI::IsMember({"L", "M", "Q", "H"}, CLI::ignore_case))
-                  ->type_name("L|M|Q|H"),
-              "a level: L, M, Q or H");
+  o.levelOption = words.Needs(cmd.add_option("-l,--level", o.level,
+                                             "error correction level, default M (with -M -v 1: L, M1's error "
+                                             "detection only)")
+                                  ->check(CLI::IsMember({"L", "M", "Q", "H"}, CLI::ignore_case))
+                                  ->type_name("L|M|Q|H"),
+                              "a level: L, M, Q or H");
   o.marginOption = words.Needs(cmd.add_option("-m,--margin", o.margin,
                                               "quiet zone around the symbol in modules, in every output type; "
-                                              "default 4, as ISO/IEC 18004 asks (rMQR: 2, as ISO/IEC 23941 asks)")
+                                              "default 4, as ISO/IEC 18004 asks (Micro QR and rMQR: 2)")
                                    ->check(CLI::Range(0, kPictureMaxMargin))
                                    ->type_name("0.." + std::to_string(kPictureMaxMargin)),
                                "a margin of 0 to " + std::to_string(kPictureMaxMargin) + " modules");
-  // A number 1..40, or a word for an rMQR size that RunEncode names in full.
+  // A number 1..40, or a word for an rMQR size or a Micro QR version that
+  // RunEncode names in full.
   const CLI::Validator version(
       [](std::string& v) {
-        if (!v.empty() && (v[0] == 'R' || v[0] == 'r')) return std::string();
+        if (!v.empty() && std::strchr("RrMm", v[0]) != nullptr) return std::string();
         const bool number = !v.empty() && v.size() <= 2 && std::all_of(v.begin(), v.end(), ::isdigit);
         return number && std::stoi(v) >= kQrMinVersion && std::stoi(v) <= kQrMaxVersion ? std::string()
                                                                                          : std::string("range");
       },
       "VERSION");
   words.Needs(cmd.add_option("-v,--symversion", o.version,
-                             "the smallest version to use; larger when the data needs it; with --rmqr the size to "
-                             "write, R7x43 .. R17x139 (by default the smallest that holds the data)")
+                             "the smallest version to use; larger when the data needs it; with -M the version to "
+                             "write, 1..4 or M1..M4; with --rmqr the size to write, R7x43 .. R17x139 (by default "
+                             "the smallest that holds the data)")
                   ->check(version)
-                  ->type_name("1..40|RHxW"),
+                  ->type_name("1..40|M1..M4|RHxW"),
               "a version from 1 to 40");
+  cmd.add_flag("-M,--micro", o.micro,
+               "write a Micro QR symbol (M1-M4): levels L, M and Q as the version has them (M1 error detection "
+               "only, asked for by -l L), masks 0 to 3, no structured append or ECI; the shortest mix of numeric, "
+               "alphanumeric, byte and Kanji segments");
   cmd.add_flag("--rmqr", o.rmqr,
                "write a rectangular Micro QR (rMQR, ISO/IEC 23941) symbol: levels M and H, one mask, no structured "
                "append or ECI; the shortest mix of numeric, alphanumeric, Kanji and byte segments");
@@ -471,7 +557,7 @@ void DeclareEncodeOptions(CLI::App& cmd, EncodeOptions& o, UsageWords& words) {
                   ->check(CLI::IsMember(shapeNames))
                   ->type_name("area|low|narrow"),
               "an rMQR shape: " + NameList(kShapes));
-  words.Needs(cmd.add_option("--mask", o.mask, "data mask, default auto")
+  words.Needs(cmd.add_option("--mask", o.mask, "data mask, default auto (Micro QR: 0..3)")
                   ->check(CLI::IsMember({"auto", "0", "1", "2", "3", "4", "5", "6", "7"}))
                   ->type_name("auto|0..7"),
               "a mask: auto or 0 to 7");

@@ -8,6 +8,7 @@
 #include "image/dib_image.h"
 #include "image/picture_limits.h"
 #include "image/png_writer.h"
+#include "engine/micro_tables.h"
 #include "engine/rmqr_tables.h"
 
 namespace qr2d::engine {
@@ -17,7 +18,8 @@ namespace {
 // A QR Code symbol's square or an rMQR symbol's rectangle, and the modules to fill it.
 bool ValidSymbol(std::span<const std::uint8_t> matrix, int width, int height) {
   const bool qr = width == height && width >= 21 && width <= 177 && (width - 17) % 4 == 0;
-  return (qr || RmqrSizeIndex(height, width) >= 0) && matrix.size() >= static_cast<std::size_t>(width) * height;
+  const bool micro = width == height && MicroVersionFromSize(width) != 0;
+  return (qr || micro || RmqrSizeIndex(height, width) >= 0) && matrix.size() >= static_cast<std::size_t>(width) * height;
 }
 
 bool ValidStyle(const SymbolStyle& s) {

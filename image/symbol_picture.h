@@ -28,7 +28,7 @@ enum class SymbolPictureType { Png, Svg, Bmp };
 
 enum class SymbolPictureStatus {
   Ok,
-  BadSymbol,       // neither a QR Code square (21..177 in steps of 4) nor an rMQR size, or too few modules
+  BadSymbol,       // neither a QR Code square (21..177 in steps of 4), a Micro QR one (11..17 in steps of 2) nor an rMQR size, or too few modules
   BadStyle,        // module size or margin out of range
   TooLarge,        // more pixels than a picture reader accepts
   NoTransparency,  // BMP asked for a colour that is not opaque

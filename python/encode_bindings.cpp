@@ -134,7 +134,7 @@ qr2d::Colour ColourOf(py::handle given, const char* what) {
   return {byte(0), byte(1), byte(2), parts.size() == 4 ? byte(3) : std::uint8_t{255}};
 }
 
-// margin None: the symbology's quiet zone (4 modules, rMQR 2).
+// margin None: the symbology's quiet zone (4 modules, Micro QR and rMQR 2).
 qr2d::PictureOptions PictureOf(int moduleSize, std::optional<int> margin, py::handle dark, py::handle light) {
   return {moduleSize, margin.value_or(qr2d::kQuietZone), ColourOf(dark, "dark"), ColourOf(light, "light")};
 }
@@ -164,9 +164,10 @@ const char* kEncodeDoc =
     "eci: a character set's name (\"utf-8\", \"iso-8859-1\", \"shift_jis\", ...) or an ECI number; the text is\n"
     "written in that character set after an ECI designator.\n"
     "symbology: \"qr\" (QR Code) or \"rmqr\" (rectangular Micro QR; levels M and H, no mask,\n"
-    "min_version or eci); \"microqr\" is not written yet. version: rMQR's size, \"R13x77\"; None for the size\n"
-    "rmqr_shape prefers among those that hold the data: \"area\" (smallest), \"low\" (fewest rows) or \"narrow\"\n"
-    "(fewest columns).\n"
+    "min_version or eci), or \"microqr\" (Micro QR M1..M4; levels L, M and Q as the version has them, L at M1\n"
+    "its error detection only; mask 0..3; no min_version, eci or hanzi). version: rMQR's size, \"R13x77\", or\n"
+    "Micro QR's, \"M3\"; None for the smallest Micro QR version, or the rMQR size rmqr_shape prefers among\n"
+    "those that hold the data: \"area\" (smallest), \"low\" (fewest rows) or \"narrow\" (fewest columns).\n"
     "Returns a Matrix. ValueError for data no symbol holds or an option out of range.";
 
 }  // namespace
@@ -252,6 +253,8 @@ void BindEncoding(py::module_& m) {
       .def("__repr__", [](const qr2d::Matrix& x) {
         if (x.symbology() == qr2d::Symbology::RMQRCode)
           return "<qr2d.Matrix rMQR " + x.versionName() + " level=" + qr2d::levelName(x.level()) + ">";
+        if (x.symbology() == qr2d::Symbology::MicroQRCode)
+          return "<qr2d.Matrix Micro QR " + x.versionName() + " level=" + qr2d::levelName(x.level()) + ">";
         return "<qr2d.Matrix version=" + std::to_string(x.version()) + " level=" + qr2d::levelName(x.level()) +
                " size=" + std::to_string(x.size()) + ">";
       });

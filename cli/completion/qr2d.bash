@@ -41,7 +41,7 @@ _qr2d() {
     encode)
       options="-h --help -V --version -i --input -o --output -t --type -s --size --module-size -l --level -m --margin
                -v --symversion --mask --mode -8 --8bit -k --kanji --eci --parts --foreground --background
-               --rmqr --rmqr-shape --matrix --verbose"
+               -M --micro --rmqr --rmqr-shape --matrix --verbose"
       case $prev in
         -i | --input | -o | --output) _qr2d_files -f; return ;;
         --rmqr-shape) values="area low narrow" ;;

@@ -1,6 +1,6 @@
 // encode: data to symbols through the shortest-segmentation encoder, the
-// one `qr2d encode` and the dialog's automatic coding type use; rMQR through
-// its single-segment text encoder.
+// one `qr2d encode` and the dialog's automatic coding type use; rMQR and
+// Micro QR through their own text encoders.
 #include <new>
 #include <optional>
 #include <string>
@@ -11,6 +11,7 @@
 #include "engine/rmqr_size_name.h"
 #include "text/charset.h"
 #include "text/eci_charsets.h"
+#include "text/micro_text.h"
 #include "text/rmqr_text.h"
 #include "text/text_encoding.h"
 
@@ -86,13 +87,22 @@ std::optional<engine::RmqrShape> ShapeOf(RmqrShape shape) {
   return std::nullopt;
 }
 
+// Whether the options ask for what only QR Code has (a minimum version, an
+// ECI, Hanzi), or for a mode outside the enum; otherwise the mode.
+std::optional<TextMode> SmallSymbolMode(const EncodeOptions& options) {
+  if (options.minVersion != kQrMinVersion || options.eci.present()) return std::nullopt;
+  const std::optional<TextMode> mode = TextModeOf(options.mode);
+  if (!mode || *mode == TextMode::Chinese) return std::nullopt;
+  return mode;
+}
+
 // The options rMQR takes as its encoder's request; BadOption for the rest.
 Error TranslateRmqr(const EncodeOptions& options, RmqrEncodeRequest& request, TextMode& mode) {
   if (options.level != Level::M && options.level != Level::H) return Error::BadOption;
-  if (options.mask != -1 || options.minVersion != kQrMinVersion || options.eci.present()) return Error::BadOption;
+  if (options.mask != -1) return Error::BadOption;
   const std::optional<engine::RmqrShape> shape = ShapeOf(options.rmqrShape);
-  const std::optional<TextMode> textMode = TextModeOf(options.mode);
-  if (!shape || !textMode || *textMode == TextMode::Chinese) return Error::BadOption;
+  const std::optional<TextMode> textMode = SmallSymbolMode(options);
+  if (!shape || !textMode) return Error::BadOption;
   request.level = options.level == Level::M ? kRmqrLevelM : kRmqrLevelH;
   request.shape = *shape;
   request.sizeIndex = options.version.empty() ? -1 : RmqrSizeIndexOfName(options.version);
@@ -111,8 +121,38 @@ Result<std::vector<Matrix>> EncodeRmqr(std::span<const std::uint8_t> text, int p
   if (r.refusal == TextRefusal::Mode) return Error::BadCharacter;
   if (r.code != QR_OK) return r.code == QR_ERR_UNDEFINED ? Error::BadOption : FromEngine(r.code);
   std::vector<Matrix> matrices;
-  matrices.push_back(MatrixAccess::MakeRmqr(std::move(symbol.modules), symbol.width, symbol.height,
-                                            symbol.sizeIndex + 1, options.level));
+  matrices.push_back(MatrixAccess::MakeOf(Symbology::RMQRCode, std::move(symbol.modules), symbol.width,
+                                          symbol.height, symbol.sizeIndex + 1, options.level));
+  return matrices;
+}
+
+// The options Micro QR takes as its encoder's request; BadOption for the rest.
+Error TranslateMicro(const EncodeOptions& options, MicroSymbolInfo& request, TextMode& mode) {
+  if (options.level != Level::L && options.level != Level::M && options.level != Level::Q) return Error::BadOption;
+  if (options.mask < -1 || options.mask >= kMicroMaskCount) return Error::BadOption;
+  const std::optional<TextMode> textMode = SmallSymbolMode(options);
+  if (!textMode) return Error::BadOption;
+  request.version = options.version.empty() ? 0 : MicroVersionOfName(options.version);
+  if (!options.version.empty() && request.version == 0) return Error::BadOption;
+  request.level = static_cast<MicroLevel>(static_cast<int>(options.level) + 1);  // L, M, Q
+  request.mask = options.mask < 0 ? kMicroMaskAuto : options.mask;
+  mode = *textMode;
+  return Error::Ok;
+}
+
+Result<std::vector<Matrix>> EncodeMicro(std::span<const std::uint8_t> text, int parts, const EncodeOptions& options) {
+  if (parts != 0) return Error::BadOption;  // Micro QR has no structured append
+  MicroSymbolInfo request;
+  TextMode mode = TextMode::Auto;
+  if (const Error e = TranslateMicro(options, request, mode); e != Error::Ok) return e;
+  MicroSymbol symbol;
+  const MicroTextResult r = EncodeMicroText(text, mode, request, symbol);
+  if (r.refusal == TextRefusal::Mode) return Error::BadCharacter;
+  if (r.code != QR_OK) return r.code == QR_ERR_UNDEFINED ? Error::BadOption : FromEngine(r.code);
+  std::vector<Matrix> matrices;
+  // M1's detection-only level is reported as L, the level that asks for it.
+  matrices.push_back(MatrixAccess::MakeOf(Symbology::MicroQRCode, std::move(symbol.modules), symbol.size,
+                                          symbol.size, symbol.info.version, options.level, symbol.info.mask));
   return matrices;
 }
 
@@ -120,7 +160,7 @@ Result<std::vector<Matrix>> EncodeUtf8(std::span<const std::uint8_t> text, int p
   switch (options.symbology) {
     case Symbology::QRCode: break;
     case Symbology::RMQRCode: return EncodeRmqr(text, parts, options);
-    case Symbology::MicroQRCode: return Error::Unsupported;
+    case Symbology::MicroQRCode: return EncodeMicro(text, parts, options);
     default: return Error::BadOption;
   }
   if (!options.version.empty()) return Error::BadOption;  // QR Code's is minVersion

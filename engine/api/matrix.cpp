@@ -40,17 +40,18 @@ Result<std::vector<std::uint8_t>> Picture(SymbolPictureType type, std::span<cons
 }
 
 constexpr int kQrQuietZone = 4;
-constexpr int kRmqrQuietZone = 2;
+constexpr int kSmallQuietZone = 2;  // rMQR and Micro QR
 
 }  // namespace
 
 int Matrix::MarginOf(int margin) const {
   if (margin != kQuietZone) return margin;
-  return symbology_ == Symbology::RMQRCode ? kRmqrQuietZone : kQrQuietZone;
+  return symbology_ == Symbology::QRCode ? kQrQuietZone : kSmallQuietZone;
 }
 
 std::string Matrix::versionName() const {
   if (symbology_ == Symbology::RMQRCode) return RmqrSizeName(version_ - 1);
+  if (symbology_ == Symbology::MicroQRCode) return "M" + std::to_string(version_);
   return version_ > 0 ? std::to_string(version_) : std::string();
 }
 

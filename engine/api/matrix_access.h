@@ -17,12 +17,14 @@ struct MatrixAccess {
     return m;
   }
 
-  // An rMQR symbol: version is its size index + 1.
-  static Matrix MakeRmqr(std::vector<std::uint8_t> modules, int width, int height, int version, Level level) {
+  // A symbol of the small symbologies: rMQR's version is its size index + 1,
+  // Micro QR's 1..4.
+  static Matrix MakeOf(Symbology symbology, std::vector<std::uint8_t> modules, int width, int height, int version,
+                       Level level, int mask = 0) {
     Matrix m;
     m.modules_ = std::move(modules);
-    m.symbology_ = Symbology::RMQRCode;
-    m.width_ = width, m.height_ = height, m.version_ = version, m.level_ = level;
+    m.symbology_ = symbology;
+    m.width_ = width, m.height_ = height, m.version_ = version, m.level_ = level, m.mask_ = mask;
     return m;
   }
 };

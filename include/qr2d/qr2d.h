@@ -1,5 +1,6 @@
 // qr2d: reading and writing QR Code symbols (ISO/IEC 18004, with the
-// GB/T 18284 Chinese-character mode), and writing rMQR (ISO/IEC 23941).
+// GB/T 18284 Chinese-character mode), and writing Micro QR (ISO/IEC 18004)
+// and rMQR (ISO/IEC 23941).
 //
 //   qr2d::Decoder decoder;  // one per thread; it keeps its work buffers
 //   const qr2d::ImageView view(pixels, bytes, width, height, qr2d::PixelFormat::RGB24);
@@ -12,6 +13,7 @@
 //   auto matrix = qr2d::encode("Hello", {.level = qr2d::Level::Q});
 //   if (matrix) auto png = matrix->toPng({.moduleSize = 8, .dark = {0, 0, 128}});
 //   auto label = qr2d::encode("4901234", {.symbology = qr2d::Symbology::RMQRCode, .version = "R7x59"});
+//   auto tiny = qr2d::encode("4901234", {.symbology = qr2d::Symbology::MicroQRCode, .version = "M2"});
 //
 // Nothing here throws: every failure, running out of memory included, comes
 // back as an Error value.
@@ -242,7 +244,7 @@ class QR2D_API Decoder {
 // The kind of symbol to write.
 enum class Symbology {
   QRCode,       // ISO/IEC 18004, versions 1..40
-  MicroQRCode,  // not yet written: Unsupported
+  MicroQRCode,  // Micro QR (ISO/IEC 18004), M1 .. M4, levels L, M and Q as each version has them
   RMQRCode,     // rectangular Micro QR (ISO/IEC 23941), R7x43 .. R17x139, levels M and H
 };
 
@@ -272,21 +274,29 @@ struct Eci {
 };
 
 struct EncodeOptions {
-  Level level = Level::M;  // rMQR: M or H
+  // rMQR: M or H. Micro QR: L, M or Q, as the version has them (M2, M3: L and
+  // M; M4: L, M and Q); M1 has error detection only, which level L asks for:
+  // L at M1, or with no version the smallest of M1 (detection only) and M2-M4 at L.
+  Level level = Level::M;
   // Every character in this mode. Empty: the shortest mix of numeric,
   // alphanumeric, byte, Kanji and Hanzi segments (what `qr2d encode` writes;
   // Kanji or Hanzi only where they make the symbol smaller). Kanji and Hanzi
   // take text as UTF-8, and bytes as Shift JIS and GB 2312. rMQR writes one
   // segment, by default in the most compact of numeric, alphanumeric, Kanji
-  // and byte mode that holds the whole text; it has no Hanzi mode.
+  // and byte mode that holds the whole text; it has no Hanzi mode. Micro QR
+  // writes the shortest mix of its numeric, alphanumeric, byte and Kanji
+  // segments (M1 numeric only, M2 adds alphanumeric); no Hanzi either.
   std::optional<Mode> mode{};
-  int mask = -1;       // 0..7, or -1 for the mask with the lowest penalty; rMQR has one mask: -1 only
-  int minVersion = 1;  // the smallest version to use, 1..40; larger when the data needs it; rMQR: 1 only
-  Eci eci{};           // none by default; with one, the automatic mix keeps to numeric, alphanumeric and byte; not rMQR
+  // 0..7, or -1 for the mask with the lowest penalty (Micro QR: 0..3, or -1
+  // for its highest-scoring); rMQR has one mask: -1 only.
+  int mask = -1;
+  int minVersion = 1;  // the smallest version to use, 1..40; larger when the data needs it; rMQR, Micro QR: 1 only
+  Eci eci{};           // none by default; with one, the automatic mix keeps to numeric, alphanumeric and byte; not rMQR or Micro QR
   // Added later, with defaults that keep every earlier use a QR Code one.
   Symbology symbology = Symbology::QRCode;
   // rMQR: the size to write, "R13x77" (any letter case); empty for the size
-  // rmqrShape prefers among those that hold the data. QR Code: empty only.
+  // rmqrShape prefers among those that hold the data. Micro QR: "M1" .. "M4"
+  // (either case), empty for the smallest that holds the data. QR Code: empty only.
   std::string version{};
   RmqrShape rmqrShape = RmqrShape::SmallestArea;
 };
@@ -304,7 +314,7 @@ struct Colour {
 };
 
 // A margin of the symbology's own quiet zone: 4 modules for QR Code
-// (ISO/IEC 18004), 2 for rMQR (ISO/IEC 23941).
+// (ISO/IEC 18004), 2 for Micro QR (ISO/IEC 18004) and rMQR (ISO/IEC 23941).
 inline constexpr int kQuietZone = std::numeric_limits<int>::min();
 
 // How Matrix::toPng, toBmp and toSvg draw, with the ranges `qr2d encode` takes.
@@ -320,18 +330,18 @@ class QR2D_API Matrix {
   Matrix() = default;
 
   Symbology symbology() const { return symbology_; }
-  // Modules a side of a square symbol (QR Code: 21..177); 0 for an rMQR
+  // Modules a side of a square symbol (QR Code: 21..177, Micro QR: 11..17); 0 for an rMQR
   // symbol, whose sides differ: use width() and height().
   int size() const { return width_ == height_ ? width_ : 0; }
   int width() const { return width_; }
   int height() const { return height_; }
-  // QR Code: 1..40; rMQR: 1..32, R7x43 to R17x139 in the order of
-  // versionName() (zint's --vers numbers).
+  // QR Code: 1..40; Micro QR: 1..4 (M1..M4); rMQR: 1..32, R7x43 to R17x139
+  // in the order of versionName() (zint's --vers numbers).
   int version() const { return version_; }
-  // "7" for QR Code version 7, "R13x77" for that rMQR size.
+  // "7" for QR Code version 7, "M3" for Micro QR M3, "R13x77" for that rMQR size.
   std::string versionName() const;
-  Level level() const { return level_; }
-  int mask() const { return mask_; }  // rMQR: 0, its one mask
+  Level level() const { return level_; }  // Micro QR M1 (error detection only): L
+  int mask() const { return mask_; }  // Micro QR: 0..3; rMQR: 0, its one mask
   // Where the symbol stands in a series of encodeStructuredAppend; not
   // present() for a symbol of encode.
   StructuredAppend structuredAppend() const { return structuredAppend_; }
@@ -374,14 +384,17 @@ class QR2D_API Matrix {
 // or an ECI name not known). rMQR: the size options.version names (TooMuchData
 // when it is too small) or the one rmqrShape prefers; BadOption also for a
 // version that names no size, levels L and Q, Hanzi, a mask, a minVersion or
-// an ECI; Unsupported for Micro QR.
+// an ECI. Micro QR: the version options.version names (TooMuchData when it is
+// too small) or the smallest; BadOption also for a version that names none,
+// level H, a level the version has not (M at M1, Q below M4), a mask above
+// 3, Hanzi, a minVersion or an ECI.
 QR2D_API Result<Matrix> encode(std::string_view text, const EncodeOptions& options = {});
 QR2D_API Result<Matrix> encode(std::span<const std::uint8_t> bytes, const EncodeOptions& options = {});
 
 // The data split over `parts` (2..16) symbols by structured append, in
 // order, each the smallest that holds its share, all carrying the parity of
 // the whole message. BadOption also for parts out of range or fewer
-// characters than parts, and for rMQR, which has no structured append;
+// characters than parts, and for rMQR and Micro QR, which have no structured append;
 // otherwise the errors of encode.
 QR2D_API Result<std::vector<Matrix>> encodeStructuredAppend(std::string_view text, int parts,
                                                             const EncodeOptions& options = {});

@@ -66,7 +66,7 @@ def test_pictures_have_the_quiet_zone_of_two():
 
 @pytest.mark.parametrize("options", [dict(version="R13x78"), dict(version="R7x43", level="H", data="x" * 20),
                                      dict(level="L"), dict(mask=1), dict(min_version=2), dict(eci="utf-8"),
-                                     dict(mode="hanzi"), dict(rmqr_shape="tall"), dict(symbology="microqr"),
+                                     dict(mode="hanzi"), dict(rmqr_shape="tall"), dict(symbology="microqr", level="H"),
                                      dict(symbology="aztec"), dict(symbology="qr", version="R13x77")])
 def test_refusals(options):
     data = options.pop("data", "x")

@@ -11,7 +11,7 @@
 #include "engine/rmqr_size_name.h"
 #include "engine/rmqr_tables.h"
 #include "qr2d/qr2d.h"
-#include "support/drawn_modules.h"
+#include "support/rmqr_read_back.h"
 #include "support/process.h"
 #include "support/zint_rmqr.h"
 
@@ -31,24 +31,6 @@ std::string Program() {
 ProcessResult Encode(std::vector<std::string> args) {
   args.insert(args.begin(), {Program(), "encode"});
   return RunProcess(args);
-}
-
-// --matrix's digits as modules.
-std::optional<DrawnModules> ModulesOfDigits(const std::string& digits) {
-  DrawnModules drawn;
-  std::size_t line = 0;
-  for (const char c : digits) {
-    if (c == '\n') {
-      if (drawn.height == 0) drawn.width = static_cast<int>(line);
-      if (static_cast<int>(line) != drawn.width) return std::nullopt;
-      ++drawn.height;
-      line = 0;
-    } else {
-      drawn.modules.push_back(c == '1');
-      ++line;
-    }
-  }
-  return drawn;
 }
 
 std::string ReadFile(const std::string& path) {

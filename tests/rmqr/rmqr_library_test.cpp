@@ -9,7 +9,7 @@
 #include "engine/rmqr_size_name.h"
 #include "engine/rmqr_tables.h"
 #include "qr2d/qr2d.h"
-#include "support/drawn_modules.h"
+#include "support/rmqr_read_back.h"
 #include "text/rmqr_text.h"
 #include "support/process.h"
 #include "support/zint_rmqr.h"
@@ -253,7 +253,6 @@ TEST(RmqrLibrary, RefusesWhatRmqrHasNot) {
       {"Latin in Kanji mode", "abc", with([](auto& o) { o.mode = Mode::Kanji; }), Error::BadCharacter},
       {"a shape outside the enum", "x", with([](auto& o) { o.rmqrShape = static_cast<RmqrShape>(7); }),
        Error::BadOption},
-      {"Micro QR, not yet written", "x", {.symbology = Symbology::MicroQRCode}, Error::Unsupported},
       {"an rMQR size for QR Code", "x", {.version = "R13x77"}, Error::BadOption},
   };
   for (const Refused& c : cases) {

@@ -184,6 +184,12 @@ std::optional<std::string> ZxingBytes(const Matrix& m, std::string* format) {
   if (!ok) return std::nullopt;
   const std::string path = TempFile("symbol.png");
   WriteBytes(path, std::string(png.begin(), png.end()));
+  const std::optional<std::string> bytes = ZxingBytesOfFile(path, format);
+  std::remove(path.c_str());
+  return bytes;
+}
+
+std::optional<std::string> ZxingBytesOfFile(const std::string& path, std::string* format) {
   if (format != nullptr) {
     const ProcessResult described = RunProcess({"ZXingReader", "-format", "MicroQRCode", path});
     std::istringstream lines(described.out);
@@ -191,7 +197,6 @@ std::optional<std::string> ZxingBytes(const Matrix& m, std::string* format) {
       if (line.rfind("Format:", 0) == 0) *format = line.substr(line.find_first_not_of(' ', 7));
   }
   const ProcessResult run = RunProcess({"ZXingReader", "-format", "MicroQRCode", "-bytes", path});
-  std::remove(path.c_str());
   if (run.status != 0 || run.out.empty()) return std::nullopt;
   return run.out;
 }

@@ -70,6 +70,8 @@ std::optional<Matrix> Zint(const std::string& utf8, int version, int secure, int
 // ZXingReader's bytes of the symbol, drawn 6 pixels a module with a quiet
 // zone of two modules; empty when it reads nothing.
 std::optional<std::string> ZxingBytes(const Matrix& m, std::string* format = nullptr);
+// ZXingReader's bytes of a picture file (as -format MicroQRCode reads it).
+std::optional<std::string> ZxingBytesOfFile(const std::string& path, std::string* format = nullptr);
 
 // UTF-8 -> Shift JIS (CP932).
 std::string ShiftJis(const std::string& utf8);

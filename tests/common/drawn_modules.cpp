@@ -1,14 +1,12 @@
-#include "support/drawn_modules.h"
+#include "common/drawn_modules.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/rmqr_decoder.h"
-#include "engine/tables.h"
 #include "image/any_picture.h"
-#include "support/zint_rmqr.h"
 
-using namespace qr2d::engine;
+using qr2d::engine::DibImage;
+using qr2d::engine::ReadAnyPictureBytes;
 
 std::optional<DrawnModules> ModulesOfPicture(std::span<const std::uint8_t> file, int width, int height,
                                              int moduleSize, int margin) {
@@ -93,8 +91,22 @@ std::optional<DrawnModules> ModulesOfBlocks(const std::string& text, int width, 
   return drawn;
 }
 
-std::optional<std::string> DecodedRmqrBytes(const DrawnModules& drawn) {
-  RmqrDecoded decoded;
-  if (RmqrDecodeMatrix(drawn.modules, drawn.height, drawn.width, decoded) != QR_OK) return std::nullopt;
-  return SegmentsOfStream(decoded.stream).bytes;
+std::optional<DrawnModules> ModulesOfDigits(const std::string& digits) {
+  DrawnModules drawn;
+  std::size_t line = 0;
+  for (const char c : digits) {
+    if (c == '\n') {
+      if (drawn.height == 0) drawn.width = static_cast<int>(line);
+      if (static_cast<int>(line) != drawn.width) return std::nullopt;
+      ++drawn.height;
+      line = 0;
+    } else if (c == '0' || c == '1') {
+      drawn.modules.push_back(c == '1');
+      ++line;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (line != 0) return std::nullopt;
+  return drawn;
 }

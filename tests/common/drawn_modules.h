@@ -1,6 +1,6 @@
-// A symbol's modules read back from the pictures and drawings qr2d writes:
-// PNG and BMP sampled at module centres, SVG's runs of dark modules, the
-// half blocks of a text drawing. Each also checks the light frame: empty
+// A symbol's modules read back from the pictures and drawings qr2d writes
+// (of any symbology): PNG and BMP sampled at module centres, SVG's runs of
+// dark modules, the half blocks of a text drawing, --matrix's digits. Each also checks the light frame: empty
 // when the picture's size or its margin is not what it should be.
 #pragma once
 
@@ -29,6 +29,5 @@ std::optional<DrawnModules> ModulesOfSvg(const std::string& svg, int width, int 
 // `margin` light modules around; ANSI colour codes are skipped.
 std::optional<DrawnModules> ModulesOfBlocks(const std::string& text, int width, int height, int margin);
 
-// The characters' bytes of every segment our rMQR decoder reads from the
-// modules, or nothing when it refuses them.
-std::optional<std::string> DecodedRmqrBytes(const DrawnModules& drawn);
+// Lines of '0' and '1' digits (1 dark), all of one length.
+std::optional<DrawnModules> ModulesOfDigits(const std::string& digits);
