@@ -42,11 +42,7 @@ std::size_t MicroModeCapacity(int mode, int symbolNumber) {
   const MicroSymbolSpec& spec = kMicroSymbols[static_cast<std::size_t>(symbolNumber)];
   const int countBits = MicroCountBits(mode, spec.version);
   if (countBits == 0) return 0;
-  const long room = spec.dataBits - MicroModeIndicatorBits(spec.version) - countBits;
-  const std::size_t largestCount = (std::size_t{1} << countBits) - 1;
-  std::size_t n = 0;
-  while (n < largestCount && SegmentDataBits(mode, n + 1) <= room) ++n;
-  return n;
+  return MostSegmentCharacters(mode, spec.dataBits - MicroModeIndicatorBits(spec.version) - countBits, countBits);
 }
 
 MicroTextResult EncodeMicroText(std::span<const std::uint8_t> text, TextMode mode, const MicroSymbolInfo& request,

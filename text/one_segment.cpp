@@ -61,6 +61,13 @@ long SegmentDataBits(int mode, std::size_t n) {
   }
 }
 
+std::size_t MostSegmentCharacters(int mode, long room, int countBits) {
+  const std::size_t largestCount = (std::size_t{1} << countBits) - 1;
+  std::size_t n = 0;
+  while (n < largestCount && SegmentDataBits(mode, n + 1) <= room) ++n;
+  return n;
+}
+
 const char* SegmentModeWord(int mode) {
   return mode == kQrModeNumeric ? "numeric" : mode == kQrModeAlnum ? "alphanumeric" : mode == kQrModeKanji ? "Kanji" : "byte";
 }

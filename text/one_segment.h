@@ -34,6 +34,10 @@ OneSegment OneSegmentOf(std::span<const std::uint8_t> text, TextMode mode);
 // The data bits of n characters of a mode, without indicator or count.
 long SegmentDataBits(int mode, std::size_t n);
 
+// The most characters of a mode whose data bits fit in room bits and whose
+// count a field of countBits holds.
+std::size_t MostSegmentCharacters(int mode, long room, int countBits);
+
 // "numeric", "alphanumeric", "Kanji" or "byte", as refusals name the modes.
 const char* SegmentModeWord(int mode);
 

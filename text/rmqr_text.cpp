@@ -33,11 +33,7 @@ std::size_t RmqrModeCapacity(int mode, int sizeIndex, int level) {
   if (rmqrMode < 0 || sizeIndex < 0 || sizeIndex >= kRmqrSizeCount || (level != kRmqrLevelM && level != kRmqrLevelH))
     return 0;
   const int countBits = RmqrCountBits(rmqrMode, sizeIndex);
-  const long room = 8L * RmqrDataCodewords(sizeIndex, level) - kRmqrModeBits - countBits;
-  const std::size_t largestCount = (std::size_t{1} << countBits) - 1;
-  std::size_t n = 0;
-  while (n < largestCount && SegmentDataBits(mode, n + 1) <= room) ++n;
-  return n;
+  return MostSegmentCharacters(mode, 8L * RmqrDataCodewords(sizeIndex, level) - kRmqrModeBits - countBits, countBits);
 }
 
 RmqrTextResult EncodeRmqrText(std::span<const std::uint8_t> text, TextMode mode, const RmqrEncodeRequest& request,
