@@ -48,38 +48,38 @@ void UnmaskDataModules(std::span<std::uint8_t> matrix, std::span<const std::uint
 
 // Gathers block b from the interleaved codewords: its k data codewords, then
 // its error correction codewords.
-void GatherBlock(const QrLevelLayout& layout, std::span<const std::uint8_t> paw, int block, RsBlockSpec blockSpec,
+void GatherBlock(const QrLevelLayout& layout, std::span<const std::uint8_t> paw, int block, RsBlockSize blockSize,
                  std::span<std::uint8_t> prssrc) {
-  for (int j = 0; j < blockSpec.k; ++j) prssrc[j] = paw[QrDataCodewordPosition(layout, block, j)];
-  for (int j = 0; j < blockSpec.n - blockSpec.k; ++j) prssrc[blockSpec.k + j] = paw[QrEcCodewordPosition(layout, block, j)];
+  for (int j = 0; j < blockSize.k; ++j) prssrc[j] = paw[QrDataCodewordPosition(layout, block, j)];
+  for (int j = 0; j < blockSize.n - blockSize.k; ++j) prssrc[blockSize.k + j] = paw[QrEcCodewordPosition(layout, block, j)];
 }
 
 // The block decoder checks only 2t syndromes; where the standard keeps
 // further codewords for misdecode protection they would go unchecked. A
 // corrected block must be a codeword in full, or its data would be wrong.
-bool IsCodeword(std::span<const std::uint8_t> block, RsBlockSpec blockSpec, std::span<std::uint8_t> scratch) {
+bool IsCodeword(std::span<const std::uint8_t> block, RsBlockSize blockSize, std::span<std::uint8_t> scratch) {
   // Where 2t is every error correction codeword, the block decoder's zero
   // syndromes already say so: the generator's roots are those 2t powers.
-  if (2 * blockSpec.t == blockSpec.n - blockSpec.k) return true;
-  if (RsEncodeBlock(block.first(blockSpec.k), scratch, blockSpec) < 0) return false;
-  return std::equal(block.begin() + blockSpec.k, block.begin() + blockSpec.n, scratch.begin() + blockSpec.k);
+  if (2 * blockSize.t == blockSize.n - blockSize.k) return true;
+  if (RsEncodeBlock(block.first(blockSize.k), scratch, blockSize) < 0) return false;
+  return std::equal(block.begin() + blockSize.k, block.begin() + blockSize.n, scratch.begin() + blockSize.k);
 }
 
 // Corrects the blocks of one group (first = number of the group's first
 // block) and stores their data codewords at dataOut[offset...]. Adds the
 // corrections to sum.
 QrResult CorrectGroup(QrMatrixWorkspace& ws, const QrLevelLayout& layout, std::span<const std::uint8_t> paw,
-                      int first, int count, RsBlockSpec blockSpec, std::span<std::uint8_t> dataOut, int offset,
+                      int first, int count, RsBlockSize blockSize, std::span<std::uint8_t> dataOut, int offset,
                       int& sum) {
   Bytes& prssrc = ws.prssrc;
   Bytes& prsdst = ws.prsdst;
-  if (!Allocate(prssrc, blockSpec.n) || !Allocate(prsdst, blockSpec.n))
+  if (!Allocate(prssrc, blockSize.n) || !Allocate(prsdst, blockSize.n))
     return Fail(QR_ERR_MEMORY, "QrDecCore >> prssrc or prsdst");
   for (int g = 0; g < count; ++g) {
-    GatherBlock(layout, paw, first + g, blockSpec, prssrc);
-    const QrResult v = RsDecodeBlock(prssrc, prsdst, blockSpec);
-    if (v < 0 || !IsCodeword(prsdst, blockSpec, prssrc)) return Fail(QR_ERR_CODED_DATA, "QrDecCore >> RS(*,*,*)");
-    std::copy_n(prsdst.begin(), blockSpec.k, dataOut.begin() + offset + g * blockSpec.k);
+    GatherBlock(layout, paw, first + g, blockSize, prssrc);
+    const QrResult v = RsDecodeBlock(prssrc, prsdst, blockSize);
+    if (v < 0 || !IsCodeword(prsdst, blockSize, prssrc)) return Fail(QR_ERR_CODED_DATA, "QrDecCore >> RS(*,*,*)");
+    std::copy_n(prsdst.begin(), blockSize.k, dataOut.begin() + offset + g * blockSize.k);
     sum += v;
   }
   return QR_OK;
@@ -122,12 +122,12 @@ QrResult QrDecCore(QrMatrixWorkspace& ws, QrSymbolInfo& info, std::span<std::uin
   QrReadCodewords(info, matrix, pencarea, paw);
 
   int sum = 0;
-  const RsBlockSpec spec1 = QrBlockSpecs[layout.spec1];
-  rc = CorrectGroup(ws, layout, paw, 0, layout.count1, spec1, dataOut, 0, sum);
+  const RsBlockSize block1 = QrBlockSizes[layout.block1];
+  rc = CorrectGroup(ws, layout, paw, 0, layout.count1, block1, dataOut, 0, sum);
   if (rc < 0) return rc;
-  if (layout.spec2 != -1) {
-    rc = CorrectGroup(ws, layout, paw, layout.count1, layout.count2, QrBlockSpecs[layout.spec2], dataOut,
-                      layout.count1 * spec1.k, sum);
+  if (layout.block2 != -1) {
+    rc = CorrectGroup(ws, layout, paw, layout.count1, layout.count2, QrBlockSizes[layout.block2], dataOut,
+                      layout.count1 * block1.k, sum);
     if (rc < 0) return rc;
   }
   info.correctedCount = sum;

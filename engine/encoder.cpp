@@ -66,17 +66,17 @@ void PadDataCodewords(std::span<std::uint8_t> data, std::size_t byteCount, std::
 
 // Encodes the count blocks of one group, starting at block number firstBlock
 // and data codeword firstData, and places their codewords in the sequence.
-QrResult EncodeBlockGroup(const QrLevelLayout& layout, RsBlockSpec blockSpec, int count, int firstBlock,
+QrResult EncodeBlockGroup(const QrLevelLayout& layout, RsBlockSize blockSize, int count, int firstBlock,
                           std::span<const std::uint8_t> data, std::size_t firstData,
                           std::span<std::uint8_t> sequence) {
   std::array<std::uint8_t, 255> block{};  // a block length is one byte: no heap per group
   for (int i = 0; i < count; ++i) {
     const int b = firstBlock + i;
-    const auto source = data.subspan(firstData + static_cast<std::size_t>(i) * blockSpec.k, blockSpec.k);
-    const QrResult rc = RsEncodeBlock(source, std::span(block).first(blockSpec.n), blockSpec);
+    const auto source = data.subspan(firstData + static_cast<std::size_t>(i) * blockSize.k, blockSize.k);
+    const QrResult rc = RsEncodeBlock(source, std::span(block).first(blockSize.n), blockSize);
     if (rc != QR_OK) return rc;
-    for (int j = 0; j < blockSpec.k; ++j) sequence[QrDataCodewordPosition(layout, b, j)] = block[j];
-    for (int j = 0; j < blockSpec.n - blockSpec.k; ++j) sequence[QrEcCodewordPosition(layout, b, j)] = block[blockSpec.k + j];
+    for (int j = 0; j < blockSize.k; ++j) sequence[QrDataCodewordPosition(layout, b, j)] = block[j];
+    for (int j = 0; j < blockSize.n - blockSize.k; ++j) sequence[QrEcCodewordPosition(layout, b, j)] = block[blockSize.k + j];
   }
   return QR_OK;
 }
@@ -115,12 +115,12 @@ QrResult QrInterleaveCodewords(const QrSymbolInfo& info, std::span<std::uint8_t>
   const std::size_t capacity = static_cast<std::size_t>(QrDataCodewords(info.version, info.ecLevel));
   PadDataCodewords(data, byteCount, capacity);
 
-  const RsBlockSpec spec1 = QrBlockSpecs[layout.spec1];
-  QrResult rc = EncodeBlockGroup(layout, spec1, layout.count1, 0, data, 0, sequence);
+  const RsBlockSize block1 = QrBlockSizes[layout.block1];
+  QrResult rc = EncodeBlockGroup(layout, block1, layout.count1, 0, data, 0, sequence);
   if (rc != QR_OK || layout.count2 == 0) return rc;
-  const RsBlockSpec spec2 = QrBlockSpecs[layout.spec2];
-  return EncodeBlockGroup(layout, spec2, layout.count2, layout.count1, data,
-                          static_cast<std::size_t>(layout.count1) * spec1.k, sequence);
+  const RsBlockSize block2 = QrBlockSizes[layout.block2];
+  return EncodeBlockGroup(layout, block2, layout.count2, layout.count1, data,
+                          static_cast<std::size_t>(layout.count1) * block1.k, sequence);
 }
 
 QrResult QrEncoding(QrSymbolInfo& info, std::span<const std::uint8_t> data,

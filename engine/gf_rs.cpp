@@ -227,17 +227,17 @@ __attribute__((target("avx2"))) int SyndromesAvx2(std::span<const std::uint8_t> 
 
 #endif
 
-int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec) {
+int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSize blockSize) {
 #ifdef QR_RS_AVX2
-  const int count = 2 * blockSpec.t;
-  if (count <= 32 && QrDispatchIsa().avx2) return SyndromesAvx2(powerOrder.first(static_cast<std::size_t>(blockSpec.n)), syndromes, count);
+  const int count = 2 * blockSize.t;
+  if (count <= 32 && QrDispatchIsa().avx2) return SyndromesAvx2(powerOrder.first(static_cast<std::size_t>(blockSize.n)), syndromes, count);
 #endif
-  return RsSyndromesPlain(powerOrder, syndromes, blockSpec);
+  return RsSyndromesPlain(powerOrder, syndromes, blockSize);
 }
 
-QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec blockSpec) {
-  const int n = blockSpec.n;
-  const int k = blockSpec.k;
+QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSize blockSize) {
+  const int n = blockSize.n;
+  const int k = blockSize.k;
   const int e = n - k;
   if (e < 0 || e >= static_cast<int>(RsGeneratorIndex.size()) || RsGeneratorIndex[e] < 0)
     return QR_ERR_UNDEFINED;
@@ -264,27 +264,27 @@ QrResult RsGeneratorLogs(int degree, std::span<std::uint8_t> logs) {
 }
 
 QrResult RsEncodeBlockAnyDegree(std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
-                                RsBlockSpec blockSpec) {
-  const int e = blockSpec.n - blockSpec.k;
+                                RsBlockSize blockSize) {
+  const int e = blockSize.n - blockSize.k;
   if (e >= 0 && e < static_cast<int>(RsGeneratorIndex.size()) && RsGeneratorIndex[e] >= 0)
-    return RsEncodeBlock(data, out, blockSpec);
+    return RsEncodeBlock(data, out, blockSize);
   std::array<std::uint8_t, 69> generatorLogs{};
   if (RsGeneratorLogs(e, generatorLogs) != QR_OK) return QR_ERR_UNDEFINED;
   std::array<std::uint8_t, 68> remainder{};
   const auto ec = std::span(remainder).first(static_cast<std::size_t>(e));
-  DivideByGenerator(data.first(blockSpec.k), std::span(generatorLogs).first(static_cast<std::size_t>(e) + 1), ec);
-  std::copy(data.begin(), data.begin() + blockSpec.k, out.begin());
-  std::copy(ec.begin(), ec.end(), out.begin() + blockSpec.k);
+  DivideByGenerator(data.first(blockSize.k), std::span(generatorLogs).first(static_cast<std::size_t>(e) + 1), ec);
+  std::copy(data.begin(), data.begin() + blockSize.k, out.begin());
+  std::copy(ec.begin(), ec.end(), out.begin() + blockSize.k);
   return QR_OK;
 }
 
-int RsSyndromesPlain(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec) {
+int RsSyndromesPlain(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSize blockSize) {
   // S_i = r(alpha^i) = sum over j of r_j alpha^(i j). The coefficients'
   // logarithms are looked up once; then four syndromes at a time walk the
   // block, each keeping i j modulo 255 by one subtraction a step: a table
   // lookup and a few additions a term, all in registers.
   const auto& log = GfTables256.log;
-  const int n = blockSpec.n, count = 2 * blockSpec.t;
+  const int n = blockSize.n, count = 2 * blockSize.t;
   std::array<std::uint16_t, 256> logs;  // the first n entries
   for (int j = 0; j < n; ++j) logs[j] = powerOrder[j] == 0 ? kZeroLog : log[powerOrder[j]];
   const auto step = [](int& p, int i) {
@@ -360,9 +360,9 @@ int ErrorLocator(std::span<const std::uint8_t> S, std::span<std::uint8_t> lambda
 
 }  // namespace
 
-QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, RsBlockSpec blockSpec) {
-  const int n = blockSpec.n;
-  const int t = blockSpec.t;
+QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, RsBlockSize blockSize) {
+  const int n = blockSize.n;
+  const int t = blockSize.t;
   const auto& log = GfTables256.log;
   try {
     // Held in place for every block size of the symbol, so that a decode
@@ -370,7 +370,7 @@ QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t>
     QrScratch<std::uint8_t, 256> rBuffer(n), sBuffer(2 * t);
     const std::span<std::uint8_t> r = rBuffer.Span(), S = sBuffer.Span();
     GfReverseCopy(in, r, n - 1);
-    if (RsSyndromes(r, S, blockSpec) == 0) {
+    if (RsSyndromes(r, S, blockSize) == 0) {
       std::copy(in.begin(), in.begin() + n, out.begin());
       return 0;
     }

@@ -117,23 +117,23 @@ inline constexpr std::array<std::int32_t, 69> RsGeneratorIndex = gf_detail::Buil
 inline constexpr auto RsGeneratorExponents = gf_detail::BuildGeneratorExponents();
 
 // Systematic encoding: out = the k data codewords followed by n-k error correction codewords.
-QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSpec blockSpec);
+QrResult RsEncodeBlock(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, RsBlockSize blockSize);
 // The logarithms of g(x)'s coefficients for any degree 1..68 (constant term
 // first, degree + 1 of them), built on demand; QR_ERR_UNDEFINED beyond.
 QrResult RsGeneratorLogs(int degree, std::span<std::uint8_t> logs);
 // RsEncodeBlock for any number of error correction codewords 1..68: the kept
 // generators where they exist, others built (rMQR uses 8, 9, 12 and 14 too).
 QrResult RsEncodeBlockAnyDegree(std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
-                                RsBlockSpec blockSpec);
+                                RsBlockSize blockSize);
 // S_i = r(alpha^i) for i = 0..2t-1 of a block in power order; 1 if any is non-zero.
 // All of them in byte lanes with AVX2 where the processor has it, else the
 // plain twin, which computes four at a time in registers.
-int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec);
-int RsSyndromesPlain(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSpec blockSpec);
+int RsSyndromes(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSize blockSize);
+int RsSyndromesPlain(std::span<const std::uint8_t> powerOrder, std::span<std::uint8_t> syndromes, RsBlockSize blockSize);
 // Corrects a received block (transmission order): the error locator by
 // Berlekamp-Massey, its roots by trying every position, the values by
 // Forney, and the corrected block checked to be a codeword. Returns the
 // number of corrected codewords, or QR_ERR_CODED_DATA / QR_ERR_MEMORY.
-QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, RsBlockSpec blockSpec);
+QrResult RsDecodeBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, RsBlockSize blockSize);
 
 }  // namespace qr2d::engine

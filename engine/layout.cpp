@@ -58,7 +58,7 @@ void QrReadCodewords(const QrSymbolInfo& info, std::span<const std::uint8_t> mat
 
 int QrDataCodewordPosition(const QrLevelLayout& layout, int block, int j) {
   const int blocks = layout.count1 + layout.count2;
-  const int k1 = QrBlockSpecs[layout.spec1].k;
+  const int k1 = QrBlockSizes[layout.block1].k;
   if (j < k1) return j * blocks + block;
   return k1 * blocks + (block - layout.count1);  // the extra codeword of a group-2 block
 }

@@ -22,28 +22,28 @@ QrResult Fail(QrResult code, const char* text) {
 // Whether the block is a codeword: its check codewords are the data's. The
 // block decoder looks at as many syndromes as it corrects errors; the
 // codewords kept against misdecodes (and all of M1's) are checked here.
-bool IsCodeword(const MicroSymbolSpec& spec, std::span<const std::uint8_t> block) {
+bool IsCodeword(const MicroSymbolEntry& entry, std::span<const std::uint8_t> block) {
   Codewords expected{};
-  if (RsEncodeBlockAnyDegree(block.first(static_cast<std::size_t>(spec.dataCodewords)), expected,
-                             MicroBlockSpec(spec)) != QR_OK)
+  if (RsEncodeBlockAnyDegree(block.first(static_cast<std::size_t>(entry.dataCodewords)), expected,
+                             MicroBlockOf(entry)) != QR_OK)
     return false;
-  return std::equal(block.begin(), block.begin() + spec.totalCodewords, expected.begin());
+  return std::equal(block.begin(), block.begin() + entry.totalCodewords, expected.begin());
 }
 
 // Corrects the block in place; returns the codewords corrected or
 // QR_ERR_CODED_DATA. A 4-bit codeword corrected to a byte with a low half
 // was no codeword of this symbol.
-QrResult CorrectBlock(const MicroSymbolSpec& spec, std::span<std::uint8_t> block) {
+QrResult CorrectBlock(const MicroSymbolEntry& entry, std::span<std::uint8_t> block) {
   int corrected = 0;
-  if (spec.correctable > 0) {
+  if (entry.correctable > 0) {
     Codewords out{};
-    const QrResult rc = RsDecodeBlock(block, out, MicroBlockSpec(spec));
+    const QrResult rc = RsDecodeBlock(block, out, MicroBlockOf(entry));
     if (rc < 0) return rc;
-    std::copy_n(out.begin(), spec.totalCodewords, block.begin());
+    std::copy_n(out.begin(), entry.totalCodewords, block.begin());
     corrected = rc;
   }
-  if (!IsCodeword(spec, block)) return QR_ERR_CODED_DATA;
-  if (MicroHasHalfCodeword(spec) && (block[static_cast<std::size_t>(spec.dataCodewords - 1)] & 0x0F) != 0)
+  if (!IsCodeword(entry, block)) return QR_ERR_CODED_DATA;
+  if (MicroHasHalfCodeword(entry) && (block[static_cast<std::size_t>(entry.dataCodewords - 1)] & 0x0F) != 0)
     return QR_ERR_CODED_DATA;
   return corrected;
 }
@@ -59,22 +59,22 @@ QrResult MicroDecCore(MicroSymbolInfo& info, std::span<const std::uint8_t> matri
   int mask = 0;
   QrResult rc = MicroReadFormatInfo(size, matrix, symbolNumber, mask);
   if (rc < 0) return Fail(rc, "MicroDecCore >> format information decoding");
-  const MicroSymbolSpec& spec = kMicroSymbols[static_cast<std::size_t>(symbolNumber)];
-  if (spec.version != version) return Fail(QR_ERR_FORMAT_INFO, "MicroDecCore >> symbol number of another version");
-  if (dataOut.size() < static_cast<std::size_t>(spec.dataCodewords)) return Fail(QR_ERR_MEMORY, "MicroDecCore >> dataOut");
+  const MicroSymbolEntry& entry = kMicroSymbols[static_cast<std::size_t>(symbolNumber)];
+  if (entry.version != version) return Fail(QR_ERR_FORMAT_INFO, "MicroDecCore >> symbol number of another version");
+  if (dataOut.size() < static_cast<std::size_t>(entry.dataCodewords)) return Fail(QR_ERR_MEMORY, "MicroDecCore >> dataOut");
 
   Modules modules{};
   std::transform(matrix.begin(), matrix.begin() + static_cast<std::ptrdiff_t>(size) * size, modules.begin(),
                  [](std::uint8_t m) { return static_cast<std::uint8_t>(m != 0 ? 1 : 0); });
   MicroApplyMask(size, mask, modules);
   Codewords block{};
-  MicroReadCodewords(spec, modules, block);
-  rc = CorrectBlock(spec, std::span(block).first(static_cast<std::size_t>(spec.totalCodewords)));
+  MicroReadCodewords(entry, modules, block);
+  rc = CorrectBlock(entry, std::span(block).first(static_cast<std::size_t>(entry.totalCodewords)));
   if (rc < 0) return Fail(QR_ERR_CODED_DATA, "MicroDecCore >> RS(*,*,*)");
 
-  std::copy_n(block.begin(), spec.dataCodewords, dataOut.begin());
+  std::copy_n(block.begin(), entry.dataCodewords, dataOut.begin());
   info.version = version;
-  info.level = spec.level;
+  info.level = entry.level;
   info.mask = mask;
   info.correctedCount = rc;
   return QR_OK;
@@ -92,16 +92,16 @@ QrResult MicroDecodeMatrix(MicroSymbolInfo& info, std::span<const std::uint8_t> 
   const QrResult rc = MicroDecCore(read, matrix, size, data);
   if (rc < 0) return rc;
   info = read;
-  const MicroSymbolSpec& spec = kMicroSymbols[static_cast<std::size_t>(MicroSymbolNumber(read.version, read.level))];
+  const MicroSymbolEntry& entry = kMicroSymbols[static_cast<std::size_t>(MicroSymbolNumber(read.version, read.level))];
   const std::span<std::uint8_t> output(out, static_cast<std::size_t>(capacity));
   if (outputKind == kQrOutputText) {
-    const QrResult p = MicroParseData(spec, data, output);
+    const QrResult p = MicroParseData(entry, data, output);
     outLength = p;
     if (p == 0) return QR_ERR_NO_DATA;
     return p < 0 ? p : QR_OK;
   }
-  std::copy_n(data.begin(), spec.dataCodewords, output.begin());
-  outLength = spec.dataCodewords;
+  std::copy_n(data.begin(), entry.dataCodewords, output.begin());
+  outLength = entry.dataCodewords;
   return QR_OK;
 }
 

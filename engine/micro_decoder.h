@@ -32,9 +32,9 @@ QrResult MicroDecCore(MicroSymbolInfo& info, std::span<const std::uint8_t> matri
 // its most data codewords for raw output.
 constexpr std::int32_t MicroRequiredOutputLength(int version, std::int32_t outputKind) {
   std::int32_t most = 0;
-  for (const MicroSymbolSpec& spec : kMicroSymbols) {
-    if (spec.version != version) continue;
-    const std::int32_t need = outputKind == kQrOutputText ? MicroMaxStreamLength(spec) : spec.dataCodewords;
+  for (const MicroSymbolEntry& entry : kMicroSymbols) {
+    if (entry.version != version) continue;
+    const std::int32_t need = outputKind == kQrOutputText ? MicroMaxStreamLength(entry) : entry.dataCodewords;
     most = need > most ? need : most;
   }
   return most;

@@ -32,10 +32,10 @@ std::pair<int, int> VersionRange(const MicroSymbolInfo& info) {
 
 // The data codewords followed by the block's check codewords. A 4-bit last
 // data codeword enters the division as its byte, low half zero.
-QrResult AddErrorCorrection(const MicroSymbolSpec& spec, std::span<const std::uint8_t> data,
+QrResult AddErrorCorrection(const MicroSymbolEntry& entry, std::span<const std::uint8_t> data,
                             std::span<std::uint8_t> sequence) {
-  return RsEncodeBlockAnyDegree(data.first(static_cast<std::size_t>(spec.dataCodewords)), sequence,
-                                MicroBlockSpec(spec));
+  return RsEncodeBlockAnyDegree(data.first(static_cast<std::size_t>(entry.dataCodewords)), sequence,
+                                MicroBlockOf(entry));
 }
 
 // The mask to use: the one asked for, or the highest-scoring (the lowest
@@ -66,22 +66,22 @@ int ChooseMask(const MicroSymbolInfo& info, int size, const Modules& unmasked) {
 // already written into data.
 QrResult FinishSymbol(MicroSymbolInfo& info, int symbolNumber, std::span<const std::uint8_t> data,
                       std::span<std::uint8_t> matrix, int& size) {
-  const MicroSymbolSpec& spec = kMicroSymbols[symbolNumber];
+  const MicroSymbolEntry& entry = kMicroSymbols[symbolNumber];
   std::array<std::uint8_t, 24> sequence{};  // M4's 24 codewords are the most
-  const QrResult rc = AddErrorCorrection(spec, data, sequence);
+  const QrResult rc = AddErrorCorrection(entry, data, sequence);
   if (rc != QR_OK) return rc;
 
-  const int side = MicroSymbolSize(spec.version);
+  const int side = MicroSymbolSize(entry.version);
   Modules modules{};
   MicroPlaceFunctionPatterns(side, modules);
-  MicroPlaceCodewords(spec, modules, sequence);
+  MicroPlaceCodewords(entry, modules, sequence);
   const int mask = ChooseMask(info, side, modules);
   MicroApplyMask(side, mask, modules);
   MicroPlaceFormatInfo(side, symbolNumber, mask, modules);
 
   std::copy_n(modules.begin(), static_cast<std::size_t>(side) * side, matrix.begin());
   size = side;
-  info.version = spec.version;
+  info.version = entry.version;
   info.mask = mask;
   return QR_OK;
 }

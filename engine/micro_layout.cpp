@@ -32,32 +32,32 @@ void MicroPlaceFunctionPatterns(int size, std::span<std::uint8_t> modules) {
   }
 }
 
-int MicroCodewordBits(const MicroSymbolSpec& spec, int i) {
-  return (MicroHasHalfCodeword(spec) && i == spec.dataCodewords - 1) ? 4 : 8;
+int MicroCodewordBits(const MicroSymbolEntry& entry, int i) {
+  return (MicroHasHalfCodeword(entry) && i == entry.dataCodewords - 1) ? 4 : 8;
 }
 
-void MicroPlaceCodewords(const MicroSymbolSpec& spec, std::span<std::uint8_t> modules,
+void MicroPlaceCodewords(const MicroSymbolEntry& entry, std::span<std::uint8_t> modules,
                          std::span<const std::uint8_t> sequence) {
-  const int size = MicroSymbolSize(spec.version);
+  const int size = MicroSymbolSize(entry.version);
   int codeword = 0;
   int bit = 0;  // within the codeword, 0 most significant
   MicroForEachDataModule(size, [&](int row, int col) {
-    if (codeword >= spec.totalCodewords) return;
+    if (codeword >= entry.totalCodewords) return;
     modules[At(size, row, col)] = (sequence[codeword] >> (7 - bit)) & 1;
-    if (++bit == MicroCodewordBits(spec, codeword)) bit = 0, ++codeword;
+    if (++bit == MicroCodewordBits(entry, codeword)) bit = 0, ++codeword;
   });
 }
 
-void MicroReadCodewords(const MicroSymbolSpec& spec, std::span<const std::uint8_t> modules,
+void MicroReadCodewords(const MicroSymbolEntry& entry, std::span<const std::uint8_t> modules,
                         std::span<std::uint8_t> sequence) {
-  const int size = MicroSymbolSize(spec.version);
-  std::fill_n(sequence.begin(), spec.totalCodewords, std::uint8_t{0});
+  const int size = MicroSymbolSize(entry.version);
+  std::fill_n(sequence.begin(), entry.totalCodewords, std::uint8_t{0});
   int codeword = 0;
   int bit = 0;
   MicroForEachDataModule(size, [&](int row, int col) {
-    if (codeword >= spec.totalCodewords) return;
+    if (codeword >= entry.totalCodewords) return;
     if (modules[At(size, row, col)] != 0) sequence[codeword] |= static_cast<std::uint8_t>(0x80 >> bit);
-    if (++bit == MicroCodewordBits(spec, codeword)) bit = 0, ++codeword;
+    if (++bit == MicroCodewordBits(entry, codeword)) bit = 0, ++codeword;
   });
 }
 

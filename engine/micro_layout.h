@@ -43,13 +43,13 @@ void MicroForEachDataModule(int size, Visit&& visit) {
 // Bits of codeword i of a symbol's sequence (data, then check codewords):
 // 4 for the last data codeword of M1 and M3, else 8. A 4-bit codeword is
 // held in the high half of its byte, the low half zero.
-int MicroCodewordBits(const MicroSymbolSpec& spec, int i);
+int MicroCodewordBits(const MicroSymbolEntry& entry, int i);
 
-// Writes the sequence's bits (spec.totalCodewords codewords) into the data
+// Writes the sequence's bits (entry.totalCodewords codewords) into the data
 // modules, and reads them back from an unmasked matrix.
-void MicroPlaceCodewords(const MicroSymbolSpec& spec, std::span<std::uint8_t> modules,
+void MicroPlaceCodewords(const MicroSymbolEntry& entry, std::span<std::uint8_t> modules,
                          std::span<const std::uint8_t> sequence);
-void MicroReadCodewords(const MicroSymbolSpec& spec, std::span<const std::uint8_t> modules,
+void MicroReadCodewords(const MicroSymbolEntry& entry, std::span<const std::uint8_t> modules,
                         std::span<std::uint8_t> sequence);
 
 // Whether data mask 0..3 inverts the module at (row, col).

@@ -22,13 +22,13 @@ QrResult ParseSegment(int mode, int countBits, QrBitCursor& cursor, std::span<st
 
 }  // namespace
 
-QrResult MicroParseData(const MicroSymbolSpec& spec, std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
-  if (data.size() < static_cast<std::size_t>(spec.dataCodewords)) return QR_ERR_UNDEFINED;
-  const int version = spec.version;
+QrResult MicroParseData(const MicroSymbolEntry& entry, std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
+  if (data.size() < static_cast<std::size_t>(entry.dataCodewords)) return QR_ERR_UNDEFINED;
+  const int version = entry.version;
   const int indicatorBits = MicroModeIndicatorBits(version);
   const int terminatorBits = MicroTerminatorBits(version);
-  QrBitCursor cursor{data.first(static_cast<std::size_t>(spec.dataCodewords))};
-  std::int32_t remaining = spec.dataBits;
+  QrBitCursor cursor{data.first(static_cast<std::size_t>(entry.dataCodewords))};
+  std::int32_t remaining = entry.dataBits;
   std::size_t total = 0;
   for (;;) {
     // The terminator, shortened or left out where the capacity ends sooner;

@@ -13,9 +13,9 @@ namespace qr2d::engine {
 
 // The largest segment stream (with its final zero byte) a symbol's data can
 // give: a segment of no characters takes at least 4 bits for its 3 bytes.
-constexpr std::int32_t MicroMaxStreamLength(const MicroSymbolSpec& spec) { return 3 * (spec.dataBits / 4) + 1; }
+constexpr std::int32_t MicroMaxStreamLength(const MicroSymbolEntry& entry) { return 3 * (entry.dataBits / 4) + 1; }
 
-// Parses the data codewords of a symbol (spec.dataCodewords bytes, a last
+// Parses the data codewords of a symbol (entry.dataCodewords bytes, a last
 // 4-bit codeword in the high half of its byte). Returns the bytes written
 // before the terminating zero byte (0 for a stream that begins with the
 // terminator) or a negative code. The stream ends at the version's
@@ -23,6 +23,6 @@ constexpr std::int32_t MicroMaxStreamLength(const MicroSymbolSpec& spec) { retur
 // ends sooner (a one among them gives QR_ERR_END_OF_DATA); a mode indicator
 // M4 does not define gives QR_ERR_UNDEFINED. A buffer too small for the
 // stream gives QR_ERR_MEMORY; nothing is written beyond out.
-QrResult MicroParseData(const MicroSymbolSpec& spec, std::span<const std::uint8_t> data, std::span<std::uint8_t> out);
+QrResult MicroParseData(const MicroSymbolEntry& entry, std::span<const std::uint8_t> data, std::span<std::uint8_t> out);
 
 }  // namespace qr2d::engine

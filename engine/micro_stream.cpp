@@ -78,25 +78,25 @@ QrResult MicroSegmentBits(const MicroSegment& segment, int version, std::size_t&
   return QR_OK;
 }
 
-QrResult MicroWriteStream(const MicroSymbolSpec& spec, std::span<const MicroSegment> segments,
+QrResult MicroWriteStream(const MicroSymbolEntry& entry, std::span<const MicroSegment> segments,
                           std::span<std::uint8_t> codewords) {
-  const auto capacityBits = static_cast<std::size_t>(spec.dataBits);
+  const auto capacityBits = static_cast<std::size_t>(entry.dataBits);
   std::size_t total = 0;
   for (const MicroSegment& s : segments) {
     std::size_t bits = 0;
-    const QrResult rc = MicroSegmentBits(s, spec.version, bits);
+    const QrResult rc = MicroSegmentBits(s, entry.version, bits);
     if (rc != QR_OK) return rc;
     total += bits;
   }
   if (total > capacityBits) return QR_ERR_CAPACITY;
 
   std::array<std::uint8_t, 16> stream{};  // M4-L's 16 data codewords are the most
-  BitCursor cursor{std::span(stream).first(static_cast<std::size_t>(spec.dataCodewords))};
-  for (const MicroSegment& s : segments) PutSegment(cursor, s, spec.version);
-  const std::size_t terminator = std::min<std::size_t>(MicroTerminatorBits(spec.version), capacityBits - total);
+  BitCursor cursor{std::span(stream).first(static_cast<std::size_t>(entry.dataCodewords))};
+  for (const MicroSegment& s : segments) PutSegment(cursor, s, entry.version);
+  const std::size_t terminator = std::min<std::size_t>(MicroTerminatorBits(entry.version), capacityBits - total);
   QrPutBits(cursor, 0, static_cast<int>(terminator));
   PadToCapacity(cursor, capacityBits);
-  std::copy_n(stream.begin(), spec.dataCodewords, codewords.begin());
+  std::copy_n(stream.begin(), entry.dataCodewords, codewords.begin());
   return QR_OK;
 }
 

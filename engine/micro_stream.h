@@ -25,11 +25,11 @@ std::int32_t MicroSegmentCharacters(const MicroSegment& segment);
 QrResult MicroSegmentBits(const MicroSegment& segment, int version, std::size_t& bits);
 
 // Writes the stream of the segments into the data codewords of a symbol
-// (spec.dataCodewords bytes): the segments, the terminator (shortened where
+// (entry.dataCodewords bytes): the segments, the terminator (shortened where
 // the capacity ends sooner), zero bits to a codeword, the pad codewords
 // 11101100 and 00010001 in turn, and zeros in a last 4-bit codeword.
 // QR_ERR_CAPACITY when the segments do not fit; codewords are then unchanged.
-QrResult MicroWriteStream(const MicroSymbolSpec& spec, std::span<const MicroSegment> segments,
+QrResult MicroWriteStream(const MicroSymbolEntry& entry, std::span<const MicroSegment> segments,
                           std::span<std::uint8_t> codewords);
 
 }  // namespace qr2d::engine

@@ -31,7 +31,7 @@ enum class MicroLevel : std::int32_t { DetectionOnly = 0, L = 1, M = 2, Q = 3 };
 // codewords (a single block), the data capacity in bits and the codewords
 // the block corrects. M1 and M3 end their data with a 4-bit codeword: their
 // data bits are 4 fewer than 8 x dataCodewords.
-struct MicroSymbolSpec {
+struct MicroSymbolEntry {
   std::int32_t version;
   MicroLevel level;
   std::int32_t totalCodewords;
@@ -41,7 +41,7 @@ struct MicroSymbolSpec {
 };
 
 // By symbol number 0..7 (ISO/IEC 18004 Tables 7 and 13).
-inline constexpr std::array<MicroSymbolSpec, 8> kMicroSymbols = {{
+inline constexpr std::array<MicroSymbolEntry, 8> kMicroSymbols = {{
     {1, MicroLevel::DetectionOnly, 5, 3, 20, 0},
     {2, MicroLevel::L, 10, 5, 40, 1},
     {2, MicroLevel::M, 10, 4, 32, 2},
@@ -61,12 +61,12 @@ constexpr int MicroSymbolNumber(int version, MicroLevel level) {
 }
 
 // Whether the symbol's last data codeword is 4 bits long (M1, M3).
-constexpr bool MicroHasHalfCodeword(const MicroSymbolSpec& spec) { return spec.dataBits % 8 != 0; }
+constexpr bool MicroHasHalfCodeword(const MicroSymbolEntry& entry) { return entry.dataBits % 8 != 0; }
 
 // The Reed-Solomon block of a symbol number.
-constexpr RsBlockSpec MicroBlockSpec(const MicroSymbolSpec& spec) {
-  return {static_cast<std::uint8_t>(spec.totalCodewords), static_cast<std::uint8_t>(spec.dataCodewords),
-          static_cast<std::uint8_t>(spec.correctable)};
+constexpr RsBlockSize MicroBlockOf(const MicroSymbolEntry& entry) {
+  return {static_cast<std::uint8_t>(entry.totalCodewords), static_cast<std::uint8_t>(entry.dataCodewords),
+          static_cast<std::uint8_t>(entry.correctable)};
 }
 
 // The format information is masked by 100010001000101 (QR Code's mask

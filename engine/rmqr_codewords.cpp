@@ -15,7 +15,7 @@ int BlockData(const RmqrBlockShape& shape, int block) {
   return shape.shortData + (block >= shape.shortBlocks ? 1 : 0);
 }
 
-RsBlockSpec SpecOf(const RmqrBlockShape& shape, int block) {
+RsBlockSize BlockSizeOf(const RmqrBlockShape& shape, int block) {
   const int k = BlockData(shape, block);
   const int n = k + shape.ecPerBlock;
   return {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(shape.ecPerBlock / 2)};
@@ -54,12 +54,12 @@ QrResult RmqrInterleave(int sizeIndex, int level, std::span<const std::uint8_t> 
   std::array<std::uint8_t, kLongestBlock> block{};
   std::size_t first = 0;  // the block's first data codeword
   for (int b = 0; b < shape.blocks; ++b) {
-    const RsBlockSpec spec = SpecOf(shape, b);
-    const QrResult rc = RsEncodeBlockAnyDegree(data.subspan(first, spec.k), block, spec);
+    const RsBlockSize sizes = BlockSizeOf(shape, b);
+    const QrResult rc = RsEncodeBlockAnyDegree(data.subspan(first, sizes.k), block, sizes);
     if (rc != QR_OK) return rc;
-    for (int j = 0; j < spec.k; ++j) sequence[RmqrDataCodewordPosition(shape, b, j)] = block[j];
-    for (int j = 0; j < shape.ecPerBlock; ++j) sequence[RmqrEcCodewordPosition(shape, b, j)] = block[spec.k + j];
-    first += spec.k;
+    for (int j = 0; j < sizes.k; ++j) sequence[RmqrDataCodewordPosition(shape, b, j)] = block[j];
+    for (int j = 0; j < shape.ecPerBlock; ++j) sequence[RmqrEcCodewordPosition(shape, b, j)] = block[sizes.k + j];
+    first += sizes.k;
   }
   return QR_OK;
 }
@@ -74,19 +74,19 @@ QrResult RmqrCorrectCodewords(int sizeIndex, int level, std::span<const std::uin
   std::size_t first = 0;
   int changed = 0;
   for (int b = 0; b < shape.blocks; ++b) {
-    const RsBlockSpec spec = SpecOf(shape, b);
-    for (int j = 0; j < spec.k; ++j) received[j] = sequence[RmqrDataCodewordPosition(shape, b, j)];
-    for (int j = 0; j < shape.ecPerBlock; ++j) received[spec.k + j] = sequence[RmqrEcCodewordPosition(shape, b, j)];
-    const QrResult rc = RsDecodeBlock(std::span(received).first(spec.n), fixed, spec);
+    const RsBlockSize sizes = BlockSizeOf(shape, b);
+    for (int j = 0; j < sizes.k; ++j) received[j] = sequence[RmqrDataCodewordPosition(shape, b, j)];
+    for (int j = 0; j < shape.ecPerBlock; ++j) received[sizes.k + j] = sequence[RmqrEcCodewordPosition(shape, b, j)];
+    const QrResult rc = RsDecodeBlock(std::span(received).first(sizes.n), fixed, sizes);
     if (rc < 0) return rc;
-    if (RsEncodeBlockAnyDegree(std::span(fixed).first(spec.k), again, spec) != QR_OK ||
-        !std::equal(fixed.begin(), fixed.begin() + spec.n, again.begin())) {
+    if (RsEncodeBlockAnyDegree(std::span(fixed).first(sizes.k), again, sizes) != QR_OK ||
+        !std::equal(fixed.begin(), fixed.begin() + sizes.n, again.begin())) {
       QrReportError(QR_ERR_CODED_DATA, "RmqrCorrectCodewords >> block check");
       return QR_ERR_CODED_DATA;
     }
     changed += rc;
-    std::copy(fixed.begin(), fixed.begin() + spec.k, data.begin() + static_cast<std::ptrdiff_t>(first));
-    first += spec.k;
+    std::copy(fixed.begin(), fixed.begin() + sizes.k, data.begin() + static_cast<std::ptrdiff_t>(first));
+    first += sizes.k;
   }
   corrected = changed;
   return QR_OK;

@@ -36,7 +36,7 @@ struct QrSymbolInfo {
 inline constexpr std::array<std::int32_t, 4> QrEcIndicatorMap = {1, 0, 3, 2};
 
 // One Reed-Solomon block type: n codewords, k of them data, t correctable.
-struct RsBlockSpec {
+struct RsBlockSize {
   std::uint8_t n;
   std::uint8_t k;
   std::uint8_t t;
@@ -44,7 +44,7 @@ struct RsBlockSpec {
 
 // The 98 block types of the standard, sorted by n then k. t is (n-k)/2 except
 // where the standard keeps codewords for misdecode protection: (26,19), (26,16), (44,34).
-inline constexpr std::array<RsBlockSpec, 98> QrBlockSpecs = {{
+inline constexpr std::array<RsBlockSize, 98> QrBlockSizes = {{
     {25, 9, 8},  // 0
     {26, 9, 8},  // 1
     {26, 13, 6},  // 2
@@ -149,15 +149,15 @@ inline constexpr std::array<RsBlockSpec, 98> QrBlockSpecs = {{
 struct QrLevelLayout {
   std::int32_t totalCodewords;
   std::int32_t ecCodewords;
-  std::int32_t spec1;   // index into QrBlockSpecs of group 1
+  std::int32_t block1;   // index into QrBlockSizes of group 1
   std::int32_t count1;
-  std::int32_t spec2;   // group 2, or -1 when there is one group only
+  std::int32_t block2;   // group 2, or -1 when there is one group only
   std::int32_t count2;
 };
 
 // The error correction block table of ISO/IEC 18004 (Table 9), by version and
 // level index; row 0 is empty.
-// Each entry: {totalCodewords, ecCodewords, spec1, count1, spec2, count2}; levels L, M, Q, H.
+// Each entry: {totalCodewords, ecCodewords, block1, count1, block2, count2}; levels L, M, Q, H.
 inline constexpr std::array<std::array<QrLevelLayout, 4>, 41> QrLevelLayouts = {{
     {{{0, 0, -1, 0, -1, 0}, {0, 0, -1, 0, -1, 0}, {0, 0, -1, 0, -1, 0}, {0, 0, -1, 0, -1, 0}}},  // 0
     {{{26, 7, 4, 1, -1, 0}, {26, 10, 3, 1, -1, 0}, {26, 13, 2, 1, -1, 0}, {26, 17, 1, 1, -1, 0}}},  // 1

@@ -39,10 +39,10 @@ int MicroRequestedSymbol(int version, MicroLevel level) {
 
 std::size_t MicroModeCapacity(int mode, int symbolNumber) {
   if (symbolNumber < 0 || symbolNumber >= static_cast<int>(kMicroSymbols.size())) return 0;
-  const MicroSymbolSpec& spec = kMicroSymbols[static_cast<std::size_t>(symbolNumber)];
-  const int countBits = MicroCountBits(mode, spec.version);
+  const MicroSymbolEntry& entry = kMicroSymbols[static_cast<std::size_t>(symbolNumber)];
+  const int countBits = MicroCountBits(mode, entry.version);
   if (countBits == 0) return 0;
-  return MostSegmentCharacters(mode, spec.dataBits - MicroModeIndicatorBits(spec.version) - countBits, countBits);
+  return MostSegmentCharacters(mode, entry.dataBits - MicroModeIndicatorBits(entry.version) - countBits, countBits);
 }
 
 MicroTextResult EncodeMicroText(std::span<const std::uint8_t> text, TextMode mode, const MicroSymbolInfo& request,
@@ -87,11 +87,11 @@ MicroTextResult EncodeMicroText(std::span<const std::uint8_t> text, TextMode mod
 std::string MicroCapacityText(const MicroTextResult& refused, const MicroSymbolInfo& request) {
   const bool asked = request.version != 0;
   const int symbolNumber = MicroRequestedSymbol(asked ? request.version : kMicroMaxVersion, request.level);
-  const MicroSymbolSpec& spec = kMicroSymbols[static_cast<std::size_t>(symbolNumber < 0 ? 0 : symbolNumber)];
-  const std::string name = "M" + std::to_string(spec.version);
+  const MicroSymbolEntry& entry = kMicroSymbols[static_cast<std::size_t>(symbolNumber < 0 ? 0 : symbolNumber)];
+  const std::string name = "M" + std::to_string(entry.version);
   const std::string text = "the text is " + std::to_string(refused.characters) + " " +
                            ModeUnit(refused.mode, refused.characters) + "; ";
-  if (MicroCountBits(refused.mode, spec.version) == 0)
+  if (MicroCountBits(refused.mode, entry.version) == 0)
     return text + name + " has no " + SegmentModeWord(refused.mode) + " mode (M1 has numeric only, M2 adds " +
            "alphanumeric, M3 byte and Kanji)";
   const std::size_t most = MicroModeCapacity(refused.mode, symbolNumber);
@@ -99,9 +99,9 @@ std::string MicroCapacityText(const MicroTextResult& refused, const MicroSymbolI
   return text + (asked ? "" : "the largest Micro QR symbol, ") + name + (asked ? "" : ",") + " holds at most " +
          std::to_string(most) + " " + ModeUnit(refused.mode, most) + " in " + SegmentModeWord(refused.mode) +
          " mode " +
-         (spec.level == MicroLevel::DetectionOnly
+         (entry.level == MicroLevel::DetectionOnly
               ? std::string("with error detection only")
-              : std::string("at level ") + levels[static_cast<int>(spec.level)]);
+              : std::string("at level ") + levels[static_cast<int>(entry.level)]);
 }
 
 }  // namespace qr2d::engine

@@ -148,7 +148,7 @@ std::vector<int> BlockOfPlacedCodeword(int version, int levelIndex) {
   const QrLevelLayout& l = QrLevelLayouts[version][levelIndex];
   std::vector<int> owner(l.totalCodewords, -1);
   for (int b = 0; b < l.count1 + l.count2; ++b) {
-    const RsBlockSpec s = QrBlockSpecs[b < l.count1 ? l.spec1 : l.spec2];
+    const RsBlockSize s = QrBlockSizes[b < l.count1 ? l.block1 : l.block2];
     for (int j = 0; j < s.k; ++j) owner[QrDataCodewordPosition(l, b, j)] = b;
     for (int j = 0; j < s.n - s.k; ++j) owner[QrEcCodewordPosition(l, b, j)] = b;
   }
@@ -179,7 +179,7 @@ TEST(EncoderRoundTrip, CorrectableErrors) {
       const auto modules = CodewordModules(version);
       std::vector<int> left(l.count1 + l.count2);
       for (int b = 0; b < l.count1 + l.count2; ++b)
-        left[b] = static_cast<int>(rng() % (QrBlockSpecs[b < l.count1 ? l.spec1 : l.spec2].t + 1));
+        left[b] = static_cast<int>(rng() % (QrBlockSizes[b < l.count1 ? l.block1 : l.block2].t + 1));
       std::vector<int> order(l.totalCodewords);
       for (int i = 0; i < l.totalCodewords; ++i) order[i] = i;
       std::shuffle(order.begin(), order.end(), rng);

@@ -97,7 +97,7 @@ class Qr2dDocuments(InstalledTree):
     # ---- zsh -----------------------------------------------------------------
 
     def zsh_functions(self):
-        """{function name: the options its _arguments specs name}."""
+        """{function name: the options its _arguments lines name}."""
         with open(self.installed("share/zsh/site-functions/_qr2d"), encoding="utf-8") as f:
             text = f.read()
         functions = {}

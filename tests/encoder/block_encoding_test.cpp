@@ -39,14 +39,14 @@ Bytes Remainder(const Bytes& data, int e) {
 // register shifts without adding) and all-0xFF data.
 TEST(BlockEncoding, EqualsTheLongDivision) {
   std::mt19937 rng(3);
-  for (const RsBlockSpec& blockSpec : QrBlockSpecs)
+  for (const RsBlockSize& blockSize : QrBlockSizes)
     for (int kind = 0; kind < 3; ++kind) {
-      Bytes data(blockSpec.k);
+      Bytes data(blockSize.k);
       for (auto& b : data) b = kind == 2 ? 0xFF : static_cast<std::uint8_t>(kind == 1 && rng() % 3 != 0 ? 0 : rng());
-      Bytes out(blockSpec.n);
-      ASSERT_EQ(RsEncodeBlock(data, out, blockSpec), QR_OK);
-      const Bytes expected = Remainder(data, blockSpec.n - blockSpec.k);
-      EXPECT_EQ(Bytes(out.begin(), out.begin() + blockSpec.k), data) << int(blockSpec.n) << "," << int(blockSpec.k);
-      EXPECT_EQ(Bytes(out.begin() + blockSpec.k, out.end()), expected) << int(blockSpec.n) << "," << int(blockSpec.k);
+      Bytes out(blockSize.n);
+      ASSERT_EQ(RsEncodeBlock(data, out, blockSize), QR_OK);
+      const Bytes expected = Remainder(data, blockSize.n - blockSize.k);
+      EXPECT_EQ(Bytes(out.begin(), out.begin() + blockSize.k), data) << int(blockSize.n) << "," << int(blockSize.k);
+      EXPECT_EQ(Bytes(out.begin() + blockSize.k, out.end()), expected) << int(blockSize.n) << "," << int(blockSize.k);
     }
 }

@@ -283,13 +283,13 @@ TEST(Interleaving, TwoBlockGroups) {
 
   const std::vector<std::pair<int, int>> blocks = {{0, 15}, {15, 15}, {30, 16}, {46, 16}};
   for (int b = 0; b < 4; ++b) {
-    const RsBlockSpec blockSpec = QrBlockSpecs[b < 2 ? 7 : 9];
+    const RsBlockSize blockSize = QrBlockSizes[b < 2 ? 7 : 9];
     Bytes block;
-    for (int j = 0; j < blockSpec.k; ++j) block.push_back(sequence[j < 15 ? j * 4 + b : 60 + (b - 2)]);
-    for (int j = 0; j < blockSpec.n - blockSpec.k; ++j) block.push_back(sequence[62 + j * 4 + b]);
-    for (int j = 0; j < blockSpec.k; ++j) EXPECT_EQ(block[j], blocks[b].first + j);
-    Bytes corrected(blockSpec.n);
-    EXPECT_EQ(RsDecodeBlock(block, corrected, blockSpec), 0) << "block " << b;
+    for (int j = 0; j < blockSize.k; ++j) block.push_back(sequence[j < 15 ? j * 4 + b : 60 + (b - 2)]);
+    for (int j = 0; j < blockSize.n - blockSize.k; ++j) block.push_back(sequence[62 + j * 4 + b]);
+    for (int j = 0; j < blockSize.k; ++j) EXPECT_EQ(block[j], blocks[b].first + j);
+    Bytes corrected(blockSize.n);
+    EXPECT_EQ(RsDecodeBlock(block, corrected, blockSize), 0) << "block " << b;
   }
 }
 

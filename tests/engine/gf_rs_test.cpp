@@ -98,7 +98,7 @@ TEST(ReedSolomon, WorkedExampleVersion1M) {
   const Bytes data = {0x10, 0x20, 0x0C, 0x56, 0x61, 0x80, 0xEC, 0x11,
                       0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11};
   Bytes out(26);
-  ASSERT_EQ(RsEncodeBlock(data, out, RsBlockSpec{26, 16, 4}), QR_OK);
+  ASSERT_EQ(RsEncodeBlock(data, out, RsBlockSize{26, 16, 4}), QR_OK);
   EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
   const Bytes ec = {0xA5, 0x24, 0xD4, 0xC1, 0xED, 0x36, 0xC7, 0x87, 0x2C, 0x55};
   EXPECT_EQ(Bytes(out.begin() + 16, out.end()), ec);
@@ -106,22 +106,22 @@ TEST(ReedSolomon, WorkedExampleVersion1M) {
 
 TEST(ReedSolomon, NoGeneratorForEightCodewords) {
   Bytes data(10, 1), out(18, 0x5A);
-  EXPECT_EQ(RsEncodeBlock(data, out, RsBlockSpec{18, 10, 4}), QR_ERR_UNDEFINED);
+  EXPECT_EQ(RsEncodeBlock(data, out, RsBlockSize{18, 10, 4}), QR_ERR_UNDEFINED);
   EXPECT_EQ(out, Bytes(18, 0x5A));
 }
 
 TEST(ReedSolomon, CleanBlockIsCopied) {
   Bytes data(16, 0x33), block(26), out(26, 0);
-  ASSERT_EQ(RsEncodeBlock(data, block, RsBlockSpec{26, 16, 4}), QR_OK);
-  EXPECT_EQ(RsDecodeBlock(block, out, RsBlockSpec{26, 16, 4}), 0);
+  ASSERT_EQ(RsEncodeBlock(data, block, RsBlockSize{26, 16, 4}), QR_OK);
+  EXPECT_EQ(RsDecodeBlock(block, out, RsBlockSize{26, 16, 4}), 0);
   EXPECT_EQ(out, block);
 }
 
-Bytes RandomCodeword(std::mt19937& rng, RsBlockSpec blockSpec) {
-  Bytes data(blockSpec.k);
+Bytes RandomCodeword(std::mt19937& rng, RsBlockSize blockSize) {
+  Bytes data(blockSize.k);
   for (auto& d : data) d = static_cast<std::uint8_t>(rng());
-  Bytes block(blockSpec.n);
-  EXPECT_EQ(RsEncodeBlock(data, block, blockSpec), QR_OK);
+  Bytes block(blockSize.n);
+  EXPECT_EQ(RsEncodeBlock(data, block, blockSize), QR_OK);
   return block;
 }
 
@@ -136,14 +136,14 @@ Bytes Corrupt(std::mt19937& rng, Bytes block, int count) {
 
 TEST(ReedSolomon, CorrectsUpToTErrorsInEveryBlockType) {
   std::mt19937 rng(1234);
-  for (const RsBlockSpec& blockSpec : QrBlockSpecs) {
-    for (int errors = 1; errors <= blockSpec.t; ++errors) {
+  for (const RsBlockSize& blockSize : QrBlockSizes) {
+    for (int errors = 1; errors <= blockSize.t; ++errors) {
       for (int trial = 0; trial < 3; ++trial) {
-        const Bytes sent = RandomCodeword(rng, blockSpec);
+        const Bytes sent = RandomCodeword(rng, blockSize);
         const Bytes received = Corrupt(rng, sent, errors);
-        Bytes out(blockSpec.n, 0);
-        ASSERT_EQ(RsDecodeBlock(received, out, blockSpec), errors)
-            << "(" << int(blockSpec.n) << "," << int(blockSpec.k) << ") with " << errors << " errors";
+        Bytes out(blockSize.n, 0);
+        ASSERT_EQ(RsDecodeBlock(received, out, blockSize), errors)
+            << "(" << int(blockSize.n) << "," << int(blockSize.k) << ") with " << errors << " errors";
         ASSERT_EQ(out, sent);
       }
     }
@@ -152,37 +152,37 @@ TEST(ReedSolomon, CorrectsUpToTErrorsInEveryBlockType) {
 
 TEST(ReedSolomon, SyndromesOfTheDispatchedCopyAreThePlainOnes) {
   std::mt19937 rng(41);
-  for (const RsBlockSpec& blockSpec : QrBlockSpecs)
+  for (const RsBlockSize& blockSize : QrBlockSizes)
     for (int trial = 0; trial < 6; ++trial) {
       // Codewords, words with a few errors, and words of noise or of zeros.
-      Bytes block = RandomCodeword(rng, blockSpec);
+      Bytes block = RandomCodeword(rng, blockSize);
       if (trial == 1) block = Corrupt(rng, block, 1);
-      if (trial == 2) block = Corrupt(rng, block, blockSpec.t);
+      if (trial == 2) block = Corrupt(rng, block, blockSize.t);
       if (trial == 3) for (auto& b : block) b = static_cast<std::uint8_t>(rng());
       if (trial == 4) std::fill(block.begin(), block.end(), 0);
       if (trial == 5) std::fill(block.begin(), block.end(), 0xff);
-      Bytes power(blockSpec.n), dispatched(2 * blockSpec.t, 0x77), plain(2 * blockSpec.t, 0x55);
-      GfReverseCopy(block, power, blockSpec.n - 1);
-      EXPECT_EQ(RsSyndromes(power, dispatched, blockSpec), RsSyndromesPlain(power, plain, blockSpec));
-      ASSERT_EQ(dispatched, plain) << "(" << int(blockSpec.n) << "," << int(blockSpec.k) << ") trial " << trial;
+      Bytes power(blockSize.n), dispatched(2 * blockSize.t, 0x77), plain(2 * blockSize.t, 0x55);
+      GfReverseCopy(block, power, blockSize.n - 1);
+      EXPECT_EQ(RsSyndromes(power, dispatched, blockSize), RsSyndromesPlain(power, plain, blockSize));
+      ASSERT_EQ(dispatched, plain) << "(" << int(blockSize.n) << "," << int(blockSize.k) << ") trial " << trial;
     }
 }
 
 TEST(ReedSolomon, BeyondTErrorsIsNeverASuccessWithWrongData) {
   std::mt19937 rng(99);
-  for (const RsBlockSpec& blockSpec : QrBlockSpecs) {
+  for (const RsBlockSize& blockSize : QrBlockSizes) {
     for (int trial = 0; trial < 20; ++trial) {
-      const Bytes sent = RandomCodeword(rng, blockSpec);
-      const Bytes received = Corrupt(rng, sent, blockSpec.t + 1);
-      Bytes out(blockSpec.n, 0);
-      const QrResult r = RsDecodeBlock(received, out, blockSpec);
+      const Bytes sent = RandomCodeword(rng, blockSize);
+      const Bytes received = Corrupt(rng, sent, blockSize.t + 1);
+      Bytes out(blockSize.n, 0);
+      const QrResult r = RsDecodeBlock(received, out, blockSize);
       if (r >= 0) {
         // Only acceptable when the received word is within t of another codeword
         // (a genuine nearest-codeword decision), which the syndrome check confirms.
-        Bytes power(blockSpec.n), syn(2 * blockSpec.t);
-        GfReverseCopy(out, power, blockSpec.n - 1);
-        EXPECT_EQ(RsSyndromes(power, syn, blockSpec), 0);
-        EXPECT_LE(r, blockSpec.t);
+        Bytes power(blockSize.n), syn(2 * blockSize.t);
+        GfReverseCopy(out, power, blockSize.n - 1);
+        EXPECT_EQ(RsSyndromes(power, syn, blockSize), 0);
+        EXPECT_LE(r, blockSize.t);
         EXPECT_NE(out, sent);
       } else {
         EXPECT_EQ(r, QR_ERR_CODED_DATA);
@@ -193,9 +193,9 @@ TEST(ReedSolomon, BeyondTErrorsIsNeverASuccessWithWrongData) {
 
 TEST(ReedSolomon, CorruptionSeenOnlyByUncheckedSyndromesGoesUnnoticed) {
   // (26,19,2) checks S0..S3 only; adding (x-1)(x-a)(x-a^2)(x-a^3) keeps them zero.
-  const RsBlockSpec blockSpec{26, 19, 2};
+  const RsBlockSize blockSize{26, 19, 2};
   std::mt19937 rng(5);
-  const Bytes sent = RandomCodeword(rng, blockSpec);
+  const Bytes sent = RandomCodeword(rng, blockSize);
   Bytes g = {1};
   for (int r = 0; r < 4; ++r) {  // multiply by (x + a^r), coefficients by power
     Bytes next(g.size() + 1, 0);
@@ -206,9 +206,9 @@ TEST(ReedSolomon, CorruptionSeenOnlyByUncheckedSyndromesGoesUnnoticed) {
     g = next;
   }
   Bytes received = sent;
-  for (std::size_t i = 0; i < g.size(); ++i) received[blockSpec.n - 1 - i] ^= g[i];
-  Bytes out(blockSpec.n);
-  EXPECT_EQ(RsDecodeBlock(received, out, blockSpec), 0);
+  for (std::size_t i = 0; i < g.size(); ++i) received[blockSize.n - 1 - i] ^= g[i];
+  Bytes out(blockSize.n);
+  EXPECT_EQ(RsDecodeBlock(received, out, blockSize), 0);
   EXPECT_EQ(out, received);
 }
 

@@ -122,7 +122,7 @@ TEST(Interleaving, PositionsFor5Q) {
       const QrLevelLayout& lay = QrLevelLayouts[v][l];
       std::vector<int> hits(lay.totalCodewords, 0);
       for (int b = 0; b < lay.count1 + lay.count2; ++b) {
-        const RsBlockSpec s = QrBlockSpecs[b < lay.count1 ? lay.spec1 : lay.spec2];
+        const RsBlockSize s = QrBlockSizes[b < lay.count1 ? lay.block1 : lay.block2];
         for (int j = 0; j < s.k; ++j) ++hits[QrDataCodewordPosition(lay, b, j)];
         for (int j = 0; j < s.n - s.k; ++j) ++hits[QrEcCodewordPosition(lay, b, j)];
       }

@@ -24,11 +24,11 @@ TEST(Tables, IndicatorMapIsItsOwnInverse) {
 
 TEST(Tables, BlockSpecsAreSortedDistinctWithTheThreeExceptions) {
   std::set<std::pair<int, int>> seen;
-  for (std::size_t i = 0; i < QrBlockSpecs.size(); ++i) {
-    const auto& s = QrBlockSpecs[i];
+  for (std::size_t i = 0; i < QrBlockSizes.size(); ++i) {
+    const auto& s = QrBlockSizes[i];
     EXPECT_TRUE(seen.insert({s.n, s.k}).second) << i;
     if (i > 0) {
-      const auto& p = QrBlockSpecs[i - 1];
+      const auto& p = QrBlockSizes[i - 1];
       EXPECT_TRUE(p.n < s.n || (p.n == s.n && p.k < s.k)) << i;
     }
     const bool exception = (s.n == 26 && s.k == 19) || (s.n == 26 && s.k == 16) || (s.n == 44 && s.k == 34);
@@ -45,16 +45,16 @@ TEST(Tables, EveryLayoutHoldsItsInvariants) {
     for (int l = 0; l < 4; ++l) {
       const QrLevelLayout& L = QrLevelLayouts[v][l];
       SCOPED_TRACE(testing::Message() << "version " << v << " level " << l);
-      ASSERT_GE(L.spec1, 0);
-      const RsBlockSpec b1 = QrBlockSpecs[L.spec1];
-      used.insert(L.spec1);
+      ASSERT_GE(L.block1, 0);
+      const RsBlockSize b1 = QrBlockSizes[L.block1];
+      used.insert(L.block1);
       EXPECT_EQ(L.totalCodewords, totals[v]);
-      EXPECT_EQ(L.spec2 == -1, L.count2 == 0);
+      EXPECT_EQ(L.block2 == -1, L.count2 == 0);
       int total = L.count1 * b1.n;
       int ec = L.count1 * (b1.n - b1.k);
-      if (L.spec2 >= 0) {
-        const RsBlockSpec b2 = QrBlockSpecs[L.spec2];
-        used.insert(L.spec2);
+      if (L.block2 >= 0) {
+        const RsBlockSize b2 = QrBlockSizes[L.block2];
+        used.insert(L.block2);
         EXPECT_EQ(b2.k, b1.k + 1);
         EXPECT_EQ(b2.n - b2.k, b1.n - b1.k);
         total += L.count2 * b2.n;
@@ -86,17 +86,17 @@ TEST(Tables, CapacitiesAndTellingRows) {
     const QrLevelLayout& L = QrLevelLayouts[r.v][r.l];
     SCOPED_TRACE(testing::Message() << r.v << "-" << "LMQH"[r.l]);
     EXPECT_EQ(L.ecCodewords, r.ec);
-    EXPECT_EQ(QrBlockSpecs[L.spec1].n, r.n1);
-    EXPECT_EQ(QrBlockSpecs[L.spec1].k, r.k1);
+    EXPECT_EQ(QrBlockSizes[L.block1].n, r.n1);
+    EXPECT_EQ(QrBlockSizes[L.block1].k, r.k1);
     EXPECT_EQ(L.count1, r.c1);
     EXPECT_EQ(L.count2, r.c2);
     if (r.c2 > 0) {
-      EXPECT_EQ(QrBlockSpecs[L.spec2].n, r.n2);
-      EXPECT_EQ(QrBlockSpecs[L.spec2].k, r.k2);
+      EXPECT_EQ(QrBlockSizes[L.block2].n, r.n2);
+      EXPECT_EQ(QrBlockSizes[L.block2].k, r.k2);
     }
   }
-  EXPECT_EQ(QrBlockSpecs[QrLevelLayouts[1][0].spec1].t, 2);  // not 3
-  EXPECT_EQ(QrBlockSpecs[QrLevelLayouts[2][0].spec1].t, 4);  // (44,34): not 5
+  EXPECT_EQ(QrBlockSizes[QrLevelLayouts[1][0].block1].t, 2);  // not 3
+  EXPECT_EQ(QrBlockSizes[QrLevelLayouts[2][0].block1].t, 4);  // (44,34): not 5
 }
 
 TEST(Tables, AlignmentCoordinates) {

@@ -30,16 +30,16 @@ Bytes IndexRows(int width, int height) {
   return rows;
 }
 
-BmpSpec Spec24(int width, int height) {
-  BmpSpec s;
+BmpFixture Fixture24(int width, int height) {
+  BmpFixture s;
   s.width = width;
   s.height = height;
   s.pixels = Make24BitRows(width, height);
   return s;
 }
 
-BmpSpec Spec8(int width, int height, std::size_t tableEntries) {
-  BmpSpec s;
+BmpFixture Fixture8(int width, int height, std::size_t tableEntries) {
+  BmpFixture s;
   s.width = width;
   s.height = height;
   s.bitCount = 8;
@@ -88,7 +88,7 @@ TEST(ReadBmpFile, TwentyFourBitRowsLoseTheirPadding) {
   ScratchDir dir;
   for (int width : {30, 32, 1, 2, 3}) {  // 30: rows of 92 in the file, 90 in memory; 32: no padding
     SCOPED_TRACE(width);
-    const auto path = dir.Write("p.bmp", MakeBmp(Spec24(width, 3)));
+    const auto path = dir.Write("p.bmp", MakeBmp(Fixture24(width, 3)));
     DibImage image;
     int bitCount = 0;
     ASSERT_EQ(ReadBmpFile(path, image, bitCount), BmpReadStatus::BmpOk);
@@ -100,7 +100,7 @@ TEST(ReadBmpFile, TwentyFourBitRowsLoseTheirPadding) {
 
 TEST(ReadBmpFile, EightBitIndicesGoThroughTheColourTable) {
   ScratchDir dir;
-  const BmpSpec shape = Spec8(7, 4, 256);
+  const BmpFixture shape = Fixture8(7, 4, 256);
   const auto path = dir.Write("p.bmp", MakeBmp(shape));
   DibImage image;
   int bitCount = 0;
@@ -116,43 +116,43 @@ TEST(ReadBmpFile, EightBitIndicesGoThroughTheColourTable) {
 TEST(ReadBmpFile, HonoursHeaderLengthTableLengthAndPixelOffset) {
   struct Case {
     const char* what;
-    BmpSpec shape;
+    BmpFixture shape;
     std::uint32_t offsetField = 0;  // written over the file's pixel offset when not 0
   };
   std::vector<Case> cases;
   {
-    BmpSpec s = Spec24(5, 3);
+    BmpFixture s = Fixture24(5, 3);
     s.infoSize = 124;  // V5
     cases.push_back({"24-bit with V5 header", s});
   }
   {
-    BmpSpec s = Spec24(5, 3);
+    BmpFixture s = Fixture24(5, 3);
     s.infoSize = 108;  // V4
     s.pixelOffset = 14 + 108 + 10;  // a gap before the pixels
     cases.push_back({"24-bit with V4 header and a gap", s});
   }
   {
-    BmpSpec s = Spec8(6, 2, 256);
+    BmpFixture s = Fixture8(6, 2, 256);
     s.infoSize = 124;
     cases.push_back({"8-bit with V5 header", s});
   }
   {
-    BmpSpec s = Spec8(6, 2, 200);  // indices reach 199 only
+    BmpFixture s = Fixture8(6, 2, 200);  // indices reach 199 only
     cases.push_back({"8-bit with 200 colours", s});
   }
   {
-    BmpSpec s = Spec8(6, 2, 16);  // indices past the table come out black
+    BmpFixture s = Fixture8(6, 2, 16);  // indices past the table come out black
     s.infoSize = 124;
     cases.push_back({"8-bit V5 with 16 colours", s});
   }
   {
-    BmpSpec s = Spec8(6, 2, 16);
+    BmpFixture s = Fixture8(6, 2, 16);
     s.pixelOffset = 14 + 40 + 1024;  // room left for a full table
     cases.push_back({"8-bit short table, pixels after a full table's room", s});
   }
   {
     // An offset inside the headers: the pixels are taken to follow them.
-    cases.push_back({"24-bit pixel offset inside the headers", Spec24(5, 3), 7});
+    cases.push_back({"24-bit pixel offset inside the headers", Fixture24(5, 3), 7});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,8 +170,8 @@ TEST(ReadBmpFile, HonoursHeaderLengthTableLengthAndPixelOffset) {
   }
 }
 
-BmpSpec WithDepth(std::uint16_t bits, int width, int height) {  // zero pixels, no colour table
-  BmpSpec s;
+BmpFixture WithDepth(std::uint16_t bits, int width, int height) {  // zero pixels, no colour table
+  BmpFixture s;
   s.width = width;
   s.height = height;
   s.bitCount = bits;
@@ -203,14 +203,14 @@ Bytes PackedRows(int width, int height, int bits, Value value) {
 TEST(ReadBmpFile, TopDownFilesReadUpright) {
   for (const std::uint16_t bits : {1, 8, 24, 32}) {
     SCOPED_TRACE(bits);
-    BmpSpec up;
+    BmpFixture up;
     up.width = 7;
     up.height = 5;
     up.bitCount = bits;
     if (bits <= 8) up.colourTable = GreyRampTable(std::size_t{1} << bits);
     const std::size_t stride = (static_cast<std::size_t>(up.width) * bits + 31) / 32 * 4;
     for (std::size_t k = 0; k < stride * up.height; ++k) up.pixels.push_back(static_cast<std::uint8_t>(k * 37 + 11));
-    BmpSpec down = up;
+    BmpFixture down = up;
     down.height = -up.height;
     down.pixels.clear();
     for (int row = up.height - 1; row >= 0; --row)
@@ -232,7 +232,7 @@ TEST(ReadBmpFile, OneAndFourBitIndicesGoThroughTheColourTable) {
   for (const int bits : {1, 4}) {
     SCOPED_TRACE(bits);
     const int entries = 1 << bits;
-    BmpSpec s;
+    BmpFixture s;
     s.width = 13;  // not a whole number of bytes a row
     s.height = 3;
     s.bitCount = static_cast<std::uint16_t>(bits);
@@ -285,7 +285,7 @@ TEST(ReadBmpFile, SixteenAndThirtyTwoBitPixelsThroughTheirMasks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BmpSpec s;
+    BmpFixture s;
     s.width = 3;
     s.height = 2;
     s.bitCount = c.bits;
@@ -321,31 +321,31 @@ TEST(ReadBmpFile, RefusesWhatItCannotRead) {
     Bytes file;
     BmpReadStatus expected;
   };
-  const Bytes good24 = MakeBmp(Spec24(5, 3));
-  const Bytes good8 = MakeBmp(Spec8(5, 3, 256));
-  BmpSpec topDown = Spec24(5, 3);
+  const Bytes good24 = MakeBmp(Fixture24(5, 3));
+  const Bytes good8 = MakeBmp(Fixture8(5, 3, 256));
+  BmpFixture topDown = Fixture24(5, 3);
   topDown.height = -3;
-  BmpSpec empty = Spec24(0, 0);
-  BmpSpec tooWide = Spec24(1, 1);
+  BmpFixture empty = Fixture24(0, 0);
+  BmpFixture tooWide = Fixture24(1, 1);
   tooWide.width = 65536;
-  BmpSpec tooMany = Spec24(1, 1);
+  BmpFixture tooMany = Fixture24(1, 1);
   tooMany.width = 20000;
   tooMany.height = 5001;  // 100.02 million pixels
-  BmpSpec bothNegative = Spec24(1, 1);
+  BmpFixture bothNegative = Fixture24(1, 1);
   bothNegative.width = -4;
   bothNegative.height = -4;
-  BmpSpec rle8 = Spec8(4, 2, 256);
+  BmpFixture rle8 = Fixture8(4, 2, 256);
   rle8.compression = 1;
-  BmpSpec rle4 = WithDepth(4, 16, 4);
+  BmpFixture rle4 = WithDepth(4, 16, 4);
   rle4.compression = 2;
-  BmpSpec brokenMask = WithDepth(32, 4, 2);
+  BmpFixture brokenMask = WithDepth(32, 4, 2);
   brokenMask.compression = 3;
   brokenMask.colourTable = {0x00, 0xF0, 0xF0, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00};
-  BmpSpec bitFields = Spec24(4, 2);
+  BmpFixture bitFields = Fixture24(4, 2);
   bitFields.compression = 3;
-  BmpSpec os2 = Spec24(8, 2);  // long enough for a 40-byte header
+  BmpFixture os2 = Fixture24(8, 2);  // long enough for a 40-byte header
   os2.infoSize = 12;
-  BmpSpec hugeInfo = Spec8(4, 2, 256);
+  BmpFixture hugeInfo = Fixture8(4, 2, 256);
   Bytes hugeInfoFile = MakeBmp(hugeInfo);
   Put32(hugeInfoFile, 14, 0xFFFFFF00u);  // colour table far past the end
 

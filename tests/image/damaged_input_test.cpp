@@ -14,12 +14,12 @@ namespace {
 
 std::vector<Bytes> GoodFiles() {
   std::vector<Bytes> files;
-  BmpSpec bmp24;
+  BmpFixture bmp24;
   bmp24.width = 7;
   bmp24.height = 5;
   bmp24.pixels = Make24BitRows(7, 5);
   files.push_back(MakeBmp(bmp24));
-  BmpSpec bmp8;
+  BmpFixture bmp8;
   bmp8.width = 6;
   bmp8.height = 3;
   bmp8.bitCount = 8;
@@ -30,7 +30,7 @@ std::vector<Bytes> GoodFiles() {
   Bytes samples(24 * 16 * 3);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 31);
   files.push_back(EncodeJpeg(24, 16, 3, samples, 80));
-  PngSpec png;
+  PngFixture png;
   png.width = 9;
   png.height = 9;
   png.colourType = PNG_COLOR_TYPE_RGB_ALPHA;

@@ -98,7 +98,7 @@ TEST(ReadJpegFile, FatalErrorsAreReportedOnceAndGiveNothing) {
   };
   const Case cases[] = {
       {"text", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "Not a JPEG file"},
-      {"a BMP", MakeBmp(BmpSpec{}), "Not a JPEG file"},
+      {"a BMP", MakeBmp(BmpFixture{}), "Not a JPEG file"},
       {"empty", Bytes{}, ""},
       {"only the start marker", Bytes(good.begin(), good.begin() + 2), ""},
   };

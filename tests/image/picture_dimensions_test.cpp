@@ -95,21 +95,21 @@ Bytes JpegWithSegments(int width, int height) {
 }
 
 Bytes Png(int width, int height) {
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colourType = 0;
-  spec.rows.assign(static_cast<std::size_t>(width * height), 200);
-  return EncodePng(spec);
+  PngFixture fixture;
+  fixture.width = width;
+  fixture.height = height;
+  fixture.colourType = 0;
+  fixture.rows.assign(static_cast<std::size_t>(width * height), 200);
+  return EncodePng(fixture);
 }
 
 // A negative height: rows from the top down.
 Bytes Bmp(int width, int height) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  if (width > 0) spec.pixels = Make24BitRows(width, height < 0 ? -height : height);
-  return MakeBmp(spec);
+  BmpFixture fixture;
+  fixture.width = width;
+  fixture.height = height;
+  if (width > 0) fixture.pixels = Make24BitRows(width, height < 0 ? -height : height);
+  return MakeBmp(fixture);
 }
 
 std::optional<PictureDimensions> PeekFile(const ScratchDir& dir, const Bytes& bytes) {

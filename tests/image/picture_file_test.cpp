@@ -21,7 +21,7 @@ Bytes SmallJpeg() {
 }
 
 Bytes SmallPng() {
-  PngSpec shape;
+  PngFixture shape;
   shape.width = 3;
   shape.height = 2;
   shape.colourType = PNG_COLOR_TYPE_GRAY;
@@ -30,7 +30,7 @@ Bytes SmallPng() {
 }
 
 Bytes SmallBmp() {
-  BmpSpec shape;
+  BmpFixture shape;
   shape.width = 3;
   shape.height = 2;
   shape.pixels = Make24BitRows(3, 2);
@@ -86,7 +86,7 @@ TEST(ReadPictureFile, ChoosesTheReaderByContentForPngAndJpegAndByNameOtherwise) 
 
 TEST(ReadPictureFile, ReportsTheFilesOwnDepthAndKeepsThePictureOnFailure) {
   ScratchDir dir;
-  BmpSpec eightBit;
+  BmpFixture eightBit;
   eightBit.width = 2;
   eightBit.height = 2;
   eightBit.bitCount = 8;

@@ -56,7 +56,7 @@ int OverWhite(int colour, int alpha) { return (colour * alpha + 255 * (255 - alp
 constexpr int kTransparentGreyTruth = 17;
 
 struct Fixture {
-  PngSpec shape;
+  PngFixture shape;
   DibImage expected;  // bottom-up blue-green-red, composited onto white
 };
 

@@ -163,8 +163,8 @@ TEST(MicroEncoder, TextInTheShortestSegmentationAndItsRefusals) {
 }
 
 TEST(MicroReedSolomon, GeneratorsOfMicroQrsDegreesHaveTheirRoots) {
-  for (const MicroSymbolSpec& spec : kMicroSymbols) {
-    const RsBlockSpec block = MicroBlockSpec(spec);
+  for (const MicroSymbolEntry& entry : kMicroSymbols) {
+    const RsBlockSize block = MicroBlockOf(entry);
     std::vector<std::uint8_t> data(block.k), out(block.n);
     for (int i = 0; i < block.k; ++i) data[i] = static_cast<std::uint8_t>(37 * i + 11);
     ASSERT_EQ(RsEncodeBlockAnyDegree(data, out, block), QR_OK);
@@ -172,46 +172,46 @@ TEST(MicroReedSolomon, GeneratorsOfMicroQrsDegreesHaveTheirRoots) {
     for (int root = 0; root < block.n - block.k; ++root) {
       std::uint8_t v = 0;
       for (int j = 0; j < block.n; ++j) v ^= GfMul(out[j], GfExp(root * (block.n - 1 - j)));
-      EXPECT_EQ(v, 0) << Designator(spec.version, spec.level) << " root " << root;
+      EXPECT_EQ(v, 0) << Designator(entry.version, entry.level) << " root " << root;
     }
   }
 }
 
 // A symbol's codeword sequence position i flipped in the matrix: every
 // module of codeword i inverted.
-void DamageCodeword(Matrix& m, const MicroSymbolSpec& spec, int i) {
+void DamageCodeword(Matrix& m, const MicroSymbolEntry& entry, int i) {
   int codeword = 0;
   int bit = 0;
   MicroForEachDataModule(m.size, [&](int row, int col) {
     if (codeword == i) m.modules[static_cast<std::size_t>(row) * m.size + col] ^= 1;
-    if (++bit == MicroCodewordBits(spec, codeword)) bit = 0, ++codeword;
+    if (++bit == MicroCodewordBits(entry, codeword)) bit = 0, ++codeword;
   });
 }
 
 TEST(MicroDecoder, CorrectsUpToEachBlocksCapacityAndM1DetectsEveryDamagedCodeword) {
   std::mt19937 random(31);
   for (int number = 0; number < static_cast<int>(kMicroSymbols.size()); ++number) {
-    const MicroSymbolSpec& spec = kMicroSymbols[number];
-    SCOPED_TRACE(Designator(spec.version, spec.level));
+    const MicroSymbolEntry& entry = kMicroSymbols[number];
+    SCOPED_TRACE(Designator(entry.version, entry.level));
     const std::string digits = "314159";
-    const auto clean = EncodeOurs({{kQrModeNumeric, digits.substr(0, spec.version == 1 ? 5 : 6)}}, spec.version,
-                                  spec.level);
+    const auto clean = EncodeOurs({{kQrModeNumeric, digits.substr(0, entry.version == 1 ? 5 : 6)}}, entry.version,
+                                  entry.level);
     ASSERT_TRUE(clean);
     for (int trial = 0; trial < 20; ++trial) {
       Matrix m = *clean;
-      std::vector<int> positions(static_cast<std::size_t>(spec.totalCodewords));
-      for (int i = 0; i < spec.totalCodewords; ++i) positions[i] = i;
+      std::vector<int> positions(static_cast<std::size_t>(entry.totalCodewords));
+      for (int i = 0; i < entry.totalCodewords; ++i) positions[i] = i;
       std::shuffle(positions.begin(), positions.end(), random);
-      const int damaged = spec.correctable == 0 ? 1 : spec.correctable;
-      for (int i = 0; i < damaged; ++i) DamageCodeword(m, spec, positions[i]);
+      const int damaged = entry.correctable == 0 ? 1 : entry.correctable;
+      for (int i = 0; i < damaged; ++i) DamageCodeword(m, entry, positions[i]);
       const Read read = DecodeOurs(m);
-      if (spec.correctable == 0) {
+      if (entry.correctable == 0) {
         EXPECT_EQ(read.result, QR_ERR_CODED_DATA);
         continue;
       }
       ASSERT_EQ(read.result, QR_OK);
       EXPECT_EQ(read.info.correctedCount, damaged);
-      EXPECT_EQ(read.bytes, digits.substr(0, spec.version == 1 ? 5 : 6));
+      EXPECT_EQ(read.bytes, digits.substr(0, entry.version == 1 ? 5 : 6));
     }
   }
 }

@@ -165,12 +165,12 @@ TEST(MicroLibrary, TheCapacityOfEachVersionIsExact) {
   const std::pair<Mode, std::string> modes[] = {
       {Mode::Numeric, "7"}, {Mode::Alphanumeric, "Q"}, {Mode::Byte, "q"}, {Mode::Kanji, "漢"}};
   for (int number = 0; number < static_cast<int>(kMicroSymbols.size()); ++number) {
-    const MicroSymbolSpec& spec = kMicroSymbols[static_cast<std::size_t>(number)];
-    const Level level = spec.level == MicroLevel::DetectionOnly ? Level::L : static_cast<Level>(static_cast<int>(spec.level) - 1);
+    const MicroSymbolEntry& entry = kMicroSymbols[static_cast<std::size_t>(number)];
+    const Level level = entry.level == MicroLevel::DetectionOnly ? Level::L : static_cast<Level>(static_cast<int>(entry.level) - 1);
     for (const auto& [mode, character] : modes) {
       const std::size_t most = MicroModeCapacity(static_cast<int>(mode), number);
-      SCOPED_TRACE(microtest::Designator(spec.version, spec.level) + " " + character + " " + std::to_string(most));
-      qr2d::EncodeOptions o = Micro("M" + std::to_string(spec.version), level);
+      SCOPED_TRACE(microtest::Designator(entry.version, entry.level) + " " + character + " " + std::to_string(most));
+      qr2d::EncodeOptions o = Micro("M" + std::to_string(entry.version), level);
       o.mode = mode;
       std::string text;
       for (std::size_t i = 0; i < most; ++i) text += character;

@@ -62,10 +62,10 @@ TEST(MicroZxingReadback, EveryVersionAndLevelMixedModes) {
 // Every mask of every symbol number, one mode a symbol: each is read.
 TEST(MicroZxingReadback, EveryMask) {
   if (!HaveProgram("ZXingReader")) GTEST_SKIP() << "ZXingReader is missing (./dev installs zxing-cpp-tools)";
-  for (const MicroSymbolSpec& spec : kMicroSymbols) {
+  for (const MicroSymbolEntry& entry : kMicroSymbols) {
     for (int mask = 0; mask < kMicroMaskCount; ++mask) {
-      SCOPED_TRACE(Designator(spec.version, spec.level) + " mask " + std::to_string(mask));
-      const auto m = EncodeOurs({{kQrModeNumeric, "4711"}}, spec.version, spec.level, mask);
+      SCOPED_TRACE(Designator(entry.version, entry.level) + " mask " + std::to_string(mask));
+      const auto m = EncodeOurs({{kQrModeNumeric, "4711"}}, entry.version, entry.level, mask);
       ASSERT_TRUE(m);
       EXPECT_EQ(ZxingBytes(*m).value_or("<nothing>"), "4711");
     }

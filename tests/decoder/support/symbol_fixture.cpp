@@ -29,13 +29,13 @@ namespace {
 Bytes Interleave(int version, int levelIndex, std::span<const std::uint8_t> data) {
   const QrLevelLayout& l = QrLevelLayouts[version][levelIndex];
   const int blocks = l.count1 + l.count2;
-  const RsBlockSpec s1 = QrBlockSpecs[l.spec1];
+  const RsBlockSize s1 = QrBlockSizes[l.block1];
   const int ec = s1.n - s1.k;
   const int d = l.totalCodewords - l.ecCodewords;
   Bytes seq(l.totalCodewords, 0);
   int offset = 0;
   for (int b = 0; b < blocks; ++b) {
-    const RsBlockSpec s = b < l.count1 ? s1 : QrBlockSpecs[l.spec2];
+    const RsBlockSize s = b < l.count1 ? s1 : QrBlockSizes[l.block2];
     Bytes block(s.n, 0);
     RsEncodeBlock(data.subspan(offset, s.k), block, s);
     for (int j = 0; j < s.k; ++j) seq[j < s1.k ? j * blocks + b : s1.k * blocks + (b - l.count1)] = block[j];

@@ -26,10 +26,10 @@ std::vector<std::uint8_t> MakeMatrix(FuzzInput bits, int size) {
 
 // The most codewords the blocks of a layout can correct.
 int CorrectableCodewords(const QrLevelLayout& layout) {
-  const RsBlockSpec s1 = QrBlockSpecs[layout.spec1];
+  const RsBlockSize s1 = QrBlockSizes[layout.block1];
   int sum = layout.count1 * (s1.n - s1.k) / 2;
-  if (layout.spec2 != -1) {
-    const RsBlockSpec s2 = QrBlockSpecs[layout.spec2];
+  if (layout.block2 != -1) {
+    const RsBlockSize s2 = QrBlockSizes[layout.block2];
     sum += layout.count2 * (s2.n - s2.k) / 2;
   }
   return sum;

@@ -87,20 +87,20 @@ bool FuzzMicroDecodeMatrix(FuzzInput input) {
   const int number = MicroSymbolNumber(info.version, info.level);
   FuzzCheck(info.version == version && number >= 0);
   FuzzCheck(info.mask >= 0 && info.mask < kMicroMaskCount);
-  const MicroSymbolSpec& spec = kMicroSymbols[static_cast<std::size_t>(number)];
-  FuzzCheck(info.correctedCount >= 0 && info.correctedCount <= spec.correctable);
+  const MicroSymbolEntry& symbolEntry = kMicroSymbols[static_cast<std::size_t>(number)];
+  FuzzCheck(info.correctedCount >= 0 && info.correctedCount <= symbolEntry.correctable);
   FuzzCheck(entryInfo.version == info.version && entryInfo.level == info.level && entryInfo.mask == info.mask &&
             entryInfo.correctedCount == info.correctedCount);
   // A 4-bit last codeword leaves the low half of its byte zero.
-  if (MicroHasHalfCodeword(spec)) FuzzCheck((data[static_cast<std::size_t>(spec.dataCodewords - 1)] & 0x0F) == 0);
+  if (MicroHasHalfCodeword(symbolEntry)) FuzzCheck((data[static_cast<std::size_t>(symbolEntry.dataCodewords - 1)] & 0x0F) == 0);
 
   if (raw) {
-    FuzzCheck(entry == QR_OK && outLength == spec.dataCodewords);
-    FuzzCheck(std::equal(data.begin(), data.begin() + spec.dataCodewords, out.begin()));
+    FuzzCheck(entry == QR_OK && outLength == symbolEntry.dataCodewords);
+    FuzzCheck(std::equal(data.begin(), data.begin() + symbolEntry.dataCodewords, out.begin()));
     return true;
   }
-  std::vector<std::uint8_t> stream(static_cast<std::size_t>(MicroMaxStreamLength(spec)));
-  const QrResult parsed = MicroParseData(spec, data, stream);
+  std::vector<std::uint8_t> stream(static_cast<std::size_t>(MicroMaxStreamLength(symbolEntry)));
+  const QrResult parsed = MicroParseData(symbolEntry, data, stream);
   FuzzCheck(FuzzIsResultCode(parsed) || parsed >= 0);
   FuzzCheck(parsed != QR_ERR_MEMORY);  // the documented capacity always suffices
   FuzzCheck(outLength == parsed);

@@ -23,7 +23,7 @@ void Put32BigEndian(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
-Bytes MakeBmp(const BmpSpec& s) {
+Bytes MakeBmp(const BmpFixture& s) {
   const std::size_t headers = 14 + s.infoSize;
   const std::size_t offset = s.pixelOffset != 0 ? s.pixelOffset : headers + s.colourTable.size();
   Bytes b(std::max(offset, headers + s.colourTable.size()) + s.pixels.size(), 0);
@@ -101,7 +101,7 @@ void AppendPng(png_structp png, png_bytep data, png_size_t n) {
 void FlushPng(png_structp) {}
 }  // namespace
 
-Bytes EncodePng(const PngSpec& s) {
+Bytes EncodePng(const PngFixture& s) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);

@@ -16,7 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A BMP file laid out as described; pixelOffset 0 means right after the
 // headers and the colour table.
-struct BmpSpec {
+struct BmpFixture {
   std::int32_t width = 1;
   std::int32_t height = 1;
   std::uint16_t bitCount = 24;
@@ -27,7 +27,7 @@ struct BmpSpec {
   std::uint32_t pixelOffset = 0;
   Bytes pixels;                 // the pixel array exactly as it goes into the file
 };
-Bytes MakeBmp(const BmpSpec& shape);
+Bytes MakeBmp(const BmpFixture& shape);
 
 // Padded bottom-up file rows of a 24-bit picture whose pixel (x, y) is
 // PixelAt(x, y) (x from the left, y from the bottom, blue-green-red).
@@ -42,7 +42,7 @@ DibImage MakePatternImage(int width, int height);
 Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, int quality = 100);
 
 // PNG from top-down rows already packed for the colour type and bit depth.
-struct PngSpec {
+struct PngFixture {
   int width = 1;
   int height = 1;
   int colourType = 2;  // PNG_COLOR_TYPE_*
@@ -52,7 +52,7 @@ struct PngSpec {
   Bytes palette;         // RGB triples for colour type 3
   Bytes transparency;    // tRNS chunk contents, if any
 };
-Bytes EncodePng(const PngSpec& shape);
+Bytes EncodePng(const PngFixture& shape);
 
 // Replaces the CRC of the chunk whose data begins at `dataAt` (length n).
 void FixPngChunkCrc(Bytes& png, std::size_t dataAt, std::size_t n);
