@@ -19,7 +19,9 @@
 #include "engine/locator/grey_picture.h"
 #include "engine/locator/local_threshold.h"
 #include "engine/locator/symbol_grid.h"
+#include "engine/micro_tables.h"
 #include "engine/read_trace.h"
+#include "engine/rmqr_tables.h"
 #include "engine/transpose.h"
 
 namespace qr2d::engine {
@@ -67,6 +69,22 @@ QrResult DecodeEitherWay(QrDecodeWorkspace& ws, std::span<const std::uint8_t> ma
   return mirrored == QR_OK || plainTried ? mirrored : rc;
 }
 
+// The data codewords of a read symbol: what raw output holds.
+std::size_t DataCodewordsOf(QrFamily family, const QrSymbolInfo& info) {
+  const int level = QrEcIndicatorMap[info.ecLevel & 3];  // 0 L, 1 M, 2 Q, 3 H
+  switch (family) {
+    case QrFamily::kQr: return static_cast<std::size_t>(QrDataCodewords(info.version, level));
+    case QrFamily::kMicro: {
+      const MicroLevel micro = info.version == 1 ? MicroLevel::DetectionOnly : static_cast<MicroLevel>(level + 1);
+      const int number = MicroSymbolNumber(info.version, micro);
+      return number < 0 ? 0 : static_cast<std::size_t>(kMicroSymbols[number].dataCodewords);
+    }
+    case QrFamily::kRmqr:
+      return static_cast<std::size_t>(RmqrDataCodewords(info.version - 1, level == 3 ? kRmqrLevelH : kRmqrLevelM));
+  }
+  return 0;
+}
+
 // What the ladder does with each read: keep the first and stop, or keep
 // every symbol once and go on.
 struct Reads {
@@ -98,20 +116,21 @@ struct Reads {
   }
 
   // Takes a read; true when the ladder should stop.
-  bool Add(const QrSymbolInfo& readInfo, std::int32_t readLength, const QrSymbolCorners& corners, bool mirrored) {
+  bool Add(const QrSymbolInfo& readInfo, std::int32_t readLength, const QrSymbolCorners& corners, bool mirrored,
+           QrFamily family = QrFamily::kQr) {
     if (!found) info = readInfo, length = readLength;
     found = true;
     if (all == nullptr) return true;
     if (kept == all->size()) all->emplace_back();
     QrSymbolRead& s = (*all)[kept++];
+    s.family = family;
     s.info = readInfo;
     s.length = readLength;
     s.corners = corners;
     for (QrPointF& p : s.corners) p = {p.x * scale, p.y * scale};
     s.mirrored = mirrored;
-    const std::size_t bytes = output.kind == kQrOutputText
-                                  ? static_cast<std::size_t>(readLength) + 1
-                                  : static_cast<std::size_t>(QrDataCodewords(readInfo.version, QrEcIndicatorMap[readInfo.ecLevel]));
+    const std::size_t bytes = output.kind == kQrOutputText ? static_cast<std::size_t>(readLength) + 1
+                                                           : DataCodewordsOf(family, readInfo);
     s.output.assign(output.out, output.out + bytes);
     return Full();
   }

@@ -25,8 +25,15 @@ QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint
                       std::int32_t height, std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength,
                       QrTrace* trace = nullptr);
 
+// The kinds of symbol of the QR family that the ladder reads.
+enum class QrFamily : std::uint8_t { kQr, kMicro, kRmqr };
+
 // One symbol read from a picture.
 struct QrSymbolRead {
+  QrFamily family = QrFamily::kQr;
+  // version: QR 1..40, Micro QR 1..4, rMQR its size's number 1..32 (in the
+  // order of RmqrSizes); ecLevel: the level as QR's format information gives
+  // it (L 1, M 0, Q 3, H 2), M1's error detection as L.
   QrSymbolInfo info{};
   // What QrDecodeImage writes: for text output the segment stream and its
   // zero byte, length the bytes before it; for raw output the data codewords.

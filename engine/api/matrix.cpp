@@ -1,7 +1,6 @@
 // Matrix: its modules and its pictures.
 #include <new>
 
-#include "engine/rmqr_size_name.h"
 #include "image/symbol_picture.h"
 #include "qr2d/qr2d.h"
 
@@ -49,11 +48,7 @@ int Matrix::MarginOf(int margin) const {
   return symbology_ == Symbology::QRCode ? kQrQuietZone : kSmallQuietZone;
 }
 
-std::string Matrix::versionName() const {
-  if (symbology_ == Symbology::RMQRCode) return RmqrSizeName(version_ - 1);
-  if (symbology_ == Symbology::MicroQRCode) return "M" + std::to_string(version_);
-  return version_ > 0 ? std::to_string(version_) : std::string();
-}
+std::string Matrix::versionName() const { return qr2d::versionName(symbology_, version_); }
 
 bool Matrix::dark(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;

@@ -47,7 +47,13 @@ std::optional<Symbol> MakeSymbol(const QrSymbolRead& read) {
   const std::string bytes = SegmentBytes(*segments);
   s.bytes.assign(bytes.begin(), bytes.end());
   s.text = SegmentText(*segments);
+  switch (read.family) {
+    case QrFamily::kQr: s.symbology = Symbology::QRCode; break;
+    case QrFamily::kMicro: s.symbology = Symbology::MicroQRCode; break;
+    case QrFamily::kRmqr: s.symbology = Symbology::RMQRCode; break;
+  }
   s.version = read.info.version;
+  s.versionName = versionName(s.symbology, s.version);
   s.level = static_cast<Level>(QrEcIndicatorMap[read.info.ecLevel & 3]);
   s.mask = read.info.mask;
   s.correctedCodewords = read.info.correctedCount;

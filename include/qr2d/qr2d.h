@@ -183,6 +183,20 @@ struct StructuredAppend {
 // Whether the data carries FNC1 (GS1 or an industry's application).
 enum class Fnc1 { None, First, Second };
 
+// The kinds of symbol of the QR family, read and written.
+enum class Symbology {
+  QRCode,       // ISO/IEC 18004, versions 1..40
+  MicroQRCode,  // Micro QR (ISO/IEC 18004), M1 .. M4, levels L, M and Q as each version has them
+  RMQRCode,     // rectangular Micro QR (ISO/IEC 23941), R7x43 .. R17x139, levels M and H
+};
+
+// "QRCode", "MicroQRCode", "rMQRCode".
+QR2D_API const char* symbologyName(Symbology symbology);
+
+// A version as its symbology names it: "7", "M3", "R13x77" (rMQR's number
+// 1..32 in size order); empty for a number the symbology lacks.
+QR2D_API std::string versionName(Symbology symbology, int version);
+
 struct Point {
   double x = 0;
   double y = 0;
@@ -192,8 +206,10 @@ struct Symbol {
   std::vector<std::uint8_t> bytes;  // the data, every segment's characters as stored
   std::string text;                 // the data as UTF-8 (byte segments: UTF-8, else GB 18030, else Latin-1)
   std::vector<Segment> segments;
-  int version = 0;                  // 1..40
-  Level level = Level::L;
+  Symbology symbology = Symbology::QRCode;
+  int version = 0;                  // QR Code 1..40, Micro QR 1..4, rMQR 1..32 in size order
+  std::string versionName;          // "7", "M3", "R13x77"
+  Level level = Level::L;           // M1, which only detects errors, says L
   int mask = 0;                     // 0..7
   int correctedCodewords = 0;       // codewords that error correction changed
   // Top-left, top-right, bottom-right, bottom-left of the symbol, in picture
@@ -241,12 +257,6 @@ class QR2D_API Decoder {
 
 // ---- encoding -------------------------------------------------------------
 
-// The kind of symbol to write.
-enum class Symbology {
-  QRCode,       // ISO/IEC 18004, versions 1..40
-  MicroQRCode,  // Micro QR (ISO/IEC 18004), M1 .. M4, levels L, M and Q as each version has them
-  RMQRCode,     // rectangular Micro QR (ISO/IEC 23941), R7x43 .. R17x139, levels M and H
-};
 
 // Which rMQR size the automatic choice takes among those that hold the data.
 enum class RmqrShape {
