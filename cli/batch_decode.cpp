@@ -117,11 +117,7 @@ Outcome DecodeOne(const BatchDecodeOptions& options, const WalkEntry& entry, Pix
     return Unreadable(options, entry.path, PictureReadText(read.picture), kExitNoPicture, std::move(messages));
   const QrResult rc =
       QrReadSymbols(workspace, image.Pixels().data(), image.Width(), image.Height(), kQrOutputText, symbols);
-  std::vector<DecodedSymbol> decoded;
-  if (rc != QR_OK) decoded.push_back({rc, {}, {}, std::nullopt});
-  for (const QrSymbolRead& s : symbols)
-    decoded.push_back({QR_OK, s.info, std::vector<std::uint8_t>(s.output.begin(), s.output.begin() + s.length), s.corners});
-  return {std::move(messages), ReportSymbols(options.form, entry.path, decoded)};
+  return {std::move(messages), ReportSymbols(options.form, entry.path, DecodedSymbols(rc, symbols))};
 }
 
 // "qr2d: 1234 pictures, 1200 read, 85.3/s" on one terminal line, at most

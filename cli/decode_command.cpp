@@ -116,11 +116,7 @@ std::vector<DecodedSymbol> DecodePicture(QrDecodeWorkspace& ws, const DibImage& 
   std::vector<QrSymbolRead> symbols;
   const QrResult rc =
       QrReadSymbols(ws, image.Pixels().data(), image.Width(), image.Height(), kQrOutputText, symbols, trace);
-  std::vector<DecodedSymbol> decoded;
-  if (rc != QR_OK) return {DecodedSymbol{rc, QrSymbolInfo{}, {}, std::nullopt}};
-  for (const QrSymbolRead& s : symbols)
-    decoded.push_back({QR_OK, s.info, std::vector<std::uint8_t>(s.output.begin(), s.output.begin() + s.length), s.corners});
-  return decoded;
+  return DecodedSymbols(rc, symbols);
 }
 
 // A file that cannot be read: the words for it, and its exit status.

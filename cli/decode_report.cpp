@@ -51,6 +51,15 @@ FileReport NotDecoded(const DecodeForm& form, const std::string& file, QrResult 
 
 }  // namespace
 
+std::vector<DecodedSymbol> DecodedSymbols(QrResult rc, const std::vector<QrSymbolRead>& symbols) {
+  if (rc != QR_OK) return {DecodedSymbol{rc, QrFamily::kQr, QrSymbolInfo{}, {}, std::nullopt}};
+  std::vector<DecodedSymbol> decoded;
+  for (const QrSymbolRead& s : symbols)
+    decoded.push_back({QR_OK, s.family, s.info,
+                       std::vector<std::uint8_t>(s.output.begin(), s.output.begin() + s.length), s.corners});
+  return decoded;
+}
+
 FileReport ReportSymbols(const DecodeForm& form, const std::string& file, const std::vector<DecodedSymbol>& symbols) {
   FileReport report;
   QrResult failure = QR_ERR_UNDEFINED;
@@ -73,7 +82,7 @@ FileReport ReportSymbols(const DecodeForm& form, const std::string& file, const 
     if (part) report.parts.push_back(symbol.stream);
     if (form.json) {
       Json record = {{"file", file}, {"ok", true}};
-      record.update(SymbolJson(symbol.info, *segments, symbol.corners));
+      record.update(SymbolJson(symbol.family, symbol.info, *segments, symbol.corners));
       report.out += JsonLine(record);
     } else if (!part) {
       report.out += TextLine(form, file, *segments);

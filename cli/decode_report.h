@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/family.h"
 #include "engine/locator/symbol_corners.h"
+#include "engine/read_symbol.h"
 #include "engine/tables.h"
 
 using namespace qr2d::engine;
@@ -34,7 +36,8 @@ struct DecodeForm {
 // One symbol read, or the engine's failure to find one.
 struct DecodedSymbol {
   QrResult result = QR_OK;
-  QrSymbolInfo info{};
+  QrFamily family = QrFamily::kQr;
+  QrSymbolInfo info{};  // as engine/read_symbol.h gives it for each kind
   std::vector<std::uint8_t> stream;        // the segment stream, terminator excluded
   std::optional<QrSymbolCorners> corners;  // where a picture holds it
 };
@@ -51,6 +54,10 @@ struct FileReport {
 
 // The symbols of one file; a file without any: the failure (a symbol whose
 // result is not QR_OK) or none.
+// What the reading ladder gave (its code, and the symbols where QR_OK) as
+// the symbols to report: one failure when it read none.
+std::vector<DecodedSymbol> DecodedSymbols(QrResult rc, const std::vector<QrSymbolRead>& symbols);
+
 FileReport ReportSymbols(const DecodeForm& form, const std::string& file, const std::vector<DecodedSymbol>& symbols);
 
 // A file that held no picture or matrix to read: text says why.

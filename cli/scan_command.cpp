@@ -88,7 +88,7 @@ class NewestFrame {
 void Print(const ScanOptions& o, const std::string& text, const QrSymbolRead& symbol,
            const std::vector<DecodedSegment>& segments) {
   if (o.json) {
-    std::fputs(JsonLine(SymbolJson(symbol.info, segments, symbol.corners)).c_str(), stdout);
+    std::fputs(JsonLine(SymbolJson(symbol.family, symbol.info, segments, symbol.corners)).c_str(), stdout);
   } else {
     const std::string line = (isatty(STDOUT_FILENO) ? EscapeForTerminal(text) : text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);

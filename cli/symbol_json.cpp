@@ -19,14 +19,16 @@ std::string Hex(const std::string& bytes) {
 
 }  // namespace
 
-nlohmann::ordered_json SymbolJson(const QrSymbolInfo& info, const std::vector<DecodedSegment>& segments,
+nlohmann::ordered_json SymbolJson(QrFamily family, const QrSymbolInfo& info, const std::vector<DecodedSegment>& segments,
                                   const std::optional<QrSymbolCorners>& corners) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const DecodedSegment& s : segments) list.push_back({{"mode", SegmentModeName(s.mode)}, {"count", s.count}});
   static constexpr char kLevels[] = "LMQH";  // by level index
   nlohmann::ordered_json j = {{"text", SegmentText(segments)},
                               {"bytes_hex", Hex(SegmentBytes(segments))},
+                              {"symbology", QrFamilyName(family)},
                               {"version", info.version},
+                              {"version_name", QrVersionName(family, info.version)},
                               {"level", std::string(1, kLevels[QrEcIndicatorMap[info.ecLevel & 3]])},
                               {"mask", info.mask},
                               {"corrected", info.correctedCount},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/decode_image.h"
+#include "engine/family.h"
 #include "engine/locator/grey_picture.h"
 #include "engine/locator/symbol_corners.h"
 #include "engine/result.h"
@@ -24,9 +25,6 @@ namespace qr2d::engine {
 QrResult QrReadSymbol(QrDecodeWorkspace& ws, QrSymbolInfo& info, const std::uint8_t* pixels, std::int32_t width,
                       std::int32_t height, std::int32_t outputKind, std::uint8_t* out, std::int32_t& outLength,
                       QrTrace* trace = nullptr);
-
-// The kinds of symbol of the QR family that the ladder reads.
-enum class QrFamily : std::uint8_t { kQr, kMicro, kRmqr };
 
 // One symbol read from a picture.
 struct QrSymbolRead {

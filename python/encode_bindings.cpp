@@ -66,15 +66,6 @@ qr2d::RmqrShape ShapeOf(const std::string& name) {
   throw py::value_error("rmqr_shape must be \"area\", \"low\" or \"narrow\", not \"" + name + "\"");
 }
 
-const char* SymbologyName(qr2d::Symbology s) {
-  switch (s) {
-    case qr2d::Symbology::QRCode: return "QRCode";
-    case qr2d::Symbology::MicroQRCode: return "MicroQRCode";
-    case qr2d::Symbology::RMQRCode: return "rMQRCode";
-  }
-  return "";
-}
-
 qr2d::EncodeOptions OptionsOf(const std::string& level, const std::optional<std::string>& mode,
                               std::optional<int> mask, std::optional<int> minVersion, const EciArgument& eci) {
   qr2d::EncodeOptions o{.level = LevelOf(level), .mode = ModeOf(mode), .mask = mask.value_or(-1)};
@@ -194,10 +185,10 @@ void BindEncoding(py::module_& m) {
       .def_property_readonly("width", &qr2d::Matrix::width, "modules a row")
       .def_property_readonly("height", &qr2d::Matrix::height, "module rows")
       .def_property_readonly(
-          "symbology", [](const qr2d::Matrix& x) { return std::string(SymbologyName(x.symbology())); },
-          "\"QRCode\" or \"rMQRCode\"")
-      .def_property_readonly("version", &qr2d::Matrix::version, "1..40; rMQR 1..32, R7x43 to R17x139")
-      .def_property_readonly("version_name", &qr2d::Matrix::versionName, "\"7\", or rMQR's size, \"R13x77\"")
+          "symbology", [](const qr2d::Matrix& x) { return std::string(qr2d::symbologyName(x.symbology())); },
+          "\"QRCode\", \"MicroQRCode\" or \"rMQRCode\"")
+      .def_property_readonly("version", &qr2d::Matrix::version, "1..40; Micro QR 1..4; rMQR 1..32, R7x43 to R17x139")
+      .def_property_readonly("version_name", &qr2d::Matrix::versionName, "\"7\", \"M3\", or rMQR's size, \"R13x77\"")
       .def_property_readonly(
           "level", [](const qr2d::Matrix& x) { return std::string(1, qr2d::levelName(x.level())); },
           "\"L\", \"M\", \"Q\" or \"H\"")

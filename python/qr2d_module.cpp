@@ -206,7 +206,11 @@ PYBIND11_MODULE(_qr2d, m) {
       .def_property_readonly(
           "bytes", [](const qr2d::Symbol& s) { return Bytes(s.bytes); }, "the data, every segment's bytes as stored")
       .def_readonly("segments", &qr2d::Symbol::segments, "the data segments, a list of Segment")
-      .def_readonly("version", &qr2d::Symbol::version, "1..40")
+      .def_property_readonly(
+          "symbology", [](const qr2d::Symbol& s) { return std::string(qr2d::symbologyName(s.symbology)); },
+          "\"QRCode\", \"MicroQRCode\" or \"rMQRCode\"")
+      .def_readonly("version", &qr2d::Symbol::version, "1..40; Micro QR 1..4; rMQR 1..32, R7x43 to R17x139")
+      .def_readonly("version_name", &qr2d::Symbol::versionName, "\"7\", \"M3\", or rMQR's size, \"R13x77\"")
       .def_property_readonly(
           "level", [](const qr2d::Symbol& s) { return std::string(1, qr2d::levelName(s.level)); },
           "error correction: \"L\", \"M\", \"Q\" or \"H\"")
@@ -246,7 +250,7 @@ PYBIND11_MODULE(_qr2d, m) {
            "record(self, file='-')\n--\n\n"
            "The symbol's object as qr2d decode --json prints it, as a dict, with file.")
       .def("__repr__", [](const qr2d::Symbol& s) {
-        return "<qr2d.Symbol version=" + std::to_string(s.version) + " level=" + qr2d::levelName(s.level) +
+        return "<qr2d.Symbol version=" + s.versionName + " level=" + qr2d::levelName(s.level) +
                " text=" + std::string(py::repr(py::str(s.text))) + ">";
       });
 

@@ -64,7 +64,9 @@ py::dict SymbolRecord(const qr2d::Symbol& s, const std::string& file) {
   if (text == nullptr) throw py::error_already_set();
   r["text"] = py::reinterpret_steal<py::str>(text);
   r["bytes_hex"] = Hex(s.bytes);
+  r["symbology"] = qr2d::symbologyName(s.symbology);
   r["version"] = s.version;
+  r["version_name"] = s.versionName;
   r["level"] = std::string(1, qr2d::levelName(s.level));
   r["mask"] = s.mask;
   r["corrected"] = s.correctedCodewords;

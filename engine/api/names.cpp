@@ -1,8 +1,5 @@
 // The names of levels, modes, symbologies and versions.
-#include "engine/micro_tables.h"
-#include "engine/rmqr_size_name.h"
-#include "engine/rmqr_tables.h"
-#include "engine/tables.h"
+#include "engine/family.h"
 #include "qr2d/qr2d.h"
 
 namespace qr2d {
@@ -28,28 +25,23 @@ const char* modeName(Mode mode) {
   return "unknown";
 }
 
-const char* symbologyName(Symbology symbology) {
+namespace {
+
+engine::QrFamily FamilyOf(Symbology symbology) {
   switch (symbology) {
-    case Symbology::QRCode: return "QRCode";
-    case Symbology::MicroQRCode: return "MicroQRCode";
-    case Symbology::RMQRCode: return "rMQRCode";
+    case Symbology::QRCode: break;
+    case Symbology::MicroQRCode: return engine::QrFamily::kMicro;
+    case Symbology::RMQRCode: return engine::QrFamily::kRmqr;
   }
-  return "unknown";
+  return engine::QrFamily::kQr;
 }
 
+}  // namespace
+
+const char* symbologyName(Symbology symbology) { return engine::QrFamilyName(FamilyOf(symbology)); }
+
 std::string versionName(Symbology symbology, int version) {
-  switch (symbology) {
-    case Symbology::QRCode:
-      if (version >= 1 && version <= engine::kQrMaxVersion) return std::to_string(version);
-      break;
-    case Symbology::MicroQRCode:
-      if (version >= engine::kMicroMinVersion && version <= engine::kMicroMaxVersion) return "M" + std::to_string(version);
-      break;
-    case Symbology::RMQRCode:
-      if (version >= 1 && version <= engine::kRmqrSizeCount) return engine::RmqrSizeName(version - 1);
-      break;
-  }
-  return {};
+  return engine::QrVersionName(FamilyOf(symbology), version);
 }
 
 }  // namespace qr2d
