@@ -22,6 +22,7 @@
 #include "cli/input_file.h"
 #include "cli/shown_name.h"
 #include "engine/decoder.h"
+#include "engine/family_matrix.h"
 #include "engine/read_symbol.h"
 #include "image/any_picture.h"
 #include "image/trace_pictures.h"
@@ -68,9 +69,11 @@ std::span<const std::uint8_t> AsBytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// N lines of N '0'/'1' digits; blank lines (and carriage returns) ignored.
-// Returns an explanation when the text is not such a matrix.
-std::optional<std::string> ParseMatrixText(const std::string& text, std::vector<std::uint8_t>& modules, int& size) {
+// Lines of '0'/'1' digits, as many in each, in the shape of a QR Code, Micro
+// QR or rMQR symbol; blank lines (and carriage returns) ignored. Returns an
+// explanation when the text is not such a matrix.
+std::optional<std::string> ParseMatrixText(const std::string& text, std::vector<std::uint8_t>& modules, int& height,
+                                           int& width) {
   std::vector<std::string> rows;
   std::istringstream lines(text);
   int lineNumber = 0;
@@ -86,28 +89,24 @@ std::optional<std::string> ParseMatrixText(const std::string& text, std::vector<
     rows.push_back(line);
   }
   if (rows.empty()) return std::string("no module matrix");
-  size = static_cast<int>(rows.size());
-  if (rows.front().size() != rows.size())
-    return std::to_string(rows.size()) + " rows of " + std::to_string(rows.front().size()) + " modules: not square";
-  if (size < QrSymbolSize(kQrMinVersion) || size > QrSymbolSize(kQrMaxVersion) || (size - 17) % 4 != 0)
-    return std::to_string(size) + " modules per side is not the size of a QR Code symbol";
+  height = static_cast<int>(rows.size());
+  width = static_cast<int>(rows.front().size());
+  QrFamily family{};
+  if (!QrFamilyOfShape(height, width, family)) {
+    if (height == width)
+      return std::to_string(height) + " modules per side is not the size of a QR Code or Micro QR symbol";
+    return std::to_string(height) + " rows of " + std::to_string(width) +
+           " modules: not square, and not the size of an rMQR symbol";
+  }
   modules.clear();
   for (const std::string& row : rows)
     for (const char c : row) modules.push_back(static_cast<std::uint8_t>(c - '0'));
   return std::nullopt;
 }
 
-// Room for the segment stream of any symbol.
-std::vector<std::uint8_t> OutputBuffer() {
-  return std::vector<std::uint8_t>(QrRequiredOutputLength(kQrMaxVersion, kQrOutputText));
-}
-
-DecodedSymbol DecodeModules(const std::vector<std::uint8_t>& modules, int size) {
+DecodedSymbol DecodeModules(const std::vector<std::uint8_t>& modules, int height, int width) {
   DecodedSymbol d;
-  d.stream = OutputBuffer();
-  std::int32_t length = static_cast<std::int32_t>(d.stream.size());
-  d.result = QrDecodeMatrix(d.info, modules, size, kQrOutputText, d.stream.data(), length);
-  d.stream.resize(d.result == QR_OK ? length : 0);
+  d.result = QrDecodeFamilyMatrix(modules, height, width, d.family, d.info, d.stream);
   return d;
 }
 
@@ -147,12 +146,12 @@ int DecodeMatrixFile(const DecodeOptions& options, const std::string& file) {
                                 ", longer than any module matrix; reading stopped there",
                             kExitUsage);
   std::vector<std::uint8_t> modules;
-  int size = 0;
-  if (const auto problem = ParseMatrixText(read.bytes, modules, size)) {
+  int height = 0, width = 0;
+  if (const auto problem = ParseMatrixText(read.bytes, modules, height, width)) {
     PrintUsageError(options, ShownName(file, stderr) + ": " + *problem);
     return kExitUsage;
   }
-  return Emit(options, file, ReportSymbols(options.form, file, {DecodeModules(modules, size)}));
+  return Emit(options, file, ReportSymbols(options.form, file, {DecodeModules(modules, height, width)}));
 }
 
 // The names of the trace files of each picture: its base name, with "-2",
@@ -326,7 +325,7 @@ void AddDecodeCommand(CLI::App& app, UsageWords& words) {
                 "otherwise a terminal is shown control characters as ^[ and the like");
   cmd->add_flag("--json", options->form.json,
                 "one JSON object a line for each symbol, with its FILE; one with \"ok\": false for a file without");
-  cmd->add_flag("--matrix", options->matrix, "FILE holds a module matrix: N lines of N 0/1 digits (at most 64 KiB)");
+  cmd->add_flag("--matrix", options->matrix, "FILE holds a module matrix: lines of 0/1 digits, a QR Code, Micro QR or rMQR symbol (at most 64 KiB)");
   cmd->add_flag("-q,--quiet", options->form.quiet, "no messages on standard error: the exit status tells");
   words.Needs(cmd->add_option("--max-pixels", options->limits.maxPixels, "refuse pictures of more than N pixels")
                   ->type_name("N")

@@ -134,6 +134,35 @@ TEST_F(DecodeCommand, MatrixToJson) {
   EXPECT_EQ(r.out.find("{\"file\":"), 0u) << "fields in their usual order";
 }
 
+TEST_F(DecodeCommand, MatricesOfEveryKindOfTheFamily) {
+  // qr2d encode --matrix writes each kind; decode tells them apart by shape.
+  struct Case {
+    const char* encode;
+    const char* symbology;
+    const char* versionName;
+    int version;
+  };
+  const Case cases[] = {
+      {"-v 2 -l H", "QRCode", "2", 2},
+      {"-M -v 1", "MicroQRCode", "M1", 1},
+      {"-M -v 3 -l M", "MicroQRCode", "M3", 3},
+      {"-M -v 4 -l Q", "MicroQRCode", "M4", 4},
+      {"--rmqr -v R7x43", "rMQRCode", "R7x43", 1},
+      {"--rmqr -v R17x139 -l H", "rMQRCode", "R17x139", 32},
+  };
+  for (const Case& c : cases) {
+    const RunResult matrix = RunCommand(ShellQuote(Qr2d()) + " encode --matrix " + c.encode + " 12345");
+    ASSERT_EQ(matrix.status, 0) << c.encode << ": " << matrix.err;
+    const RunResult r = Decode("--json --matrix -", matrix.out);
+    ASSERT_EQ(r.status, 0) << c.encode << ": " << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["text"], "12345") << c.encode;
+    EXPECT_EQ(j["symbology"], c.symbology) << c.encode;
+    EXPECT_EQ(j["version"], c.version) << c.encode;
+    EXPECT_EQ(j["version_name"], c.versionName) << c.encode;
+  }
+}
+
 TEST_F(DecodeCommand, RawWritesTheBytesAsTheyAre) {
   const std::string data("\x00\xFF\x80 bytes\n\r", 10);
   const RunResult r = Decode("--raw --matrix " + ShellQuote(MatrixFile(MatrixText(Encode(data)))));
@@ -173,6 +202,7 @@ TEST_F(DecodeCommand, MalformedMatricesAreUsageErrors) {
       spaced,                                        // trailing blank
       good.substr(0, good.size() - 22),              // 20 rows of 21
       std::string(22, '0').append("\n").append(std::string(22 * 23, '0')),  // not square either
+      std::string(7, '0').append("\n").append(std::string(7 * 44, '0')),     // 8 rows of 7: no rMQR either
   };
   for (const std::string& text : cases) {
     const RunResult r = Decode("--matrix -", text);
