@@ -1,6 +1,8 @@
 // Timing walks and the estimates of the alignment-pattern centres.
 #include "engine/locator/alignment.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <new>
 
@@ -57,6 +59,12 @@ bool Walk(const TimingWalk<Canvas>& walk, std::span<QrPoint> centres, std::int32
   return true;
 }
 
+// The module size the alignment search works with: the finders' pitch
+// rounded, not their width sum truncated, which is up to a pixel short.
+std::int32_t AlignmentModule(const QrCanvasSymbol& sym) {
+  return std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(sym.pitch)));
+}
+
 // The version's alignment coordinates (pos[0] = 6) and their number m.
 int AlignmentCoordinates(int version, std::int32_t (&pos)[7]) {
   const int m = QrAlignmentCoordinateCount(version);
@@ -99,7 +107,7 @@ void EstimateAndRefine(const Refine& refine, const QrCanvasSymbol& sym, const Qr
   const int m = AlignmentCoordinates(sym.version, pos);
   const std::size_t last = t.row.size() - 1;
   const float p = sym.pitch;
-  const std::int32_t s = sym.module;
+  const std::int32_t s = AlignmentModule(sym);
   // Edge patterns: left edge (6, pos[j]) from the column timing, top edge
   // (pos[j], 6) from the row timing.
   for (int j = 1; j <= m - 2; ++j) {
@@ -165,7 +173,7 @@ QrResult WalkTimingPatterns(const Canvas& canvas, const QrCanvasSymbol& sym, QrT
 
 // The records' room before the search, so that nothing below fails.
 QrResult Reserve(const QrCanvasSymbol& symbol, std::vector<std::int32_t>& counts, QrAlignmentCentres& centres) {
-  const std::int64_t side = QrAlignmentWindowSide(symbol.module);
+  const std::int64_t side = QrAlignmentWindowSide(AlignmentModule(symbol));
   if (side > 46340) return QR_ERR_MEMORY;  // its counts would not fit 32 bits
   try {
     if (counts.size() < static_cast<std::size_t>(side * side)) counts.resize(static_cast<std::size_t>(side * side));
@@ -210,7 +218,7 @@ QrResult QrLocateAlignmentPatterns(const QrMappedCanvas& canvas, const QrCanvasS
   const QrResult walked = WalkTimingPatterns(QrCanvasThroughMap{canvas}, symbol, timing);
   if (walked != QR_OK) return walked;
   if (const QrResult reserved = Reserve(symbol, counts, centres); reserved != QR_OK) return reserved;
-  const std::int64_t side = QrAlignmentWindowSide(symbol.module);
+  const std::int64_t side = QrAlignmentWindowSide(AlignmentModule(symbol));
   try {
     if (window.size() < static_cast<std::size_t>(side * side)) window.resize(static_cast<std::size_t>(side * side));
   } catch (const std::bad_alloc&) {

@@ -166,7 +166,8 @@ __attribute__((target("avx2"))) std::int32_t ScoreStretchAvx2(const std::int32_t
 
 // Score 2 Light(3/2 s) - 2 Light(s/2) - Light(5/2 s): the light ring between the
 // 1- and 3-module boxes against the light centre and the light outer ring;
-// the new centre is the mean of all best candidates, rounded down. Light(r)
+// the new centre is the mean of all best candidates, rounded to the nearest
+// pixel (rounding down pulled every centre half a pixel left and down). Light(r)
 // around candidate (X, Y) covers rows Y - r .. Y + r - 1 and columns
 // X - r + 1 .. X + r. For a candidate row the box counts are differences of
 // two table rows (the band of the box's rows), taken at the box's two edges.
@@ -218,8 +219,8 @@ void QrRefineAlignmentCentre(const QrCanvasView& canvas, std::span<std::int32_t>
       sumX += count * (firstX + begin) + columns, sumY += count * Y, ties += count;
     }
   }
-  x = static_cast<std::int32_t>(FloorDiv(sumX, ties));
-  y = static_cast<std::int32_t>(FloorDiv(sumY, ties));
+  x = static_cast<std::int32_t>(FloorDiv(2 * sumX + ties, 2 * ties));
+  y = static_cast<std::int32_t>(FloorDiv(2 * sumY + ties, 2 * ties));
 }
 
 void QrRefineAlignmentCentre(const QrMappedCanvas& canvas, std::span<std::int32_t> counts,

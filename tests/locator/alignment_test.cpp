@@ -84,8 +84,12 @@ QrPoint NaiveRefine(const BinaryPicture& c, int x, int y, int s) {
       if (score > best) best = score, sx = 0, sy = 0, count = 0;
       if (score == best) sx += X, sy += Y, ++count;
     }
-  auto floorDiv = [](long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-  return {static_cast<int>(floorDiv(sx, count)), static_cast<int>(floorDiv(sy, count))};
+  // The mean rounded to the nearest pixel, halves up.
+  auto nearest = [](long a, long b) {
+    const long twice = 2 * a + b, d = 2 * b;
+    return twice >= 0 ? twice / d : -((-twice + d - 1) / d);
+  };
+  return {static_cast<int>(nearest(sx, count)), static_cast<int>(nearest(sy, count))};
 }
 
 }  // namespace
@@ -129,7 +133,8 @@ TEST(AlignmentPatterns, EveryVersionFindsItsPatterns) {
 }
 
 // In a uniformly light window every candidate ties, and the mean of the
-// candidates is one pixel left of the estimate: so a blanked pattern shows
+// candidates, rounded, is the estimate's column and the row above it (the
+// candidate rows reach one further up than down): so a blanked pattern shows
 // its estimate.
 TEST(AlignmentPatterns, EstimatesFollowTheTimingAndTheirNeighbours) {
   {
@@ -140,8 +145,8 @@ TEST(AlignmentPatterns, EstimatesFollowTheTimingAndTheirNeighbours) {
     ASSERT_EQ(QrWalkTimingPatterns(c.canvas.View(), c.sym, t), QR_OK);
     QrAlignmentCentres a;
     ASSERT_EQ(c.Locate(a, 2), QR_OK);
-    EXPECT_EQ(a.x[0], static_cast<std::int32_t>(t.row.back().x + c.sym.pitch) - 1);
-    EXPECT_EQ(a.y[0], static_cast<std::int32_t>(t.column.back().y - c.sym.pitch));
+    EXPECT_EQ(a.x[0], static_cast<std::int32_t>(t.row.back().x + c.sym.pitch));
+    EXPECT_EQ(a.y[0], static_cast<std::int32_t>(t.column.back().y - c.sym.pitch) + 1);
   }
   {
     // Version 7: (38, 22) takes its x from (22, 22) plus 16 pitches and its y
@@ -153,10 +158,10 @@ TEST(AlignmentPatterns, EstimatesFollowTheTimingAndTheirNeighbours) {
     QrAlignmentCentres a;
     ASSERT_EQ(c.Locate(a, 7), QR_OK);
     const float p = c.sym.pitch;
-    EXPECT_EQ(a.x[3], static_cast<std::int32_t>(a.x[2] + 16 * p) - 1);
-    EXPECT_EQ(a.y[3], a.y[2]);
-    EXPECT_EQ(a.x[4], a.x[2] - 1);
-    EXPECT_EQ(a.y[4], static_cast<std::int32_t>(a.y[3] - 16 * p));
+    EXPECT_EQ(a.x[3], static_cast<std::int32_t>(a.x[2] + 16 * p));
+    EXPECT_EQ(a.y[3], a.y[2] + 1);
+    EXPECT_EQ(a.x[4], a.x[2]);
+    EXPECT_EQ(a.y[4], static_cast<std::int32_t>(a.y[3] - 16 * p) + 1);
   }
 }
 

@@ -147,6 +147,26 @@ TEST(DecodeImage, SymbolsMadeByQrencode) {
   }
 }
 
+TEST(DecodeImage, CleanSymbolsAreSampledWithoutAModuleWrong) {
+  // Each of these came back with codewords corrected (or not at all) while
+  // the alignment search worked with the finders' width truncated to whole
+  // pixels and pulled every centre half a pixel left and down.
+  if (std::system("qrencode --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "qrencode is not installed";
+  const ScratchFolder dir("clean");
+  const char* const options[] = {"-s 4 -m 1 -v 2", "-s 4 -m 2 -v 2", "-s 5 -m 4 -v 2",
+                                 "-s 4 -m 1 -v 10", "-s 4 -m 1 -v 14", "-s 4 -m 1 -v 20"};
+  int i = 0;
+  for (const char* o : options) {
+    const std::filesystem::path png = dir / ("c" + std::to_string(i++) + ".png");
+    const std::string command = std::string("qrencode -t PNG -l H ") + o + " -o '" + png.string() + "' 'HELLO WORLD 123'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const DecodeOutcome d = DecodePicture(ReadBack(png));
+    ASSERT_EQ(d.result, QR_OK) << o;
+    EXPECT_EQ(d.bytes, "HELLO WORLD 123") << o;
+    EXPECT_EQ(d.info.correctedCount, 0) << o;
+  }
+}
+
 TEST(DecodeImage, SymbolsMadeByLibqrencode) {
   // libqrencode's own choice of mask and block layout, all versions' worth
   // of alignment-pattern arrangements.

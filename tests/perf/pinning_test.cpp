@@ -200,7 +200,10 @@ TEST(Pinning, LocatedMatricesOfRenderedPictures) {
     o.seed = seed++;
     AddPicture(d, ws, render::RenderSymbol(e.matrix, e.size, o));
   }
-  ExpectDigest("located", d, 0x50f771c6228bf771ull);
+  // Re-pinned when the alignment search took the finders' pitch for its
+  // module and rounded its centre to the nearest pixel: clean symbols had
+  // been sampled up to half a module off beyond the alignment pattern.
+  ExpectDigest("located", d, 0x5ced192c4172dc4cull);
 }
 
 TEST(Pinning, PicturesWithoutASymbol) {
