@@ -79,6 +79,24 @@ std::optional<QByteArray> LibraryPicture(const qr2d::Matrix& symbol, SymbolFileK
   }
 }
 
+// QR Code as the engine draws it, the saved bitmap of old among them.
+std::optional<QByteArray> EnginePicture(std::span<const std::uint8_t> matrix, int side, SymbolFileKind kind, int moduleSize) {
+  SymbolImageStatus made = SymbolImageStatus::Ok;
+  QByteArray bytes;
+  if (kind == SymbolFileKind::Svg) {
+    std::string svg;
+    made = BuildSymbolSvg(matrix, side, svg);
+    bytes = QByteArray::fromStdString(svg);
+  } else {
+    std::vector<std::uint8_t> picture;
+    made = kind == SymbolFileKind::Png ? BuildSymbolPng(matrix, side, moduleSize, picture)
+                                       : BuildSymbolBitmap(matrix, side, moduleSize, picture);
+    bytes = ByteArrayOf(picture);
+  }
+  if (made != SymbolImageStatus::Ok) return std::nullopt;
+  return bytes;
+}
+
 // "Auto Parse": the library's encoder chooses the segments, as qr2d encode
 // does; every other type is one segment of that mode, as saved symbols
 // always were.
@@ -93,7 +111,6 @@ constexpr int kDefaultBlockSizeIndex = 3;
 
 constexpr const char* kTooLargeText = "Picture is larger than display zone, please select a small block size!";
 const QString kNoSymbolText = QStringLiteral("Please generate a QR code first");
-const QString kCannotDrawText = QStringLiteral("The symbol picture could not be made");
 
 QString TrimTrailingSpace(const QString& text) {
   qsizetype end = text.size();
@@ -415,43 +432,18 @@ void EncoderPane::saveSymbol() {
     return;
   }
   RememberFolder(path);
-  if (writeSymbolFile(path, static_cast<int>(kind))) emit statusShown(QStringLiteral("Saved %1").arg(path));
-}
-
-bool EncoderPane::writeSymbolFile(const QString& path, int kindNumber) {
-  const auto kind = static_cast<SymbolFileKind>(kindNumber);
-  const int moduleSize = area_->moduleSize();
-  QByteArray bytes;
-  if (symbol_ && symbol_->symbology() != qr2d::Symbology::QRCode) {
-    const std::optional<QByteArray> picture = LibraryPicture(*symbol_, kind, moduleSize);
-    if (!picture) {
-      ShowMessageBox(this, kCannotDrawText);
-      return false;
-    }
-    bytes = *picture;
-  } else {
-    const std::span<const std::uint8_t> matrix = symbolModules();
-    SymbolImageStatus made = SymbolImageStatus::Ok;
-    if (kind == SymbolFileKind::Svg) {
-      std::string svg;
-      made = BuildSymbolSvg(matrix, columns_, svg);
-      bytes = QByteArray::fromStdString(svg);
-    } else {
-      std::vector<std::uint8_t> picture;
-      made = kind == SymbolFileKind::Png ? BuildSymbolPng(matrix, columns_, moduleSize, picture)
-                                         : BuildSymbolBitmap(matrix, columns_, moduleSize, picture);
-      bytes = ByteArrayOf(picture);
-    }
-    if (made != SymbolImageStatus::Ok) {
-      ShowMessageBox(this, kCannotDrawText);
-      return false;
-    }
+  const std::optional<QByteArray> bytes = symbol_ && symbol_->symbology() != qr2d::Symbology::QRCode
+                                              ? LibraryPicture(*symbol_, kind, area_->moduleSize())
+                                              : EnginePicture(symbolModules(), columns_, kind, area_->moduleSize());
+  if (!bytes) {
+    ShowMessageBox(this, QStringLiteral("The symbol picture could not be made"));
+    return;
   }
-  if (!SaveWhole(path, bytes.constData(), bytes.size())) {
+  if (!SaveWhole(path, bytes->constData(), bytes->size())) {
     ShowMessageBox(this, QStringLiteral("Can not write the file %1").arg(path));
-    return false;
+    return;
   }
-  return true;
+  emit statusShown(QStringLiteral("Saved %1").arg(path));
 }
 
 void EncoderPane::forgetData() {

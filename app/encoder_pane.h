@@ -85,7 +85,6 @@ class EncoderPane : public QWidget {
   // Says once when the held symbol does not fit the area at the block size.
   void checkSymbolFits();
   void forgetData();
-  bool writeSymbolFile(const QString& path, int kind);
 
   Codec& codec_;
   EncodeParameters& parameters_;

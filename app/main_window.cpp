@@ -201,7 +201,7 @@ void MainWindow::arrangeWindow() {
   grid->setRowStretch(1, 1);
   grid->setColumnStretch(0, 1);
   setCentralWidget(central);
-  statusBar();
+  statusBar()->setSizeGripEnabled(true);
 
   // Tab order: the camera row, then the right column, then the choices below the picture.
   QList<QWidget*> order;

@@ -108,6 +108,7 @@ class MainWindow : public QMainWindow {
 
   // Camera side.
   CVideoCapture& capture();
+  void enableEncoding(bool on);
   void readCaptureSize();
   // The first step of a grab: recognition ends, the encoder's controls return.
   void beginGrab();

@@ -55,6 +55,11 @@ void Enable(std::initializer_list<QWidget*> widgets, bool on) {
 
 }  // namespace
 
+// The encoder's text, Encode and block size rest while the camera is read.
+void MainWindow::enableEncoding(bool on) {
+  Enable({encoderPane_->inputBox(), encoderPane_->encodeButton(), encoderPane_->blockSizeBox()}, on);
+}
+
 CVideoCapture& MainWindow::capture() {
   if (!capture_) {
     capture_ = std::make_unique<CVideoCapture>();
@@ -113,7 +118,7 @@ void MainWindow::stopCapture() {
   forgetParts();
   if (state_ == State::Recognizing) {
     recognitionTimer_.stop();
-    Enable({encoderPane_->inputBox(), encoderPane_->encodeButton(), encoderPane_->blockSizeBox()}, true);
+    enableEncoding(true);
   }
   state_ = State::Idle;
   if (capture_) {
@@ -128,7 +133,7 @@ void MainWindow::stopCapture() {
 void MainWindow::beginGrab() {
   state_ = State::Recognizing;
   recognitionTimer_.stop();
-  Enable({encoderPane_->inputBox(), encoderPane_->encodeButton(), encoderPane_->blockSizeBox()}, true);
+  enableEncoding(true);
 }
 
 void MainWindow::grabStill() {
@@ -199,8 +204,9 @@ void MainWindow::recognize() {
   if ((!capture_ || !capture_->IsRunning()) && !options_.oneShot) return;
   recognitionTimer_.start(kRecognizePeriodMs);
   state_ = State::Recognizing;
-  Enable({start_, encoderPane_->inputBox(), encoderPane_->encodeButton(), encoderPane_->blockSizeBox()}, false);
+  start_->setEnabled(false);
   stop_->setEnabled(true);
+  enableEncoding(false);
 }
 
 void MainWindow::readFrame() {

@@ -126,11 +126,7 @@ bool MainWindow::loadPictureFile(const QString& path) {
   for (const QString& detail : details) log_->addLine(detail);
 
   // The loaded picture ends recognition, or the next tick would replace it.
-  if (recognizing) {
-    for (QWidget* control : {static_cast<QWidget*>(encoderPane_->inputBox()), static_cast<QWidget*>(encoderPane_->encodeButton()),
-                             static_cast<QWidget*>(encoderPane_->blockSizeBox())})
-      control->setEnabled(true);
-  }
+  if (recognizing) enableEncoding(true);
   // A picture that is not a 24-bit BMP file is shown from a private
   // temporary file, gone once it is shown.
   QTemporaryFile shownFile;
