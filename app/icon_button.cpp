@@ -3,17 +3,17 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
 
 #include "app/resources.h"
-#include "res/dialog_template.h"
+#include "app/window_look.h"
 
 namespace {
 
 constexpr int kMargin = 3;  // between edge, icon and text
+const QPoint kPressedOffset(1, 1);
 
-// The dark parts of an image in one colour: the raw material of the embossed
-// (disabled) look.
+// The dark parts of an image in one colour: the raw material of the
+// embossed (disabled) look.
 QImage Silhouette(const QImage& source, const QColor& color) {
   QImage image = source.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y) {
@@ -27,7 +27,7 @@ QImage Silhouette(const QImage& source, const QColor& color) {
   return image;
 }
 
-// Highlight one pixel down-right, then shadow on top: the system's disabled style.
+// Highlight one pixel down-right, then shadow on top.
 void DrawEmbossedImage(QPainter& painter, QPoint at, const QImage& image, const QPalette& palette) {
   painter.drawImage(at + QPoint(1, 1), Silhouette(image, palette.color(QPalette::Light)));
   painter.drawImage(at, Silhouette(image, palette.color(QPalette::Dark)));
@@ -40,239 +40,102 @@ void DrawEmbossedText(QPainter& painter, const QRect& area, int flags, const QSt
   painter.drawText(area, flags, text);
 }
 
-// A 3-D edge: raised draws light at the top-left and dark at the bottom-right.
-void DrawEdgeLines(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
-  painter.setPen(topLeft);
-  painter.drawLine(r.topLeft(), r.topRight());
-  painter.drawLine(r.topLeft(), r.bottomLeft());
-  painter.setPen(bottomRight);
-  painter.drawLine(r.bottomLeft(), r.bottomRight());
-  painter.drawLine(r.topRight(), r.bottomRight());
-}
-
 }  // namespace
 
-CIconButton::CIconButton(QWidget* parent) : QPushButton(parent) {
+IconButton::IconButton(const QString& text, const QIcon& idleIcon, const QIcon& hoverIcon, QWidget* parent)
+    : QPushButton(text, parent), idleIcon_(idleIcon), hoverIcon_(hoverIcon.isNull() ? idleIcon : hoverIcon) {
   setMouseTracking(true);  // hover tracking needs moves without a pressed button
-  SetDefaultColors(false);
-  connect(this, &QAbstractButton::clicked, this, &CIconButton::OnClicked);
+  setAutoDefault(false);
+  setCursor(HandCursor());
+  // A click leaves the focus here, as on any push button.
+  connect(this, &QAbstractButton::clicked, this, [this] { setFocus(Qt::MouseFocusReason); });
 }
 
-void CIconButton::PreSubclassWindow() {
-  const uint style = property("templateStyle").toUInt();
-  m_bIsDefault = (style & kStyleDefault) != 0;
-  m_nTypeStyle = m_bIsDefault ? 1 : 0;
+QColor IconButton::backgroundColor() const { return palette().color(QPalette::Window); }
+
+QColor IconButton::hoverTextColor() const { return HoverTextColor(palette()); }
+
+void IconButton::setHovered(bool on) {
+  if (hovered_ == on) return;
+  hovered_ = on;
   update();
 }
 
-void CIconButton::SetIcons(int hoverIcon, int idleIcon) {
-  const int ids[2] = {hoverIcon, idleIcon};
-  for (int i = 0; i < 2; ++i) {
-    IconInfo info;
-    if (ids[i] != 0) {
-      info.hIcon = LoadIconResource(ids[i]);
-      if (!info.hIcon.isNull()) info.dwWidth = info.dwHeight = kIconSize;
-    }
-    m_csIcons[i] = info;
-  }
-  update();
-}
-
-void CIconButton::SetBorderDrawn(bool on, bool repaint) {
-  m_bDrawBorder = on;
-  if (repaint) update();
-}
-
-int CIconButton::SetHoverCursor(int cursorId, bool repaint) {
-  m_hCursor.reset();
-  unsetCursor();
-  if (cursorId != 0) {
-    m_hCursor = LoadCursorResource(cursorId);
-    if (!m_hCursor) return BTNST_INVALIDRESOURCE;
-    setCursor(*m_hCursor);
-  }
-  if (repaint) update();
-  return BTNST_OK;
-}
-
-int CIconButton::SetStateColor(int index, COLORREF color, bool repaint) {
-  if (index < 0 || index >= BTNST_MAX_COLORS) return BTNST_INVALIDINDEX;
-  m_crColors[index] = color;
-  if (repaint) update();
-  return BTNST_OK;
-}
-
-void CIconButton::SetTooltip(const QString& text, bool activate) {
-  m_strTooltip = text;
-  m_bTooltipActive = activate;
-  setToolTip(activate ? text : QString());
-}
-
-void CIconButton::SetDefaultColors(bool repaint) {
-  const QPalette palette = QApplication::palette();
-  const COLORREF face = RefFromColor(palette.color(QPalette::Button));
-  const COLORREF text = RefFromColor(palette.color(QPalette::ButtonText));
-  for (int i = 0; i < BTNST_MAX_COLORS; i += 2) {
-    m_crColors[i] = face;
-    m_crColors[i + 1] = text;
-  }
-  if (repaint) update();
-}
-
-void CIconButton::OnClicked() { setFocus(Qt::MouseFocusReason); }
-
-void CIconButton::CancelHover() {
-  if (!m_bMouseOnButton) return;
-  m_bMouseOnButton = false;
-  update();
-}
-
-void CIconButton::mouseMoveEvent(QMouseEvent* event) {
+void IconButton::mouseMoveEvent(QMouseEvent* event) {
   QPushButton::mouseMoveEvent(event);
-  if (!m_bIsFlat) return;
-  if ((event->buttons() & Qt::LeftButton) && !m_bMouseOnButton) return;
+  if ((event->buttons() & Qt::LeftButton) && !hovered_) return;
   const QWidget* under = QApplication::widgetAt(event->globalPosition().toPoint());
-  if (under == this && QApplication::activeWindow() != nullptr) {
-    if (!m_bMouseOnButton) {
-      m_bMouseOnButton = true;
-      update();  // the leave event ends it again
-    }
-  } else {
-    CancelHover();
-  }
+  setHovered(under == this && QApplication::activeWindow() != nullptr);
 }
 
 // A double click is one more press, so two quick clicks are two clicks.
-void CIconButton::mouseDoubleClickEvent(QMouseEvent* event) { QPushButton::mousePressEvent(event); }
+void IconButton::mouseDoubleClickEvent(QMouseEvent* event) { QPushButton::mousePressEvent(event); }
 
-void CIconButton::leaveEvent(QEvent* event) {
+void IconButton::leaveEvent(QEvent* event) {
   QPushButton::leaveEvent(event);
-  CancelHover();
+  setHovered(false);
 }
 
-void CIconButton::focusOutEvent(QFocusEvent* event) {
+void IconButton::focusOutEvent(QFocusEvent* event) {
   QPushButton::focusOutEvent(event);
-  CancelHover();
+  setHovered(false);
 }
 
-void CIconButton::changeEvent(QEvent* event) {
+void IconButton::changeEvent(QEvent* event) {
   QPushButton::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) CancelHover();
-  // Qt itself moves the focus on when a focused widget is disabled.
-  if (event->type() == QEvent::EnabledChange && !isEnabled()) CancelHover();
-}
-
-bool CIconButton::event(QEvent* event) {
-  if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange) {
-    SetDefaultColors(true);
-  }
-  return QPushButton::event(event);
-}
-
-void CIconButton::DrawBackground(QPainter& painter, const QRect& rect) const {
-  QRect area = rect;
-  if (!m_bIsFlat && (m_bIsFocused || m_bIsDefault)) {
-    painter.setPen(Qt::black);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(area.adjusted(0, 0, -1, -1));
-    area.adjust(1, 1, -1, -1);
-  }
-  COLORREF color = m_crColors[BTNST_COLOR_BK_OUT];
-  if (m_bMouseOnButton || m_bIsPressed) {
-    color = m_crColors[BTNST_COLOR_BK_IN];
-  } else if (m_bIsFocused) {
-    color = m_crColors[BTNST_COLOR_BK_FOCUS];
-  }
-  painter.fillRect(area, ColorFromRef(color));
-}
-
-void CIconButton::DrawEdge(QPainter& painter, const QRect& rect) const {
-  const QPalette p = palette();
-  const QRect outer = rect.adjusted(0, 0, -1, -1);
-  const QRect inner = outer.adjusted(1, 1, -1, -1);
-  if (m_bIsPressed) {
-    if (!m_bIsFlat) {
-      DrawEdgeLines(painter, outer, p.color(QPalette::Dark), p.color(QPalette::Light));
-      DrawEdgeLines(painter, inner, p.color(QPalette::Shadow), p.color(QPalette::Midlight));
-    } else if (m_bDrawBorder) {
-      DrawEdgeLines(painter, outer, p.color(QPalette::Dark), p.color(QPalette::Light));
-    }
-    return;
-  }
-  if (!m_bIsFlat) {
-    DrawEdgeLines(painter, outer, p.color(QPalette::Light), p.color(QPalette::Shadow));
-    DrawEdgeLines(painter, inner, p.color(QPalette::Midlight), p.color(QPalette::Dark));
-  } else if (m_bDrawBorder && m_bMouseOnButton) {
-    DrawEdgeLines(painter, outer, p.color(QPalette::Light), p.color(QPalette::Dark));
-  }
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) setHovered(false);
+  if (event->type() == QEvent::EnabledChange && !isEnabled()) setHovered(false);
 }
 
 // Returns the rectangle the icon took (empty without an icon).
-QRect CIconButton::DrawTheIcon(QPainter& painter, const QRect& rect) const {
-  const bool idle = !m_bIsPressed && !m_bMouseOnButton && !m_csIcons[1].hIcon.isNull();
-  const IconInfo& icon = idle ? m_csIcons[1] : m_csIcons[0];
-  if (icon.hIcon.isNull()) return {};
-  QPoint at;
-  at.setY(rect.top() + (rect.height() - icon.dwHeight) / 2);
-  if (text().isEmpty()) {
-    at.setX(rect.left() + (rect.width() - icon.dwWidth) / 2);
-  } else {
-    at.setX(rect.left() + kMargin);
-  }
-  if (m_bIsPressed) at += m_ptPressedOffset;
-  const QImage image = icon.hIcon.pixmap(icon.dwWidth, icon.dwHeight).toImage();
-  if (m_bIsDisabled) {
-    DrawEmbossedImage(painter, at, image, palette());
-  } else {
+QRect IconButton::drawIcon(QPainter& painter) const {
+  const QIcon& icon = hovered_ || isDown() ? hoverIcon_ : idleIcon_;
+  if (icon.isNull()) return {};
+  const QRect r = rect();
+  QPoint at(text().isEmpty() ? r.left() + (r.width() - kIconSize) / 2 : r.left() + kMargin,
+            r.top() + (r.height() - kIconSize) / 2);
+  if (isDown()) at += kPressedOffset;
+  const QImage image = icon.pixmap(kIconSize, kIconSize).toImage();
+  if (isEnabled()) {
     painter.drawImage(at, image);
+  } else {
+    DrawEmbossedImage(painter, at, image, palette());
   }
-  return QRect(at, QSize(icon.dwWidth, icon.dwHeight));
+  return QRect(at, QSize(kIconSize, kIconSize));
 }
 
-void CIconButton::DrawTheText(QPainter& painter, const QRect& textArea) const {
+void IconButton::drawCaption(QPainter& painter, QRect area) const {
   if (text().isEmpty()) return;
-  QRect area = textArea;
-  if (m_bIsPressed) area.translate(m_ptPressedOffset);
+  if (isDown()) area.translate(kPressedOffset);
   const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-  if (m_bIsDisabled) {
+  if (!isEnabled()) {
     DrawEmbossedText(painter, area, flags, text(), palette());
     return;
   }
-  COLORREF color = m_crColors[BTNST_COLOR_FG_OUT];
-  if (m_bMouseOnButton || m_bIsPressed) {
-    color = m_crColors[BTNST_COLOR_FG_IN];
-  } else if (m_bIsFocused) {
-    color = m_crColors[BTNST_COLOR_FG_FOCUS];
-  }
-  painter.setPen(ColorFromRef(color));
+  painter.setPen(hovered_ || isDown() ? hoverTextColor() : palette().color(QPalette::ButtonText));
   painter.drawText(area, flags, text());
 }
 
 // Room for the icon, the caption on one line and the margins between them.
-QSize CIconButton::sizeHint() const {
-  const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
-  const int icon = m_csIcons[1].hIcon.isNull() && m_csIcons[0].hIcon.isNull() ? 0 : kIconSize + kMargin;
-  return {kMargin + icon + text.width() + 3 * kMargin, std::max(kIconSize, text.height()) + 2 * kMargin};
+QSize IconButton::sizeHint() const {
+  const QSize caption = fontMetrics().size(Qt::TextSingleLine, text());
+  const int icon = idleIcon_.isNull() ? 0 : kIconSize + kMargin;
+  return {kMargin + icon + caption.width() + 3 * kMargin, std::max(kIconSize, caption.height()) + 2 * kMargin};
 }
 
-QSize CIconButton::minimumSizeHint() const { return sizeHint(); }
+QSize IconButton::minimumSizeHint() const { return sizeHint(); }
 
-void CIconButton::paintEvent(QPaintEvent*) {
-  m_bIsPressed = isDown();
-  m_bIsFocused = hasFocus();
-  m_bIsDisabled = !isEnabled();
+void IconButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect r = rect();
-  DrawBackground(painter, r);
-  DrawEdge(painter, r);
-  const QRect icon = DrawTheIcon(painter, r);
-  QRect textArea = r.adjusted(kMargin, 0, -kMargin, 0);
-  if (!icon.isNull()) textArea.setLeft(icon.right() + 1 + kMargin - (m_bIsPressed ? m_ptPressedOffset.x() : 0));
-  DrawTheText(painter, textArea);
-  // A flat button shows its focus only when the keyboard brought it there,
-  // so that a keyboard user sees where Space will go.
-  const bool keyboardFocus = m_bIsFocused && window()->testAttribute(Qt::WA_KeyboardFocusChange);
-  if ((!m_bIsFlat && m_bIsFocused) || keyboardFocus) {
+  painter.fillRect(r, backgroundColor());
+  const QRect icon = drawIcon(painter);
+  QRect captionArea = r.adjusted(kMargin, 0, -kMargin, 0);
+  if (!icon.isNull()) captionArea.setLeft(icon.right() + 1 + kMargin - (isDown() ? kPressedOffset.x() : 0));
+  drawCaption(painter, captionArea);
+  // The focus shows only when the keyboard brought it, so that a keyboard
+  // user sees where Space will go.
+  if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
     painter.drawRect(r.adjusted(kMargin, kMargin, -kMargin - 1, -kMargin - 1));
   }

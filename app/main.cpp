@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/barcode_app.h"
+#include "app/app_title.h"
 #include "app/command_line.h"
+#include "app/main_window.h"
 
 namespace {
 
@@ -26,7 +28,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QtMessageHandler previous = qInstallMessageHandler(PlatformMessages);
-  CBarcodeApp app(argc, argv);
+  QApplication app(argc, argv);
   qInstallMessageHandler(previous);
-  return app.InitInstance(*parsed.options);
+  // The organisation and name place the settings: ~/.config/Tovrel/barcode2d.conf.
+  QApplication::setOrganizationName(QString::fromUtf8(kAppOrganization));
+  QApplication::setApplicationName(QString::fromUtf8(kAppName));
+  QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
+  QApplication::setDesktopFileName(QString::fromUtf8(kAppName));
+
+  MainWindow window(*parsed.options);
+  window.show();
+  QApplication::exec();
+  return window.exitCode();  // 0 but for a one-shot run that read nothing
 }

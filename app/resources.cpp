@@ -5,42 +5,28 @@
 #include <QSvgRenderer>
 
 namespace {
-
-QString PathOf(const char* folder, int id) { return QStringLiteral(":/%1/%2.svg").arg(folder).arg(id); }
-
-struct CursorSpot {
-  int id;
-  int x, y;  // hot spot in the 32 x 32 image
-};
-
-// The hand's finger tip.
-constexpr CursorSpot kCursorSpots[] = {{136, 11, 2}};
-
+// The finger tip in the hand's 32 x 32 picture.
+constexpr QPoint kHandHotSpot(11, 2);
 }  // namespace
 
-QIcon LoadIconResource(int id) {
-  const QString path = PathOf("icons", id);
-  if (!QFile::exists(path)) return {};
-  return QIcon(path);
+QIcon AppIcon() { return QIcon(QStringLiteral(":/icons/barcode2d.svg")); }
+
+QIcon ButtonIcon(const QString& name) {
+  const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
+  return QFile::exists(path) ? QIcon(path) : QIcon();
 }
 
-QPixmap LoadBitmapResource(int id) {
-  QSvgRenderer renderer(PathOf("bitmaps", id));
+QCursor HandCursor() {
+  const QPixmap hand = QIcon(QStringLiteral(":/cursors/hand.svg")).pixmap(kIconSize, kIconSize);
+  return hand.isNull() ? QCursor(Qt::PointingHandCursor) : QCursor(hand, kHandHotSpot.x(), kHandHotSpot.y());
+}
+
+QPixmap LogoPixmap() {
+  QSvgRenderer renderer(QStringLiteral(":/bitmaps/logo.svg"));
   if (!renderer.isValid()) return {};
   QPixmap pixmap(renderer.defaultSize());
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   renderer.render(&painter);
   return pixmap;
-}
-
-std::optional<QCursor> LoadCursorResource(int id) {
-  for (const CursorSpot& spot : kCursorSpots) {
-    if (spot.id != id) continue;
-    const QIcon image(PathOf("cursors", id));
-    const QPixmap pixmap = image.pixmap(kIconSize, kIconSize);
-    if (pixmap.isNull()) return std::nullopt;
-    return QCursor(pixmap, spot.x, spot.y);
-  }
-  return std::nullopt;
 }

@@ -1,14 +1,18 @@
-// Icons, bitmaps and cursors compiled in from res/, looked up by resource id.
+// The pictures compiled in from res/: the program's icon, the buttons'
+// icons, the hand cursor and the About box's logo.
 #pragma once
 
 #include <QCursor>
 #include <QIcon>
 #include <QPixmap>
-#include <optional>
+#include <QString>
 
 inline constexpr int kIconSize = 32;
 
-// Null icon / pixmap / nullopt when there is no such resource.
-QIcon LoadIconResource(int id);
-QPixmap LoadBitmapResource(int id);
-std::optional<QCursor> LoadCursorResource(int id);
+QIcon AppIcon();
+// A button's icon by its name in res/icons ("start", "start-hover", ...);
+// a null icon when there is none of that name.
+QIcon ButtonIcon(const QString& name);
+// The pointing hand, its hot spot at the finger tip.
+QCursor HandCursor();
+QPixmap LogoPixmap();

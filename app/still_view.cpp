@@ -8,49 +8,49 @@ const QColor kOutlineColor(0, 200, 0);
 constexpr int kOutlineWidth = 3;
 }  // namespace
 
-CStillView::CStillView(QWidget* parent) : QLabel(parent) {
-  m_outlineTimer.setSingleShot(true);
-  connect(&m_outlineTimer, &QTimer::timeout, this, [this] {
-    m_outlines.clear();
+StillView::StillView(QWidget* parent) : QWidget(parent) {
+  outlineTimer_.setSingleShot(true);
+  connect(&outlineTimer_, &QTimer::timeout, this, [this] {
+    outlines_.clear();
     update();
   });
 }
 
-void CStillView::SetPicture(const QImage& picture) {
-  m_picture = picture;
-  m_outlines.clear();
-  m_outlineTimer.stop();
+void StillView::setPicture(const QImage& picture) {
+  picture_ = picture;
+  outlines_.clear();
+  outlineTimer_.stop();
   update();
 }
 
-void CStillView::ShowOutlines(std::vector<QPolygonF> outlines, int ms) {
-  m_outlines = std::move(outlines);
-  m_outlineTimer.start(ms);
+void StillView::showOutlines(std::vector<QPolygonF> outlines, int ms) {
+  outlines_ = std::move(outlines);
+  outlineTimer_.start(ms);
   update();
 }
 
-QTransform CStillView::PictureToWidget() const {
-  if (m_picture.isNull() || width() <= 0 || height() <= 0) return {};
-  const double scale = std::min(static_cast<double>(width()) / m_picture.width(),
-                                static_cast<double>(height()) / m_picture.height());
-  const double dx = (width() - m_picture.width() * scale) / 2;
-  const double dy = (height() - m_picture.height() * scale) / 2;
+QTransform StillView::pictureToWidget() const {
+  if (picture_.isNull() || width() <= 0 || height() <= 0) return {};
+  const double scale =
+      std::min(static_cast<double>(width()) / picture_.width(), static_cast<double>(height()) / picture_.height());
+  const double dx = (width() - picture_.width() * scale) / 2;
+  const double dy = (height() - picture_.height() * scale) / 2;
   return QTransform(scale, 0, 0, scale, dx, dy);
 }
 
-QSize CStillView::sizeHint() const { return {640, 480}; }
+QSize StillView::sizeHint() const { return {640, 480}; }
 
-QSize CStillView::minimumSizeHint() const { return {160, 120}; }
+QSize StillView::minimumSizeHint() const { return {160, 120}; }
 
-void CStillView::paintEvent(QPaintEvent*) {
+void StillView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
-  if (m_picture.isNull()) return;
-  const QTransform map = PictureToWidget();
+  if (picture_.isNull()) return;
+  const QTransform map = pictureToWidget();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(map.mapRect(QRectF(m_picture.rect())), m_picture);
-  if (m_outlines.empty()) return;
+  painter.drawImage(map.mapRect(QRectF(picture_.rect())), picture_);
+  if (outlines_.empty()) return;
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(kOutlineColor, kOutlineWidth));
-  for (const QPolygonF& outline : m_outlines) painter.drawPolygon(map.map(outline));
+  for (const QPolygonF& outline : outlines_) painter.drawPolygon(map.map(outline));
 }

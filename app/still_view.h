@@ -1,29 +1,29 @@
-// The picture pane's still: the current picture scaled to fit with its shape
-// kept, and for a short while after a read the outline of every symbol found.
+// The still: the current picture scaled to fit with its shape kept, and for
+// a short while after a read the outline of every symbol found.
 #pragma once
 
 #include <QImage>
-#include <QLabel>
 #include <QPolygonF>
 #include <QTimer>
 #include <QTransform>
+#include <QWidget>
 #include <vector>
 
-class CStillView : public QLabel {
+class StillView : public QWidget {
   Q_OBJECT
  public:
-  explicit CStillView(QWidget* parent = nullptr);
+  explicit StillView(QWidget* parent = nullptr);
 
   // A null image shows nothing; any outline goes with the old picture.
-  void SetPicture(const QImage& picture);
-  const QImage& Picture() const { return m_picture; }
+  void setPicture(const QImage& picture);
+  const QImage& picture() const { return picture_; }
 
   // Symbol outlines in picture pixels (y down), shown for ms milliseconds.
-  void ShowOutlines(std::vector<QPolygonF> outlines, int ms);
-  const std::vector<QPolygonF>& Outlines() const { return m_outlines; }
+  void showOutlines(std::vector<QPolygonF> outlines, int ms);
+  const std::vector<QPolygonF>& outlines() const { return outlines_; }
 
   // Where the picture lies in the widget: scaled to fit, centred.
-  QTransform PictureToWidget() const;
+  QTransform pictureToWidget() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -32,7 +32,7 @@ class CStillView : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage m_picture;
-  std::vector<QPolygonF> m_outlines;
-  QTimer m_outlineTimer;
+  QImage picture_;
+  std::vector<QPolygonF> outlines_;
+  QTimer outlineTimer_;
 };

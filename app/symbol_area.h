@@ -1,26 +1,33 @@
-// The symbol area: a flat frame whose inside is a drawing surface. The
-// dialog draws the symbol into the surface at any time; the widget shows it.
+// The symbol area: a flat frame showing the symbol just encoded, centred at
+// its block size, or smaller where it does not fit.
 #pragma once
 
 #include <QGroupBox>
 #include <QImage>
 
-class CSymbolArea : public QGroupBox {
+class SymbolArea : public QGroupBox {
   Q_OBJECT
  public:
-  explicit CSymbolArea(QWidget* parent = nullptr);
+  explicit SymbolArea(QWidget* parent = nullptr);
 
-  // The client rectangle less 2 pixels at the left, right and bottom and 7 at
-  // the top, where the frame runs.
-  QRect InnerRect() const;
-  // The surface, in client coordinates; it follows the widget's size.
-  QImage& Surface();
-  // Shows what was drawn into the surface.
-  void Flush() { update(); }
+  // modules: one pixel a module, black or white.
+  void showSymbol(const QImage& modules);
+  void clear();
+  bool hasSymbol() const { return !modules_.isNull(); }
+  void setModuleSize(int pixels);
+  int moduleSize() const { return moduleSize_; }
+  // Whether the symbol shown fits at its block size.
+  bool symbolFits() const;
+
+  // Inside the frame: 2 pixels in at the left, right and bottom, 7 at the top.
+  QRect innerRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage m_surface;
+  QRectF symbolPlace(bool& fits) const;
+
+  QImage modules_;
+  int moduleSize_ = 4;
 };

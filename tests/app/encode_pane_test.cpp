@@ -16,8 +16,7 @@
 #include <cstring>
 
 #include "app/symbol_area.h"
-#include "res/resource.h"
-#include "support/dialog_fixture.h"
+#include "support/window_fixture.h"
 #include "support/test_symbols.h"
 
 namespace {
@@ -49,13 +48,13 @@ void VerifyEncodedLines(const QStringList& log, int version, bool maskLine = tru
 
 // The symbol area as shown, read by our reader: what a user would scan off
 // the screen.
-std::string SymbolAreaText(DialogFixture& f) {
-  return DecodedImageText(qobject_cast<CSymbolArea*>(f.Item(IDC_SYMBOL_AREA))->grab().toImage());
+std::string SymbolAreaText(WindowFixture& f) {
+  return DecodedImageText(f.Find<SymbolArea>("symbolArea")->grab().toImage());
 }
 
 // The dark pixels' bounding box in the symbol area.
-QRect DarkPart(DialogFixture& f) {
-  const QImage shown = qobject_cast<CSymbolArea*>(f.Item(IDC_SYMBOL_AREA))->grab().toImage();
+QRect DarkPart(WindowFixture& f) {
+  const QImage shown = f.Find<SymbolArea>("symbolArea")->grab().toImage();
   QRect dark;
   for (int y = 0; y < shown.height(); ++y) {
     for (int x = 0; x < shown.width(); ++x) {
@@ -65,8 +64,8 @@ QRect DarkPart(DialogFixture& f) {
   return dark;
 }
 
-void ReplaceInput(DialogFixture& f, const QString& text) {
-  auto* edit = qobject_cast<QPlainTextEdit*>(f.Item(IDC_INPUT));
+void ReplaceInput(WindowFixture& f, const QString& text) {
+  auto* edit = f.Find<QPlainTextEdit>("inputBox");
   QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
   edit->selectAll();
   QTest::keyClicks(edit, text);
@@ -140,15 +139,15 @@ class EncodePaneTest : public QObject {
 };
 
 void EncodePaneTest::abcAtLevelMWithAutomaticMask() {
-  DialogFixture f;
+  WindowFixture f;
   f.TypeInput(QStringLiteral("abc"));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   VerifyEncodedLines(f.LogLines(), 1);
   QCOMPARE(f.LogLines().size(), 3);
   QVERIFY(f.messages.isEmpty());
 
   // The 21 x 21 symbol of 4-pixel modules sits centred in the area.
-  auto* area = qobject_cast<CSymbolArea*>(f.Item(IDC_SYMBOL_AREA));
+  auto* area = f.Find<SymbolArea>("symbolArea");
   QVERIFY(area != nullptr);
   const QImage shown = area->grab().toImage();
   QRect dark;
@@ -158,17 +157,17 @@ void EncodePaneTest::abcAtLevelMWithAutomaticMask() {
     }
   }
   QCOMPARE(dark.size(), QSize(84, 84));
-  const QRect inner = area->InnerRect();
+  const QRect inner = area->innerRect();
   QCOMPARE(dark.topLeft(), QPoint((inner.width() - 84) / 2, (inner.height() - 84) / 2));
 }
 
 void EncodePaneTest::repaintAddsNoLogLines() {
-  DialogFixture f;
+  WindowFixture f;
   f.TypeInput(QStringLiteral("abc"));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   const QStringList before = f.LogLines();
-  f.Dlg().repaint();
-  f.Dlg().update();
+  f.Window().repaint();
+  f.Window().update();
   QTest::qWait(20);
   QCOMPARE(f.LogLines(), before);
 }
@@ -185,12 +184,12 @@ void EncodePaneTest::savedFileHasTheLayoutOfTheSavedBitmap() {
   QFETCH(int, blockIndex);
   QFETCH(int, side);
   QFETCH(int, stride);
-  DialogFixture f;
-  f.SelectCombo(IDC_BLOCK_SIZE, blockIndex);
+  WindowFixture f;
+  f.SelectCombo("blockSizeCombo", blockIndex);
   f.TypeInput(QStringLiteral("abc"));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   f.fileAnswers << f.Path(QStringLiteral("symbol"));
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   QVERIFY(f.messages.isEmpty());
 
   QFile file(f.Path(QStringLiteral("symbol.bmp")));
@@ -225,11 +224,11 @@ void EncodePaneTest::savedSymbolReadsBack_data() {
 void EncodePaneTest::savedSymbolReadsBack() {
   QFETCH(QString, typed);
   QFETCH(bool, paste);
-  DialogFixture f;
+  WindowFixture f;
   f.TypeInput(typed, paste);
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   f.fileAnswers << f.Path(QStringLiteral("symbol.bmp"));
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   const QString saved = f.Path(QStringLiteral("symbol.bmp"));
   QVERIFY(QFile::exists(saved));
 
@@ -255,21 +254,21 @@ void EncodePaneTest::saveNameGetsBmpOnce_data() {
 void EncodePaneTest::saveNameGetsBmpOnce() {
   QFETCH(QString, chosen);
   QFETCH(QString, written);
-  DialogFixture f;
+  WindowFixture f;
   f.TypeInput(QStringLiteral("abc"));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   f.fileAnswers << f.Path(chosen);
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   QVERIFY(QFile::exists(f.Path(written)));
   QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 1);
 }
 
 void EncodePaneTest::emptyInputAndNoSymbol() {
-  DialogFixture f;
-  f.Click(IDC_ENCODE);
+  WindowFixture f;
+  f.Click("encodeButton");
   QCOMPARE(f.LogLines(), QStringList{kEmpty});
   f.fileAnswers << f.Path(QStringLiteral("never"));
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   QCOMPARE(f.LogLines(), (QStringList{kEmpty, kNoSymbol}));
   QCOMPARE(f.fileAnswers.size(), 1);  // no file chooser was opened
 }
@@ -294,15 +293,15 @@ void EncodePaneTest::dataFiles() {
   QFETCH(QString, shown);
   QFETCH(QStringList, logged);
   QFETCH(int, version);
-  DialogFixture f;
-  f.Click(IDC_FROM_FILE);
-  QVERIFY(f.Item(IDC_BROWSE)->isEnabled());
-  QVERIFY(!f.Item(IDC_INPUT)->isEnabled());
+  WindowFixture f;
+  f.Click("fromFileButton");
+  QVERIFY(f.Find("browseButton")->isEnabled());
+  QVERIFY(!f.Find("inputBox")->isEnabled());
   f.fileAnswers << f.WriteFile(name, bytes);
-  f.Click(IDC_BROWSE);
+  f.Click("browseButton");
   QCOMPARE(f.InputText(), shown);
   QCOMPARE(f.LogLines(), QStringList{QStringLiteral("Switch to load mode")} + logged);
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   if (version == 0) {
     QCOMPARE(f.LogLines().last(), kEmpty);
   } else {
@@ -312,90 +311,90 @@ void EncodePaneTest::dataFiles() {
 }
 
 void EncodePaneTest::oversizedDataFileKeepsThePreviousInput() {
-  DialogFixture f;
-  f.Click(IDC_FROM_FILE);
+  WindowFixture f;
+  f.Click("fromFileButton");
   f.fileAnswers << f.WriteFile(QStringLiteral("small.txt"), QByteArray("abc"));
-  f.Click(IDC_BROWSE);
+  f.Click("browseButton");
   f.fileAnswers << f.WriteFile(QStringLiteral("big.txt"), QByteArray(8001, 'x'));
-  f.Click(IDC_BROWSE);
+  f.Click("browseButton");
   QCOMPARE(f.messages, QStringList{QStringLiteral("Too many bytes in the file")});
   QCOMPARE(f.InputText(), QStringLiteral("abc"));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   VerifyEncodedLines(f.LogLines(), 1);
 
   // A file of exactly the limit is taken.
   f.fileAnswers << f.WriteFile(QStringLiteral("limit.qrd"), QByteArray(8000, '7'));
-  f.Click(IDC_BROWSE);
+  f.Click("browseButton");
   QCOMPARE(f.messages.size(), 1);
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   QCOMPARE(f.LogLines().last(), QStringLiteral("Exceed the capacity of one QR Code!"));
 }
 
 void EncodePaneTest::capacityExceeded() {
-  DialogFixture f;
+  WindowFixture f;
   f.TypeInput(QString(2400, QLatin1Char('a')), true);
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   QCOMPARE(f.LogLines(), QStringList{QStringLiteral("Exceed the capacity of one QR Code!")});
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   QCOMPARE(f.LogLines().last(), kNoSymbol);
 }
 
 void EncodePaneTest::typedTextOverTheLimitIsRefused() {
-  DialogFixture f;
+  WindowFixture f;
   f.TypeInput(QString(7999, QLatin1Char('a')) + QStringLiteral("é"), true);  // 8001 bytes of UTF-8
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   const QStringList log = f.LogLines();
   QCOMPARE(log.size(), 1);
   QVERIFY2(log[0].contains(QStringLiteral("8000")), qPrintable(log[0]));
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   QCOMPARE(f.LogLines().last(), kNoSymbol);
   QCOMPARE(f.InputText().size(), 8000);  // the text stays in the box
 }
 
 void EncodePaneTest::fnc1IsRefusedAndByteModeStays() {
-  DialogFixture f;
-  f.SelectCombo(IDC_CODING, 5);
+  WindowFixture f;
+  f.SelectCombo("codingCombo", 5);
   QCOMPARE(f.messages, QStringList{QStringLiteral("No definition of Encoding type")});
   f.TypeInput(QStringLiteral("abc"));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   VerifyEncodedLines(f.LogLines(), 1);
 }
 
 // Too large for the area at the block size: drawn smaller, said once in the
 // status bar and the log, never in a box; saved at the block size.
 void EncodePaneTest::symbolTooLargeForTheArea() {
-  DialogFixture f;
-  f.SelectCombo(IDC_BLOCK_SIZE, 9);  // 10 pixels a module
+  WindowFixture f;
+  f.SelectCombo("blockSizeCombo", 9);  // 10 pixels a module
   const QString text(120, QLatin1Char('z'));  // version 7: 45 modules
   f.TypeInput(text);
-  f.Click(IDC_ENCODE);
-  f.Dlg().repaint();
+  f.Click("encodeButton");
+  f.Window().repaint();
   QTest::qWait(10);
   QVERIFY(f.messages.isEmpty());
-  QCOMPARE(f.Dlg().StatusText(), kTooLarge);
+  QCOMPARE(f.StatusText(), kTooLarge);
   QCOMPARE(f.LogLines().filter(kTooLarge).size(), 1);
   VerifyEncodedLines(f.LogLines().mid(0, f.LogLines().size() - 1), 7);
-  const QRect inner = qobject_cast<CSymbolArea*>(f.Item(IDC_SYMBOL_AREA))->InnerRect();
+  const QRect inner = f.Find<SymbolArea>("symbolArea")->innerRect();
   QVERIFY(inner.contains(DarkPart(f)));
   QCOMPARE(SymbolAreaText(f), text.toStdString());
   f.fileAnswers << f.Path(QStringLiteral("large"));
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   QCOMPARE(QFileInfo(f.Path(QStringLiteral("large.bmp"))).size(), 54 + 1472 * 490);  // S = 49 x 10, rows padded
   QCOMPARE(f.LogLines().filter(kTooLarge).size(), 1);
 }
 
 // A block size takes effect at once; too large a one says so once.
 void EncodePaneTest::blockSizeChangeRedraws() {
-  DialogFixture f;
+  WindowFixture f;
   f.TypeInput(QString(120, QLatin1Char('z')));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   VerifyEncodedLines(f.LogLines(), 7);
   QCOMPARE(DarkPart(f).width(), 45 * 4);
-  f.SelectCombo(IDC_BLOCK_SIZE, 1);
+  f.SelectCombo("blockSizeCombo", 1);
   QCOMPARE(DarkPart(f).width(), 45 * 2);
-  f.SelectCombo(IDC_BLOCK_SIZE, 9);
-  f.SelectCombo(IDC_BLOCK_SIZE, 8);
-  f.Dlg().repaint();
+  f.SelectCombo("blockSizeCombo", 9);
+  f.SelectCombo("blockSizeCombo", 8);
+  f.Window().repaint();
   QVERIFY(f.messages.isEmpty());
   QCOMPARE(f.LogLines().filter(kTooLarge).size(), 1);
   QCOMPARE(SymbolAreaText(f), std::string(120, 'z'));
@@ -418,13 +417,13 @@ void EncodePaneTest::savedInEveryFormatReadsBack() {
   QFETCH(QString, filter);
   QFETCH(QString, written);
   QFETCH(QByteArray, magic);
-  DialogFixture f;
+  WindowFixture f;
   const QString typed = QStringLiteral("https://example.org/talmora");
   f.TypeInput(typed);
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   f.saveFilter = filter;
   f.fileAnswers << f.Path(chosen);
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   QVERIFY(f.messages.isEmpty());
   QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{written});
   QFile file(f.Path(written));
@@ -454,54 +453,53 @@ void EncodePaneTest::savedInEveryFormatReadsBack() {
 // The text is taken as the box holds it when Save is pressed, not when the
 // box last lost the focus.
 void EncodePaneTest::saveTakesTheEditedText() {
-  DialogFixture f;
+  WindowFixture f;
   f.TypeInput(QStringLiteral("AAA"));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   ReplaceInput(f, QStringLiteral("BBB"));
   f.fileAnswers << f.Path(QStringLiteral("edited.bmp"));
-  QTest::keyClick(f.Item(IDC_INPUT), Qt::Key_S, Qt::ControlModifier);  // the focus stays in the box
+  QTest::keyClick(f.Find("inputBox"), Qt::Key_S, Qt::ControlModifier);  // the focus stays in the box
   QCOMPARE(DecodedFileText(f.Path(QStringLiteral("edited.bmp"))), std::string("BBB"));
   QCOMPARE(SymbolAreaText(f), std::string("BBB"));
   // An emptied box has no symbol to save.
-  auto* edit = qobject_cast<QPlainTextEdit*>(f.Item(IDC_INPUT));
+  auto* edit = f.Find<QPlainTextEdit>("inputBox");
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
   f.fileAnswers << f.Path(QStringLiteral("never.bmp"));
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   QCOMPARE(f.LogLines().mid(f.LogLines().size() - 2), (QStringList{kEmpty, kNoSymbol}));
   QVERIFY(!QFile::exists(f.Path(QStringLiteral("never.bmp"))));
 }
 
 // Editing the text takes the old symbol away; Encode draws the new one.
 void EncodePaneTest::symbolNeverBesideAnotherText() {
-  DialogFixture f;
+  WindowFixture f;
   f.TypeInput(QStringLiteral("AAA"));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   QCOMPARE(SymbolAreaText(f), std::string("AAA"));
   ReplaceInput(f, QStringLiteral("BBB"));
   QVERIFY(DarkPart(f).isNull());
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   QCOMPARE(SymbolAreaText(f), std::string("BBB"));
 }
 
 // Choosing a level leaves the decoded text and the log; it redraws the
 // symbol at that level. Clicking into the text box erases nothing.
 void EncodePaneTest::levelAndFocusKeepResultLogAndSymbol() {
-  DialogFixture f;
-  f.Dlg().m_strResult = QStringLiteral("decoded before");
-  f.Dlg().UpdateData(false);
+  WindowFixture f;
+  f.Window().resultPane().setResult(QStringLiteral("decoded before"));
   f.TypeInput(QString(15, QLatin1Char('q')));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   VerifyEncodedLines(f.LogLines(), 2);
   const int lines = static_cast<int>(f.LogLines().size());
-  f.Click(IDC_LEVEL_H);
-  QCOMPARE(qobject_cast<QPlainTextEdit*>(f.Item(IDC_RESULT))->toPlainText(), QStringLiteral("decoded before"));
+  f.Click("levelHButton");
+  QCOMPARE(f.Find<QPlainTextEdit>("resultBox")->toPlainText(), QStringLiteral("decoded before"));
   VerifyEncodedLines(f.LogLines(), 3);
   QVERIFY(f.LogLines().size() > lines);
   QCOMPARE(SymbolAreaText(f), std::string(15, 'q'));
   const QStringList log = f.LogLines();
-  f.Click(IDC_ENCODE);  // the focus leaves the box
-  auto* edit = qobject_cast<QPlainTextEdit*>(f.Item(IDC_INPUT));
+  f.Click("encodeButton");  // the focus leaves the box
+  auto* edit = f.Find<QPlainTextEdit>("inputBox");
   QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
   QVERIFY(edit->hasFocus());
   QVERIFY(f.LogLines().size() >= log.size());
@@ -510,30 +508,30 @@ void EncodePaneTest::levelAndFocusKeepResultLogAndSymbol() {
 
 // "Chinese": the typed text as GB 2312 characters in the Chinese mode.
 void EncodePaneTest::chineseCodingType() {
-  DialogFixture f;
-  f.SelectCombo(IDC_CODING, 4);
-  QCOMPARE(f.Dlg().m_encodeInfo.codingType, 13);
+  WindowFixture f;
+  f.SelectCombo("codingCombo", 4);
+  QCOMPARE(f.Window().encoderPane().symbolInfo().codingType, 13);
   const QString typed = QString::fromUtf8("\xE4\xBD\xA0\xE5\xA5\xBD");  // 你好
   f.TypeInput(typed, true);
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   VerifyEncodedLines(f.LogLines(), 1);
   f.fileAnswers << f.Path(QStringLiteral("chinese.png"));
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   QCOMPARE(DecodedFileText(f.Path(QStringLiteral("chinese.png"))), typed.toStdString());
   // A character GB 2312 does not have is refused, not mangled.
   ReplaceInput(f, QString());
   f.TypeInput(QString::fromUtf8("\xF0\x9F\x98\x80"), true);  // an emoji
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   QVERIFY2(f.LogLines().last().contains(QStringLiteral("GB 2312")), qPrintable(f.LogLines().last()));
   QVERIFY(DarkPart(f).isNull());
 }
 
 // The coding types the encoder takes are offered; the rest are greyed out.
 void EncodePaneTest::codingTypesOffered() {
-  DialogFixture f;
-  auto* combo = qobject_cast<QComboBox*>(f.Item(IDC_CODING));
+  WindowFixture f;
+  auto* combo = f.Find<QComboBox>("codingCombo");
   QVERIFY(combo->isVisible());
-  QVERIFY(f.Item(IDC_CODING_LABEL)->isVisible());
+  QVERIFY(f.Find("codingLabel")->isVisible());
   auto* model = qobject_cast<QStandardItemModel*>(combo->model());
   QStringList offered;
   for (int i = 0; i < combo->count(); ++i) {
@@ -559,13 +557,13 @@ void EncodePaneTest::autoParseWritesTheSmallerSymbol_data() {
 void EncodePaneTest::autoParseWritesTheSmallerSymbol() {
   QFETCH(QString, typed);
   QFETCH(bool, zbarReadsIt);
-  DialogFixture f;
+  WindowFixture f;
   f.TypeInput(typed, true);
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   const int byteVersion = LoggedVersion(f.LogLines());
   QVERIFY(byteVersion > 0);
-  f.SelectCombo(IDC_CODING, 0);  // the held symbol follows the coding type
-  QCOMPARE(f.Dlg().m_encodeInfo.codingType, 129);
+  f.SelectCombo("codingCombo", 0);  // the held symbol follows the coding type
+  QCOMPARE(f.Window().encoderPane().symbolInfo().codingType, 129);
   const int autoVersion = LoggedVersion(f.LogLines());
   QVERIFY2(autoVersion > 0 && autoVersion < byteVersion,
            qPrintable(QStringLiteral("auto %1, byte %2").arg(autoVersion).arg(byteVersion)));
@@ -575,7 +573,7 @@ void EncodePaneTest::autoParseWritesTheSmallerSymbol() {
 
   const QString saved = f.Path(QStringLiteral("auto.png"));
   f.fileAnswers << saved;
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   const QString qr2d = qEnvironmentVariable("QR_BINARY_DIR") + QStringLiteral("/cli/qr2d");
   QCOMPARE(ProgramOutput(qr2d, {QStringLiteral("decode"), saved}), typed.toUtf8() + '\n');
   const QString zxing = QStandardPaths::findExecutable(QStringLiteral("ZXingReader"));
@@ -589,47 +587,47 @@ void EncodePaneTest::autoParseWritesTheSmallerSymbol() {
 // A raw data file goes in as its bytes; too long a text is refused in the
 // words of the other coding types.
 void EncodePaneTest::autoParseRawDataAndCapacity() {
-  DialogFixture f;
-  f.SelectCombo(IDC_CODING, 0);
-  f.Click(IDC_FROM_FILE);
+  WindowFixture f;
+  f.SelectCombo("codingCombo", 0);
+  f.Click("fromFileButton");
   const QByteArray raw("\x00\xff\x10\x80" "0123", 8);
   f.fileAnswers << f.WriteFile(QStringLiteral("data.qrd"), raw);
-  f.Click(IDC_BROWSE);
-  f.Click(IDC_ENCODE);
+  f.Click("browseButton");
+  f.Click("encodeButton");
   VerifyEncodedLines(f.LogLines(), 1);
   const QString saved = f.Path(QStringLiteral("raw.bmp"));
   f.fileAnswers << saved;
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
   if (!zbarimg.isEmpty()) {
     const QStringList args = {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sbinary"), saved};
     QCOMPARE(ProgramOutput(zbarimg, args), raw);
   }
 
-  f.Click(IDC_FROM_TEXT);
+  f.Click("fromTextButton");
   f.TypeInput(QString(6000, QLatin1Char('7')), true);  // beyond 5596 digits at level M
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   QCOMPARE(f.LogLines().last(), QStringLiteral("Exceed the capacity of one QR Code!"));
   QVERIFY(DarkPart(f).isNull());
   QVERIFY(f.messages.isEmpty());
 }
 
 void EncodePaneTest::levelChoosesTheVersion_data() {
-  QTest::addColumn<int>("radio");
+  QTest::addColumn<QByteArray>("radio");
   QTest::addColumn<int>("version");
-  QTest::newRow("L") << IDC_LEVEL_L << 1;
-  QTest::newRow("M") << IDC_LEVEL_M << 2;
-  QTest::newRow("H") << IDC_LEVEL_H << 3;
+  QTest::newRow("L") << QByteArray("levelLButton") << 1;
+  QTest::newRow("M") << QByteArray("levelMButton") << 2;
+  QTest::newRow("H") << QByteArray("levelHButton") << 3;
 }
 
 void EncodePaneTest::levelChoosesTheVersion() {
-  QFETCH(int, radio);
+  QFETCH(QByteArray, radio);
   QFETCH(int, version);
-  DialogFixture f;
-  f.Click(radio);
-  QVERIFY(qobject_cast<QRadioButton*>(f.Item(radio))->isChecked());
+  WindowFixture f;
+  f.Click(radio.constData());
+  QVERIFY(f.Find<QRadioButton>(radio.constData())->isChecked());
   f.TypeInput(QStringLiteral("fifteen letters"));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   VerifyEncodedLines(f.LogLines(), version);
 }
 
@@ -651,14 +649,14 @@ void EncodePaneTest::singleModeTypesHoldTheStandardsCapacity() {
   QFETCH(QString, character);
   QFETCH(int, inVersion1);
   QFETCH(int, inVersion40);
-  DialogFixture f;
-  f.Click(IDC_LEVEL_L);
-  f.SelectCombo(IDC_CODING, coding);
-  auto* edit = qobject_cast<QPlainTextEdit*>(f.Item(IDC_INPUT));
+  WindowFixture f;
+  f.Click("levelLButton");
+  f.SelectCombo("codingCombo", coding);
+  auto* edit = f.Find<QPlainTextEdit>("inputBox");
   const auto encodeRepeated = [&](int n) {
     edit->clear();
     f.TypeInput(character.repeated(n), true);
-    f.Click(IDC_ENCODE);
+    f.Click("encodeButton");
   };
   encodeRepeated(inVersion1);
   VerifyEncodedLines(f.LogLines(), 1);
@@ -674,20 +672,21 @@ void EncodePaneTest::singleModeTypesHoldTheStandardsCapacity() {
 // same modules.
 void EncodePaneTest::autoParseWritesQr2dEncodesSymbol() {
   const QString typed = QStringLiteral("Order 4711: 0123456789012345678901234567890123456789 PART-NO-ABCDEFGH, paid");
-  DialogFixture f;
-  f.Click(IDC_LEVEL_Q);
-  f.SelectCombo(IDC_CODING, 0);
+  WindowFixture f;
+  f.Click("levelQButton");
+  f.SelectCombo("codingCombo", 0);
   f.TypeInput(typed, true);
-  f.Click(IDC_ENCODE);
-  const int n = f.Dlg().m_nModules;
+  f.Click("encodeButton");
+  const int n = f.Window().encoderPane().symbolColumns();
+  const std::span<const std::uint8_t> modules = f.Window().encoderPane().symbolModules();
   QVERIFY(n >= 21);
   QByteArray shown;
   for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) shown += f.Dlg().m_matrix[static_cast<std::size_t>(y) * n + x] != 0 ? '1' : '0';
+    for (int x = 0; x < n; ++x) shown += modules[static_cast<std::size_t>(y) * n + x] != 0 ? '1' : '0';
     shown += '\n';
   }
   const QString qr2d = qEnvironmentVariable("QR_BINARY_DIR") + QStringLiteral("/cli/qr2d");
-  const QString mask = QString::number(f.Dlg().m_encodeInfo.mask);
+  const QString mask = QString::number(f.Window().encoderPane().symbolInfo().mask);
   QCOMPARE(ProgramOutput(qr2d, {QStringLiteral("encode"), QStringLiteral("-l"), QStringLiteral("Q"),
                                 QStringLiteral("--matrix"), typed}),
            shown);
@@ -695,10 +694,10 @@ void EncodePaneTest::autoParseWritesQr2dEncodesSymbol() {
 }
 
 void EncodePaneTest::fixedMaskLogsNoMaskLine() {
-  DialogFixture f;
-  f.SelectCombo(IDC_MASK, 4);  // "Type 3"
+  WindowFixture f;
+  f.SelectCombo("maskCombo", 4);  // "Type 3"
   f.TypeInput(QStringLiteral("abc"));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   QCOMPARE(f.LogLines().size(), 2);
   VerifyEncodedLines(f.LogLines(), 1, false);
 }

@@ -1,5 +1,5 @@
 // The icon button: hover swaps icon and text colour, a disabled button is
-// embossed, a double click is two clicks, and the operations' refusals.
+// embossed, a double click is two clicks, the keyboard's focus shows.
 #include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -7,30 +7,25 @@
 #include <set>
 
 #include "app/icon_button.h"
-#include "res/resource.h"
+#include "app/resources.h"
+#include "app/window_look.h"
 
 namespace {
 
-constexpr COLORREF kGrey = 0xDDDDDD;
-constexpr COLORREF kHoverText = 0x8D0000;
+const QColor kGrey(0xDD, 0xDD, 0xDD);
+const QColor kHoverText(0, 0, 0x8D);
 
-// A window with one button set up as the dialog sets up its buttons.
+// A window of the light look with one button, as the main window has them.
 struct ButtonWindow {
   QWidget window;
-  CIconButton* button;
+  IconButton* button;
 
-  ButtonWindow() : button(new CIconButton(&window)) {
+  ButtonWindow()
+      : button(new IconButton(QStringLiteral("Start"), ButtonIcon(QStringLiteral("start")),
+                              ButtonIcon(QStringLiteral("start-hover")), &window)) {
+    window.setPalette(WindowPalette(window.palette()));
     window.resize(200, 100);
-    button->setText(QStringLiteral("Start"));
     button->setGeometry(20, 20, 74, 35);
-    button->SetIcons(IDI_START_HOVER, IDI_START);
-    button->SetBorderDrawn(false);
-    button->SetStateColor(CIconButton::BTNST_COLOR_BK_OUT, kGrey);
-    button->SetStateColor(CIconButton::BTNST_COLOR_BK_IN, kGrey);
-    button->SetStateColor(CIconButton::BTNST_COLOR_FG_IN, kHoverText);
-    button->SetStateColor(CIconButton::BTNST_COLOR_BK_FOCUS, kGrey);
-    button->SetStateColor(CIconButton::BTNST_COLOR_FG_FOCUS, 0x000000);
-    button->SetStateColor(CIconButton::BTNST_COLOR_FG_OUT, 0x000000);
     window.show();
     QApplication::setActiveWindow(&window);
     if (!QTest::qWaitForWindowActive(&window)) qWarning("window not active");
@@ -39,7 +34,7 @@ struct ButtonWindow {
   QImage Shot() { return button->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
-QRect IconArea(const CIconButton& b) { return QRect(3, (b.height() - 32) / 2, 32, 32); }
+QRect IconArea(const IconButton& b) { return QRect(3, (b.height() - 32) / 2, 32, 32); }
 
 bool HasColor(const QImage& image, const QColor& color) {
   for (int y = 0; y < image.height(); ++y) {
@@ -60,7 +55,7 @@ class IconButtonTest : public QObject {
   void disabledButtonIsEmbossed();
   void doubleClickGivesTwoClicks_data();
   void doubleClickGivesTwoClicks();
-  void operationsRefuseBadArguments();
+  void lightLook();
   void keyboardFocusIsVisible();
 };
 
@@ -68,18 +63,18 @@ void IconButtonTest::hoverSwapsIconAndTextColour() {
   ButtonWindow w;
   QTest::mouseMove(&w.window, QPoint(150, 80));
   const QImage idle = w.Shot();
-  QVERIFY(!w.button->IsMouseOnButton());
-  QVERIFY(!HasColor(idle, ColorFromRef(kHoverText)));
+  QVERIFY(!w.button->isHovered());
+  QVERIFY(!HasColor(idle, kHoverText));
 
   QTest::mouseMove(&w.window, QPoint(50, 35));
-  QVERIFY(w.button->IsMouseOnButton());
+  QVERIFY(w.button->isHovered());
   const QImage hover = w.Shot();
-  QVERIFY(HasColor(hover, ColorFromRef(kHoverText)));
+  QVERIFY(HasColor(hover, kHoverText));
   const QRect icon = IconArea(*w.button);
   QVERIFY(hover.copy(icon) != idle.copy(icon));
 
   QTest::mouseMove(&w.window, QPoint(150, 80));
-  QVERIFY(!w.button->IsMouseOnButton());
+  QVERIFY(!w.button->isHovered());
   QCOMPARE(w.Shot(), idle);
 }
 
@@ -87,12 +82,12 @@ void IconButtonTest::disabledButtonIsEmbossed() {
   ButtonWindow w;
   w.button->setEnabled(false);
   QTest::mouseMove(&w.window, QPoint(50, 35));
-  QVERIFY(!w.button->IsMouseOnButton());
+  QVERIFY(!w.button->isHovered());
   const QImage shot = w.Shot();
   // Only the background and the two emboss colours remain: no icon colours,
   // no text colour.
   const QPalette p = w.button->palette();
-  const std::set<QRgb> allowed = {ColorFromRef(kGrey).rgb(), p.color(QPalette::Light).rgb(),
+  const std::set<QRgb> allowed = {kGrey.rgb(), p.color(QPalette::Light).rgb(),
                                   p.color(QPalette::Dark).rgb()};
   const QImage icon = shot.copy(IconArea(*w.button));
   std::set<QRgb> seen;
@@ -124,20 +119,14 @@ void IconButtonTest::doubleClickGivesTwoClicks() {
   QCOMPARE(clicks.size(), 2);
 }
 
-void IconButtonTest::operationsRefuseBadArguments() {
+// The window's look on a light desktop: the grey, the dark blue under the
+// pointer, the hand cursor.
+void IconButtonTest::lightLook() {
   ButtonWindow w;
-  QCOMPARE(w.button->SetStateColor(6, 0), CIconButton::BTNST_INVALIDINDEX);
-  QCOMPARE(w.button->SetStateColor(-1, 0), CIconButton::BTNST_INVALIDINDEX);
-  QCOMPARE(w.button->SetHoverCursor(999), CIconButton::BTNST_INVALIDRESOURCE);
-  QCOMPARE(w.button->cursor().shape(), Qt::ArrowCursor);
-  QCOMPARE(w.button->SetHoverCursor(IDC_HAND_CURSOR), CIconButton::BTNST_OK);
+  QCOMPARE(w.button->backgroundColor(), kGrey);
+  QCOMPARE(w.button->hoverTextColor(), kHoverText);
+  QCOMPARE(QColor(w.Shot().pixel(w.button->width() - 2, 1)), kGrey);
   QCOMPARE(w.button->cursor().shape(), Qt::BitmapCursor);
-  QCOMPARE(w.button->SetHoverCursor(0), CIconButton::BTNST_OK);
-  QCOMPARE(w.button->cursor().shape(), Qt::ArrowCursor);
-  w.button->SetTooltip(QStringLiteral("Start capture"), false);
-  QVERIFY(w.button->toolTip().isEmpty());
-  w.button->SetTooltip(QStringLiteral("Start capture"), true);
-  QCOMPARE(w.button->toolTip(), QStringLiteral("Start capture"));
 }
 
 // Tab onto a flat button draws its focus frame; the mouse leaves none.

@@ -13,8 +13,12 @@
 
 #include "capture/video_capture.h"
 #include "image/bitmap_header.h"
-#include "res/resource.h"
+#include "app/camera_view.h"
+#include "app/temp_folder.h"
+#include "app/message_log.h"
+#include "app/result_pane.h"
 #include "support/replay_fixture.h"
+#include "support/scripted_codec.h"
 #include "support/test_symbols.h"
 
 using namespace qr2d::engine;
@@ -28,8 +32,8 @@ const QString kCannotGrab = QStringLiteral("Can Not Grab Picture From Video Stre
 QString StatusLine(int arrows) { return QStringLiteral("Waiting for recognize") + QStringLiteral(" > ").repeated(arrows); }
 
 // The status line the counters call for.
-QString ExpectedStatus(const CBarcodeDlg& dlg) {
-  return StatusLine((dlg.m_nFinderFailures + 2 * dlg.m_nPatternFailures) % 5);
+QString ExpectedStatus(const MainWindow& dlg) {
+  return StatusLine((dlg.counts().finderFailures + 2 * dlg.counts().patternFailures) % 5);
 }
 
 // The size field of a BMP file against its length.
@@ -57,9 +61,9 @@ QString MissingText(const QList<int>& seen, int total) {
 QString ShowPart(ReplayFixture& f, const DibImage& picture, int position, int total) {
   f.PutFrame(QStringLiteral("a.bmp"), picture);
   const QString prefix = QStringLiteral("part %1 of %2: ").arg(position + 1).arg(total);
-  CBarcodeDlg& dlg = f.Dlg();
-  if (!QTest::qWaitFor([&] { return dlg.m_strResult.startsWith(prefix); }, kPatienceMs)) return QString();
-  return dlg.m_strResult.mid(prefix.size());
+  MainWindow& dlg = f.Window();
+  if (!QTest::qWaitFor([&] { return dlg.resultPane().result().startsWith(prefix); }, kPatienceMs)) return QString();
+  return dlg.resultPane().result().mid(prefix.size());
 }
 
 std::uint8_t Parity(const std::string& message) {
@@ -70,9 +74,9 @@ std::uint8_t Parity(const std::string& message) {
 
 enum Cell { Off, On, Same };
 
-// The eight controls the camera and recognition handlers switch.
-constexpr int kSwitchedControls[] = {IDC_START,        IDC_STOP, IDC_READ,   IDC_CAPTURE_SIZE,
-                                     IDC_LOAD,         IDC_INPUT, IDC_ENCODE, IDC_BLOCK_SIZE};
+// The seven controls the camera and recognition handlers switch.
+constexpr const char* kSwitchedControls[] = {"startButton", "stopButton",   "readButton",    "captureSizeCombo",
+                                             "inputBox",    "encodeButton", "blockSizeCombo"};
 
 }  // namespace
 
@@ -113,56 +117,57 @@ void RecognitionTest::failuresThenSuccess() {
   // Five frames: at 30 a second against ticks of 200 ms, each tick sees the next.
   const QStringList frames{"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"};
   for (const QString& frame : frames) f.PutFrame(frame, PlainPicture(320, 240, frame == "b.bmp" ? 90 : 255));
-  CBarcodeDlg& dlg = f.Open();
+  MainWindow& dlg = f.Open();
   QVERIFY(f.startupMessages.isEmpty());
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StatePreview);
+  QCOMPARE(dlg.state(), MainWindow::State::Preview);
 
   // Frames without a symbol: counted, and the status line follows the counters.
-  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateRecognizing);
-  QVERIFY(QTest::qWaitFor([&] { return dlg.m_nFinderFailures >= 2; }, kPatienceMs));
-  QCOMPARE(dlg.m_nPatternFailures, 0);
+  f.Click("readButton");
+  QCOMPARE(dlg.state(), MainWindow::State::Recognizing);
+  QVERIFY(QTest::qWaitFor([&] { return dlg.counts().finderFailures >= 2; }, kPatienceMs));
+  QCOMPARE(dlg.counts().patternFailures, 0);
   QCOMPARE(f.LogBoxText(), ExpectedStatus(dlg));
-  QVERIFY(dlg.m_strLog.isEmpty());  // the status line is not kept in the log
+  QVERIFY(dlg.messageLog().lines().isEmpty());  // the status line is not kept in the log
   QVERIFY(f.ResultBoxText().isEmpty());
-  QCOMPARE(dlg.m_nDecoded, 0);
+  QCOMPARE(dlg.counts().decoded, 0);
 
   // The symbol comes into view in one frame of the five; the still and the
   // kept frame must be the frame that was decoded, not a later one.
   const std::string text = "Talmora \xE2\x80\x93 \xE4\xBD\xA0\xE5\xA5\xBD";  // "Talmora – 你好"
   f.PutFrame(QStringLiteral("c.bmp"), SymbolPicture(text, 6));
-  QVERIFY(QTest::qWaitFor([&] { return dlg.m_nDecoded == 1; }, kPatienceMs));
-  QCOMPARE(dlg.m_strResult, QString::fromStdString(text));
+  QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 1; }, kPatienceMs));
+  QCOMPARE(dlg.resultPane().result(), QString::fromStdString(text));
   QCOMPARE(f.ResultBoxText(), QString::fromStdString(text));
   QCOMPARE(f.LogBoxText(), QStringLiteral("Decoding:  Corrected 0 bad models\n"));
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
-  QVERIFY(!dlg.m_timer.isActive());
+  QCOMPARE(dlg.state(), MainWindow::State::Still);
+  QVERIFY(!dlg.recognitionTimer().isActive());
   QVERIFY(f.messages.isEmpty());
-  for (int id : {IDC_START, IDC_STOP, IDC_INPUT, IDC_ENCODE, IDC_BLOCK_SIZE}) QVERIFY(f.Enabled(id));
+  for (const char* control : {"startButton", "stopButton", "inputBox", "encodeButton", "blockSizeCombo"})
+    QVERIFY(f.Enabled(control));
 
   // The still: the decoded frame, shown in place of the preview, outlined.
-  QCOMPARE(dlg.m_pPictureStack->currentWidget(), &dlg.m_stcStill);
-  QCOMPARE(dlg.m_stcStill.Picture().size(), QSize(640, 480));
-  QCOMPARE(DecodedImageText(dlg.m_stcStill.Picture()), text);
-  QCOMPARE(dlg.m_stcStill.Outlines().size(), std::size_t{1});
-  QCOMPARE(dlg.m_lstHistory.count(), 1);
-  QVERIFY(dlg.m_lstHistory.item(0)->text().endsWith(QString::fromStdString(text)));
+  QCOMPARE(dlg.cameraView().page(), CameraView::Page::Still);
+  QCOMPARE(dlg.cameraView().still().picture().size(), QSize(640, 480));
+  QCOMPARE(DecodedImageText(dlg.cameraView().still().picture()), text);
+  QCOMPARE(dlg.cameraView().still().outlines().size(), std::size_t{1});
+  QCOMPARE(dlg.resultPane().history()->count(), 1);
+  QVERIFY(dlg.resultPane().history()->item(0)->text().endsWith(QString::fromStdString(text)));
 
   // The kept frames of a first run are numbered from 0; the path names the kept one.
   const QString kept = f.WorkPath(QStringLiteral("good/QRgood0.bmp"));
   QCOMPARE(QFile::exists(kept), goodFolder);
   if (goodFolder) {
-    QCOMPARE(dlg.m_strImagePath, QStringLiteral("good/QRgood0.bmp"));
+    QCOMPARE(dlg.picturePath(), QStringLiteral("good/QRgood0.bmp"));
     QCOMPARE(DecodedFileText(kept), text);
   }
 
-  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
-  QVERIFY(QTest::qWaitFor([&] { return dlg.m_nDecoded == 2; }, kPatienceMs));
-  if (goodFolder) QCOMPARE(dlg.m_strImagePath, QStringLiteral("good/QRgood1.bmp"));
+  f.Click("readButton");
+  QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 2; }, kPatienceMs));
+  if (goodFolder) QCOMPARE(dlg.picturePath(), QStringLiteral("good/QRgood1.bmp"));
   QCOMPARE(QFile::exists(f.WorkPath(QStringLiteral("good/QRgood1.bmp"))), goodFolder);
 
   // Nothing but the kept frames lands in the working folder.
-  dlg.OnDestroy();
+  dlg.close();
   QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
            goodFolder ? QStringList{QStringLiteral("good")} : QStringList{});
 }
@@ -180,7 +185,8 @@ void RecognitionTest::statusLine_data() {
   QTest::newRow("pattern failures count twice") << true << 3 << 1 << 3 << 2 << 2;
 }
 
-// One tick at a time, given by the test.
+// One tick at a time, given by the test; the failures before come from a
+// codec that answers as told, the last from the engine reading the frame.
 void RecognitionTest::statusLine() {
   QFETCH(bool, alignmentFrame);
   QFETCH(int, finderBefore);
@@ -190,18 +196,22 @@ void RecognitionTest::statusLine() {
   QFETCH(int, arrows);
   ReplayFixture f;
   f.PutFrame(QStringLiteral("a.bmp"), alignmentFrame ? SymbolWithoutAlignment() : PlainPicture(64, 48, 128));
-  CBarcodeDlg& dlg = f.Open();
-  dlg.OnRecognize();
+  auto codec = std::make_unique<ScriptedCodec>();
+  codec->readResults = QList<QrResult>(finderBefore, QR_ERR_FINDER) + QList<QrResult>(patternBefore, QR_ERR_ALIGNMENT);
+  MainWindow& dlg = f.Open({}, std::move(codec));
+  dlg.recognize();
   f.TakeOverTimer();
   QVERIFY(f.WaitForFrame());
-  dlg.m_nFinderFailures = finderBefore;
-  dlg.m_nPatternFailures = patternBefore;
-  dlg.m_strLog = QStringLiteral("earlier line\r\n");
-  dlg.OnTimer(0);
-  QCOMPARE(dlg.m_nFinderFailures, finderAfter);
-  QCOMPARE(dlg.m_nPatternFailures, patternAfter);
+  for (int tick = 0; tick < finderBefore + patternBefore; ++tick) dlg.readFrame();
+  QCOMPARE(dlg.counts().finderFailures, finderBefore);
+  QCOMPARE(dlg.counts().patternFailures, patternBefore);
+  dlg.messageLog().clearLines();
+  dlg.messageLog().addLine(QStringLiteral("earlier line"));
+  dlg.readFrame();
+  QCOMPARE(dlg.counts().finderFailures, finderAfter);
+  QCOMPARE(dlg.counts().patternFailures, patternAfter);
   QCOMPARE(f.LogBoxText(), QStringLiteral("earlier line\n") + StatusLine(arrows));
-  QCOMPARE(dlg.m_strLog, QStringLiteral("earlier line\r\n"));
+  QCOMPARE(dlg.messageLog().lines(), QStringLiteral("earlier line\n"));
   QVERIFY(f.ResultBoxText().isEmpty());  // no failure text on this road
   QVERIFY(f.messages.isEmpty());
 }
@@ -211,41 +221,41 @@ void RecognitionTest::statusLine() {
 void RecognitionTest::controlTable() {
   struct Row {
     const char* name;
-    int fromState;  // reached before the handler runs
-    void (CBarcodeDlg::*handler)();
-    int toState;
-    Cell cells[8];  // in kSwitchedControls order
+    MainWindow::State fromState;  // reached before the handler runs
+    void (MainWindow::*handler)();
+    MainWindow::State toState;
+    Cell cells[7];  // in kSwitchedControls order
   };
   const Row rows[] = {
-      {"Start", CBarcodeDlg::StateIdle, &CBarcodeDlg::OnStartCapture, CBarcodeDlg::StatePreview,
-       {Off, On, On, Off, Off, On, Same, Same}},
-      {"Stop while previewing", CBarcodeDlg::StatePreview, &CBarcodeDlg::OnStopCapture, CBarcodeDlg::StateIdle,
-       {On, Off, Off, On, On, Same, Same, Same}},
-      {"Stop while recognizing", CBarcodeDlg::StateRecognizing, &CBarcodeDlg::OnStopCapture, CBarcodeDlg::StateIdle,
-       {On, Off, Off, On, On, On, On, On}},
-      {"Pause grabs a still", CBarcodeDlg::StatePreview, &CBarcodeDlg::OnGrabStill, CBarcodeDlg::StateStill,
-       {On, On, Same, Same, Same, On, On, On}},
-      {"Read", CBarcodeDlg::StatePreview, &CBarcodeDlg::OnRecognize, CBarcodeDlg::StateRecognizing,
-       {Off, On, Same, Same, Same, Off, Off, Off}},
+      {"Start", MainWindow::State::Idle, &MainWindow::startCapture, MainWindow::State::Preview,
+       {Off, On, On, Off, On, Same, Same}},
+      {"Stop while previewing", MainWindow::State::Preview, &MainWindow::stopCapture, MainWindow::State::Idle,
+       {On, Off, Off, On, Same, Same, Same}},
+      {"Stop while recognizing", MainWindow::State::Recognizing, &MainWindow::stopCapture, MainWindow::State::Idle,
+       {On, Off, Off, On, On, On, On}},
+      {"Pause grabs a still", MainWindow::State::Preview, &MainWindow::grabStill, MainWindow::State::Still,
+       {On, On, Same, Same, On, On, On}},
+      {"Read", MainWindow::State::Preview, &MainWindow::recognize, MainWindow::State::Recognizing,
+       {Off, On, Same, Same, Off, Off, Off}},
   };
   ReplayFixture f;
   f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(64, 48, 128));
-  CBarcodeDlg& dlg = f.Open();
+  MainWindow& dlg = f.Open();
   for (const Row& row : rows) {
     for (const bool before : {false, true}) {
       const QByteArray where = QByteArray(row.name) + (before ? " (controls on before)" : " (controls off before)");
-      dlg.OnStopCapture();
-      if (row.fromState != CBarcodeDlg::StateIdle) dlg.OnStartCapture();
-      if (row.fromState == CBarcodeDlg::StateRecognizing) dlg.OnRecognize();
+      dlg.stopCapture();
+      if (row.fromState != MainWindow::State::Idle) dlg.startCapture();
+      if (row.fromState == MainWindow::State::Recognizing) dlg.recognize();
       f.TakeOverTimer();
-      if (row.fromState != CBarcodeDlg::StateIdle) QVERIFY2(f.WaitForFrame(), where.constData());
-      QVERIFY2(dlg.m_nState == row.fromState, where.constData());
-      for (int id : kSwitchedControls) f.Item(id)->setEnabled(before);
+      if (row.fromState != MainWindow::State::Idle) QVERIFY2(f.WaitForFrame(), where.constData());
+      QVERIFY2(dlg.state() == row.fromState, where.constData());
+      for (const char* control : kSwitchedControls) f.Find(control)->setEnabled(before);
       (dlg.*row.handler)();
-      QVERIFY2(dlg.m_nState == row.toState, where.constData());
+      QVERIFY2(dlg.state() == row.toState, where.constData());
       for (std::size_t i = 0; i < std::size(kSwitchedControls); ++i) {
         const bool expected = row.cells[i] == Same ? before : row.cells[i] == On;
-        const QByteArray cell = where + ": control " + QByteArray::number(kSwitchedControls[i]);
+        const QByteArray cell = where + ": " + kSwitchedControls[i];
         QVERIFY2(f.Enabled(kSwitchedControls[i]) == expected, cell.constData());
       }
     }
@@ -256,30 +266,30 @@ void RecognitionTest::controlTable() {
 void RecognitionTest::grabStill() {
   ReplayFixture f;
   f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(64, 48, 128));
-  CBarcodeDlg& dlg = f.Open();
+  MainWindow& dlg = f.Open();
   QVERIFY(f.WaitForFrame());
-  dlg.OnGrabStill();
+  dlg.grabStill();
   QVERIFY(f.messages.isEmpty());
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
-  QCOMPARE(dlg.m_pPictureStack->currentWidget(), &dlg.m_stcStill);
-  QCOMPARE(dlg.m_stcStill.Picture().size(), QSize(640, 480));
-  QVERIFY(!QFile::exists(dlg.m_strImagePath));  // the still's file is gone once it is shown
+  QCOMPARE(dlg.state(), MainWindow::State::Still);
+  QCOMPARE(dlg.cameraView().page(), CameraView::Page::Still);
+  QCOMPARE(dlg.cameraView().still().picture().size(), QSize(640, 480));
+  QVERIFY(!QFile::exists(dlg.picturePath()));  // the still's file is gone once it is shown
 
   // The preview is off while the still is shown: nothing to grab.
-  dlg.OnGrabStill();
+  dlg.grabStill();
   QCOMPARE(f.messages, QStringList{kCannotGrab});
   f.messages.clear();
 
   // Start while the camera runs shows the preview again without reading the size.
-  dlg.m_cboCaptureSize.setCurrentIndex(0);
-  dlg.OnStartCapture();
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StatePreview);
-  QCOMPARE(QSize(dlg.m_nImageWidth, dlg.m_nImageHeight), QSize(640, 480));
-  QCOMPARE(dlg.m_pPictureStack->currentWidget(), &dlg.m_stcPreview);
+  f.Find<QComboBox>("captureSizeCombo")->setCurrentIndex(0);
+  dlg.startCapture();
+  QCOMPARE(dlg.state(), MainWindow::State::Preview);
+  QCOMPARE(dlg.pictureSize(), QSize(640, 480));
+  QCOMPARE(dlg.cameraView().page(), CameraView::Page::Preview);
   QVERIFY(f.messages.isEmpty());
 
-  dlg.OnStopCapture();
-  dlg.OnGrabStill();
+  dlg.stopCapture();
+  dlg.grabStill();
   QCOMPARE(f.messages, QStringList{kNotStarted});
   QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
 }
@@ -291,18 +301,18 @@ void RecognitionTest::yuyvFrameGrabsAsGreyRows() {
   const std::vector<std::uint8_t> frame = YuyvFrame(picture);
   f.PutFrame(QStringLiteral("f.yuyv"), QByteArray(reinterpret_cast<const char*>(frame.data()),
                                                   static_cast<qsizetype>(frame.size())));
-  CBarcodeDlg& dlg = f.Open();
+  MainWindow& dlg = f.Open();
   // The raw frames are 320 x 240: the default 640 x 480 cannot play them.
   QVERIFY(f.startupMessages.isEmpty());
-  QVERIFY(dlg.StatusText().startsWith(kInitFailed));
-  dlg.m_cboCaptureSize.setCurrentIndex(2);
-  QTest::mouseClick(f.Item(IDC_START), Qt::LeftButton);
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StatePreview);
+  QVERIFY(f.StatusText().startsWith(kInitFailed));
+  f.Find<QComboBox>("captureSizeCombo")->setCurrentIndex(2);
+  f.Click("startButton");
+  QCOMPARE(dlg.state(), MainWindow::State::Preview);
   QVERIFY(f.WaitForFrame());
-  dlg.OnGrabStill();
+  dlg.grabStill();
   QVERIFY(f.messages.isEmpty());
 
-  const DibImage& grabbed = *dlg.m_pImage;
+  const DibImage& grabbed = *dlg.picture();
   QCOMPARE(grabbed.block.size(), std::size_t{40 + 230400});
   const BITMAPINFOHEADER header = ParseBitmapInfoHeader(grabbed.block);
   QCOMPARE(header.biWidth, 320);
@@ -319,9 +329,9 @@ void RecognitionTest::yuyvFrameGrabsAsGreyRows() {
     }
   }
 
-  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
-  QVERIFY(QTest::qWaitFor([&] { return dlg.m_nDecoded == 1; }, kPatienceMs));
-  QCOMPARE(dlg.m_strResult, QString::fromStdString(text));
+  f.Click("readButton");
+  QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 1; }, kPatienceMs));
+  QCOMPARE(dlg.resultPane().result(), QString::fromStdString(text));
 }
 
 // Without a camera the window says why once, in the status bar, and the
@@ -331,43 +341,44 @@ void RecognitionTest::readWithoutCamera() {
   BarcodeOptions options;
   const QString folder = f.WorkPath(QStringLiteral("no such folder"));
   options.cameraDevice = "replay:" + QFile::encodeName(folder).toStdString();
-  CBarcodeDlg& dlg = f.Open(options);
+  MainWindow& dlg = f.Open(options);
   QVERIFY(f.startupMessages.isEmpty());
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateIdle);
-  QVERIFY2(dlg.StatusText().startsWith(kInitFailed + QStringLiteral(": ")), qPrintable(dlg.StatusText()));
-  QVERIFY2(dlg.StatusText().contains(folder), qPrintable(dlg.StatusText()));
+  QCOMPARE(dlg.state(), MainWindow::State::Idle);
+  QVERIFY2(f.StatusText().startsWith(kInitFailed + QStringLiteral(": ")), qPrintable(f.StatusText()));
+  QVERIFY2(f.StatusText().contains(folder), qPrintable(f.StatusText()));
 
-  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
+  f.Click("readButton");
   QTest::qWait(500);  // ticks would have come by now
   QVERIFY(f.messages.isEmpty());
-  QVERIFY(!dlg.m_timer.isActive());
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateIdle);
-  QVERIFY(dlg.StatusText().startsWith(kInitFailed));
-  for (int id : {IDC_INPUT, IDC_BLOCK_SIZE, IDC_ENCODE, IDC_START, IDC_SAVE}) QVERIFY(f.Enabled(id));
-  QCOMPARE(dlg.m_nFinderFailures + dlg.m_nPatternFailures + dlg.m_nDecoded, 0);
+  QVERIFY(!dlg.recognitionTimer().isActive());
+  QCOMPARE(dlg.state(), MainWindow::State::Idle);
+  QVERIFY(f.StatusText().startsWith(kInitFailed));
+  for (const char* control : {"inputBox", "blockSizeCombo", "encodeButton", "startButton", "saveButton"})
+    QVERIFY(f.Enabled(control));
+  QCOMPARE(dlg.counts().finderFailures + dlg.counts().patternFailures + dlg.counts().decoded, 0);
 }
 
 void RecognitionTest::cameraLostWhileReading() {
   ReplayFixture f;
   f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(64, 48, 128));
-  CBarcodeDlg& dlg = f.Open();
-  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
-  QVERIFY(QTest::qWaitFor([&] { return dlg.m_nFinderFailures >= 1; }, kPatienceMs));
+  MainWindow& dlg = f.Open();
+  f.Click("readButton");
+  QVERIFY(QTest::qWaitFor([&] { return dlg.counts().finderFailures >= 1; }, kPatienceMs));
 
   f.RemoveFrame(QStringLiteral("a.bmp"));  // the camera's frames stop for good
-  QVERIFY(QTest::qWaitFor([&] { return !dlg.m_timer.isActive(); }, kPatienceMs));
+  QVERIFY(QTest::qWaitFor([&] { return !dlg.recognitionTimer().isActive(); }, kPatienceMs));
   QVERIFY(f.messages.isEmpty());
-  QVERIFY2(dlg.StatusText().startsWith(kNotStarted), qPrintable(dlg.StatusText()));
-  for (int id : {IDC_INPUT, IDC_BLOCK_SIZE, IDC_ENCODE, IDC_START}) QVERIFY(f.Enabled(id));
+  QVERIFY2(f.StatusText().startsWith(kNotStarted), qPrintable(f.StatusText()));
+  for (const char* control : {"inputBox", "blockSizeCombo", "encodeButton", "startButton"}) QVERIFY(f.Enabled(control));
 
   // Start opens the camera afresh.
   const std::string text = "back again";
   f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture(text));
-  QTest::mouseClick(f.Item(IDC_START), Qt::LeftButton);
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StatePreview);
-  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
-  QVERIFY(QTest::qWaitFor([&] { return dlg.m_nDecoded == 1; }, kPatienceMs));
-  QCOMPARE(dlg.m_strResult, QString::fromStdString(text));
+  f.Click("startButton");
+  QCOMPARE(dlg.state(), MainWindow::State::Preview);
+  f.Click("readButton");
+  QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 1; }, kPatienceMs));
+  QCOMPARE(dlg.resultPane().result(), QString::fromStdString(text));
   QVERIFY(f.messages.isEmpty());
 }
 
@@ -385,12 +396,12 @@ void RecognitionTest::keptFramesContinueAfterTheHighest() {
   QVERIFY(QFile::link(elsewhere, QStringLiteral("good/QRgood9.bmp")));  // dangling
   const std::string text = "kept";
   f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture(text));
-  CBarcodeDlg& dlg = f.Open();
+  MainWindow& dlg = f.Open();
   for (int read = 1; read <= 2; ++read) {
-    QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return dlg.m_nDecoded == read; }, kPatienceMs));
+    f.Click("readButton");
+    QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == read; }, kPatienceMs));
   }
-  QCOMPARE(dlg.m_strImagePath, QStringLiteral("good/QRgood11.bmp"));
+  QCOMPARE(dlg.picturePath(), QStringLiteral("good/QRgood11.bmp"));
   QCOMPARE(DecodedFileText(QStringLiteral("good/QRgood10.bmp")), text);
   QCOMPARE(DecodedFileText(QStringLiteral("good/QRgood11.bmp")), text);
   for (const char* name : {"good/QRgood0.bmp", "good/QRgood7.bmp"}) {
@@ -409,17 +420,23 @@ void RecognitionTest::stillFileIsPrivateAndGone() {
   QTemporaryDir runtime;
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
   f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(64, 48, 128));
-  CBarcodeDlg& dlg = f.Open();
+  MainWindow& dlg = f.Open();
   QVERIFY(f.WaitForFrame());
-  dlg.m_pImage = std::make_unique<DibImage>(PlainPicture(64, 48, 128));
+  QString written;
   {
     QTemporaryFile file;
-    QVERIFY(dlg.WriteTempImage(file));
-    QCOMPARE(QFileInfo(dlg.m_strImagePath).absolutePath(), QFileInfo(runtime.path()).absoluteFilePath());
-    QCOMPARE(QFileInfo(dlg.m_strImagePath).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-    QVERIFY(BmpSizeFieldMatches(dlg.m_strImagePath));
+    QVERIFY(WriteTempPicture(PlainPicture(64, 48, 128), file));
+    written = file.fileName();
+    QCOMPARE(QFileInfo(written).absolutePath(), QFileInfo(runtime.path()).absoluteFilePath());
+    QCOMPARE(QFileInfo(written).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QVERIFY(BmpSizeFieldMatches(written));
   }
-  QVERIFY(!QFile::exists(dlg.m_strImagePath));
+  QVERIFY(!QFile::exists(written));
+  // The window's grabbed still goes the same way.
+  dlg.grabStill();
+  QVERIFY(f.messages.isEmpty());
+  QCOMPARE(QFileInfo(dlg.picturePath()).absolutePath(), QFileInfo(runtime.path()).absoluteFilePath());
+  QVERIFY(!QFile::exists(dlg.picturePath()));
 
   // A working folder that is gone: JPEG and 8-bit BMP pictures open all the same.
   const QString work = QDir::currentPath();
@@ -427,9 +444,9 @@ void RecognitionTest::stillFileIsPrivateAndGone() {
   f.fileAnswers << f.WriteFile(QStringLiteral("grey.bmp"), Bmp8Bytes(PlainPicture(64, 48, 90)))
                 << f.WriteFile(QStringLiteral("grey.jpg"), QtPictureBytes(PlainPicture(64, 48, 90), "JPG"));
   for (int i = 0; i < 2; ++i) {
-    dlg.OnLoadImage();
+    dlg.loadPicture();
     QVERIFY(f.messages.isEmpty());
-    QCOMPARE(dlg.m_stcStill.Picture().size(), QSize(64, 48));
+    QCOMPARE(dlg.cameraView().still().picture().size(), QSize(64, 48));
   }
   QCOMPARE(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
   qunsetenv("XDG_RUNTIME_DIR");
@@ -439,14 +456,14 @@ void RecognitionTest::stillFileIsPrivateAndGone() {
 void RecognitionTest::cameraListHasTheReplayDevice() {
   ReplayFixture f;
   f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(64, 48, 128));
-  CBarcodeDlg& dlg = f.Open();
-  auto* cameras = qobject_cast<QComboBox*>(f.Item(IDC_CAMERA));
+  MainWindow& dlg = f.Open();
+  auto* cameras = f.Find<QComboBox>("cameraCombo");
   const QString device = QStringLiteral("replay:") + f.FrameFolder();
   const int index = cameras->findData(device);
   QVERIFY(index >= 0);
   QCOMPARE(cameras->currentIndex(), index);
   QCOMPARE(cameras->itemText(index), QStringLiteral("Replay ") + f.FrameFolder());
-  QCOMPARE(dlg.ChosenCamera(), QFile::encodeName(device).toStdString());
+  QCOMPARE(dlg.chosenCamera(), QFile::encodeName(device).toStdString());
   // Every other entry is a capture node of the system.
   for (int i = 0; i < cameras->count(); ++i) {
     if (i != index) QVERIFY(cameras->itemData(i).toString().startsWith(QStringLiteral("/dev/video")));
@@ -461,23 +478,23 @@ void RecognitionTest::cameraSwitchedWhileRunning() {
   const QString other = f.WorkPath(QStringLiteral("../other"));
   QVERIFY(QDir().mkpath(other));
   QVERIFY(PictureFile(other + QStringLiteral("/a.bmp"), SymbolPicture("other camera")));
-  CBarcodeDlg& dlg = f.Open();
+  MainWindow& dlg = f.Open();
   QVERIFY(f.WaitForFrame());
-  auto* cameras = qobject_cast<QComboBox*>(f.Item(IDC_CAMERA));
+  auto* cameras = f.Find<QComboBox>("cameraCombo");
   cameras->addItem(QStringLiteral("other"), QStringLiteral("replay:") + other);
   cameras->addItem(QStringLiteral("missing"), QStringLiteral("/dev/video-missing"));
   cameras->setCurrentIndex(cameras->count() - 2);
   emit cameras->activated(cameras->currentIndex());
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StatePreview);
-  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
-  QVERIFY(QTest::qWaitFor([&] { return dlg.m_nDecoded == 1; }, kPatienceMs));
-  QCOMPARE(dlg.m_strResult, QStringLiteral("other camera"));
+  QCOMPARE(dlg.state(), MainWindow::State::Preview);
+  f.Click("readButton");
+  QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 1; }, kPatienceMs));
+  QCOMPARE(dlg.resultPane().result(), QStringLiteral("other camera"));
 
   cameras->setCurrentIndex(cameras->count() - 1);
   emit cameras->activated(cameras->currentIndex());
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateIdle);
+  QCOMPARE(dlg.state(), MainWindow::State::Idle);
   QVERIFY(f.messages.isEmpty());
-  QCOMPARE(dlg.StatusText(),
+  QCOMPARE(f.StatusText(),
            kInitFailed + QStringLiteral(": /dev/video-missing: cannot open the device (No such file or directory)"));
 }
 
@@ -488,11 +505,11 @@ void RecognitionTest::outlineWhereTheSymbolLies() {
   const DibImage symbol = SymbolPicture("outlined", 4);
   const int x = 300, y = 200;
   f.PutFrame(QStringLiteral("a.bmp"), Paste(PlainPicture(640, 480, 255), symbol, x, y));
-  CBarcodeDlg& dlg = f.Open();
-  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
-  QVERIFY(QTest::qWaitFor([&] { return dlg.m_nDecoded == 1; }, kPatienceMs));
-  QCOMPARE(dlg.m_stcStill.Outlines().size(), std::size_t{1});
-  const QPolygonF outline = dlg.m_stcStill.Outlines().front();
+  MainWindow& dlg = f.Open();
+  f.Click("readButton");
+  QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 1; }, kPatienceMs));
+  QCOMPARE(dlg.cameraView().still().outlines().size(), std::size_t{1});
+  const QPolygonF outline = dlg.cameraView().still().outlines().front();
   // The symbol's modules start two modules in from the picture's corner.
   const QRectF expected(x + 8, y + 8, symbol.Width() - 16, symbol.Height() - 16);
   QVERIFY2(qAbs(outline.boundingRect().left() - expected.left()) < 3 &&
@@ -501,11 +518,11 @@ void RecognitionTest::outlineWhereTheSymbolLies() {
                qAbs(outline.boundingRect().bottom() - expected.bottom()) < 3,
            "outline far from the symbol");
   // Drawn in the outline colour at the mapped corner, and only there.
-  const QImage shot = dlg.m_stcStill.grab().toImage();
-  const QPointF corner = dlg.m_stcStill.PictureToWidget().map(outline.at(0)) * shot.devicePixelRatio();
+  const QImage shot = dlg.cameraView().still().grab().toImage();
+  const QPointF corner = dlg.cameraView().still().pictureToWidget().map(outline.at(0)) * shot.devicePixelRatio();
   const QColor drawn(shot.pixel(corner.toPoint()));
   QVERIFY2(drawn.green() > 150 && drawn.red() < 100, qPrintable(drawn.name()));
-  QVERIFY(QTest::qWaitFor([&] { return dlg.m_stcStill.Outlines().empty(); }, CBarcodeDlg::kOutlineMs + 2000));
+  QVERIFY(QTest::qWaitFor([&] { return dlg.cameraView().still().outlines().empty(); }, CameraView::kOutlineMs + 2000));
 }
 
 void RecognitionTest::partsJoinAsTheCameraSeesThem_data() {
@@ -523,33 +540,33 @@ void RecognitionTest::partsJoinAsTheCameraSeesThem() {
   const std::vector<DibImage> parts = AppendPartPictures(message, 3);
   ReplayFixture f;
   f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(320, 240, 255));
-  CBarcodeDlg& dlg = f.Open();
-  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
+  MainWindow& dlg = f.Open();
+  f.Click("readButton");
   QList<int> seen;
   for (const int k : order.mid(0, 2)) {
     const QString text = ShowPart(f, parts[k], k, 3);
-    QVERIFY2(!text.isEmpty() && message.find(text.toStdString()) != std::string::npos, qPrintable(dlg.m_strResult));
+    QVERIFY2(!text.isEmpty() && message.find(text.toStdString()) != std::string::npos, qPrintable(dlg.resultPane().result()));
     seen << k;
-    QCOMPARE(f.ResultBoxText(), dlg.m_strResult);
-    QCOMPARE(dlg.StatusText(), MissingText(seen, 3));
-    QCOMPARE(dlg.m_nState, CBarcodeDlg::StateRecognizing);
-    QVERIFY(dlg.m_timer.isActive());
-    QCOMPARE(dlg.m_lstHistory.count(), seen.size());  // a part seen frame after frame counts once
+    QCOMPARE(f.ResultBoxText(), dlg.resultPane().result());
+    QCOMPARE(f.StatusText(), MissingText(seen, 3));
+    QCOMPARE(dlg.state(), MainWindow::State::Recognizing);
+    QVERIFY(dlg.recognitionTimer().isActive());
+    QCOMPARE(dlg.resultPane().history()->count(), seen.size());  // a part seen frame after frame counts once
   }
   QTest::qWait(500);  // frames of the same part come and go
-  QCOMPARE(dlg.m_lstHistory.count(), 2);
+  QCOMPARE(dlg.resultPane().history()->count(), 2);
 
   f.PutFrame(QStringLiteral("a.bmp"), parts[order.last()]);
-  QVERIFY(QTest::qWaitFor([&] { return !dlg.m_timer.isActive(); }, kPatienceMs));
-  QCOMPARE(dlg.m_strResult, QString::fromStdString(message));
+  QVERIFY(QTest::qWaitFor([&] { return !dlg.recognitionTimer().isActive(); }, kPatienceMs));
+  QCOMPARE(dlg.resultPane().result(), QString::fromStdString(message));
   QCOMPARE(f.ResultBoxText(), QString::fromStdString(message));
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
-  QCOMPARE(dlg.StatusText(), QStringLiteral("all 3 parts joined"));
-  QCOMPARE(dlg.m_nDecoded, 3);
-  QCOMPARE(dlg.m_lstHistory.count(), 3);
+  QCOMPARE(dlg.state(), MainWindow::State::Still);
+  QCOMPARE(f.StatusText(), QStringLiteral("all 3 parts joined"));
+  QCOMPARE(dlg.counts().decoded, 3);
+  QCOMPARE(dlg.resultPane().history()->count(), 3);
   for (int i = 0; i < 2; ++i)
-    QVERIFY(dlg.m_lstHistory.item(i)->text().contains(QStringLiteral("  part %1 of 3: ").arg(order[i] + 1)));
-  QVERIFY(dlg.m_lstHistory.item(2)->text().endsWith(QString::fromStdString(message)));
+    QVERIFY(dlg.resultPane().history()->item(i)->text().contains(QStringLiteral("  part %1 of 3: ").arg(order[i] + 1)));
+  QVERIFY(dlg.resultPane().history()->item(2)->text().endsWith(QString::fromStdString(message)));
   QVERIFY(f.messages.isEmpty());
 }
 
@@ -564,30 +581,30 @@ void RecognitionTest::partOfAnotherMessageStartsAfresh() {
                               c = AppendPartPictures("Two parts only, this one.", 2);
   ReplayFixture f;
   f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(320, 240, 255));
-  CBarcodeDlg& dlg = f.Open();
-  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
+  MainWindow& dlg = f.Open();
+  f.Click("readButton");
   QVERIFY(!ShowPart(f, a[0], 0, 3).isEmpty());
-  QCOMPARE(dlg.StatusText(), QStringLiteral("parts 2, 3 of 3 missing"));
+  QCOMPARE(f.StatusText(), QStringLiteral("parts 2, 3 of 3 missing"));
   QVERIFY(!ShowPart(f, b[1], 1, 3).isEmpty());
-  QCOMPARE(dlg.StatusText(), QStringLiteral("parts 1, 3 of 3 missing"));  // the first message's part is gone
+  QCOMPARE(f.StatusText(), QStringLiteral("parts 1, 3 of 3 missing"));  // the first message's part is gone
   QVERIFY(!ShowPart(f, c[0], 0, 2).isEmpty());
-  QCOMPARE(dlg.StatusText(), QStringLiteral("part 2 of 2 missing"));
+  QCOMPARE(f.StatusText(), QStringLiteral("part 2 of 2 missing"));
   QVERIFY(!ShowPart(f, b[0], 0, 3).isEmpty());
-  QCOMPARE(dlg.StatusText(), QStringLiteral("parts 2, 3 of 3 missing"));
+  QCOMPARE(f.StatusText(), QStringLiteral("parts 2, 3 of 3 missing"));
 
   // Stop and Start forget the parts read.
-  QTest::mouseClick(f.Item(IDC_STOP), Qt::LeftButton);
-  QVERIFY(dlg.StatusText().isEmpty());
+  f.Click("stopButton");
+  QVERIFY(f.StatusText().isEmpty());
   f.PutFrame(QStringLiteral("a.bmp"), b[2]);  // before the camera starts again: no frame of b[0] after it
-  QTest::mouseClick(f.Item(IDC_START), Qt::LeftButton);
-  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
+  f.Click("startButton");
+  f.Click("readButton");
   QVERIFY(!ShowPart(f, b[2], 2, 3).isEmpty());
-  QCOMPARE(dlg.StatusText(), QStringLiteral("parts 1, 2 of 3 missing"));
+  QCOMPARE(f.StatusText(), QStringLiteral("parts 1, 2 of 3 missing"));
   QVERIFY(!ShowPart(f, b[1], 1, 3).isEmpty());
-  QCOMPARE(dlg.StatusText(), QStringLiteral("part 1 of 3 missing"));
+  QCOMPARE(f.StatusText(), QStringLiteral("part 1 of 3 missing"));
   f.PutFrame(QStringLiteral("a.bmp"), b[0]);
-  QVERIFY(QTest::qWaitFor([&] { return !dlg.m_timer.isActive(); }, kPatienceMs));
-  QCOMPARE(dlg.m_strResult, QString::fromStdString(second));
+  QVERIFY(QTest::qWaitFor([&] { return !dlg.recognitionTimer().isActive(); }, kPatienceMs));
+  QCOMPARE(dlg.resultPane().result(), QString::fromStdString(second));
   QVERIFY(f.messages.isEmpty());
 }
 
@@ -597,16 +614,16 @@ void RecognitionTest::partsWithAWrongParityAreNotJoined() {
   const std::uint8_t wrong = Parity("abcd") ^ 0x5A;
   ReplayFixture f;
   f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(320, 240, 255));
-  CBarcodeDlg& dlg = f.Open();
-  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
+  MainWindow& dlg = f.Open();
+  f.Click("readButton");
   QCOMPARE(ShowPart(f, AppendPartPicture("ab", 0, 2, wrong), 0, 2), QStringLiteral("ab"));
   f.PutFrame(QStringLiteral("a.bmp"), AppendPartPicture("cd", 1, 2, wrong));
-  QVERIFY(QTest::qWaitFor([&] { return !dlg.m_timer.isActive(); }, kPatienceMs));
-  QCOMPARE(dlg.m_strResult, QStringLiteral("part 2 of 2: cd"));
-  QCOMPARE(dlg.StatusText(), QStringLiteral("the joined parts do not have the parity they announce"));
-  QVERIFY(dlg.m_strLog.contains(QStringLiteral("do not have the parity")));
-  for (int i = 0; i < dlg.m_lstHistory.count(); ++i)
-    QVERIFY(!dlg.m_lstHistory.item(i)->text().contains(QStringLiteral("abcd")));
+  QVERIFY(QTest::qWaitFor([&] { return !dlg.recognitionTimer().isActive(); }, kPatienceMs));
+  QCOMPARE(dlg.resultPane().result(), QStringLiteral("part 2 of 2: cd"));
+  QCOMPARE(f.StatusText(), QStringLiteral("the joined parts do not have the parity they announce"));
+  QVERIFY(dlg.messageLog().lines().contains(QStringLiteral("do not have the parity")));
+  for (int i = 0; i < dlg.resultPane().history()->count(); ++i)
+    QVERIFY(!dlg.resultPane().history()->item(i)->text().contains(QStringLiteral("abcd")));
   QVERIFY(f.messages.isEmpty());
 }
 

@@ -12,8 +12,12 @@
 #include <cstring>
 
 #include "capture/video_capture.h"
-#include "res/resource.h"
+#include "app/camera_view.h"
+#include "app/message_log.h"
+#include "app/result_pane.h"
 #include "support/replay_fixture.h"
+#include "support/scripted_codec.h"
+#include "text/result_text.h"
 #include "support/test_symbols.h"
 
 namespace {
@@ -39,7 +43,7 @@ QByteArray WithField32(QByteArray bmp, int at, std::int32_t value) {
 // A camera that plays one frame without a symbol.
 void PutBlankFrame(const ReplayFixture& f) { f.PutFrame(QStringLiteral("blank.bmp"), PlainPicture(64, 48, 200)); }
 
-bool Drop(CBarcodeDlg& dlg, QMimeData& data) {
+bool Drop(MainWindow& dlg, QMimeData& data) {
   const QPoint at = dlg.rect().center();
   QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&dlg, &enter);
@@ -50,7 +54,7 @@ bool Drop(CBarcodeDlg& dlg, QMimeData& data) {
   return drop.isAccepted();
 }
 
-bool DropFile(CBarcodeDlg& dlg, const QString& path) {
+bool DropFile(MainWindow& dlg, const QString& path) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(path)});
   return Drop(dlg, data);
@@ -69,6 +73,8 @@ class StillRoadTest : public QObject {
   void decodeFailure_data();
   void decodeFailure();
   void decodeOnlyAStill();
+  void readerFailureIsReported_data();
+  void readerFailureIsReported();
   void stillBeyondQtsReaderLimit();
   void cancelledChooser();
   void pictureOnCommandLine_data();
@@ -104,31 +110,31 @@ void StillRoadTest::loadAndDecode() {
   QFETCH(QString, text);
   ReplayFixture f;
   PutBlankFrame(f);
-  CBarcodeDlg& dlg = f.Open();
+  MainWindow& dlg = f.Open();
   const QString path = f.WriteFile(name, bytes);
   f.fileAnswers << path;
-  dlg.OnLoadImage();
+  dlg.loadPicture();
   QVERIFY(f.messages.isEmpty());
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
+  QCOMPARE(dlg.state(), MainWindow::State::Still);
   // Shown from the user's file, or from a private copy that is gone by now.
-  QCOMPARE(dlg.m_strImagePath == path, !shownFromTemp);
-  if (shownFromTemp) QVERIFY(!QFile::exists(dlg.m_strImagePath));
+  QCOMPARE(dlg.picturePath() == path, !shownFromTemp);
+  if (shownFromTemp) QVERIFY(!QFile::exists(dlg.picturePath()));
   QVERIFY(!QFile::exists(kTemp));
-  QCOMPARE(dlg.m_pImage->BitCount(), std::uint16_t{24});
-  QCOMPARE(QSize(dlg.m_nImageWidth, dlg.m_nImageHeight), QSize(dlg.m_pImage->Width(), dlg.m_pImage->Height()));
-  QCOMPARE(dlg.m_stcStill.Picture().size(), QSize(dlg.m_nImageWidth, dlg.m_nImageHeight));
-  QCOMPARE(dlg.m_pPictureStack->currentWidget(), &dlg.m_stcStill);
-  QVERIFY(dlg.m_capture->IsRunning());  // the camera is not stopped
+  QCOMPARE(dlg.picture()->BitCount(), std::uint16_t{24});
+  QCOMPARE(dlg.pictureSize(), QSize(dlg.picture()->Width(), dlg.picture()->Height()));
+  QCOMPARE(dlg.cameraView().still().picture().size(), dlg.pictureSize());
+  QCOMPARE(dlg.cameraView().page(), CameraView::Page::Still);
+  QVERIFY(dlg.camera()->IsRunning());  // the camera is not stopped
 
-  dlg.OnDecodeStill();
-  QCOMPARE(dlg.m_strResult, text);
+  dlg.decodeStill();
+  QCOMPARE(dlg.resultPane().result(), text);
   QCOMPARE(f.ResultBoxText(), text);
-  QCOMPARE(dlg.m_nDecoded, 1);
+  QCOMPARE(dlg.counts().decoded, 1);
   QVERIFY(HasCorrectedLine(f.LogBoxText()));
   QVERIFY(f.messages.isEmpty());
-  QCOMPARE(dlg.m_stcStill.Outlines().size(), std::size_t{1});
+  QCOMPARE(dlg.cameraView().still().outlines().size(), std::size_t{1});
   QCOMPARE(QFile::exists(path), true);  // the user's file is never the temporary one
-  dlg.OnDestroy();
+  dlg.close();
   QVERIFY(QFile::exists(path));
   QVERIFY(!QFile::exists(kTemp));
 }
@@ -159,28 +165,28 @@ void StillRoadTest::loadFailureKeepsThePicture() {
   QFETCH(QString, message);
   ReplayFixture f;
   PutBlankFrame(f);
-  CBarcodeDlg& dlg = f.Open();
+  MainWindow& dlg = f.Open();
   const QString first = f.WriteFile(QStringLiteral("first.bmp"), BmpBytes(SymbolPicture("first")));
   f.fileAnswers << first;
-  dlg.OnLoadImage();
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
-  const DibImage* picture = dlg.m_pImage.get();
+  dlg.loadPicture();
+  QCOMPARE(dlg.state(), MainWindow::State::Still);
+  const DibImage* picture = dlg.picture();
   const std::vector<std::uint8_t> pixels = picture->block;
 
   f.fileAnswers << (bytes.isEmpty() ? f.WorkPath(name) : f.WriteFile(name, bytes));
-  dlg.OnLoadImage();
+  dlg.loadPicture();
   QCOMPARE(f.messages.size(), 1);
   if (message.contains(QLatin1Char('\n'))) {
     QVERIFY2(f.messages.first().startsWith(message), qPrintable(f.messages.first()));
   } else {
     QCOMPARE(f.messages.first(), message);
   }
-  QCOMPARE(dlg.m_pImage.get(), picture);
-  QVERIFY(dlg.m_pImage->block == pixels);
-  QCOMPARE(dlg.m_strImagePath, first);
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
-  dlg.OnDecodeStill();
-  QCOMPARE(dlg.m_strResult, QStringLiteral("first"));
+  QCOMPARE(dlg.picture(), picture);
+  QVERIFY(dlg.picture()->block == pixels);
+  QCOMPARE(dlg.picturePath(), first);
+  QCOMPARE(dlg.state(), MainWindow::State::Still);
+  dlg.decodeStill();
+  QCOMPARE(dlg.resultPane().result(), QStringLiteral("first"));
 }
 
 void StillRoadTest::decodeFailure_data() {
@@ -203,20 +209,20 @@ void StillRoadTest::decodeFailure() {
   QFETCH(int, patternFailures);
   ReplayFixture f;
   PutBlankFrame(f);
-  CBarcodeDlg& dlg = f.Open();
+  MainWindow& dlg = f.Open();
   f.fileAnswers << f.WriteFile(QStringLiteral("p.bmp"), bytes);
-  dlg.OnLoadImage();
-  dlg.m_strLog = QStringLiteral("kept\r\n");
-  dlg.UpdateData(false);
-  dlg.OnDecodeStill();
+  dlg.loadPicture();
+  dlg.messageLog().clearLines();
+  dlg.messageLog().addLine(QStringLiteral("kept"));
+  dlg.decodeStill();
   // Not in the result box, where Copy would take it for a result.
-  QVERIFY(dlg.m_strResult.isEmpty());
+  QVERIFY(dlg.resultPane().result().isEmpty());
   QVERIFY(f.ResultBoxText().isEmpty());
-  QCOMPARE(dlg.StatusText(), result);
-  QCOMPARE(dlg.m_strLog, QStringLiteral("kept\r\n") + result + QStringLiteral("\r\n"));
-  QCOMPARE(dlg.m_nFinderFailures, finderFailures);
-  QCOMPARE(dlg.m_nPatternFailures, patternFailures);
-  QCOMPARE(dlg.m_nDecoded, 0);
+  QCOMPARE(f.StatusText(), result);
+  QCOMPARE(dlg.messageLog().lines(), QStringLiteral("kept\n") + result + QStringLiteral("\n"));
+  QCOMPARE(dlg.counts().finderFailures, finderFailures);
+  QCOMPARE(dlg.counts().patternFailures, patternFailures);
+  QCOMPARE(dlg.counts().decoded, 0);
   QVERIFY(f.messages.isEmpty());
 }
 
@@ -228,46 +234,70 @@ void StillRoadTest::stillBeyondQtsReaderLimit() {
   QImageReader::setAllocationLimit(1);
   ReplayFixture f;
   PutBlankFrame(f);
-  CBarcodeDlg& dlg = f.Open();
+  MainWindow& dlg = f.Open();
   const std::string text = "larger than Qt reads " + std::string(160, 'x');
   const DibImage symbol = SymbolPicture(text, 10);
   QVERIFY(symbol.Width() * symbol.Height() * 4 > (1 << 20));
   f.fileAnswers << f.WriteFile(QStringLiteral("large.png"), QtPictureBytes(symbol, "PNG"));
-  dlg.OnLoadImage();
+  dlg.loadPicture();
   QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('|'))));
-  QCOMPARE(dlg.m_stcStill.Picture().size(), QSize(symbol.Width(), symbol.Height()));
-  dlg.OnDecodeStill();
+  QCOMPARE(dlg.cameraView().still().picture().size(), QSize(symbol.Width(), symbol.Height()));
+  dlg.decodeStill();
   QImageReader::setAllocationLimit(limit);
-  QCOMPARE(dlg.m_strResult, QString::fromStdString(text));
+  QCOMPARE(dlg.resultPane().result(), QString::fromStdString(text));
 }
 
 void StillRoadTest::decodeOnlyAStill() {
   ReplayFixture f;
   PutBlankFrame(f);
-  CBarcodeDlg& dlg = f.Open();
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StatePreview);
-  dlg.OnDecodeStill();  // nothing to decode while previewing
+  MainWindow& dlg = f.Open();
+  QCOMPARE(dlg.state(), MainWindow::State::Preview);
+  dlg.decodeStill();  // nothing to decode while previewing
   QVERIFY(f.messages.isEmpty());
-  QVERIFY(dlg.m_strResult.isEmpty());
-  QCOMPARE(dlg.m_nFinderFailures + dlg.m_nPatternFailures + dlg.m_nDecoded, 0);
+  QVERIFY(dlg.resultPane().result().isEmpty());
+  QCOMPARE(dlg.counts().finderFailures + dlg.counts().patternFailures + dlg.counts().decoded, 0);
+}
 
-  dlg.m_nState = CBarcodeDlg::StateStill;
-  dlg.m_pImage.reset();
-  dlg.OnDecodeStill();
-  QCOMPARE(f.messages, QStringList{QStringLiteral(" No Image Data Yet !")});
+// What the engine answers besides a symbol or its absence (memory gone, a
+// fault of its own) is said in the status bar and the log; nothing is shown
+// as a result, nothing is counted, and the next read goes on as ever.
+void StillRoadTest::readerFailureIsReported_data() {
+  QTest::addColumn<int>("code");
+  QTest::newRow("out of memory") << int(QR_ERR_MEMORY);
+  QTest::newRow("undefined") << int(QR_ERR_UNDEFINED);
+}
+
+void StillRoadTest::readerFailureIsReported() {
+  QFETCH(int, code);
+  ReplayFixture f;
+  PutBlankFrame(f);
+  auto codec = std::make_unique<ScriptedCodec>();
+  codec->readResults = {static_cast<QrResult>(code)};
+  MainWindow& dlg = f.Open({}, std::move(codec));
+  f.fileAnswers << f.WriteFile(QStringLiteral("s.bmp"), BmpBytes(SymbolPicture("read after all")));
+  dlg.openPicture();
+  const QString said = QString::fromStdString(QrResultText(static_cast<QrResult>(code))).trimmed();
+  QVERIFY(!said.isEmpty());
+  QCOMPARE(f.StatusText(), said);
+  QCOMPARE(dlg.messageLog().lines(), said + QLatin1Char('\n'));
+  QVERIFY(f.ResultBoxText().isEmpty());
+  QCOMPARE(dlg.counts().finderFailures + dlg.counts().patternFailures + dlg.counts().decoded, 0);
+  QVERIFY(f.messages.isEmpty());
+  dlg.decodeStill();
+  QCOMPARE(f.ResultBoxText(), QStringLiteral("read after all"));
 }
 
 void StillRoadTest::cancelledChooser() {
   ReplayFixture f;
   PutBlankFrame(f);
-  CBarcodeDlg& dlg = f.Open();
-  const DibImage* picture = dlg.m_pImage.get();
-  dlg.OnLoadImage();  // Cancel
+  MainWindow& dlg = f.Open();
+  const DibImage* picture = dlg.picture();
+  dlg.loadPicture();  // Cancel
   f.fileAnswers << QStringLiteral("   ");
-  dlg.OnLoadImage();  // nothing but blanks
+  dlg.loadPicture();  // nothing but blanks
   QVERIFY(f.messages.isEmpty());
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StatePreview);
-  QCOMPARE(dlg.m_pImage.get(), picture);
+  QCOMPARE(dlg.state(), MainWindow::State::Preview);
+  QCOMPARE(dlg.picture(), picture);
 }
 
 void StillRoadTest::pictureOnCommandLine_data() {
@@ -276,11 +306,11 @@ void StillRoadTest::pictureOnCommandLine_data() {
   QTest::addColumn<int>("state");
   QTest::addColumn<QString>("result");
   QTest::newRow("a symbol") << BmpBytes(SymbolPicture("from the command line")) << QStringList{}
-                            << int(CBarcodeDlg::StateStill) << "from the command line";
+                            << int(MainWindow::State::Still) << "from the command line";
   QTest::newRow("no symbol: said in the status bar") << BmpBytes(PlainPicture(50, 50, 0)) << QStringList{}
-                                                    << int(CBarcodeDlg::StateStill) << "";
+                                                    << int(MainWindow::State::Still) << "";
   QTest::newRow("no such file") << QByteArray() << QStringList{QStringLiteral(" Can Not Open File")}
-                                << int(CBarcodeDlg::StateIdle) << "";
+                                << int(MainWindow::State::Idle) << "";
 }
 
 void StillRoadTest::pictureOnCommandLine() {
@@ -292,19 +322,19 @@ void StillRoadTest::pictureOnCommandLine() {
   BarcodeOptions options;
   const QString path = bytes.isEmpty() ? f.WorkPath(QStringLiteral("none.bmp")) : f.WriteFile("p.bmp", bytes);
   options.picturePath = QFile::encodeName(path).toStdString();
-  CBarcodeDlg& dlg = f.Open(options);
+  MainWindow& dlg = f.Open(options);
   QCOMPARE(f.startupMessages, startupMessages);  // the camera is not started for a picture
-  QVERIFY(!dlg.m_capture);
-  QCOMPARE(dlg.m_nState, state);
+  QVERIFY(dlg.camera() == nullptr);
+  QCOMPARE(dlg.state(), static_cast<MainWindow::State>(state));
   QCOMPARE(f.ResultBoxText(), result);
 }
 
 void StillRoadTest::droppedPicture() {
   ReplayFixture f;
   PutBlankFrame(f);
-  CBarcodeDlg& dlg = f.Open();
-  QTest::mouseClick(f.Item(IDC_READ), Qt::LeftButton);
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateRecognizing);
+  MainWindow& dlg = f.Open();
+  f.Click("readButton");
+  QCOMPARE(dlg.state(), MainWindow::State::Recognizing);
 
   // Only local files are taken.
   QMimeData words;
@@ -314,17 +344,17 @@ void StillRoadTest::droppedPicture() {
   // A file that does not read: its message, and recognition goes on.
   QVERIFY(DropFile(dlg, f.WorkPath(QStringLiteral("gone.png"))));
   QCOMPARE(f.messages, QStringList{QStringLiteral(" Can Not Open File")});
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateRecognizing);
-  QVERIFY(dlg.m_timer.isActive());
+  QCOMPARE(dlg.state(), MainWindow::State::Recognizing);
+  QVERIFY(dlg.recognitionTimer().isActive());
   f.messages.clear();
 
   // A picture: shown and decoded; recognition ends so that no tick replaces it.
   QVERIFY(DropFile(dlg, f.WriteFile(QStringLiteral("dropped.png"), QtPictureBytes(SymbolPicture("dropped"), "PNG"))));
-  QVERIFY(!dlg.m_timer.isActive());
-  QCOMPARE(dlg.m_nState, CBarcodeDlg::StateStill);
+  QVERIFY(!dlg.recognitionTimer().isActive());
+  QCOMPARE(dlg.state(), MainWindow::State::Still);
   QCOMPARE(f.ResultBoxText(), QStringLiteral("dropped"));
-  QCOMPARE(dlg.m_nDecoded, 1);
-  for (int id : {IDC_INPUT, IDC_ENCODE, IDC_BLOCK_SIZE}) QVERIFY(f.Enabled(id));
+  QCOMPARE(dlg.counts().decoded, 1);
+  for (const char* control : {"inputBox", "encodeButton", "blockSizeCombo"}) QVERIFY(f.Enabled(control));
   QVERIFY(f.messages.isEmpty());
 }
 
@@ -346,23 +376,23 @@ void StillRoadTest::partsJoinWithinAPicture() {
   for (qsizetype i = 0; i < shown.size(); ++i) picture = Paste(picture, parts[shown[i]], 200 * static_cast<int>(i) + 20, 40);
   ReplayFixture f;
   PutBlankFrame(f);
-  CBarcodeDlg& dlg = f.Open();
+  MainWindow& dlg = f.Open();
   f.fileAnswers << f.WriteFile(QStringLiteral("parts.png"), QtPictureBytes(picture, "PNG"));
-  dlg.OnOpenPicture();
-  QCOMPARE(dlg.StatusText(), status);
-  QCOMPARE(dlg.m_stcStill.Outlines().size(), static_cast<std::size_t>(shown.size()));
-  QStringList lines = dlg.m_strResult.split(QStringLiteral("\r\n"));
+  dlg.openPicture();
+  QCOMPARE(f.StatusText(), status);
+  QCOMPARE(dlg.cameraView().still().outlines().size(), static_cast<std::size_t>(shown.size()));
+  QStringList lines = dlg.resultPane().result().split(QLatin1Char('\n'));
   if (shown.size() == 3) {
     QCOMPARE(lines, QStringList{QString::fromStdString(message)});
   } else {
     lines.sort();
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].startsWith(QStringLiteral("part 1 of 3: ")) && lines[1].startsWith(QStringLiteral("part 3 of 3: ")),
-             qPrintable(dlg.m_strResult));
+             qPrintable(dlg.resultPane().result()));
     QVERIFY(QString::fromStdString(message).startsWith(lines[0].mid(13)));
     QVERIFY(QString::fromStdString(message).endsWith(lines[1].mid(13)));
   }
-  QCOMPARE(dlg.m_lstHistory.count(), lines.size());
+  QCOMPARE(dlg.resultPane().history()->count(), lines.size());
   QVERIFY(f.messages.isEmpty());
 }
 

@@ -11,21 +11,18 @@
 #include "engine/rmqr_decoder.h"
 #include "image/any_picture.h"
 #include "qr2d/qr2d.h"
-#include "res/resource.h"
-#include "support/dialog_fixture.h"
+#include "support/window_fixture.h"
 
 namespace {
 
 enum SymbologyIndex { kQr = 0, kMicroQr = 1, kRmqr = 2 };
-constexpr int kLevelRadios[] = {IDC_LEVEL_L, IDC_LEVEL_M, IDC_LEVEL_Q, IDC_LEVEL_H};
+constexpr const char* kLevelRadios[] = {"levelLButton", "levelMButton", "levelQButton", "levelHButton"};
 constexpr int kRmqrQuietZone = 2;
 
-QComboBox* Combo(DialogFixture& f, int id) { return qobject_cast<QComboBox*>(f.Item(id)); }
-
-void SelectSize(DialogFixture& f, const QString& name) {
-  const int index = Combo(f, IDC_SYMBOL_SIZE)->findText(name);
+void SelectSize(WindowFixture& f, const QString& name) {
+  const int index = f.Combo("symbolSizeCombo")->findText(name);
   QVERIFY2(index >= 0, qPrintable(name));
-  f.SelectCombo(IDC_SYMBOL_SIZE, index);
+  f.SelectCombo("symbolSizeCombo", index);
 }
 
 // The modules of a saved picture, read by our picture reader and sampled at
@@ -48,16 +45,16 @@ std::vector<std::uint8_t> SavedModules(const QString& path, int width, int heigh
   return modules;
 }
 
-std::vector<std::uint8_t> HeldModules(CBarcodeDlg& dlg) {
-  const std::size_t n = static_cast<std::size_t>(dlg.m_nModules) * dlg.m_nModuleRows;
-  std::vector<std::uint8_t> held(dlg.m_matrix.begin(), dlg.m_matrix.begin() + static_cast<std::ptrdiff_t>(n));
+std::vector<std::uint8_t> HeldModules(MainWindow& window) {
+  const std::span<const std::uint8_t> modules = window.encoderPane().symbolModules();
+  std::vector<std::uint8_t> held(modules.begin(), modules.end());
   for (auto& module : held) module = module != 0 ? 1 : 0;
   return held;
 }
 
 // The dark pixels' bounding box in the symbol area.
-QRect DarkPart(DialogFixture& f) {
-  const QImage shown = qobject_cast<CSymbolArea*>(f.Item(IDC_SYMBOL_AREA))->grab().toImage();
+QRect DarkPart(WindowFixture& f) {
+  const QImage shown = f.Find<SymbolArea>("symbolArea")->grab().toImage();
   QRect dark;
   for (int y = 0; y < shown.height(); ++y)
     for (int x = 0; x < shown.width(); ++x)
@@ -87,13 +84,13 @@ class SymbologyPaneTest : public QObject {
 
 void SymbologyPaneTest::rmqrSizeIsWrittenDrawnAndSaved_data() {
   QTest::addColumn<QString>("size");
-  QTest::addColumn<int>("levelRadio");
+  QTest::addColumn<QByteArray>("levelRadio");
   QTest::addColumn<QString>("file");
   QTest::addColumn<int>("blockIndex");
-  QTest::newRow("R13x77 M, BMP") << "R13x77" << IDC_LEVEL_M << "r.bmp" << 2;
-  QTest::newRow("R7x43 H, PNG") << "R7x43" << IDC_LEVEL_H << "r.png" << 2;
-  QTest::newRow("R17x139 M, BMP of 1-pixel modules") << "R17x139" << IDC_LEVEL_M << "r.bmp" << 0;
-  QTest::newRow("R11x27 H, PNG") << "R11x27" << IDC_LEVEL_H << "r.png" << 4;
+  QTest::newRow("R13x77 M, BMP") << "R13x77" << QByteArray("levelMButton") << "r.bmp" << 2;
+  QTest::newRow("R7x43 H, PNG") << "R7x43" << QByteArray("levelHButton") << "r.png" << 2;
+  QTest::newRow("R17x139 M, BMP of 1-pixel modules") << "R17x139" << QByteArray("levelMButton") << "r.bmp" << 0;
+  QTest::newRow("R11x27 H, PNG") << "R11x27" << QByteArray("levelHButton") << "r.png" << 4;
 }
 
 // The size chosen is the size written: the held, the drawn and the saved
@@ -101,40 +98,40 @@ void SymbologyPaneTest::rmqrSizeIsWrittenDrawnAndSaved_data() {
 // reads back through error correction.
 void SymbologyPaneTest::rmqrSizeIsWrittenDrawnAndSaved() {
   QFETCH(QString, size);
-  QFETCH(int, levelRadio);
+  QFETCH(QByteArray, levelRadio);
   QFETCH(QString, file);
   QFETCH(int, blockIndex);
   const QString typed = QStringLiteral("A1");
-  const qr2d::Level level = levelRadio == IDC_LEVEL_M ? qr2d::Level::M : qr2d::Level::H;
+  const qr2d::Level level = levelRadio == "levelMButton" ? qr2d::Level::M : qr2d::Level::H;
   const auto expected = qr2d::encode(typed.toStdString(), {.level = level,
                                                            .symbology = qr2d::Symbology::RMQRCode,
                                                            .version = size.toStdString()});
   QVERIFY(expected.ok());
 
-  DialogFixture f;
-  f.SelectCombo(IDC_BLOCK_SIZE, blockIndex);
-  f.SelectCombo(IDC_CODING, 0);  // Auto Parse
-  f.SelectCombo(IDC_SYMBOLOGY, kRmqr);
+  WindowFixture f;
+  f.SelectCombo("blockSizeCombo", blockIndex);
+  f.SelectCombo("codingCombo", 0);  // Auto Parse
+  f.SelectCombo("symbologyCombo", kRmqr);
   SelectSize(f, size);
-  f.Click(levelRadio);
+  f.Click(levelRadio.constData());
   f.TypeInput(typed);
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   const QString description = QStringLiteral("rMQR %1, level %2").arg(size, QString(QLatin1Char(qr2d::levelName(level))));
-  QCOMPARE(f.Dlg().StatusText(), description);
+  QCOMPARE(f.StatusText(), description);
   QCOMPARE(f.LogLines().last(), QStringLiteral("Encoding:  ") + description);
-  QCOMPARE(f.Dlg().m_nModules, expected->width());
-  QCOMPARE(f.Dlg().m_nModuleRows, expected->height());
-  QCOMPARE(HeldModules(f.Dlg()), ModulesOf(*expected));
+  QCOMPARE(f.Window().encoderPane().symbolColumns(), expected->width());
+  QCOMPARE(f.Window().encoderPane().symbolRows(), expected->height());
+  QCOMPARE(HeldModules(f.Window()), ModulesOf(*expected));
   const int t = blockIndex + 1;
   QCOMPARE(DarkPart(f).size(), QSize(expected->width() * t, expected->height() * t));
 
   f.fileAnswers << f.Path(file);
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   QVERIFY(f.messages.isEmpty());
   const std::vector<std::uint8_t> saved = SavedModules(f.Path(file), expected->width(), expected->height(), t);
   QCOMPARE(saved, ModulesOf(*expected));
   qr2d::engine::RmqrDecoded decoded;
-  QCOMPARE(qr2d::engine::RmqrDecodeMatrix(saved, expected->height(), expected->width(), decoded), QR_OK);
+  QCOMPARE(qr2d::engine::RmqrDecodeMatrix(saved, expected->height(), expected->width(), decoded), qr2d::engine::QR_OK);
 }
 
 void SymbologyPaneTest::smallestRmqrFollowsTheShape_data() {
@@ -152,20 +149,20 @@ void SymbologyPaneTest::smallestRmqrFollowsTheShape() {
   const auto expected = qr2d::encode(typed, {.symbology = qr2d::Symbology::RMQRCode,
                                              .rmqrShape = static_cast<qr2d::RmqrShape>(shape)});
   QVERIFY(expected.ok());
-  DialogFixture f;
-  f.SelectCombo(IDC_BLOCK_SIZE, 1);  // the widest fits the area
-  f.SelectCombo(IDC_CODING, 0);
-  f.SelectCombo(IDC_SYMBOLOGY, kRmqr);
-  QVERIFY(f.Item(IDC_RMQR_SHAPE)->isVisible() && f.Item(IDC_RMQR_SHAPE)->isEnabled());
-  f.SelectCombo(IDC_RMQR_SHAPE, shapeIndex);
+  WindowFixture f;
+  f.SelectCombo("blockSizeCombo", 1);  // the widest fits the area
+  f.SelectCombo("codingCombo", 0);
+  f.SelectCombo("symbologyCombo", kRmqr);
+  QVERIFY(f.Find("rmqrShapeCombo")->isVisible() && f.Find("rmqrShapeCombo")->isEnabled());
+  f.SelectCombo("rmqrShapeCombo", shapeIndex);
   f.TypeInput(QString::fromStdString(typed));
-  f.Click(IDC_ENCODE);
-  QCOMPARE(f.Dlg().StatusText(), QStringLiteral("rMQR %1, level M").arg(QString::fromStdString(expected->versionName())));
-  QCOMPARE(HeldModules(f.Dlg()), ModulesOf(*expected));
+  f.Click("encodeButton");
+  QCOMPARE(f.StatusText(), QStringLiteral("rMQR %1, level M").arg(QString::fromStdString(expected->versionName())));
+  QCOMPARE(HeldModules(f.Window()), ModulesOf(*expected));
   // A size chosen leaves the shape nothing to steer.
   SelectSize(f, QStringLiteral("R15x59"));
-  QVERIFY(!f.Item(IDC_RMQR_SHAPE)->isEnabled());
-  QCOMPARE(f.Dlg().StatusText(), QStringLiteral("rMQR R15x59, level M"));
+  QVERIFY(!f.Find("rmqrShapeCombo")->isEnabled());
+  QCOMPARE(f.StatusText(), QStringLiteral("rMQR R15x59, level M"));
 }
 
 void SymbologyPaneTest::choicesFollowTheSymbology_data() {
@@ -194,27 +191,27 @@ void SymbologyPaneTest::choicesFollowTheSymbology() {
   QFETCH(bool, mask);
   QFETCH(QStringList, firstSizes);
   QFETCH(int, sizes);
-  DialogFixture f;
+  WindowFixture f;
   f.Click(kLevelRadios[startLevel]);
-  f.SelectCombo(IDC_SYMBOLOGY, symbology);
+  f.SelectCombo("symbologyCombo", symbology);
   QString enabled;
   for (int i = 0; i < 4; ++i)
-    if (f.Item(kLevelRadios[i])->isEnabled()) enabled += QStringLiteral("LMQH").at(i);
+    if (f.Find(kLevelRadios[i])->isEnabled()) enabled += QStringLiteral("LMQH").at(i);
   QCOMPARE(enabled, levels);
-  QVERIFY(qobject_cast<QRadioButton*>(f.Item(kLevelRadios[level]))->isChecked());
-  QCOMPARE(f.Dlg().m_encodeInfo.ecLevel, level);
-  QCOMPARE(f.Item(IDC_MASK)->isEnabled(), mask);
-  QCOMPARE(f.Item(IDC_RMQR_SHAPE)->isVisible(), symbology == kRmqr);
-  QComboBox* size = Combo(f, IDC_SYMBOL_SIZE);
+  QVERIFY(f.Find<QRadioButton>(kLevelRadios[level])->isChecked());
+  QCOMPARE(f.Window().encoderPane().symbolInfo().ecLevel, level);
+  QCOMPARE(f.Find("maskCombo")->isEnabled(), mask);
+  QCOMPARE(f.Find("rmqrShapeCombo")->isVisible(), symbology == kRmqr);
+  QComboBox* size = f.Combo("symbolSizeCombo");
   QCOMPARE(size->count(), sizes);
   QStringList first;
   for (int i = 0; i < firstSizes.size(); ++i) first << size->itemText(i);
   QCOMPARE(first, firstSizes);
   if (symbology == kRmqr) QCOMPARE(size->itemText(sizes - 1), QStringLiteral("R17x139"));
   // Back to QR Code: every level and the mask again.
-  f.SelectCombo(IDC_SYMBOLOGY, kQr);
-  for (int radio : kLevelRadios) QVERIFY(f.Item(radio)->isEnabled());
-  QVERIFY(f.Item(IDC_MASK)->isEnabled());
+  f.SelectCombo("symbologyCombo", kQr);
+  for (const char* radio : kLevelRadios) QVERIFY(f.Find(radio)->isEnabled());
+  QVERIFY(f.Find("maskCombo")->isEnabled());
 }
 
 void SymbologyPaneTest::rmqrRefusalsInWords_data() {
@@ -234,20 +231,20 @@ void SymbologyPaneTest::rmqrRefusalsInWords() {
   QFETCH(int, coding);
   QFETCH(QString, typed);
   QFETCH(int, error);
-  DialogFixture f;
-  f.SelectCombo(IDC_CODING, coding);
-  f.SelectCombo(IDC_SYMBOLOGY, kRmqr);
+  WindowFixture f;
+  f.SelectCombo("codingCombo", coding);
+  f.SelectCombo("symbologyCombo", kRmqr);
   SelectSize(f, size);
   f.TypeInput(typed, true);
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   const QString refusal = QStringLiteral("No rMQR symbol written: ") +
                           QString::fromUtf8(qr2d::message(static_cast<qr2d::Error>(error)));
-  QCOMPARE(f.Dlg().StatusText(), refusal);
+  QCOMPARE(f.StatusText(), refusal);
   QCOMPARE(f.LogLines().last(), refusal);
   QVERIFY(DarkPart(f).isNull());
   QVERIFY(f.messages.isEmpty());
   f.fileAnswers << f.Path(QStringLiteral("never.bmp"));
-  f.Click(IDC_SAVE);
+  f.Click("saveButton");
   QCOMPARE(f.LogLines().last(), QStringLiteral("Please generate a QR code first"));
   QVERIFY(!QFile::exists(f.Path(QStringLiteral("never.bmp"))));
 }
@@ -256,41 +253,41 @@ void SymbologyPaneTest::rmqrRefusalsInWords() {
 // and its name, or the refusal in its words.
 void SymbologyPaneTest::microQrShowsTheLibrarysAnswer() {
   const auto expected = qr2d::encode("12345", {.symbology = qr2d::Symbology::MicroQRCode, .version = "M2"});
-  DialogFixture f;
-  f.SelectCombo(IDC_CODING, 0);
-  f.SelectCombo(IDC_SYMBOLOGY, kMicroQr);
+  WindowFixture f;
+  f.SelectCombo("codingCombo", 0);
+  f.SelectCombo("symbologyCombo", kMicroQr);
   SelectSize(f, QStringLiteral("M2"));
   f.TypeInput(QStringLiteral("12345"));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   QVERIFY(f.messages.isEmpty());
   if (!expected) {
-    QCOMPARE(f.Dlg().StatusText(), QStringLiteral("No Micro QR symbol written: ") + QString::fromUtf8(expected.message()));
+    QCOMPARE(f.StatusText(), QStringLiteral("No Micro QR symbol written: ") + QString::fromUtf8(expected.message()));
     QVERIFY(DarkPart(f).isNull());
     return;
   }
-  QCOMPARE(f.Dlg().StatusText(), QStringLiteral("Micro QR M2, level M"));
-  QCOMPARE(f.Dlg().m_nModules, expected->width());
-  QCOMPARE(HeldModules(f.Dlg()), ModulesOf(*expected));
+  QCOMPARE(f.StatusText(), QStringLiteral("Micro QR M2, level M"));
+  QCOMPARE(f.Window().encoderPane().symbolColumns(), expected->width());
+  QCOMPARE(HeldModules(f.Window()), ModulesOf(*expected));
   QCOMPARE(DarkPart(f).size(), QSize(expected->width() * 4, expected->height() * 4));
 }
 
 // QR Code stays the first choice and writes as it did; its status names
 // the version, and a least version is kept to.
 void SymbologyPaneTest::qrCodeAsBefore() {
-  DialogFixture f;
-  QCOMPARE(Combo(f, IDC_SYMBOLOGY)->currentText(), QStringLiteral("QR Code"));
-  QCOMPARE(Combo(f, IDC_SYMBOL_SIZE)->currentText(), QStringLiteral("Smallest"));
-  QVERIFY(!f.Item(IDC_RMQR_SHAPE)->isVisible());
+  WindowFixture f;
+  QCOMPARE(f.Combo("symbologyCombo")->currentText(), QStringLiteral("QR Code"));
+  QCOMPARE(f.Combo("symbolSizeCombo")->currentText(), QStringLiteral("Smallest"));
+  QVERIFY(!f.Find("rmqrShapeCombo")->isVisible());
   f.TypeInput(QStringLiteral("abc"));
-  f.Click(IDC_ENCODE);
-  QCOMPARE(f.Dlg().StatusText(), QStringLiteral("QR Code version 1, level M"));
+  f.Click("encodeButton");
+  QCOMPARE(f.StatusText(), QStringLiteral("QR Code version 1, level M"));
   QCOMPARE(f.LogLines().last(), QStringLiteral("Encoding:  Mode block number 21"));
   SelectSize(f, QStringLiteral("Version 5 or larger"));
-  QCOMPARE(f.Dlg().m_nModules, 37);
-  QCOMPARE(f.Dlg().StatusText(), QStringLiteral("QR Code version 5, level M"));
+  QCOMPARE(f.Window().encoderPane().symbolColumns(), 37);
+  QCOMPARE(f.StatusText(), QStringLiteral("QR Code version 5, level M"));
   const auto expected = qr2d::encode("abc", {.mode = qr2d::Mode::Byte, .minVersion = 5});
   QVERIFY(expected.ok());
-  QCOMPARE(HeldModules(f.Dlg()), ModulesOf(*expected));
+  QCOMPARE(HeldModules(f.Window()), ModulesOf(*expected));
 }
 
 QTEST_MAIN(SymbologyPaneTest)

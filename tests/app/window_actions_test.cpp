@@ -27,10 +27,11 @@
 #include <cstring>
 #include <memory>
 
-#include "app/about_dlg.h"
+#include "app/about_dialog.h"
+#include "app/camera_view.h"
+#include "app/result_pane.h"
 #include "image/bmp_file.h"
-#include "res/resource.h"
-#include "support/dialog_fixture.h"
+#include "support/window_fixture.h"
 #include "support/test_symbols.h"
 
 using namespace qr2d::engine;
@@ -61,7 +62,7 @@ void Press(QWidget* at, QKeyCombination key) {
   QCoreApplication::processEvents();
 }
 
-QString ResultBox(DialogFixture& f) { return qobject_cast<QPlainTextEdit*>(f.Item(IDC_RESULT))->toPlainText(); }
+QString ResultBox(WindowFixture& f) { return f.Find<QPlainTextEdit>("resultBox")->toPlainText(); }
 
 // Records the links handed to the desktop instead of opening them.
 class LinkCatcher : public QObject {
@@ -103,40 +104,38 @@ class WindowActionsTest : public QObject {
 
 // Escape belongs to the focused control; the program goes on.
 void WindowActionsTest::escapeDoesNotQuit() {
-  DialogFixture f;
-  for (QWidget* at : {static_cast<QWidget*>(&f.Dlg()), f.Item(IDC_INPUT), f.Item(IDC_START)}) {
+  WindowFixture f;
+  for (QWidget* at : {static_cast<QWidget*>(&f.Window()), f.Find("inputBox"), f.Find("startButton")}) {
     at->setFocus();
     Press(at, Qt::Key_Escape);
-    QVERIFY(f.Dlg().isVisible());
+    QVERIFY(f.Window().isVisible());
   }
 }
 
 void WindowActionsTest::quitByItsShortcut() {
-  DialogFixture f;
-  bool finished = false;
-  QObject::connect(&f.Dlg(), &QDialog::finished, [&] { finished = true; });
-  Press(f.Item(IDC_INPUT), Qt::CTRL | Qt::Key_Q);
-  QVERIFY(finished);
-  QVERIFY(!f.Dlg().isVisible());
+  WindowFixture f;
+  Press(f.Find("inputBox"), Qt::CTRL | Qt::Key_Q);
+  QVERIFY(!f.Window().isVisible());
+  QVERIFY(QSettings().contains(QStringLiteral("geometry")));  // the run ended as runs end
 }
 
 void WindowActionsTest::openPictureByItsShortcut() {
-  DialogFixture f;
+  WindowFixture f;
   const QString path = f.WriteFile(QStringLiteral("opened.png"), QtPictureBytes(SymbolPicture("opened"), "PNG"));
   f.fileAnswers << path;
-  Press(&f.Dlg(), Qt::CTRL | Qt::Key_O);
+  Press(&f.Window(), Qt::CTRL | Qt::Key_O);
   QVERIFY(f.fileAnswers.isEmpty());
   QVERIFY(f.messages.isEmpty());
-  QCOMPARE(f.Dlg().m_nState, CBarcodeDlg::StateStill);
+  QCOMPARE(f.Window().state(), MainWindow::State::Still);
   QCOMPARE(ResultBox(f), QStringLiteral("opened"));
-  QCOMPARE(f.Dlg().m_stcStill.Outlines().size(), std::size_t{1});
+  QCOMPARE(f.Window().cameraView().still().outlines().size(), std::size_t{1});
   QCOMPARE(QSettings().value(QStringLiteral("lastFolder")).toString(), f.dir.path());
 }
 
 void WindowActionsTest::pastePictureByItsShortcut() {
-  DialogFixture f;
+  WindowFixture f;
   QGuiApplication::clipboard()->setImage(ScreenImage(SymbolPicture("pasted")));
-  Press(f.Item(IDC_START), Qt::CTRL | Qt::Key_V);
+  Press(f.Find("startButton"), Qt::CTRL | Qt::Key_V);
   QCOMPARE(ResultBox(f), QStringLiteral("pasted"));
   QVERIFY(f.messages.isEmpty());
 
@@ -144,39 +143,39 @@ void WindowActionsTest::pastePictureByItsShortcut() {
   auto* files = new QMimeData;
   files->setUrls({QUrl::fromLocalFile(f.WriteFile(QStringLiteral("copied.bmp"), BmpBytes(SymbolPicture("copied"))))});
   QGuiApplication::clipboard()->setMimeData(files);
-  Press(f.Item(IDC_START), Qt::CTRL | Qt::Key_V);
+  Press(f.Find("startButton"), Qt::CTRL | Qt::Key_V);
   QCOMPARE(ResultBox(f), QStringLiteral("copied"));
 
   QGuiApplication::clipboard()->setText(QStringLiteral("just words"));
-  Press(f.Item(IDC_START), Qt::CTRL | Qt::Key_V);
-  QCOMPARE(f.Dlg().StatusText(), QStringLiteral("The clipboard holds no picture"));
+  Press(f.Find("startButton"), Qt::CTRL | Qt::Key_V);
+  QCOMPARE(f.StatusText(), QStringLiteral("The clipboard holds no picture"));
   QVERIFY(f.messages.isEmpty());
 }
 
 void WindowActionsTest::pasteInTheTextBoxPastesText() {
-  DialogFixture f;
+  WindowFixture f;
   QGuiApplication::clipboard()->setText(QStringLiteral("typed elsewhere"));
-  auto* input = qobject_cast<QPlainTextEdit*>(f.Item(IDC_INPUT));
+  auto* input = f.Find<QPlainTextEdit>("inputBox");
   input->setFocus();
   Press(input, Qt::CTRL | Qt::Key_V);
   QCOMPARE(input->toPlainText(), QStringLiteral("typed elsewhere"));
-  QCOMPARE(f.Dlg().m_nState, CBarcodeDlg::StateIdle);
+  QCOMPARE(f.Window().state(), MainWindow::State::Idle);
 }
 
 void WindowActionsTest::copyResultByShortcutAndButton() {
-  DialogFixture f;
-  Press(f.Item(IDC_START), Qt::CTRL | Qt::Key_C);
-  QCOMPARE(f.Dlg().StatusText(), QStringLiteral("Nothing to copy yet"));
+  WindowFixture f;
+  Press(f.Find("startButton"), Qt::CTRL | Qt::Key_C);
+  QCOMPARE(f.StatusText(), QStringLiteral("Nothing to copy yet"));
   QGuiApplication::clipboard()->setImage(ScreenImage(SymbolPicture("to copy")));
-  Press(f.Item(IDC_START), Qt::CTRL | Qt::Key_V);
+  Press(f.Find("startButton"), Qt::CTRL | Qt::Key_V);
   QGuiApplication::clipboard()->clear();
-  Press(f.Item(IDC_START), Qt::CTRL | Qt::Key_C);
+  Press(f.Find("startButton"), Qt::CTRL | Qt::Key_C);
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("to copy"));
   QGuiApplication::clipboard()->clear();
-  f.Click(IDC_COPY);
+  f.Click("copyButton");
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("to copy"));
   // In the result box: its selection, or all of it without one.
-  auto* box = qobject_cast<QPlainTextEdit*>(f.Item(IDC_RESULT));
+  auto* box = f.Find<QPlainTextEdit>("resultBox");
   box->setFocus();
   QGuiApplication::clipboard()->clear();
   Press(box, Qt::CTRL | Qt::Key_C);
@@ -186,21 +185,21 @@ void WindowActionsTest::copyResultByShortcutAndButton() {
   box->setTextCursor(cursor);
   Press(box, Qt::CTRL | Qt::Key_C);
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("to "));
-  auto* log = qobject_cast<QPlainTextEdit*>(f.Item(IDC_LOG));
+  auto* log = f.Find<QPlainTextEdit>("messageLog");
   log->setFocus();
   log->selectAll();
   Press(log, Qt::CTRL | Qt::Key_C);
   QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Decoding:  Corrected")));
-  QVERIFY(f.Item(IDC_COPY)->focusPolicy() & Qt::TabFocus);
+  QVERIFY(f.Find("copyButton")->focusPolicy() & Qt::TabFocus);
 }
 
 void WindowActionsTest::historyOfThisRunIsCopyable() {
-  DialogFixture f;
+  WindowFixture f;
   for (const char* text : {"first", "second", "third"}) {
     QGuiApplication::clipboard()->setImage(ScreenImage(SymbolPicture(text)));
-    Press(f.Item(IDC_START), Qt::CTRL | Qt::Key_V);
+    Press(f.Find("startButton"), Qt::CTRL | Qt::Key_V);
   }
-  auto* history = qobject_cast<QListWidget*>(f.Item(IDC_HISTORY));
+  auto* history = f.Find<QListWidget>("history");
   QCOMPARE(history->count(), 3);
   static const QRegularExpression entry(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  second$"));
   QVERIFY2(entry.match(history->item(1)->text()).hasMatch(), qPrintable(history->item(1)->text()));
@@ -226,65 +225,65 @@ void WindowActionsTest::linkOpenedOnlyWhenAsked_data() {
 void WindowActionsTest::linkOpenedOnlyWhenAsked() {
   QFETCH(QString, text);
   QFETCH(bool, link);
-  DialogFixture f;
+  WindowFixture f;
   LinkCatcher catcher;
   QGuiApplication::clipboard()->setImage(ScreenImage(SymbolPicture(text.toStdString())));
-  Press(f.Item(IDC_START), Qt::CTRL | Qt::Key_V);
+  Press(f.Find("startButton"), Qt::CTRL | Qt::Key_V);
   QCOMPARE(ResultBox(f), text);
   QVERIFY(catcher.opened.isEmpty());  // never of itself
-  QCOMPARE(f.Item(IDC_OPEN_LINK)->isEnabled(), link);
+  QCOMPARE(f.Find("openLinkButton")->isEnabled(), link);
   if (!link) return;
-  f.Click(IDC_OPEN_LINK);
+  f.Click("openLinkButton");
   QCOMPARE(catcher.opened, QList<QUrl>{QUrl(text)});
 }
 
 void WindowActionsTest::everySymbolOfAPictureListed() {
-  DialogFixture f;
+  WindowFixture f;
   QGuiApplication::clipboard()->setImage(TwoSymbols("left one", "right one"));
-  Press(f.Item(IDC_START), Qt::CTRL | Qt::Key_V);
+  Press(f.Find("startButton"), Qt::CTRL | Qt::Key_V);
   QStringList lines = ResultBox(f).split(QLatin1Char('\n'));
   lines.sort();
   QCOMPARE(lines, (QStringList{"left one", "right one"}));
-  QCOMPARE(f.Dlg().m_stcStill.Outlines().size(), std::size_t{2});
-  QCOMPARE(qobject_cast<QListWidget*>(f.Item(IDC_HISTORY))->count(), 2);
-  QCOMPARE(f.Dlg().StatusText(), QStringLiteral("2 symbols read"));
+  QCOMPARE(f.Window().cameraView().still().outlines().size(), std::size_t{2});
+  QCOMPARE(f.Find<QListWidget>("history")->count(), 2);
+  QCOMPARE(f.StatusText(), QStringLiteral("2 symbols read"));
 }
 
 void WindowActionsTest::aboutAction() {
-  DialogFixture f;
+  WindowFixture f;
   QString title;
   QTimer::singleShot(0, [&] {
-    if (auto* box = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+    if (auto* box = qobject_cast<AboutDialog*>(QApplication::activeModalWidget())) {
       title = box->windowTitle();
       box->close();
     }
   });
-  f.Dlg().m_actAbout.trigger();
+  f.Find<QAction>("aboutAction")->trigger();
   QCOMPARE(title, QStringLiteral("About Talmora BarCode 2D"));
 }
 
 // Level, mask, block size, the window's size and the camera come back in
 // the next run.
 void WindowActionsTest::settingsRemembered() {
-  DialogFixture f;
-  f.Click(IDC_LEVEL_Q);
-  f.SelectCombo(IDC_MASK, 3);
-  f.SelectCombo(IDC_BLOCK_SIZE, 5);
-  f.Dlg().resize(f.Dlg().size() + QSize(120, 80));
-  const QSize size = f.Dlg().size();
-  f.Dlg().OnDestroy();
+  WindowFixture f;
+  f.Click("levelQButton");
+  f.SelectCombo("maskCombo", 3);
+  f.SelectCombo("blockSizeCombo", 5);
+  f.Window().resize(f.Window().size() + QSize(120, 80));
+  const QSize size = f.Window().size();
+  f.Window().close();
   QSettings().setValue(QStringLiteral("camera"), QStringLiteral("replay:/nowhere"));
 
-  CBarcodeDlg next;
+  MainWindow next;
   next.show();
   QVERIFY(QTest::qWaitForWindowExposed(&next));
-  QVERIFY(qobject_cast<QRadioButton*>(next.GetDlgItem(IDC_LEVEL_Q))->isChecked());
-  QCOMPARE(next.m_encodeInfo.ecLevel, 2);
-  QCOMPARE(qobject_cast<QComboBox*>(next.GetDlgItem(IDC_MASK))->currentIndex(), 3);
-  QCOMPARE(next.m_encodeInfo.mask, 2);
-  QCOMPARE(next.m_nModuleSize, 6);
+  QVERIFY(next.findChild<QRadioButton*>("levelQButton")->isChecked());
+  QCOMPARE(next.encoderPane().symbolInfo().ecLevel, 2);
+  QCOMPARE(next.findChild<QComboBox*>("maskCombo")->currentIndex(), 3);
+  QCOMPARE(next.encoderPane().symbolInfo().mask, 2);
+  QCOMPARE(next.encoderPane().moduleSize(), 6);
   QCOMPARE(next.size(), size);
-  QCOMPARE(next.ChosenCamera(), std::string("replay:/nowhere"));
+  QCOMPARE(next.chosenCamera(), std::string("replay:/nowhere"));
 }
 
 // A stored geometry the screens cannot hold (a settings file edited or made
@@ -294,10 +293,10 @@ void WindowActionsTest::storedGeometryOutsideTheScreensIsNotRestored() {
   QByteArray stored;
   QSize defaultSize;
   {
-    DialogFixture f;
-    defaultSize = f.Dlg().size();
+    WindowFixture f;
+    defaultSize = f.Window().size();
     // The window's own saved geometry with its rectangles made huge.
-    QDataStream in(f.Dlg().saveGeometry());
+    QDataStream in(f.Window().saveGeometry());
     quint32 magic = 0;
     quint16 major = 0, minor = 0;
     QRect frame, normal, geometry;
@@ -309,9 +308,9 @@ void WindowActionsTest::storedGeometryOutsideTheScreensIsNotRestored() {
     QDataStream out(&stored, QIODevice::WriteOnly);
     out << magic << major << minor << huge(frame) << huge(normal) << screen << maximized << fullScreen << screenWidth
         << huge(geometry);
-    f.Dlg().OnDestroy();
+    f.Window().close();
     QSettings().setValue(QStringLiteral("geometry"), stored);
-    CBarcodeDlg next;
+    MainWindow next;
     next.show();
     QVERIFY(QTest::qWaitForWindowExposed(&next));
     const QRect screens = next.screen()->availableGeometry();
@@ -334,11 +333,11 @@ void WindowActionsTest::settingsFileThatIsAFifoIsLeftAlone() {
                        QCoreApplication::applicationName() + QStringLiteral(".conf");
   QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
   QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
-  auto dlg = std::make_unique<CBarcodeDlg>();
+  auto dlg = std::make_unique<MainWindow>();
   dlg->show();
   QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
-  QVERIFY(qobject_cast<QRadioButton*>(dlg->GetDlgItem(IDC_LEVEL_M))->isChecked());
-  dlg->OnDestroy();
+  QVERIFY(dlg->findChild<QRadioButton*>("levelMButton")->isChecked());
+  dlg->close();
   dlg.reset();
   QVERIFY(!QFileInfo(file).isFile());
 }

@@ -7,8 +7,7 @@
 #include <QTest>
 
 #include "image/bmp_file.h"
-#include "res/resource.h"
-#include "support/dialog_fixture.h"
+#include "support/window_fixture.h"
 #include "support/test_symbols.h"
 
 using namespace qr2d::engine;
@@ -23,8 +22,8 @@ class WindowScreenshotTest : public QObject {
 void WindowScreenshotTest::screenshot() {
   const QString folder = qEnvironmentVariable("QR_SCREENSHOT_DIR");
   if (folder.isEmpty()) QSKIP("QR_SCREENSHOT_DIR is not set");
-  DialogFixture f;
-  CBarcodeDlg& dlg = f.Dlg();
+  WindowFixture f;
+  MainWindow& dlg = f.Window();
   dlg.resize(1180, 780);
 
   // A symbol on a desk, turned a little, as a camera sees it.
@@ -43,12 +42,12 @@ void WindowScreenshotTest::screenshot() {
   const QString picture = f.Path(QStringLiteral("desk.png"));
   QVERIFY(photo.save(picture));
   f.fileAnswers << picture;
-  dlg.OnOpenPicture();
+  dlg.openPicture();
   QVERIFY(f.messages.isEmpty());
 
-  auto* input = qobject_cast<QPlainTextEdit*>(f.Item(IDC_INPUT));
+  auto* input = f.Find<QPlainTextEdit>("inputBox");
   input->setPlainText(QStringLiteral("Talmora BarCode 2D"));
-  f.Click(IDC_ENCODE);
+  f.Click("encodeButton");
   QCoreApplication::processEvents();
 
   const bool scaled = qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("1.5");

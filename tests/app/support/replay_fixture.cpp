@@ -4,13 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStatusBar>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <cstdio>
 #include <utility>
 
 #include "capture/video_capture.h"
-#include "res/resource.h"
+#include "support/window_fixture.h"
 #include "support/test_symbols.h"
 
 ReplayFixture::ReplayFixture() : m_previousDir(QDir::currentPath()) {
@@ -34,30 +35,27 @@ ReplayFixture::ReplayFixture() : m_previousDir(QDir::currentPath()) {
 }
 
 ReplayFixture::~ReplayFixture() {
-  m_dlg.reset();
+  m_window.reset();
   SetFileDialogHook(std::move(m_previousFiles));
   SetMessageBoxHook(std::move(m_previousMessages));
   QDir::setCurrent(m_previousDir);
 }
 
-CBarcodeDlg& ReplayFixture::Open(BarcodeOptions options) {
+MainWindow& ReplayFixture::Open(BarcodeOptions options, std::unique_ptr<Codec> codec) {
   if (options.cameraDevice.empty()) options.cameraDevice = "replay:" + QFile::encodeName(FrameFolder()).toStdString();
-  m_dlg = std::make_unique<CBarcodeDlg>(options);
-  m_dlg->show();
-  QApplication::setActiveWindow(m_dlg.get());
-  if (!QTest::qWaitForWindowActive(m_dlg.get())) qWarning("the dialog did not become active");
-  QCoreApplication::processEvents();
+  m_window = std::make_unique<MainWindow>(options, std::move(codec));
+  ShowActive(*m_window);
   startupMessages = std::exchange(messages, {});
-  return *m_dlg;
+  return *m_window;
 }
 
-bool ReplayFixture::Enabled(int id) const { return Item(id)->isEnabled(); }
+void ReplayFixture::Click(const char* name) const { QTest::mouseClick(Find(name), Qt::LeftButton); }
 
-QString ReplayFixture::LogBoxText() const { return qobject_cast<QPlainTextEdit*>(Item(IDC_LOG))->toPlainText(); }
+QString ReplayFixture::StatusText() const { return m_window->statusBar()->currentMessage(); }
 
-QString ReplayFixture::ResultBoxText() const {
-  return qobject_cast<QPlainTextEdit*>(Item(IDC_RESULT))->toPlainText();
-}
+QString ReplayFixture::LogBoxText() const { return Find<QPlainTextEdit>("messageLog")->toPlainText(); }
+
+QString ReplayFixture::ResultBoxText() const { return Find<QPlainTextEdit>("resultBox")->toPlainText(); }
 
 void ReplayFixture::PutFrame(const QString& name, const QByteArray& bytes) const {
   const QString aside = m_root.filePath(QStringLiteral("frame.part"));
@@ -89,8 +87,8 @@ QString ReplayFixture::WriteFile(const QString& name, const QByteArray& bytes) c
 bool ReplayFixture::WaitForFrame() {
   return QTest::qWaitFor([this] {
     DibImage probe;
-    return m_dlg->m_capture && m_dlg->m_capture->GrabFrame(probe);
+    return m_window->camera() != nullptr && m_window->camera()->GrabFrame(probe);
   }, kPatienceMs);
 }
 
-void ReplayFixture::TakeOverTimer() { m_dlg->m_timer.stop(); }
+void ReplayFixture::TakeOverTimer() { m_window->recognitionTimer().stop(); }

@@ -1,17 +1,22 @@
-// A main dialog whose camera is a replay folder made by the test, working in
-// a folder of its own (QRTEMP.BMP and good/ land there); message boxes and
-// file choosers are answered by the test.
+// A main window whose camera is a replay folder made by the test, working in
+// a folder of its own (good/ lands there); message boxes and file choosers
+// are answered by the test.
 #pragma once
 
 #include <QByteArray>
+#include <QListWidget>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <span>
 
-#include "app/barcode_dlg.h"
+#include "app/camera_view.h"
+#include "app/encoder_pane.h"
+#include "app/message_log.h"
+#include "app/result_pane.h"
 #include "app/file_dialog.h"
+#include "app/main_window.h"
 #include "app/message_box.h"
 #include "image/dib_image.h"
 
@@ -28,12 +33,21 @@ class ReplayFixture {
   ReplayFixture(const ReplayFixture&) = delete;
   ReplayFixture& operator=(const ReplayFixture&) = delete;
 
-  // Builds and shows the dialog; without a camera in the options it plays
+  // Builds and shows the window; without a camera in the options it plays
   // the frame folder. What start-up showed goes to startupMessages.
-  CBarcodeDlg& Open(BarcodeOptions options = {});
-  CBarcodeDlg& Dlg() { return *m_dlg; }
-  QWidget* Item(int id) const { return m_dlg->GetDlgItem(id); }
-  bool Enabled(int id) const;
+  MainWindow& Open(BarcodeOptions options = {}, std::unique_ptr<Codec> codec = MakeEngineCodec());
+  MainWindow& Window() { return *m_window; }
+  // The window's widget of that object name; the test stops when there is none.
+  template <typename T = QWidget>
+  T* Find(const char* name) const {
+    T* found = m_window->findChild<T*>(QLatin1String(name));
+    if (found == nullptr) qFatal("no %s in the window", name);
+    return found;
+  }
+  bool Enabled(const char* name) const { return Find(name)->isEnabled(); }
+  // A left click on the widget of that name.
+  void Click(const char* name) const;
+  QString StatusText() const;
   QString LogBoxText() const;
   QString ResultBoxText() const;
 
@@ -50,7 +64,7 @@ class ReplayFixture {
 
   // True once the camera has handed a frame to the capture object.
   bool WaitForFrame();
-  // Stops the dialog's timer so that the test gives the ticks itself.
+  // Stops the window's timer so that the test gives the ticks itself.
   void TakeOverTimer();
 
   QStringList messages;
@@ -65,5 +79,5 @@ class ReplayFixture {
   QString m_previousDir;
   MessageBoxHook m_previousMessages;
   FileDialogHook m_previousFiles;
-  std::unique_ptr<CBarcodeDlg> m_dlg;
+  std::unique_ptr<MainWindow> m_window;
 };

@@ -1,0 +1,40 @@
+// The picture pane: nothing, the camera's live picture, or a still with the
+// outlines of the symbols read in it.
+#pragma once
+
+#include <QGroupBox>
+#include <QImage>
+#include <QPolygonF>
+#include <vector>
+
+#include "app/still_view.h"
+
+class QLabel;
+class QStackedLayout;
+
+class CameraView : public QGroupBox {
+  Q_OBJECT
+ public:
+  enum class Page { Nothing, Preview, Still };
+  // How long a read symbol stays outlined.
+  static constexpr int kOutlineMs = 3000;
+
+  explicit CameraView(QWidget* parent = nullptr);
+
+  // Where the camera draws its frames.
+  QWidget* previewSurface() const;
+
+  void showNothing();
+  void showPreview();
+  void showStill(const QImage& picture);
+  void showOutlines(std::vector<QPolygonF> outlines);
+  Page page() const;
+
+  StillView& still() const { return *still_; }
+
+ private:
+  QStackedLayout* pages_;
+  QWidget* nothing_;
+  QLabel* preview_;
+  StillView* still_;
+};

@@ -1,0 +1,271 @@
+// The camera side of the main window: Start, Stop, grabbing a still, and
+// recognition, which reads the camera's newest frame five times a second
+// until a symbol (or every part of a message) is read.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTemporaryFile>
+#include <iterator>
+
+#include "app/camera_view.h"
+#include "app/encoder_pane.h"
+#include "app/icon_button.h"
+#include "app/main_window.h"
+#include "app/message_log.h"
+#include "app/result_pane.h"
+#include "app/temp_folder.h"
+#include "capture/capture_messages.h"
+#include "capture/video_capture.h"
+#include "image/bmp_file.h"
+
+using namespace qr2d::engine;
+
+namespace {
+
+// By the capture-size list's index.
+constexpr QSize kCaptureSizeChoices[] = {{160, 120}, {176, 144}, {320, 240}, {352, 288}, {640, 480}};
+constexpr int kFrameRate = 30;
+constexpr int kRecognizePeriodMs = 200;
+
+constexpr const char* kStatusLine = "Waiting for recognize";
+constexpr const char* kStatusStep = " > ";
+
+// Frames of good reads go here when the folder exists.
+constexpr const char* kKeptFrameFolder = "good";
+constexpr const char* kKeptFramePattern = "^QRgood(\\d{1,9})\\.bmp$";
+
+// The number after the highest QRgood<n>.bmp in folder.
+int NextKeptFrameNumber(const QDir& folder) {
+  static const QRegularExpression name(QString::fromLatin1(kKeptFramePattern));
+  int next = 0;
+  for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const QRegularExpressionMatch match = name.match(entry);
+    if (match.hasMatch()) next = std::max(next, match.captured(1).toInt() + 1);
+  }
+  return next;
+}
+
+void Enable(std::initializer_list<QWidget*> widgets, bool on) {
+  for (QWidget* widget : widgets) widget->setEnabled(on);
+}
+
+}  // namespace
+
+// The encoder's text, Encode and block size rest while the camera is read.
+void MainWindow::enableEncoding(bool on) {
+  Enable({encoderPane_->inputBox(), encoderPane_->encodeButton(), encoderPane_->blockSizeBox()}, on);
+}
+
+CVideoCapture& MainWindow::capture() {
+  if (!capture_) {
+    capture_ = std::make_unique<CVideoCapture>();
+    capture_->SetDevice(chosenCamera());
+  }
+  return *capture_;
+}
+
+void MainWindow::readCaptureSize() {
+  const int index = captureSize_->currentIndex();
+  const bool chosen = index >= 0 && index < static_cast<int>(std::size(kCaptureSizeChoices));
+  pictureSize_ = chosen ? kCaptureSizeChoices[index] : QSize(640, 480);
+}
+
+void MainWindow::startCapture() {
+  // Starting the camera clears the message log, and the parts read before.
+  forgetParts();
+  log_->clearLines();
+
+  CVideoCapture& camera = capture();
+  if (!camera.IsRunning()) {
+    readCaptureSize();
+    camera.Init(this, kFrameRate, CVideoCapture::CaptureSize(pictureSize_.width(), pictureSize_.height()), 0);
+    if (camera.Start() != 0) {
+      // Once, with the camera's own reason; the rest of the window stays usable.
+      const QString failed = QString::fromUtf8(kCaptureInitFailedText).trimmed();
+      const QString reason = QString::fromStdString(camera.ErrorText());
+      if (options_.oneShot) {
+        showMessage(QString::fromUtf8(kCaptureInitFailedText));
+      } else {
+        statusBar()->showMessage(reason.isEmpty() ? failed : failed + QStringLiteral(": ") + reason);
+      }
+      return;
+    }
+    picture_ = std::make_unique<DibImage>();
+  }
+  // The size the camera agreed on: it may differ from the one asked for, and
+  // a picture loaded since may have changed it.
+  const BITMAPINFOHEADER format = camera.FrameFormat();
+  if (format.biWidth > 0 && format.biHeight > 0) pictureSize_ = QSize(format.biWidth, format.biHeight);
+
+  cameraView_->showPreview();
+  statusBar()->clearMessage();
+  camera.SetPreviewWindow(cameraView_->previewSurface());
+  // No fixed size: the frame is fitted to the pane, its shape kept.
+  camera.SetDisplaySize(0, 0);
+  camera.SetPreview(true);
+
+  state_ = State::Preview;
+  Enable({start_, captureSize_}, false);
+  Enable({stop_, read_, encoderPane_->inputBox()}, true);
+  resultPane_->clearResult();
+}
+
+void MainWindow::stopCapture() {
+  forgetParts();
+  if (state_ == State::Recognizing) {
+    recognitionTimer_.stop();
+    enableEncoding(true);
+  }
+  state_ = State::Idle;
+  if (capture_) {
+    capture_->SetPreview(false);
+    capture_->Stop();
+  }
+  Enable({start_, captureSize_}, true);
+  Enable({stop_, read_}, false);
+  cameraView_->showNothing();
+}
+
+void MainWindow::beginGrab() {
+  state_ = State::Recognizing;
+  recognitionTimer_.stop();
+  enableEncoding(true);
+}
+
+void MainWindow::grabStill() {
+  // The timer stops before any box can open.
+  beginGrab();
+  if (!capture_ || !capture_->IsRunning()) {
+    showMessage(QString::fromUtf8(kCaptureNotStartedText));
+    return;
+  }
+  if (!picture_) picture_ = std::make_unique<DibImage>();
+  if (!capture_->GrabFrame(*picture_)) {
+    showMessage(QString::fromUtf8(kCaptureCannotGrabText));
+    return;
+  }
+  showGrabbedStill();
+}
+
+void MainWindow::showGrabbedStill() {
+  // The file only shows the still; the decoder works on picture_. It is
+  // private to this run and gone once the still is shown.
+  QTemporaryFile file;
+  if (!WriteTempPicture(*picture_, file)) {
+    showMessage(QString::fromUtf8(kCaptureTempFileFailedText));
+    return;
+  }
+  picturePath_ = file.fileName();
+  // The live picture stops; the camera keeps streaming.
+  if (capture_) capture_->SetPreview(false);
+  if (!showStillFile()) return;
+  state_ = State::Still;
+  Enable({start_, stop_}, true);
+}
+
+// Never over a file of an earlier run: after the highest number, and only a
+// name that does not exist yet.
+void MainWindow::keepGoodFrame() {
+  const QDir folder(QString::fromUtf8(kKeptFrameFolder));
+  if (!folder.exists()) return;
+  std::vector<std::uint8_t> bytes;
+  if (!WriteBmpBytes(*picture_, bytes)) return;
+  constexpr int kAttempts = 100;  // another program may take names meanwhile
+  for (int n = NextKeptFrameNumber(folder), tried = 0; tried < kAttempts; ++n, ++tried) {
+    const QString path = folder.filePath(QStringLiteral("QRgood%1.bmp").arg(n));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      if (!file.exists()) return;  // a folder we cannot write: nothing is said
+      continue;
+    }
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+      file.remove();
+      return;
+    }
+    picturePath_ = path;
+    return;
+  }
+}
+
+void MainWindow::forgetParts() {
+  if (joiner_.Messages().empty()) return;
+  joiner_ = AppendJoiner();
+  statusBar()->clearMessage();  // it named the parts still missing
+}
+
+void MainWindow::recognize() {
+  // Its failure is reported there, and then there is nothing to read.
+  if (state_ == State::Still || state_ == State::Idle) startCapture();
+  if ((!capture_ || !capture_->IsRunning()) && !options_.oneShot) return;
+  recognitionTimer_.start(kRecognizePeriodMs);
+  state_ = State::Recognizing;
+  start_->setEnabled(false);
+  stop_->setEnabled(true);
+  enableEncoding(false);
+}
+
+void MainWindow::readFrame() {
+  // Stopped before the box opens, so that it is shown once; the camera's
+  // reason goes to the status bar and the window is usable again.
+  if (!capture_ || !capture_->IsRunning()) {
+    recognitionTimer_.stop();
+    if (options_.oneShot) {
+      showMessage(QString::fromUtf8(kCaptureNotStartedText));
+      endOneShot(1);
+      return;
+    }
+    const QString reason = capture_ ? QString::fromStdString(capture_->ErrorText()) : QString();
+    const QString text = QString::fromUtf8(kCaptureNotStartedText);
+    stopCapture();
+    statusBar()->showMessage(reason.isEmpty() ? text : text + QStringLiteral(" ") + reason);
+    return;
+  }
+  // No frame yet: the next tick tries again.
+  if (!picture_) picture_ = std::make_unique<DibImage>();
+  if (!capture_->GrabFrame(*picture_)) return;
+  // While a message's parts are being read, the last one read stays shown.
+  const bool joining = !joiner_.Messages().empty();
+  if (!joining) resultPane_->clearResult();
+  std::vector<QrSymbolRead> symbols;
+  const QrResult result = codec_->readSymbols(*picture_, symbols);
+  // Failures feed the counters and the passing status line only.
+  if (result != QR_OK) {
+    if (result == QR_ERR_FINDER) {
+      ++counts_.finderFailures;
+    } else if (result == QR_ERR_TIMING || result == QR_ERR_ALIGNMENT) {
+      ++counts_.patternFailures;
+    }
+    const int steps = (counts_.finderFailures + 2 * counts_.patternFailures) % 5;
+    log_->showPassingLine(QString::fromUtf8(kStatusLine) + QString::fromUtf8(kStatusStep).repeated(steps));
+    return;
+  }
+  const SymbolLines shown = TakeSymbolLines(symbols, true, joiner_);
+  logCorrections(shown);
+  const QString partStatus = shown.partStatus.join(QStringLiteral("; "));
+  if (!shown.finished) {
+    // Parts of a message are missing: recognition goes on, and a part not
+    // seen before is shown and kept meanwhile.
+    if (shown.lines.isEmpty()) return;
+    ++counts_.decoded;
+    showDecoded(shown);
+    statusBar()->showMessage(partStatus);
+    keepGoodFrame();
+    return;
+  }
+  recognitionTimer_.stop();
+  // The still is the frame that was decoded, not a newer one.
+  beginGrab();
+  showGrabbedStill();
+  ++counts_.decoded;
+  showDecoded(shown);
+  if (!partStatus.isEmpty()) report(partStatus);
+  encoderPane_->inputBox()->setEnabled(true);
+  // Kept only where good/ exists; nothing is said otherwise.
+  keepGoodFrame();
+  oneShotDecoded();
+}
