@@ -39,14 +39,22 @@ std::vector<std::string_view> SplitOutsideQuotes(std::string_view s, char separa
   return pieces;
 }
 
-std::size_t ValueColon(std::string_view line) {
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    if (line[i] == ':' && !quoted) return i;
+// Finds the ':' that ends a line's head, outside quotes, as the line grows:
+// each call goes on from where the last one stopped.
+class ColonSearch {
+ public:
+  std::size_t In(std::string_view line) {
+    for (; next_ < line.size(); ++next_) {
+      if (line[next_] == '"') quoted_ = !quoted_;
+      if (line[next_] == ':' && !quoted_) return next_;
+    }
+    return std::string_view::npos;
   }
-  return std::string_view::npos;
-}
+
+ private:
+  std::size_t next_ = 0;
+  bool quoted_ = false;
+};
 
 std::string_view Unquoted(std::string_view s) {
   s = TrimSpace(s);
@@ -122,8 +130,10 @@ std::vector<ContentLine> ReadContentLines(std::string_view text) {
   for (std::size_t i = 0; i < lines.size();) {
     std::string line(lines[i++]);
     std::optional<Head> head;
+    ColonSearch search;
+    std::size_t colon = std::string::npos;
     while (i < lines.size()) {
-      if (!head && ValueColon(line) != std::string::npos) head = ReadHead(line.substr(0, ValueColon(line)));
+      if (!head && (colon = search.In(line)) != std::string::npos) head = ReadHead(line.substr(0, colon));
       if (head && head->quotedPrintable && line.ends_with('=')) {
         line.pop_back();  // a soft line break: the next line goes on whatever it starts with
         line += lines[i++];
@@ -133,7 +143,7 @@ std::vector<ContentLine> ReadContentLines(std::string_view text) {
         break;
       }
     }
-    const std::size_t colon = ValueColon(line);
+    if (!head) colon = search.In(line);
     if (colon == std::string::npos) continue;
     if (!head) head = ReadHead(line.substr(0, colon));
     if (head->name.empty() || head->binary) continue;
