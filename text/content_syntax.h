@@ -15,6 +15,7 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 std::string UpperAscii(std::string_view s);
 std::string_view TrimSpace(std::string_view s);  // ASCII white space at either end
 bool IsUtf8(std::string_view s);
+int HexDigitValue(char c);  // 0..15, or -1 for a character that is no hex digit
 
 // The pieces of `s` between separators.
 std::vector<std::string_view> Split(std::string_view s, char separator);
