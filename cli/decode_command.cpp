@@ -324,7 +324,9 @@ void AddDecodeCommand(CLI::App& app, UsageWords& words) {
                 "write each symbol's bytes exactly as they are, a newline between two symbols (one FILE only); "
                 "otherwise a terminal is shown control characters as ^[ and the like");
   cmd->add_flag("--json", options->form.json,
-                "one JSON object a line for each symbol, with its FILE; one with \"ok\": false for a file without");
+                "one JSON object a line for each symbol, with its FILE; one with \"ok\": false for a file without; "
+                "a symbol's \"content\" says what its text holds: its \"type\" (url, wifi, contact, geo, tel, email, "
+                "sms, event, text) and that type's fields");
   cmd->add_flag("--matrix", options->matrix, "FILE holds a module matrix: lines of 0/1 digits, a QR Code, Micro QR or rMQR symbol (at most 64 KiB)");
   cmd->add_flag("-q,--quiet", options->form.quiet, "no messages on standard error: the exit status tells");
   words.Needs(cmd->add_option("--max-pixels", options->limits.maxPixels, "refuse pictures of more than N pixels")

@@ -64,6 +64,7 @@ int AppendedParts::Finish(bool json) const {
       nlohmann::ordered_json record = {{"joined", true}, {"files", files_[i]}, {"ok", true}, {"text", text}};
       AddModeFields(record, *segments);
       record.erase("structured_append");
+      record["content"] = ContentJson(text);
       std::fputs(JsonLine(record).c_str(), stdout);
     } else {
       std::fwrite(text.data(), 1, text.size(), stdout);

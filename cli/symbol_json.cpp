@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/decode_modes_output.h"
+#include "text/content_fields.h"
 
 namespace {
 
@@ -19,12 +20,20 @@ std::string Hex(const std::string& bytes) {
 
 }  // namespace
 
+nlohmann::ordered_json ContentJson(const std::string& text) {
+  nlohmann::ordered_json content = nlohmann::ordered_json::object();
+  for (const ContentField& f : ContentFields(ParseSymbolContent(text)))
+    std::visit([&](const auto& value) { content[f.name] = value; }, f.value);
+  return content;
+}
+
 nlohmann::ordered_json SymbolJson(QrFamily family, const QrSymbolInfo& info, const std::vector<DecodedSegment>& segments,
                                   const std::optional<QrSymbolCorners>& corners) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const DecodedSegment& s : segments) list.push_back({{"mode", SegmentModeName(s.mode)}, {"count", s.count}});
   static constexpr char kLevels[] = "LMQH";  // by level index
-  nlohmann::ordered_json j = {{"text", SegmentText(segments)},
+  const std::string text = SegmentText(segments);
+  nlohmann::ordered_json j = {{"text", text},
                               {"bytes_hex", Hex(SegmentBytes(segments))},
                               {"symbology", QrFamilyName(family)},
                               {"version", info.version},
@@ -34,6 +43,7 @@ nlohmann::ordered_json SymbolJson(QrFamily family, const QrSymbolInfo& info, con
                               {"corrected", info.correctedCount},
                               {"segments", list}};
   AddModeFields(j, segments);
+  j["content"] = ContentJson(text);
   if (corners) {
     nlohmann::ordered_json points = nlohmann::ordered_json::array();
     for (const QrPointF& p : *corners) points.push_back({std::round(p.x * 10) / 10, std::round(p.y * 10) / 10});

@@ -35,3 +35,7 @@ pybind11::object StructuredAppendTuple(const qr2d::StructuredAppend& append);
 // its file, or one with ok False and the reason nothing was read.
 pybind11::dict SymbolRecord(const qr2d::Symbol& symbol, const std::string& file);
 pybind11::dict FailureRecord(const std::string& file, const std::string& message);
+
+// What a symbol's text holds, as qr2d decode --json's "content":
+// {"type": "wifi", "ssid": ..., "hidden": False}.
+pybind11::dict ContentDict(const std::string& text);

@@ -246,6 +246,10 @@ PYBIND11_MODULE(_qr2d, m) {
           "with fnc1 \"second\": 0..99, or a letter's code + 100; else None")
       .def_readonly("symbology_identifier", &qr2d::Symbol::symbologyIdentifier,
                     "the ISO/IEC 15424 identifier, \"]Q1\" .. \"]Q6\"")
+      .def_property_readonly(
+          "content", [](const qr2d::Symbol& s) { return ContentDict(s.text); },
+          "what the text holds, as a dict: {\"type\": \"url\", \"wifi\", \"contact\", \"geo\", \"tel\", \"email\", "
+          "\"sms\", \"event\" or \"text\"} with that type's fields (wifi: ssid, password, security, hidden)")
       .def("record", &SymbolRecord, py::arg("file") = "-",
            "record(self, file='-')\n--\n\n"
            "The symbol's object as qr2d decode --json prints it, as a dict, with file.")

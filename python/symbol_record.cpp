@@ -5,6 +5,7 @@
 #include <string>
 
 #include "python/bindings.h"
+#include "text/content_fields.h"
 #include "text/eci_charsets.h"
 #include "text/segment_text.h"
 
@@ -31,10 +32,32 @@ py::dict Entry(const char* mode, int count) {
   return d;
 }
 
+// As qr2d decode prints it: bytes that are not UTF-8 replaced, not refused.
+py::str Utf8Text(const std::string& s) {
+  PyObject* text = PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "replace");
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
 // qr2d decode's names, which call Hanzi "chinese" as its --mode does.
 const char* ModeName(qr2d::Mode mode) { return mode == qr2d::Mode::Hanzi ? "chinese" : qr2d::modeName(mode); }
 
 }  // namespace
+
+py::dict ContentDict(const std::string& text) {
+  py::dict content;
+  for (const ContentField& f : ContentFields(ParseSymbolContent(text))) {
+    if (const auto* s = std::get_if<std::string>(&f.value)) content[f.name] = Utf8Text(*s);
+    if (const auto* d = std::get_if<double>(&f.value)) content[f.name] = *d;
+    if (const auto* b = std::get_if<bool>(&f.value)) content[f.name] = *b;
+    if (const auto* list = std::get_if<std::vector<std::string>>(&f.value)) {
+      py::list items;
+      for (const std::string& item : *list) items.append(Utf8Text(item));
+      content[f.name] = items;
+    }
+  }
+  return content;
+}
 
 py::dict SymbolRecord(const qr2d::Symbol& s, const std::string& file) {
   // The stream's header segments come back in the order encoders write
@@ -59,10 +82,7 @@ py::dict SymbolRecord(const qr2d::Symbol& s, const std::string& file) {
   py::dict r;
   r["file"] = file;
   r["ok"] = true;
-  // As qr2d decode prints it: bytes that are not UTF-8 replaced, not refused.
-  PyObject* text = PyUnicode_DecodeUTF8(s.text.data(), static_cast<Py_ssize_t>(s.text.size()), "replace");
-  if (text == nullptr) throw py::error_already_set();
-  r["text"] = py::reinterpret_steal<py::str>(text);
+  r["text"] = Utf8Text(s.text);
   r["bytes_hex"] = Hex(s.bytes);
   r["symbology"] = qr2d::symbologyName(s.symbology);
   r["version"] = s.version;
@@ -84,6 +104,7 @@ py::dict SymbolRecord(const qr2d::Symbol& s, const std::string& file) {
     append["parity"] = s.structuredAppend.parity;
     r["structured_append"] = append;
   }
+  r["content"] = ContentDict(s.text);
   py::list corners;
   for (const qr2d::Point& p : s.corners) {
     py::list point;

@@ -1,6 +1,8 @@
-// The names of levels, modes, symbologies and versions.
+// The names of levels, modes, symbologies, versions and content types.
 #include "engine/family.h"
 #include "qr2d/qr2d.h"
+#include "engine/api/public_content.h"
+#include "text/content_fields.h"
 
 namespace qr2d {
 
@@ -43,5 +45,7 @@ const char* symbologyName(Symbology symbology) { return engine::QrFamilyName(Fam
 std::string versionName(Symbology symbology, int version) {
   return engine::QrVersionName(FamilyOf(symbology), version);
 }
+
+const char* contentTypeName(ContentType type) { return engine::ContentTypeName(EngineContentType(type)); }
 
 }  // namespace qr2d

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <span>
 
+#include "engine/api/public_content.h"
 #include "engine/tables.h"
 #include "text/segment_text.h"
+#include "text/symbol_content.h"
 #include "text/symbol_facts.h"
 
 using namespace qr2d::engine;
@@ -64,6 +66,7 @@ std::optional<Symbol> MakeSymbol(const QrSymbolRead& read) {
   if (facts.gs1) s.fnc1 = Fnc1::First;
   if (facts.applicationIndicator) s.fnc1 = Fnc1::Second, s.applicationIndicator = *facts.applicationIndicator;
   s.symbologyIdentifier = ::SymbologyIdentifier(facts);
+  s.content = PublicContent(ParseSymbolContent(s.text));
   return s;
 }
 

@@ -202,6 +202,58 @@ struct Point {
   double y = 0;
 };
 
+// What a symbol's text holds when it follows a format phones agree on.
+enum class ContentType { Text, Url, Wifi, Contact, Geo, Tel, Email, Sms, Event };
+
+// "text", "url", "wifi", "contact", "geo", "tel", "email", "sms", "event".
+QR2D_API const char* contentTypeName(ContentType type);
+
+// Only the member of the type is filled; a text that breaks its format's
+// rules is Text. Every text is UTF-8.
+struct Content {
+  ContentType type = ContentType::Text;
+  std::string url;  // Url: scheme://..., or http:// before a bare "www." host
+  struct Wifi {     // WIFI:T:WPA;S:name;P:secret;H:true;;
+    std::string ssid;
+    std::string password;
+    std::string security;  // as written: "WPA", "WEP", "nopass", "WPA2-EAP" ...
+    bool hidden = false;
+  } wifi;
+  struct Contact {  // MECARD, vCard 2.1 to 4.0
+    std::string name;
+    std::vector<std::string> phones;
+    std::vector<std::string> emails;
+    std::vector<std::string> addresses;  // each one's parts joined by ", "
+    std::string organisation;
+    std::vector<std::string> urls;
+  } contact;
+  struct Geo {  // geo:lat,lon[,alt][?q=place]
+    double latitude = 0;
+    double longitude = 0;
+    std::optional<double> altitude;
+    std::string query;
+  } geo;
+  std::string tel;  // Tel: the number of tel:, parameters included
+  struct Email {    // mailto:, MATMSG:
+    std::vector<std::string> to;
+    std::vector<std::string> cc;
+    std::vector<std::string> bcc;
+    std::string subject;
+    std::string body;
+  } email;
+  struct Sms {  // sms:, SMSTO:
+    std::string number;
+    std::string body;
+  } sms;
+  struct Event {  // BEGIN:VEVENT, alone or in a VCALENDAR
+    std::string summary;
+    std::string start;  // ISO 8601 (2024-03-15T09:30:00Z) when iCalendar's form, else as written
+    std::string end;
+    std::string location;
+    std::string description;
+  } event;
+};
+
 struct Symbol {
   std::vector<std::uint8_t> bytes;  // the data, every segment's characters as stored
   std::string text;                 // the data as UTF-8 (byte segments: UTF-8, else GB 18030, else Latin-1)
@@ -220,6 +272,7 @@ struct Symbol {
   Fnc1 fnc1 = Fnc1::None;
   int applicationIndicator = -1;    // with Fnc1::Second, as in the symbol: 0-99, or a letter's code + 100; else -1
   std::string symbologyIdentifier;  // "]Q1" .. "]Q6", by ECI and FNC1 as ISO/IEC 15424 gives them
+  Content content;                  // what the text holds, beside it
 };
 
 struct DecodeOptions {

@@ -12,6 +12,8 @@ _Colour = Union[str, Sequence[int]]
 _Level = Literal["L", "M", "Q", "H", "l", "m", "q", "h"]
 # A JSON object of qr2d decode --json.
 _Record = dict[str, Any]
+# What a symbol's text holds: {"type": "url" | "wifi" | ... | "text", and that type's fields}.
+_Content = dict[str, Any]
 
 class StructuredAppend(NamedTuple):
     position: int
@@ -59,6 +61,8 @@ class Symbol:
     def application_indicator(self) -> int | None: ...
     @property
     def symbology_identifier(self) -> str: ...
+    @property
+    def content(self) -> _Content: ...
     def record(self, file: str = "-") -> _Record: ...
 
 class Decoder:

@@ -1,6 +1,7 @@
 // A Symbol's header fields from symbols another encoder wrote: the ECI in
 // force for each segment, the structured-append position, count and parity,
-// and the symbology identifier they give.
+// and the symbology identifier they give; and the content of the payloads
+// segno's helpers write.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -98,6 +99,69 @@ TEST(SymbolFields, StructuredAppendPartsTellPositionCountAndOneParity) {
     EXPECT_EQ(read[0].symbologyIdentifier, "]Q1");
     for (const qr2d::Segment& s : read[0].segments) EXPECT_EQ(s.eci, qr2d::kNoEci);
   }
+}
+
+// segno's helpers write each format's payload from the fields given; the
+// content read back is those fields.
+TEST(SymbolFields, ContentIsWhatSegnosHelpersWereGiven) {
+  if (!HaveSegno()) GTEST_SKIP() << "segno is not installed";
+  const auto symbols = SegnoSymbols(
+      "import segno, segno.helpers as h\n"
+      "data = [h.make_wifi_data(ssid='Café;Corner', password='p:w;d', security='WPA', hidden=True),\n"
+      "  h.make_mecard_data(name='Doe,John', phone=['+1 555 0100', '+1 555 0199'], email='john@example.com',\n"
+      "                     url='http://example.com', city='Springfield', country='US'),\n"
+      "  h.make_vcard_data('Müller;Jörg', 'Jörg Müller', email=['j@example.de', 'jm@example.de'], phone='+49 30 1',\n"
+      "                    org='ACME; Inc', url='https://acme.example', street='Hauptstraße 1', city='Berlin',\n"
+      "                    zipcode='10115', country='DE'),\n"
+      "  h.make_geo_data(37.786971, -122.399677),\n"
+      "  h.make_make_email_data(to=['a@example.org', 'b@example.org'], cc='c@example.org', subject='Hi & bye?',\n"
+      "                         body='Zeile 1\\nZeile 2'),\n"
+      "  'plain words']\n"
+      "qrs = [segno.make(d, encoding='utf-8', micro=False) for d in data]");
+  ASSERT_EQ(symbols.size(), 6u);
+  std::vector<qr2d::Content> read;
+  for (const auto& rows : symbols) {
+    const auto got = Read(rows);
+    ASSERT_EQ(got.size(), 1u);
+    read.push_back(got[0].content);
+  }
+  using Strings = std::vector<std::string>;
+  EXPECT_EQ(read[0].type, qr2d::ContentType::Wifi);
+  EXPECT_EQ(read[0].wifi.ssid, "Café;Corner");
+  EXPECT_EQ(read[0].wifi.password, "p:w;d");
+  EXPECT_EQ(read[0].wifi.security, "WPA");
+  EXPECT_TRUE(read[0].wifi.hidden);
+
+  EXPECT_EQ(read[1].type, qr2d::ContentType::Contact);
+  EXPECT_EQ(read[1].contact.name, "John Doe");
+  EXPECT_EQ(read[1].contact.phones, (Strings{"+1 555 0100", "+1 555 0199"}));
+  EXPECT_EQ(read[1].contact.emails, Strings{"john@example.com"});
+  EXPECT_EQ(read[1].contact.addresses, Strings{"Springfield, US"});
+  EXPECT_EQ(read[1].contact.urls, Strings{"http://example.com"});
+
+  EXPECT_EQ(read[2].type, qr2d::ContentType::Contact);
+  EXPECT_EQ(read[2].contact.name, "Jörg Müller");
+  EXPECT_EQ(read[2].contact.phones, Strings{"+49 30 1"});
+  EXPECT_EQ(read[2].contact.emails, (Strings{"j@example.de", "jm@example.de"}));
+  EXPECT_EQ(read[2].contact.addresses, Strings{"Hauptstraße 1, Berlin, 10115, DE"});
+  EXPECT_EQ(read[2].contact.organisation, "ACME; Inc");
+  EXPECT_EQ(read[2].contact.urls, Strings{"https://acme.example"});
+
+  EXPECT_EQ(read[3].type, qr2d::ContentType::Geo);
+  EXPECT_DOUBLE_EQ(read[3].geo.latitude, 37.786971);
+  EXPECT_DOUBLE_EQ(read[3].geo.longitude, -122.399677);
+  EXPECT_FALSE(read[3].geo.altitude);
+
+  EXPECT_EQ(read[4].type, qr2d::ContentType::Email);
+  EXPECT_EQ(read[4].email.to, (Strings{"a@example.org", "b@example.org"}));
+  EXPECT_EQ(read[4].email.cc, Strings{"c@example.org"});
+  EXPECT_EQ(read[4].email.subject, "Hi & bye?");
+  EXPECT_EQ(read[4].email.body, "Zeile 1\nZeile 2");
+
+  EXPECT_EQ(read[5].type, qr2d::ContentType::Text);
+  EXPECT_STREQ(qr2d::contentTypeName(read[0].type), "wifi");
+  EXPECT_STREQ(qr2d::contentTypeName(read[2].type), "contact");
+  EXPECT_STREQ(qr2d::contentTypeName(read[5].type), "text");
 }
 
 }  // namespace

@@ -380,6 +380,16 @@ std::vector<FuzzSeed> MakeFuzzSeeds(std::string_view target) {
     seeds = {StreamSeed(Encode("01234567", 1, 8, 1), 0), StreamSeed(Encode("AC-42", 0, 8, 2), 0),
              StreamSeed(Encode("bytes", 3, 0, 4), 6), StreamSeed(Encode(kHanzi, 2, 8, 13), 0),
              StreamSeed(Encode(std::string(400, 'q'), 0, 8, 4), 0)};
+  } else if (target == "symbol_content") {
+    for (const char* text : {"https://example.com/a?b=c", R"(WIFI:T:WPA;S:My\;Net;P:p\:w;H:true;;)",
+                             R"(MECARD:N:Doe,John;TEL:+1 555 0100;EMAIL:j@example.com;ADR:,,1 Main St,City;;)",
+                             "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=\r\n=C3=B6rg\r\n"
+                             "item1.TEL;TYPE=\"cell\":+49 1\r\nORG:A;B\r\nEND:VCARD",
+                             "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:Fold\n ed\nDTSTART:20240315T093000Z\nEND:VEVENT",
+                             "geo:48.2,16.37,183?q=Wien%2C+Austria", "tel:+1-201-555-0123;ext=4",
+                             "mailto:a@b.c?cc=d@e.f&subject=Hi%20there&body=x", "MATMSG:TO:a@b.c;SUB:s;BODY:b;;",
+                             "sms:+15105550101?body=hello", "SMSTO:+1555:body: more"})
+      seeds.push_back(BytesOf(text));
   } else if (target == "render_matrix") {
     // version byte, module size, rotation, noise, blur, flags (function
     // patterns kept); then the modules.

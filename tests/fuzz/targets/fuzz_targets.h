@@ -24,6 +24,7 @@ bool FuzzMicroDecodeMatrix(FuzzInput input);
 bool FuzzParseData(FuzzInput input);
 bool FuzzEncode(FuzzInput input);
 bool FuzzRenderMatrix(FuzzInput input);
+bool FuzzSymbolContent(FuzzInput input);
 
 struct FuzzTarget {
   std::string_view name;  // also the folder of its seeds and regressions
@@ -43,6 +44,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"parse_data", FuzzParseData},
     {"encode", FuzzEncode},
     {"render_matrix", FuzzRenderMatrix},
+    {"symbol_content", FuzzSymbolContent},
 };
 
 // The target of that name, or nullptr.
