@@ -347,23 +347,36 @@ const char* NameOf(GridPicture p) {
   return "picture grid";
 }
 
-// The grid attempts keep their grey and local-threshold pictures in the
-// first pass's picture buffers, which it needs no more: a large picture is
-// then not held in memory several more times. Given back on the way out, so
-// the workspace keeps every buffer it has grown.
+// The grid attempts keep their pictures in the first pass's picture
+// buffers, which it needs no more: a large picture is then not held in
+// memory several more times. The first pass's binary picture is then a grey
+// picture's local threshold (its levels are read where they lie), and a
+// colour picture's half-size picture and then its luma, so that a second
+// buffer grows only where a local threshold is taken. Given back on the way
+// out, so the workspace keeps every buffer it has grown.
 class BorrowedPictureBuffers {
  public:
-  explicit BorrowedPictureBuffers(QrDecodeWorkspace& ws) : m_ws(ws) { Swap(); }
+  BorrowedPictureBuffers(QrDecodeWorkspace& ws, bool colour)
+      : m_ws(ws),
+        m_firstPass(colour ? ws.grid.picture : ws.grid.local),
+        m_second(colour ? ws.grid.local : ws.grid.picture) {
+    Swap();
+  }
   ~BorrowedPictureBuffers() { Swap(); }
   BorrowedPictureBuffers(const BorrowedPictureBuffers&) = delete;
   BorrowedPictureBuffers& operator=(const BorrowedPictureBuffers&) = delete;
 
+  // The picture whose buffer holds the first pass's binary picture.
+  QrGreyPicture& FirstPass() const { return m_firstPass; }
+
  private:
   void Swap() {
-    m_ws.grid.picture.grey.swap(m_ws.locator.copy);
-    m_ws.grid.local.grey.swap(m_ws.locator.picture);
+    m_firstPass.grey.swap(m_ws.locator.picture);
+    m_second.grey.swap(m_ws.locator.copy);
   }
   QrDecodeWorkspace& m_ws;
+  QrGreyPicture& m_firstPass;
+  QrGreyPicture& m_second;
 };
 
 // When a scan's candidates look finder-like enough for the further scans: a
@@ -504,10 +517,10 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, Q
   return false;
 }
 
-// The first pass's binary picture as a grey picture, in the buffer g.local
-// holds while the grid borrows the first pass's.
-const QrGreyPicture& FirstPassBinary(QrGridWorkspace& g, std::int32_t width, std::int32_t height) {
-  QrGreyPicture& binary = g.local;
+// The first pass's binary picture as a grey picture, in the buffer that
+// holds it while the grid borrows the first pass's (of the picture's size
+// already, so its levels stay).
+const QrGreyPicture& FirstPassBinary(QrGreyPicture& binary, std::int32_t width, std::int32_t height) {
   binary.OwnLevels(width, height);
   binary.threshold = 128;  // between kQrDark and kQrLight
   return binary;
@@ -520,12 +533,12 @@ const QrGreyPicture& FirstPassBinary(QrGridWorkspace& g, std::int32_t width, std
 // sampled at the module centres: where they fail, the grey picture's
 // attempts try the rest and the finer samplings, with grey levels to judge
 // them by. True when the ladder should stop.
-bool ReadFromFirstPassFinders(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height, Reads& reads,
-                              QrTrace* trace) {
+bool ReadFromFirstPassFinders(QrDecodeWorkspace& ws, QrGreyPicture& firstPass, std::int32_t width, std::int32_t height,
+                              Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   QrFinderTriple finders;
   if (reads.found || !QrFirstPassFinders(ws.locator, height, 1, finders)) return false;
-  const QrGreyPicture& binary = FirstPassBinary(g, width, height);
+  const QrGreyPicture& binary = FirstPassBinary(firstPass, width, height);
   if (trace != nullptr) QrTraceBinary(binary, *trace);
   g.candidates.clear();
   g.triples.assign(1, finders);
@@ -539,10 +552,10 @@ bool ReadFromFirstPassFinders(QrDecodeWorkspace& ws, std::int32_t width, std::in
 // beside the one it chose: a picture of several symbols is read from the
 // scan the first pass made. False (and pending) too where the search listed
 // only some of its finders.
-bool ReadFromFirstPassCandidates(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height, Reads& reads,
-                                 QrTrace* trace) {
+bool ReadFromFirstPassCandidates(QrDecodeWorkspace& ws, QrGreyPicture& firstPass, std::int32_t width,
+                                 std::int32_t height, Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
-  const QrGreyPicture& binary = FirstPassBinary(g, width, height);
+  const QrGreyPicture& binary = FirstPassBinary(firstPass, width, height);
   const bool complete = QrFirstPassCandidates(ws.locator, binary, g.candidates);
   g.explained.assign(g.candidates.size(), 0);
   reads.scale = 1;
@@ -554,16 +567,6 @@ bool ReadFromFirstPassCandidates(QrDecodeWorkspace& ws, std::int32_t width, std:
   return stop;
 }
 
-// Sizes levels for a picture; false when the memory cannot be had.
-bool GrowLevels(std::vector<std::uint8_t>& levels, std::int32_t width, std::int32_t height) {
-  try {
-    levels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 // The grid over the picture: from the first pass's finders and candidates,
 // then over the grey picture; a large one first at half its size, where its
 // symbols' modules still span pixels enough and every attempt costs a
@@ -572,31 +575,29 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const QrPixels& pixels, const QrRead
                      QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   const std::int32_t width = pixels.width, height = pixels.height;
-  const BorrowedPictureBuffers borrowed(ws);
+  const bool colour = pixels.kind != QrPixelKind::kGrey;
+  const BorrowedPictureBuffers borrowed(ws, colour);
   g.failedGrids.clear();  // the first pass's binary picture, its two attempts
-  if (ReadFromFirstPassFinders(ws, width, height, reads, trace)) return;
-  if (ReadFromFirstPassCandidates(ws, width, height, reads, trace)) return;
+  if (ReadFromFirstPassFinders(ws, borrowed.FirstPass(), width, height, reads, trace)) return;
+  if (ReadFromFirstPassCandidates(ws, borrowed.FirstPass(), width, height, reads, trace)) return;
   if (!limits.everyAttempt || (reads.found && !reads.pending)) return;
   // What the first pass's scan at full size left: before a read its
   // clusters are not finder-like enough to send the grid over the whole of
   // a large picture, unless it listed only some of them.
   const bool missedAtFullSize = reads.found ? reads.pending : reads.someClustersUnlisted;
-  QrPixels grid = pixels;
-  if (pixels.kind == QrPixelKind::kGreyPlanes) {
-    // A colour picture's luma, made now into the grey picture's buffer.
-    if (pixels.gridLevels.fill == nullptr || !GrowLevels(g.picture.grey, width, height)) return;
-    pixels.gridLevels.fill(pixels.gridLevels.context, g.picture.grey);
-    grid = QrPixels{g.picture.grey.data(), width, height, QrPixelKind::kGrey, 0, {}};
-  }
-  if (std::int64_t{width} * height >= kLargePicturePixels && QrMakeHalfGreyPicture(grid, g.rows, g.half) == QR_OK) {
+  // A colour picture's grey levels are made, at half the size and then
+  // whole, into the buffer of the grey picture, which then holds the first
+  // pass's binary picture no more.
+  QrGreyPicture& half = colour ? g.picture : g.half;
+  if (std::int64_t{width} * height >= kLargePicturePixels && QrMakeHalfGreyPicture(pixels, g.rows, half) == QR_OK) {
     reads.scale = 2;
     reads.finderLike = false;
-    if (ReadOverPicture(ws, g.half, reads, trace)) return;
+    if (ReadOverPicture(ws, half, reads, trace)) return;
     if (!missedAtFullSize && (reads.found ? !reads.pending : !reads.finderLike)) return;
     reads.pending = reads.pending || missedAtFullSize;
   }
   reads.scale = 1;
-  if (QrMakeGreyPicture(grid, g.picture) != QR_OK) return;
+  if (QrMakeGreyPicture(pixels, g.picture) != QR_OK) return;
   ReadOverPicture(ws, g.picture, reads, trace);
 }
 

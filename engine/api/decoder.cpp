@@ -23,9 +23,9 @@ Decoder& Decoder::operator=(Decoder&&) noexcept = default;
 
 namespace {
 
-// A colour view's luma, for the engine's grid attempts.
-void FillLuma(const void* view, std::span<std::uint8_t> levels) {
-  ToGreyLevels(*static_cast<const ImageView*>(view), GreyWeighting::kLuma, levels);
+// Rows of a colour view's luma, for the engine's grid attempts.
+void FillLuma(const void* view, std::int32_t firstRow, std::span<std::uint8_t> levels) {
+  ToGreyLevels(*static_cast<const ImageView*>(view), GreyWeighting::kLuma, firstRow, levels);
 }
 
 // The view as the engine reads it: Grey8 rows where they are, YUYV's Y

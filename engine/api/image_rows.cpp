@@ -32,19 +32,24 @@ void GreyRowOverWhite(const std::uint8_t* src, int width, GreyWeighting weightin
 
 }  // namespace
 
-void ToGreyLevels(const ImageView& view, GreyWeighting weighting, std::span<std::uint8_t> levels) {
+void ToGreyLevels(const ImageView& view, GreyWeighting weighting, std::int32_t firstRow,
+                  std::span<std::uint8_t> levels) {
   const std::size_t width = static_cast<std::size_t>(view.width);
   const std::size_t height = static_cast<std::size_t>(view.height);
   const std::size_t stride = view.rowStride();
+  const std::size_t first = static_cast<std::size_t>(firstRow), rows = levels.size() / width;
   const QrSimdPath path = QrBestSimdPath();
   // The locator's weights on a row of red, green, blue are luma's on the
   // pixels, and luma's are the locator's.
   const bool locatorOrder = (view.format == PixelFormat::BGR24) == (weighting == GreyWeighting::kFirstPass);
   const QrGreyWeights weights = locatorOrder ? QrGreyWeights::kLocator : QrGreyWeights::kLuma;
-  for (std::size_t y = 0; y < height; ++y) {
-    const std::size_t memoryRow = view.rowOrder == RowOrder::TopDown ? y : height - 1 - y;
+  // The view's rows in the order they lie in memory, which its reads stream through.
+  const bool topDown = view.rowOrder == RowOrder::TopDown;
+  for (std::size_t i = 0; i < rows; ++i) {
+    const std::size_t r = topDown ? first + rows - 1 - i : first + i;  // from the bottom
+    const std::size_t memoryRow = topDown ? height - 1 - r : r;
     const std::uint8_t* src = view.data + memoryRow * stride;
-    std::uint8_t* out = levels.data() + (height - 1 - y) * width;
+    std::uint8_t* out = levels.data() + (r - first) * width;
     switch (view.format) {
       case PixelFormat::RGB24:
       case PixelFormat::BGR24:
@@ -57,6 +62,10 @@ void ToGreyLevels(const ImageView& view, GreyWeighting weighting, std::span<std:
       case PixelFormat::YUYV: break;  // not colour
     }
   }
+}
+
+void ToGreyLevels(const ImageView& view, GreyWeighting weighting, std::span<std::uint8_t> levels) {
+  ToGreyLevels(view, weighting, 0, levels);
 }
 
 std::size_t bytesPerPixel(PixelFormat format) {

@@ -17,6 +17,10 @@ enum class GreyWeighting { kFirstPass, kLuma };
 // accepts into grey levels by one weighting, bottom-up (width * height
 // bytes), each level what the engine makes of the pixel in bottom-up BGR.
 void ToGreyLevels(const ImageView& view, GreyWeighting weighting, std::span<std::uint8_t> levels);
+// The same for some of its rows: levels holds whole rows, bottom-up, the
+// first of them row firstRow counted from the bottom.
+void ToGreyLevels(const ImageView& view, GreyWeighting weighting, std::int32_t firstRow,
+                  std::span<std::uint8_t> levels);
 
 // Whether the view's pixels are grey levels (Grey8, YUYV's Y).
 bool IsGrey(const ImageView& view);

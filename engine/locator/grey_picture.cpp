@@ -43,6 +43,28 @@ void AverageRowPair(const std::uint8_t* a, const std::uint8_t* b, std::size_t ha
     out[x] = static_cast<std::uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
 }
 
+// A colour picture's half-size picture from two rows of its luma at a time,
+// so that its luma is never made whole for it.
+QrResult MakeHalfFromLuma(const QrPixels& pixels, std::vector<std::uint8_t>& rows, QrGreyPicture& picture) {
+  if (pixels.gridLevels.fill == nullptr || pixels.width < 2 || pixels.height < 2) return QR_ERR_UNDEFINED;
+  const std::size_t w = static_cast<std::size_t>(pixels.width), hw = w / 2;
+  const std::int32_t hh = pixels.height / 2;
+  try {
+    picture.OwnLevels(static_cast<std::int32_t>(hw), hh);
+    rows.resize(2 * w);
+  } catch (const std::bad_alloc&) {
+    return QR_ERR_MEMORY;
+  }
+  // Stored rows from the bottom, as the BGR picture's: of an odd height the
+  // bottom row is dropped.
+  for (std::int32_t y = 0; y < hh; ++y) {
+    pixels.gridLevels.fill(pixels.gridLevels.context, pixels.height % 2 + 2 * y, rows);
+    AverageRowPair(rows.data(), rows.data() + w, hw, picture.grey.data() + static_cast<std::size_t>(y) * hw);
+  }
+  picture.threshold = OtsuOfSampledRows(picture);
+  return QR_OK;
+}
+
 }  // namespace
 
 QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
@@ -84,7 +106,17 @@ QrResult QrMakeHalfGreyPicture(const std::uint8_t* pixels, std::int32_t width, s
 
 QrResult QrMakeGreyPicture(const QrPixels& pixels, QrGreyPicture& picture) {
   if (pixels.kind == QrPixelKind::kBgr) return QrMakeGreyPicture(pixels.data, pixels.width, pixels.height, picture);
-  if (pixels.kind != QrPixelKind::kGrey) return QR_ERR_UNDEFINED;
+  if (pixels.kind == QrPixelKind::kGreyPlanes) {
+    if (pixels.gridLevels.fill == nullptr || pixels.width < 1 || pixels.height < 1) return QR_ERR_UNDEFINED;
+    try {
+      picture.OwnLevels(pixels.width, pixels.height);
+    } catch (const std::bad_alloc&) {
+      return QR_ERR_MEMORY;
+    }
+    pixels.gridLevels.fill(pixels.gridLevels.context, 0, picture.grey);
+    picture.threshold = OtsuOfSampledRows(picture);
+    return QR_OK;
+  }
   if (pixels.data == nullptr || pixels.width < 1 || pixels.height < 1) return QR_ERR_UNDEFINED;
   picture.width = pixels.width;
   picture.height = pixels.height;
@@ -97,7 +129,7 @@ QrResult QrMakeGreyPicture(const QrPixels& pixels, QrGreyPicture& picture) {
 QrResult QrMakeHalfGreyPicture(const QrPixels& pixels, std::vector<std::uint8_t>& rows, QrGreyPicture& picture) {
   if (pixels.kind == QrPixelKind::kBgr)
     return QrMakeHalfGreyPicture(pixels.data, pixels.width, pixels.height, rows, picture);
-  if (pixels.kind != QrPixelKind::kGrey) return QR_ERR_UNDEFINED;
+  if (pixels.kind == QrPixelKind::kGreyPlanes) return MakeHalfFromLuma(pixels, rows, picture);
   if (pixels.data == nullptr || pixels.width < 2 || pixels.height < 2) return QR_ERR_UNDEFINED;
   const std::int32_t hw = pixels.width / 2, hh = pixels.height / 2;
   try {

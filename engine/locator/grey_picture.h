@@ -46,9 +46,13 @@ struct QrGreyPicture {
     if (!inside) return false;
     return At(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) < threshold;
   }
-  // Makes grey, sized for width * height, the picture's levels again.
+  // Makes grey, sized for width * height, the picture's levels again. What
+  // it holds stays where it has room; where it needs more, it goes first, so
+  // that the old buffer and the new are not held at once.
   void OwnLevels(std::int32_t w, std::int32_t h) {
-    grey.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (grey.capacity() < n) grey = {};
+    grey.resize(n);
     width = w, height = h, rows = nullptr, rowStep = 0;
   }
 };
@@ -63,10 +67,11 @@ enum class QrPixelKind {
   kGreyPlanes,
 };
 
-// Fills width * height bytes, bottom-up, with a colour picture's luma: the
-// grid attempts' levels, asked for only where the first pass fails.
+// Fills whole rows of a colour picture's luma, bottom-up, the first of them
+// row firstRow counted from the bottom: the grid attempts' levels, asked for
+// only where the first pass fails.
 struct QrLevelsMaker {
-  void (*fill)(const void* context, std::span<std::uint8_t> levels) = nullptr;
+  void (*fill)(const void* context, std::int32_t firstRow, std::span<std::uint8_t> levels) = nullptr;
   const void* context = nullptr;
 };
 
@@ -102,8 +107,8 @@ QrResult QrInvertGreyPicture(const QrGreyPicture& picture, QrGreyPicture& invert
 QrResult QrMakeGreyPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                            QrGreyPicture& picture);
 
-// The same for BGR or grey pixels; grey levels are read where they are, not
-// copied (luma's weights add up to one).
+// The same for any pixels; grey levels are read where they are, not copied
+// (luma's weights add up to one); a colour picture's luma is made.
 QrResult QrMakeGreyPicture(const QrPixels& pixels, QrGreyPicture& picture);
 
 // The same at half the size each way, each level the mean of 2 x 2 pixels,

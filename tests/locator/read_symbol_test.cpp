@@ -599,24 +599,43 @@ TEST(ReadingEverySymbol, ALargePictureIsReadAtHalfSizeWithCornersInItsOwnPixels)
   }
 }
 
+namespace {
+
+// Rows of a picture's levels served as a colour view's luma is: whole
+// rows, bottom-up, from firstRow.
+void ServeRowsOf(const void* picture, std::int32_t firstRow, std::span<std::uint8_t> levels) {
+  const QrGreyPicture& whole = *static_cast<const QrGreyPicture*>(picture);
+  const std::size_t width = static_cast<std::size_t>(whole.width);
+  for (std::size_t i = 0; i < levels.size() / width; ++i)
+    std::copy_n(whole.StoredRow(firstRow + static_cast<std::int32_t>(i)), width, levels.data() + i * width);
+}
+
+}  // namespace
+
 TEST(GreyPicture, HalfSizeLevelsAreTheMeansOfTheirFourPixels) {
-  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{6, 4}, {7, 5}, {2, 3}}) {
-    render::Picture pic = render::Uniform(width, height, 0, 0, 0);
-    for (std::size_t i = 0; i < pic.pixels.size(); ++i) pic.pixels[i] = static_cast<std::uint8_t>((i / 3) * 37 % 251);
-    QrGreyPicture whole, half;
-    std::vector<std::uint8_t> rows;
-    ASSERT_EQ(QrMakeGreyPicture(pic.pixels.data(), width, height, whole), QR_OK);
-    ASSERT_EQ(QrMakeHalfGreyPicture(pic.pixels.data(), width, height, rows, half), QR_OK);
-    ASSERT_EQ(half.width, width / 2);
-    ASSERT_EQ(half.height, height / 2);
-    for (int y = 0; y < half.height; ++y)
-      for (int x = 0; x < half.width; ++x) {
-        // Displayed (x, y) here covers displayed (2x .. 2x + 1, 2y .. 2y + 1) there.
-        const int sum = whole.At(2 * x, 2 * y) + whole.At(2 * x + 1, 2 * y) + whole.At(2 * x, 2 * y + 1) +
-                        whole.At(2 * x + 1, 2 * y + 1);
-        EXPECT_EQ(half.At(x, y), (sum + 2) / 4) << width << " x " << height << " at " << x << ", " << y;
-      }
-  }
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{6, 4}, {7, 5}, {2, 3}})
+    // From BGR pixels, and from luma served two rows at a time.
+    for (const bool served : {false, true}) {
+      render::Picture pic = render::Uniform(width, height, 0, 0, 0);
+      for (std::size_t i = 0; i < pic.pixels.size(); ++i) pic.pixels[i] = static_cast<std::uint8_t>((i / 3) * 37 % 251);
+      QrGreyPicture whole, half;
+      std::vector<std::uint8_t> rows;
+      ASSERT_EQ(QrMakeGreyPicture(pic.pixels.data(), width, height, whole), QR_OK);
+      const QrPixels luma{nullptr, width, height, QrPixelKind::kGreyPlanes, 0, {&ServeRowsOf, &whole}};
+      ASSERT_EQ(served ? QrMakeHalfGreyPicture(luma, rows, half)
+                       : QrMakeHalfGreyPicture(pic.pixels.data(), width, height, rows, half),
+                QR_OK);
+      ASSERT_EQ(half.width, width / 2);
+      ASSERT_EQ(half.height, height / 2);
+      for (int y = 0; y < half.height; ++y)
+        for (int x = 0; x < half.width; ++x) {
+          // Displayed (x, y) here covers displayed (2x .. 2x + 1, 2y .. 2y + 1) there.
+          const int sum = whole.At(2 * x, 2 * y) + whole.At(2 * x + 1, 2 * y) + whole.At(2 * x, 2 * y + 1) +
+                          whole.At(2 * x + 1, 2 * y + 1);
+          EXPECT_EQ(half.At(x, y), (sum + 2) / 4)
+              << width << " x " << height << (served ? " served" : " BGR") << " at " << x << ", " << y;
+        }
+    }
 }
 
 TEST(ReadingEverySymbol, OneSymbolAsTheFirstPassOrTheGridReadsIt) {
