@@ -8,6 +8,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -132,6 +134,96 @@ TEST(RmqrPicture, TurnedAndMirroredSymbolsReadWithTheirCorners) {
         EXPECT_NEAR(symbols[0].corners[i].y, cy, 1.5) << "corner " << i;
       }
     }
+}
+
+// zint's PNG of a text at a size and level, at scale (zint's: two pixels a
+// module each), with rMQR's quiet zone; nothing when zint refuses it.
+std::optional<std::vector<std::uint8_t>> ZintPng(const std::string& utf8, int sizeIndex, int level, int scale) {
+  const std::string dir = ::testing::TempDir();
+  const std::string input = dir + "/rmqr-picture.txt", output = dir + "/rmqr-picture.png";
+  std::ofstream(input, std::ios::binary) << utf8;
+  const ProcessResult r = RunProcess({"zint", "-b", "145", "--vers", std::to_string(sizeIndex + 1), "--secure",
+                                      level == kRmqrLevelM ? "2" : "4", "--scale", std::to_string(scale),
+                                      "--quietzones", "-o", output, "-i", input});
+  if (r.status != 0) return std::nullopt;
+  std::ifstream in(output, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The picture file's symbols as qr2d::Decoder reads them.
+std::vector<qr2d::Symbol> DecodeFile(std::span<const std::uint8_t> file) {
+  qr2d::engine::DibImage image;
+  if (!qr2d::engine::ReadPictureBytes(file, image).Ok()) return {};
+  const auto pixels = image.Pixels();
+  return Decode({pixels.data(), pixels.size(), image.Width(), image.Height(), qr2d::PixelFormat::BGR24, 0,
+                 qr2d::RowOrder::BottomUp});
+}
+
+struct ZintCase {
+  const char* size;
+  int level;
+  int scale;
+};
+
+TEST(RmqrPicture, ZintsPicturesReadToTheExactBytes) {
+  if (!HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+  const ZintCase cases[] = {
+      {"R7x43", kRmqrLevelM, 2},  {"R7x139", kRmqrLevelH, 1}, {"R9x59", kRmqrLevelM, 2},
+      {"R9x139", kRmqrLevelH, 2}, {"R11x27", kRmqrLevelH, 2}, {"R11x99", kRmqrLevelM, 1},
+      {"R13x43", kRmqrLevelH, 2}, {"R13x77", kRmqrLevelM, 2}, {"R15x59", kRmqrLevelM, 1},
+      {"R15x139", kRmqrLevelH, 2}, {"R17x43", kRmqrLevelM, 2}, {"R17x99", kRmqrLevelH, 2},
+      {"R17x139", kRmqrLevelM, 1}, {"R17x139", kRmqrLevelH, 3},
+  };
+  std::mt19937 rng(145);
+  int kanjiSymbols = 0;
+  for (const ZintCase& c : cases) {
+    SCOPED_TRACE(std::string(c.size) + (c.level == kRmqrLevelM ? " M" : " H"));
+    int index = 0;
+    while (RmqrSizeName(index) != c.size) ++index;
+    // The longest mixed text (in runs of digits, capitals, small letters and
+    // Kanji) that zint fits into the size.
+    std::string text;
+    std::optional<std::vector<std::uint8_t>> png;
+    for (int runs = 2 + qr2d::engine::RmqrDataCodewords(index, c.level) / 3; runs >= 1 && !png; runs = runs * 3 / 4)
+      for (int attempt = 0; attempt < 3 && !png; ++attempt) {
+        text = MixedText(rng, runs, runs > 1 ? 6 : 2);
+        png = ZintPng(text, index, c.level, c.scale);
+      }
+    ASSERT_TRUE(png.has_value());
+    const auto symbols = DecodeFile(*png);
+    ASSERT_EQ(symbols.size(), 1u) << text;
+    EXPECT_EQ(symbols[0].symbology, Symbology::RMQRCode);
+    EXPECT_EQ(symbols[0].versionName, c.size);
+    EXPECT_EQ(symbols[0].level, c.level == kRmqrLevelM ? qr2d::Level::M : qr2d::Level::H);
+    EXPECT_EQ(BytesOf(symbols[0]), ToShiftJis(text)) << text;
+    for (const qr2d::Segment& s : symbols[0].segments)
+      if (s.mode == qr2d::Mode::Kanji) {
+        ++kanjiSymbols;
+        break;
+      }
+  }
+  EXPECT_GE(kanjiSymbols, 4) << "the texts reached Kanji mode";
+}
+
+TEST(RmqrPicture, AnRmqrBesideAQrSymbolBothReadOnce) {
+  const std::string rmqrText = "BESIDE A QR SYMBOL", qrText = "a QR symbol beside an rMQR";
+  const qr2d::Matrix r = Rmqr(rmqrText, "R11x59");
+  const auto q = qr2d::encode(qrText);
+  ASSERT_TRUE(q);
+  constexpr int kScale = 4;
+  for (const bool rmqrFirst : {true, false}) {
+    SCOPED_TRACE(rmqrFirst ? "rMQR on the left" : "rMQR on the right");
+    Grey g = Blank(kScale * (r.width() + q->width() + 16), kScale * (q->height() + 8));
+    const int rLeft = rmqrFirst ? 4 : q->width() + 12, qLeft = rmqrFirst ? r.width() + 12 : 4;
+    DrawMatrix(g, r, {}, kScale, kScale * rLeft, kScale * 6);
+    DrawMatrix(g, *q, {}, kScale, kScale * qLeft, kScale * 4);
+    const auto symbols = Decode(g.View());
+    ASSERT_EQ(symbols.size(), 2u);
+    std::map<Symbology, std::string> read;
+    for (const qr2d::Symbol& s : symbols) read[s.symbology] = BytesOf(s);
+    EXPECT_EQ(read[Symbology::RMQRCode], rmqrText);
+    EXPECT_EQ(read[Symbology::QRCode], qrText);
+  }
 }
 
 }  // namespace
