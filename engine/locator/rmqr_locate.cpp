@@ -14,10 +14,11 @@ namespace {
 
 constexpr int kFinderModules = 7;
 constexpr int kFormatBits = 18;
-// Beyond the finder's separator the top edge is timing up to here for
-// every width: the first alignment pattern begins at column 18.
-constexpr int kLastPlainTimingColumn = 17;
-// Of the separator's 7 modules and the timing's 10 beside the finder.
+// The timing checked beyond the finder's separator: near enough that the
+// finder's own map still finds its modules where they are small (the first
+// alignment pattern begins at column 18 in every width).
+constexpr int kLastCheckedTimingColumn = 13;
+// Of the separator's 7 modules and the timing's 6 beside the finder.
 constexpr int kMaxSurroundErrors = 2;
 // Sampling steps and reaches along and across an edge, in modules.
 constexpr double kStep = 0.125;
@@ -59,7 +60,7 @@ std::uint32_t FinderSideWord(const QrGreyPicture& pic, const QrHomography& map) 
 int SurroundErrors(const QrGreyPicture& pic, const QrHomography& map) {
   int errors = 0;
   for (int row = 0; row < kFinderModules; ++row) errors += DarkModule(pic, map, kFinderModules, row);
-  for (int col = kFinderModules + 1; col <= kLastPlainTimingColumn; ++col)
+  for (int col = kFinderModules + 1; col <= kLastCheckedTimingColumn; ++col)
     errors += DarkModule(pic, map, col, 0) != (col % 2 == 0);
   return errors;
 }
@@ -185,7 +186,9 @@ bool WalkEdges(const QrGreyPicture& pic, int sizeIndex, QrHomography& map, QrRmq
   for (const EdgeRun& run : runs) {
     QrPointF found;
     if (!MeasureRun(pic, map, run, height, width, found)) {
-      if (++missed > allowed) return false;
+      // A wrong turn of the finder, or a size misread, misses most runs
+      // from the start: it is given up early.
+      if (++missed > allowed || missed > pairs.size()) return false;
       continue;
     }
     const double along = run.first + (run.last - run.first + 1) / 2.0;

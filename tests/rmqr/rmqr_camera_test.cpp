@@ -253,13 +253,13 @@ TEST_P(RmqrCamera, ReadsAtLeastTheFloorAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RmqrCamera,
-                         ::testing::Values(KindCase{Trouble::Tilt, "tilt", 24, 0.0},
-                                           KindCase{Trouble::Perspective, "perspective", 24, 0.0},
-                                           KindCase{Trouble::Blur, "blur", 24, 0.0},
-                                           KindCase{Trouble::SmallModules, "small modules", 24, 0.0},
-                                           KindCase{Trouble::UnevenLight, "uneven light", 24, 0.0},
-                                           KindCase{Trouble::Mirrored, "mirrored", 24, 0.0},
-                                           KindCase{Trouble::Several, "several", 16, 0.0}),
+                         ::testing::Values(KindCase{Trouble::Tilt, "tilt", 24, 0.9},
+                                           KindCase{Trouble::Perspective, "perspective", 24, 0.85},
+                                           KindCase{Trouble::Blur, "blur", 24, 0.85},
+                                           KindCase{Trouble::SmallModules, "small modules", 24, 0.5},
+                                           KindCase{Trouble::UnevenLight, "uneven light", 24, 0.75},
+                                           KindCase{Trouble::Mirrored, "mirrored", 24, 0.9},
+                                           KindCase{Trouble::Several, "several", 16, 0.85}),
                          [](const auto& info) {
                            std::string name = info.param.name;
                            std::replace(name.begin(), name.end(), ' ', '_');
