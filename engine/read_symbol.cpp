@@ -432,8 +432,18 @@ bool ReadRmqrCandidates(QrDecodeWorkspace& ws, const QrGreyPicture& pic, Reads& 
   const Output& o = reads.output;
   QrRmqrLocated located;
   for (std::size_t i = 0; i < g.candidates.size(); ++i) {
-    if (g.explained[i] != 0 || g.candidates[i].hits < 2) continue;
-    if (QrReadRmqrFromFinder(pic, g.candidates[i], g.rmqr, located) != QR_OK) continue;
+    const QrFinderCandidate& c = g.candidates[i];
+    if (g.explained[i] != 0 || c.hits < 2) continue;
+    // A finder that a scan of the same picture found before fails again.
+    const auto same = [&](const QrFinderCandidate& t) {
+      return std::abs(t.centre.x - c.centre.x) < 1 && std::abs(t.centre.y - c.centre.y) < 1 &&
+             std::abs(t.module - c.module) < 0.2 * c.module;
+    };
+    if (std::any_of(g.rmqrTried.begin(), g.rmqrTried.end(), same)) continue;
+    if (QrReadRmqrFromFinder(pic, c, g.rmqr, located) != QR_OK) {
+      g.rmqrTried.push_back(c);
+      continue;
+    }
     const std::vector<std::uint8_t>& bytes = o.kind == kQrOutputText ? located.decoded.stream : located.decoded.data;
     if (bytes.size() > static_cast<std::size_t>(o.capacity)) continue;
     std::copy(bytes.begin(), bytes.end(), o.out);
@@ -519,6 +529,7 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, Q
     if (kind == GridPicture::kInverted && QrInvertGreyPicture(grey, g.local) != QR_OK) return false;
     const QrGreyPicture& pic = kind == GridPicture::kGrey ? grey : g.local;
     failedGrids.clear();  // a new picture
+    g.rmqrTried.clear();
     ScanFinderCandidates(g, pic, kQrCommonFinderWidth, trace);
     if (kind == GridPicture::kGrey) greyInverseLinedUp = g.scan.inverseLinedUp;
     if (ReadCandidates(ws, NameOf(kind), pic, everything, kCommonFinderLike, reads, trace)) return true;
@@ -605,6 +616,7 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const QrPixels& pixels, const QrRead
   const std::int32_t width = pixels.width, height = pixels.height;
   const BorrowedPictureBuffers borrowed(ws);
   g.failedGrids.clear();  // the first pass's binary picture, its two attempts
+  g.rmqrTried.clear();
   if (ReadFromFirstPassFinders(ws, width, height, reads, trace)) return;
   if (ReadFromFirstPassCandidates(ws, width, height, reads, trace)) return;
   if (!limits.everyAttempt || (reads.found && !reads.pending)) return;

@@ -8,7 +8,12 @@ namespace qr2d::engine {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kRays = 48;
+constexpr int kRays = 32;
+// The rays cast first, one in every kProbeStride; fewer of them seeing the
+// rings than kProbesSeen is no finder (most candidates of print and
+// texture), and the rest are not cast.
+constexpr int kProbeStride = 4;
+constexpr int kProbesSeen = 7;
 constexpr int kMinPointsPerSide = 3;
 
 struct Line {
@@ -21,7 +26,7 @@ struct Line {
 // through a square's centre the changes lie at 3/7 and 5/7 of the last one;
 // blur and pixels leave room either way.
 bool OuterEdge(const QrGreyPicture& pic, QrPointF c, double dx, double dy, double module, double& reach) {
-  const double step = std::max(0.2, module / 8);
+  const double step = std::max(0.25, module / 6);
   const double limit = 6.5 * module;  // a corner lies 4.95 modules out
   std::array<double, 3> changes{};
   int count = 0;
@@ -82,14 +87,18 @@ bool QrMeasureFinderSquare(const QrGreyPicture& picture, const QrFinderCandidate
   // The pattern's turn from the fourth harmonic of the edge's distance: it
   // is nearest at the sides' middles, farthest at the corners.
   double harmonicX = 0, harmonicY = 0;
-  for (int k = 0; k < kRays; ++k) {
-    angle[k] = 2 * kPi * k / kRays;
-    const double dx = std::cos(angle[k]), dy = std::sin(angle[k]);
-    double reach = 0;
-    if (!OuterEdge(picture, c, dx, dy, module, reach)) continue;
-    seen[k] = true, ++seenCount;
-    edge[k] = {c.x + reach * dx, c.y + reach * dy};
-    harmonicX += reach * std::cos(4 * angle[k]), harmonicY += reach * std::sin(4 * angle[k]);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int k = 0; k < kRays; ++k) {
+      if ((k % kProbeStride == 0) != (pass == 0)) continue;
+      angle[k] = 2 * kPi * k / kRays;
+      const double dx = std::cos(angle[k]), dy = std::sin(angle[k]);
+      double reach = 0;
+      if (!OuterEdge(picture, c, dx, dy, module, reach)) continue;
+      seen[k] = true, ++seenCount;
+      edge[k] = {c.x + reach * dx, c.y + reach * dy};
+      harmonicX += reach * std::cos(4 * angle[k]), harmonicY += reach * std::sin(4 * angle[k]);
+    }
+    if (pass == 0 && seenCount < kProbesSeen) return false;
   }
   if (seenCount < 4 * kMinPointsPerSide) return false;
   const double firstSide = (std::atan2(harmonicY, harmonicX) - kPi) / 4;  // a side's normal
