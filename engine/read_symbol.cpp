@@ -18,6 +18,7 @@
 #include "engine/locator/first_pass_finders.h"
 #include "engine/locator/grey_picture.h"
 #include "engine/locator/local_threshold.h"
+#include "engine/locator/rmqr_locate.h"
 #include "engine/locator/symbol_grid.h"
 #include "engine/micro_tables.h"
 #include "engine/read_trace.h"
@@ -411,8 +412,8 @@ constexpr std::size_t kCandidatesSeenAtFirst = 16;
 // symbol is read or more candidates wait than those saw, each candidate with
 // its neighbours, while candidates remain that no symbol read holds. True
 // when the ladder should stop.
-bool ReadCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const GridEffort& effort,
-                    const FinderLike& evidence, Reads& reads, QrTrace* trace) {
+bool ReadQrCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const GridEffort& effort,
+                      const FinderLike& evidence, Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   MarkExplained(g, reads, 0);
   const std::size_t unexplained = CountUnexplained(g);
@@ -435,6 +436,52 @@ bool ReadCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture
       break;
     }
   return false;
+}
+
+// rMQR symbols from the confirmed candidates that no read holds, each a lone
+// finder. True when the ladder should stop.
+bool ReadRmqrCandidates(QrDecodeWorkspace& ws, const QrGreyPicture& pic, Reads& reads) {
+  QrGridWorkspace& g = ws.grid;
+  const Output& o = reads.output;
+  QrRmqrLocated located;
+  for (std::size_t i = 0; i < g.candidates.size(); ++i) {
+    const QrFinderCandidate& c = g.candidates[i];
+    if (g.explained[i] != 0 || c.hits < 2) continue;
+    // A lone finder that read nothing is not tried again in this picture,
+    // neither by a later scan nor on another of its pictures (kept in the
+    // whole picture's pixels).
+    const double scale = reads.scale;
+    const auto same = [&](const QrFinderCandidate& t) {
+      return std::abs(t.centre.x - c.centre.x * scale) < scale && std::abs(t.centre.y - c.centre.y * scale) < scale &&
+             std::abs(t.module - c.module * scale) < 0.2 * c.module * scale;
+    };
+    if (std::any_of(g.rmqrTried.begin(), g.rmqrTried.end(), same)) continue;
+    if (QrReadRmqrFromFinder(pic, c, g.rmqr, located) != QR_OK) {
+      QrFinderCandidate tried = c;
+      tried.centre = {c.centre.x * scale, c.centre.y * scale};
+      tried.module = c.module * scale;
+      g.rmqrTried.push_back(tried);
+      continue;
+    }
+    const std::vector<std::uint8_t>& bytes = o.kind == kQrOutputText ? located.decoded.stream : located.decoded.data;
+    if (bytes.size() > static_cast<std::size_t>(o.capacity)) continue;
+    std::copy(bytes.begin(), bytes.end(), o.out);
+    QrSymbolInfo info{};
+    info.version = located.decoded.format.sizeIndex + 1;
+    info.ecLevel = QrEcIndicatorMap[located.decoded.format.level == kRmqrLevelH ? 3 : 1];
+    info.correctedCount = located.decoded.correctedCount;
+    const auto length = static_cast<std::int32_t>(o.kind == kQrOutputText ? bytes.size() - 1 : bytes.size());
+    if (reads.Add(info, length, located.corners, located.mirrored, QrFamily::kRmqr)) return true;
+    MarkExplained(g, reads, reads.Count() - 1);
+  }
+  return false;
+}
+
+// The grid over the candidates in g: QR symbols from their triples, then
+// rMQR symbols from the lone finders left. True when the ladder should stop.
+bool ReadCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const GridEffort& effort,
+                    const FinderLike& evidence, Reads& reads, QrTrace* trace) {
+  return ReadQrCandidates(ws, name, pic, effort, evidence, reads, trace) || ReadRmqrCandidates(ws, pic, reads);
 }
 
 // Whether a further scan is worth its cost. After a read, only where the
@@ -578,6 +625,7 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const QrPixels& pixels, const QrRead
   const bool colour = pixels.kind != QrPixelKind::kGrey;
   const BorrowedPictureBuffers borrowed(ws, colour);
   g.failedGrids.clear();  // the first pass's binary picture, its two attempts
+  g.rmqrTried.clear();
   if (ReadFromFirstPassFinders(ws, borrowed.FirstPass(), width, height, reads, trace)) return;
   if (ReadFromFirstPassCandidates(ws, borrowed.FirstPass(), width, height, reads, trace)) return;
   if (!limits.everyAttempt || (reads.found && !reads.pending)) return;

@@ -9,6 +9,7 @@
 #include "engine/locator/grey_picture.h"
 #include "engine/locator/homography.h"
 #include "engine/locator/local_threshold.h"
+#include "engine/locator/rmqr_locate.h"
 #include "engine/locator/symbol_grid.h"
 
 namespace qr2d::engine {
@@ -29,6 +30,8 @@ struct QrGridWorkspace {
   std::vector<std::uint8_t> transposed;
   std::vector<std::uint8_t> output;  // each symbol's output while every symbol is read
   std::vector<std::uint8_t> rows;    // two rows of grey levels, for the picture at half size
+  QrRmqrLocateStorage rmqr;          // rMQR symbols read from lone finders
+  std::vector<QrFinderCandidate> rmqrTried;  // lone finders that read no rMQR in this picture (its pixels)
 };
 
 }  // namespace qr2d::engine
