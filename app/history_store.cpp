@@ -39,13 +39,14 @@ QByteArray CsvField(const QString& field) {
 }  // namespace
 
 HistoryStore::HistoryStore(QString path, QObject* parent)
-    : QObject(parent), path_(path.isEmpty() ? userPath() : std::move(path)) {}
+    : QObject(parent), path_(path.isEmpty() ? userPath() : std::move(path)), userFile_(path_ == userPath()) {}
 
 QString HistoryStore::userPath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/barcode2d/history.jsonl");
 }
 
 void HistoryStore::load() {
+  if (userFile_) path_ = userPath();
   entries_.clear();
   QFile file(path_);
   if (!file.exists()) return;

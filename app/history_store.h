@@ -21,7 +21,7 @@ class HistoryStore : public QObject {
  public:
   static constexpr int kMaxEntries = 1000;
 
-  // path: the file; empty: the user's own.
+  // path: the file; empty: the user's own, as the environment names it at load().
   explicit HistoryStore(QString path = {}, QObject* parent = nullptr);
 
   static QString userPath();
@@ -49,6 +49,7 @@ class HistoryStore : public QObject {
   void setAside(const QString& why);
 
   QString path_;
+  bool userFile_;
   QList<HistoryEntry> entries_;
   bool saveFailed_ = false;  // said once until a save works again
 };

@@ -14,7 +14,9 @@
 #include "capture/video_capture.h"
 #include "image/bitmap_header.h"
 #include "app/camera_view.h"
+#include "app/history_pane.h"
 #include "app/preview_outlines.h"
+#include "app/recent_texts.h"
 #include "app/temp_folder.h"
 #include "app/message_log.h"
 #include "app/result_pane.h"
@@ -103,6 +105,8 @@ class RecognitionTest : public QObject {
   void partsJoinAsTheCameraSeesThem();
   void partOfAnotherMessageStartsAfresh();
   void partsWithAWrongParityAreNotJoined();
+  void aSymbolHeldInViewIsReportedOnce();
+  void textsQuietForThreeSeconds();
 };
 
 void RecognitionTest::failuresThenSuccess_data() {
@@ -635,6 +639,49 @@ void RecognitionTest::partsWithAWrongParityAreNotJoined() {
   for (int i = 0; i < dlg.resultPane().history()->count(); ++i)
     QVERIFY(!dlg.resultPane().history()->item(i)->text().contains(QStringLiteral("abcd")));
   QVERIFY(f.messages.isEmpty());
+}
+
+// Frame after frame of one symbol give one result and one history entry
+// while the reading goes on; back in view within 3 s it is not repeated;
+// Pause holds the picture and the reading.
+void RecognitionTest::aSymbolHeldInViewIsReportedOnce() {
+  ReplayFixture f;
+  f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture("held"));
+  auto codec = std::make_unique<ScriptedCodec>();
+  const ScriptedCodec& scripted = *codec;
+  MainWindow& dlg = f.Open({}, std::move(codec));
+  QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 1; }, kPatienceMs));
+  const int readsThen = scripted.reads;
+  QVERIFY(QTest::qWaitFor([&] { return scripted.reads >= readsThen + 3; }, kPatienceMs));
+  QCOMPARE(dlg.resultPane().history()->count(), 1);
+  QCOMPARE(dlg.counts().decoded, 1);
+
+  f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture("another"));
+  QVERIFY(QTest::qWaitFor([&] { return dlg.resultPane().result() == QStringLiteral("another"); }, kPatienceMs));
+  f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture("held"));
+  const int readsBack = scripted.reads;
+  QVERIFY(QTest::qWaitFor([&] { return scripted.reads >= readsBack + 3; }, kPatienceMs));
+  QCOMPARE(dlg.resultPane().history()->count(), 2);
+  QCOMPARE(dlg.resultPane().historyPane().store().entries().back().source, QStringLiteral("camera"));
+
+  f.Click("pauseButton");
+  const int readsPaused = scripted.reads;
+  const QImage held = dlg.cameraView().still().picture();
+  f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture("while paused"));
+  QTest::qWait(500);  // frames come and go meanwhile
+  QCOMPARE(scripted.reads, readsPaused);
+  QCOMPARE(dlg.cameraView().still().picture(), held);
+  QCOMPARE(dlg.resultPane().history()->count(), 2);
+  QVERIFY(f.messages.isEmpty());
+}
+
+void RecognitionTest::textsQuietForThreeSeconds() {
+  RecentTexts recent;
+  QVERIFY(recent.isNew(QStringLiteral("a"), 0));
+  QVERIFY(!recent.isNew(QStringLiteral("a"), 2999));
+  QVERIFY(recent.isNew(QStringLiteral("b"), 3000));
+  QVERIFY(!recent.isNew(QStringLiteral("a"), 5998));  // seen at 2999: quiet until 5999
+  QVERIFY(recent.isNew(QStringLiteral("a"), 9000));
 }
 
 QTEST_MAIN(RecognitionTest)
