@@ -9,6 +9,7 @@
 
 #include "app/still_view.h"
 
+class PreviewOutlines;
 class QLabel;
 class QStackedLayout;
 
@@ -28,13 +29,17 @@ class CameraView : public QGroupBox {
   void showPreview();
   void showStill(const QImage& picture);
   void showOutlines(std::vector<QPolygonF> outlines);
+  // Outlines of a frame of frameSize over the live picture.
+  void showLiveOutlines(std::vector<QPolygonF> outlines, QSize frameSize);
   Page page() const;
 
   StillView& still() const { return *still_; }
+  PreviewOutlines& liveOutlines() const { return *liveOutlines_; }
 
  private:
   QStackedLayout* pages_;
   QWidget* nothing_;
   QLabel* preview_;
   StillView* still_;
+  PreviewOutlines* liveOutlines_;
 };

@@ -25,6 +25,7 @@
 #include "app/camera_view.h"
 #include "app/encode_parameters.h"
 #include "app/encoder_pane.h"
+#include "app/history_pane.h"
 #include "app/icon_button.h"
 #include "app/message_box.h"
 #include "app/message_log.h"
@@ -80,13 +81,15 @@ MainWindow::MainWindow(const BarcodeOptions& options, std::unique_ptr<Codec> cod
       start_(CameraButton("start", QStringLiteral("Start"), QStringLiteral("Start capture"))),
       stop_(CameraButton("stop", QStringLiteral("Stop"), QStringLiteral("Stop capture"))),
       read_(CameraButton("read", QStringLiteral("Read"), QStringLiteral("QR Code recognize"))),
+      pause_(CameraButton("pause", QStringLiteral("Pause"), QStringLiteral("Hold the camera's picture"))),
       exit_(CameraButton("exit", QStringLiteral("Exit"), QStringLiteral("Exit the program"))),
       about_(CameraButton("about", QStringLiteral("About"), QStringLiteral("About QR project and brenlix"))),
       cameraView_(new CameraView),
       resultPane_(new ResultPane),
       parameters_(new EncodeParameters),
       encoderPane_(new EncoderPane(*codec_, *parameters_)),
-      log_(new MessageLog) {
+      log_(new MessageLog),
+      reader_(std::make_unique<ContinuousReader>(*codec_)) {
   QFont font = QApplication::font();
   font.setPointSize(kPointSize);
   setFont(font);
@@ -108,11 +111,13 @@ MainWindow::MainWindow(const BarcodeOptions& options, std::unique_ptr<Codec> cod
 
   connect(start_, &QPushButton::clicked, this, &MainWindow::startCapture);
   connect(stop_, &QPushButton::clicked, this, &MainWindow::stopCapture);
+  connect(pause_, &QPushButton::clicked, this, &MainWindow::grabStill);
   connect(read_, &QPushButton::clicked, this, &MainWindow::recognize);
   connect(exit_, &QPushButton::clicked, this, &MainWindow::close);
   connect(about_, &QPushButton::clicked, this, &MainWindow::showAbout);
   connect(cameraList_, &QComboBox::activated, this, &MainWindow::chooseCamera);
   connect(&recognitionTimer_, &QTimer::timeout, this, &MainWindow::readFrame);
+  connect(reader_.get(), &ContinuousReader::frameRead, this, &MainWindow::takeReading);
   connect(resultPane_, &ResultPane::copyRequested, this, &MainWindow::copyResult);
   connect(resultPane_, &ResultPane::reported, this, &MainWindow::report);
   connect(encoderPane_, &EncoderPane::logged, log_, &MessageLog::addLine);
@@ -122,8 +127,10 @@ MainWindow::MainWindow(const BarcodeOptions& options, std::unique_ptr<Codec> cod
   // Queued: the drag is over before the picture is read and any box opens.
   connect(new PictureDrop(this), &PictureDrop::dropped, this, &MainWindow::dropPicture, Qt::QueuedConnection);
 
+  resultPane_->historyPane().load();
   cameraView_->showNothing();
   stop_->setEnabled(false);
+  pause_->setEnabled(false);
   // A picture named on the command line is shown instead of the camera.
   if (options_.picturePath.empty()) startCapture();
   applyCommandLine();
@@ -170,7 +177,7 @@ QLayout* MainWindow::createCameraRow() {
   auto* row = new QHBoxLayout;
   row->addWidget(captureSize_);
   row->addWidget(cameraList_);
-  for (IconButton* button : {start_, stop_, read_, exit_}) row->addWidget(button);
+  for (IconButton* button : {start_, stop_, pause_, read_, exit_}) row->addWidget(button);
   row->addStretch(1);
   row->addWidget(about_);
   return row;
@@ -205,7 +212,7 @@ void MainWindow::arrangeWindow() {
 
   // Tab order: the camera row, then the right column, then the choices below the picture.
   QList<QWidget*> order;
-  order << captureSize_ << cameraList_ << start_ << stop_ << read_ << exit_ << about_ << resultPane_->resultBox()
+  order << captureSize_ << cameraList_ << start_ << stop_ << pause_ << read_ << exit_ << about_ << resultPane_->resultBox()
         << resultPane_->copyButton() << resultPane_->openLinkButton() << resultPane_->history() << encoderPane_->tabOrder() << parameters_->tabOrder() << log_;
   for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/codec.h"
+#include "app/continuous_reader.h"
+#include "app/recent_texts.h"
 #include "app/command_line.h"
 #include "app/symbol_lines.h"
 #include "image/dib_image.h"
@@ -30,7 +32,8 @@ class ResultPane;
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  enum class State { Idle, Preview, Still, Recognizing };
+  // Preview: the camera's live picture, read as it comes.
+  enum class State { Idle, Preview, Still };
   // What the decoder has met this run.
   struct DecodeCounts {
     int finderFailures = 0;
@@ -56,7 +59,9 @@ class MainWindow : public QMainWindow {
   CVideoCapture* camera() const { return capture_.get(); }
   // The device of the chosen camera; empty: the default one.
   std::string chosenCamera() const;
+  // Its ticks hand the camera's newest frame to the reader.
   QTimer& recognitionTimer() { return recognitionTimer_; }
+  ContinuousReader& reader() { return *reader_; }
 
   CameraView& cameraView() const { return *cameraView_; }
   ResultPane& resultPane() const { return *resultPane_; }
@@ -67,11 +72,12 @@ class MainWindow : public QMainWindow {
  public slots:
   void startCapture();
   void stopCapture();
-  // The camera's newest frame as the still.
+  // Pause: the camera's newest frame as the still.
   void grabStill();
-  // Reads the camera's frames until a symbol is read.
+  // Read: the camera's live picture, read as it comes (the camera started
+  // when it is not running).
   void recognize();
-  // One look at the camera's newest frame, as the recognition timer gives it.
+  // The camera's newest frame to the reader, as the recognition timer gives it.
   void readFrame();
   // Every symbol of the still.
   void decodeStill();
@@ -108,10 +114,12 @@ class MainWindow : public QMainWindow {
 
   // Camera side.
   CVideoCapture& capture();
-  void enableEncoding(bool on);
   void readCaptureSize();
-  // The first step of a grab: recognition ends, the encoder's controls return.
-  void beginGrab();
+  // Live reading begins or ends; stopping hands the codec back.
+  void startReading();
+  void stopReading();
+  // What the reader made of a frame.
+  void takeReading(const FrameReading& reading);
   // The rest of a grab, for the frame now in picture_: the preview off, the still shown.
   void showGrabbedStill();
   // The frame just read, kept in good/ after the highest number there.
@@ -141,6 +149,7 @@ class MainWindow : public QMainWindow {
   IconButton* start_;
   IconButton* stop_;
   IconButton* read_;
+  IconButton* pause_;
   IconButton* exit_;
   IconButton* about_;
   CameraView* cameraView_;
@@ -164,6 +173,8 @@ class MainWindow : public QMainWindow {
   // The parts of a structured-append message the camera has read so far.
   qr2d::engine::AppendJoiner joiner_;
   QTimer recognitionTimer_;
+  std::unique_ptr<ContinuousReader> reader_;
+  RecentTexts recentTexts_;
   bool shutDown_ = false;
   int exitCode_ = 0;
   bool oneShotEnded_ = false;

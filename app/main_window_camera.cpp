@@ -1,6 +1,8 @@
-// The camera side of the main window: Start, Stop, grabbing a still, and
-// recognition, which reads the camera's newest frame five times a second
-// until a symbol (or every part of a message) is read.
+// The camera side of the main window: Start, Stop, Pause (a still grabbed)
+// and Read, and the live reading: while the camera's picture is shown, its
+// newest frame goes to the reader ten times a second, or as often as the
+// reader is free; each text new in the last seconds is reported once, and
+// the parts of a message are joined as they pass.
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QDateTime>
 #include <QTemporaryFile>
 #include <iterator>
 
@@ -29,7 +32,7 @@ namespace {
 // By the capture-size list's index.
 constexpr QSize kCaptureSizeChoices[] = {{160, 120}, {176, 144}, {320, 240}, {352, 288}, {640, 480}};
 constexpr int kFrameRate = 30;
-constexpr int kRecognizePeriodMs = 200;
+constexpr int kRecognizePeriodMs = 100;
 
 constexpr const char* kStatusLine = "Waiting for recognize";
 constexpr const char* kStatusStep = " > ";
@@ -54,11 +57,6 @@ void Enable(std::initializer_list<QWidget*> widgets, bool on) {
 }
 
 }  // namespace
-
-// The encoder's text, Encode and block size rest while the camera is read.
-void MainWindow::enableEncoding(bool on) {
-  Enable({encoderPane_->inputBox(), encoderPane_->encodeButton(), encoderPane_->blockSizeBox()}, on);
-}
 
 CVideoCapture& MainWindow::capture() {
   if (!capture_) {
@@ -109,36 +107,38 @@ void MainWindow::startCapture() {
   camera.SetPreview(true);
 
   state_ = State::Preview;
-  Enable({start_, captureSize_}, false);
-  Enable({stop_, read_, encoderPane_->inputBox()}, true);
+  Enable({start_, captureSize_, read_}, false);
+  Enable({stop_, pause_, encoderPane_->inputBox()}, true);
   resultPane_->clearResult();
+  startReading();
+}
+
+void MainWindow::startReading() {
+  recentTexts_.clear();
+  recognitionTimer_.start(kRecognizePeriodMs);
+}
+
+void MainWindow::stopReading() {
+  recognitionTimer_.stop();
+  reader_->stop();
 }
 
 void MainWindow::stopCapture() {
   forgetParts();
-  if (state_ == State::Recognizing) {
-    recognitionTimer_.stop();
-    enableEncoding(true);
-  }
+  stopReading();
   state_ = State::Idle;
   if (capture_) {
     capture_->SetPreview(false);
     capture_->Stop();
   }
-  Enable({start_, captureSize_}, true);
-  Enable({stop_, read_}, false);
+  Enable({start_, captureSize_, read_}, true);
+  Enable({stop_, pause_}, false);
   cameraView_->showNothing();
 }
 
-void MainWindow::beginGrab() {
-  state_ = State::Recognizing;
-  recognitionTimer_.stop();
-  enableEncoding(true);
-}
-
 void MainWindow::grabStill() {
-  // The timer stops before any box can open.
-  beginGrab();
+  // The reading stops before any box can open.
+  stopReading();
   if (!capture_ || !capture_->IsRunning()) {
     showMessage(QString::fromUtf8(kCaptureNotStartedText));
     return;
@@ -164,7 +164,8 @@ void MainWindow::showGrabbedStill() {
   if (capture_) capture_->SetPreview(false);
   if (!showStillFile()) return;
   state_ = State::Still;
-  Enable({start_, stop_}, true);
+  Enable({start_, stop_, read_}, true);
+  pause_->setEnabled(false);
 }
 
 // Never over a file of an earlier run: after the highest number, and only a
@@ -201,19 +202,13 @@ void MainWindow::forgetParts() {
 void MainWindow::recognize() {
   // Its failure is reported there, and then there is nothing to read.
   if (state_ == State::Still || state_ == State::Idle) startCapture();
-  if ((!capture_ || !capture_->IsRunning()) && !options_.oneShot) return;
-  recognitionTimer_.start(kRecognizePeriodMs);
-  state_ = State::Recognizing;
-  start_->setEnabled(false);
-  stop_->setEnabled(true);
-  enableEncoding(false);
 }
 
 void MainWindow::readFrame() {
   // Stopped before the box opens, so that it is shown once; the camera's
   // reason goes to the status bar and the window is usable again.
   if (!capture_ || !capture_->IsRunning()) {
-    recognitionTimer_.stop();
+    stopReading();
     if (options_.oneShot) {
       showMessage(QString::fromUtf8(kCaptureNotStartedText));
       endOneShot(1);
@@ -226,46 +221,53 @@ void MainWindow::readFrame() {
     return;
   }
   // No frame yet: the next tick tries again.
-  if (!picture_) picture_ = std::make_unique<DibImage>();
-  if (!capture_->GrabFrame(*picture_)) return;
-  // While a message's parts are being read, the last one read stays shown.
-  const bool joining = !joiner_.Messages().empty();
-  if (!joining) resultPane_->clearResult();
-  std::vector<QrSymbolRead> symbols;
-  const QrResult result = codec_->readSymbols(*picture_, symbols);
+  DibImage frame;
+  if (!capture_->GrabFrame(frame)) return;
+  reader_->offer(std::move(frame));
+}
+
+void MainWindow::takeReading(const FrameReading& reading) {
+  if (state_ != State::Preview) return;
   // Failures feed the counters and the passing status line only.
-  if (result != QR_OK) {
-    if (result == QR_ERR_FINDER) {
+  if (reading.result != QR_OK) {
+    if (reading.result == QR_ERR_FINDER) {
       ++counts_.finderFailures;
-    } else if (result == QR_ERR_TIMING || result == QR_ERR_ALIGNMENT) {
+    } else if (reading.result == QR_ERR_TIMING || reading.result == QR_ERR_ALIGNMENT) {
       ++counts_.patternFailures;
     }
     const int steps = (counts_.finderFailures + 2 * counts_.patternFailures) % 5;
     log_->showPassingLine(QString::fromUtf8(kStatusLine) + QString::fromUtf8(kStatusStep).repeated(steps));
     return;
   }
-  const SymbolLines shown = TakeSymbolLines(symbols, true, joiner_);
-  logCorrections(shown);
-  const QString partStatus = shown.partStatus.join(QStringLiteral("; "));
-  if (!shown.finished) {
-    // Parts of a message are missing: recognition goes on, and a part not
-    // seen before is shown and kept meanwhile.
-    if (shown.lines.isEmpty()) return;
-    ++counts_.decoded;
-    showDecoded(shown);
-    statusBar()->showMessage(partStatus);
-    keepGoodFrame();
-    return;
+  const SymbolLines shown = TakeSymbolLines(reading.symbols, true, joiner_);
+  cameraView_->showLiveOutlines(shown.outlines, QSize(reading.frame.Width(), reading.frame.Height()));
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  QStringList fresh;
+  for (const QString& line : shown.lines) {
+    if (recentTexts_.isNew(line, now)) fresh << line;
   }
-  recognitionTimer_.stop();
-  // The still is the frame that was decoded, not a newer one.
-  beginGrab();
-  showGrabbedStill();
+  // A message just joined: its parts, still in view, are not news either.
+  if (shown.finished) {
+    for (const QrSymbolRead& symbol : reading.symbols) {
+      AppendJoiner alone;
+      for (const QString& line : TakeSymbolLines({symbol}, true, alone).lines) recentTexts_.isNew(line, now);
+    }
+  }
+  if (fresh.isEmpty()) return;
   ++counts_.decoded;
-  showDecoded(shown);
-  if (!partStatus.isEmpty()) report(partStatus);
-  encoderPane_->inputBox()->setEnabled(true);
+  logCorrections(shown);
+  resultPane_->showDecoded(fresh, QStringLiteral("camera"));
+  const QString partStatus = shown.partStatus.join(QStringLiteral("; "));
+  if (!partStatus.isEmpty()) {
+    // Said in the log only once a message is complete or refused.
+    if (shown.finished) {
+      report(partStatus);
+    } else {
+      statusBar()->showMessage(partStatus);
+    }
+  }
   // Kept only where good/ exists; nothing is said otherwise.
+  picture_ = std::make_unique<DibImage>(reading.frame);
   keepGoodFrame();
   oneShotDecoded();
 }

@@ -41,7 +41,7 @@ void MainWindow::logCorrections(const SymbolLines& shown) {
 }
 
 void MainWindow::showDecoded(const SymbolLines& shown) {
-  resultPane_->showDecoded(shown.lines);
+  resultPane_->showDecoded(shown.lines, QStringLiteral("file"));
   cameraView_->showOutlines(shown.outlines);
 }
 
@@ -95,12 +95,12 @@ void MainWindow::dropPicture(const QString& path) {
 }
 
 bool MainWindow::loadPictureFile(const QString& path) {
-  // No tick may run while a box of the load is open.
-  const bool recognizing = state_ == State::Recognizing;
-  if (recognizing) recognitionTimer_.stop();
+  // No frame may be read while a box of the load is open.
+  const bool reading = state_ == State::Preview;
+  if (reading) stopReading();
   const auto failed = [&](const QString& text) {
     showMessage(text);
-    if (recognizing) recognitionTimer_.start();
+    if (reading) startReading();
     return false;
   };
 
@@ -125,8 +125,6 @@ bool MainWindow::loadPictureFile(const QString& path) {
   }
   for (const QString& detail : details) log_->addLine(detail);
 
-  // The loaded picture ends recognition, or the next tick would replace it.
-  if (recognizing) enableEncoding(true);
   // A picture that is not a 24-bit BMP file is shown from a private
   // temporary file, gone once it is shown.
   QTemporaryFile shownFile;

@@ -6,18 +6,20 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTime>
+#include <QDateTime>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/box_height.h"
+#include "app/content_type.h"
+#include "app/history_pane.h"
 
 ResultPane::ResultPane(QWidget* parent)
     : QWidget(parent),
       resultBox_(new QPlainTextEdit),
       copyButton_(new QPushButton(QStringLiteral("Copy"))),
       openLinkButton_(new QPushButton(QStringLiteral("Open link"))),
-      history_(new QListWidget) {
+      history_(new HistoryPane) {
   resultBox_->setTabChangesFocus(true);  // Tab moves on, as everywhere in the window
   resultBox_->setObjectName(QStringLiteral("resultBox"));
   resultBox_->setReadOnly(true);
@@ -27,15 +29,9 @@ ResultPane::ResultPane(QWidget* parent)
   openLinkButton_->setObjectName(QStringLiteral("openLinkButton"));
   openLinkButton_->setEnabled(false);
   for (QPushButton* button : {copyButton_, openLinkButton_}) button->setAutoDefault(false);  // Enter presses neither
-  history_->setObjectName(QStringLiteral("history"));
-  history_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  history_->setToolTip(QStringLiteral("This run's results; Ctrl+C copies the chosen ones"));
-  history_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
   auto* resultLabel = new QLabel(QStringLiteral("Decode Result :"));
   resultLabel->setBuddy(resultBox_);
-  auto* historyLabel = new QLabel(QStringLiteral("History :"));
-  historyLabel->setBuddy(history_);
   auto* resultRow = new QHBoxLayout;
   resultRow->addWidget(resultLabel, 1);
   resultRow->addWidget(copyButton_);
@@ -44,24 +40,25 @@ ResultPane::ResultPane(QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->addLayout(resultRow);
   column->addWidget(resultBox_, 2);
-  column->addWidget(historyLabel);
   column->addWidget(history_, 1);
   SetMinimumLines(resultBox_, kBoxLines);
-  SetMinimumLines(history_, kBoxLines);
 
   connect(copyButton_, &QPushButton::clicked, this, &ResultPane::copyRequested);
   connect(openLinkButton_, &QPushButton::clicked, this, &ResultPane::openLink);
+  connect(history_, &HistoryPane::entryOpened, this, [this](const HistoryEntry& entry) { setResult(entry.text); });
+  connect(history_, &HistoryPane::reported, this, &ResultPane::reported);
 }
 
-void ResultPane::showDecoded(const QStringList& lines) {
-  const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-  for (const QString& text : lines) {
-    auto* entry = new QListWidgetItem(now + QStringLiteral("  ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    entry->setData(Qt::UserRole, now + QLatin1Char('\t') + text);
-    history_->addItem(entry);
-  }
-  history_->scrollToBottom();
+QListWidget* ResultPane::history() const { return history_->list(); }
+
+void ResultPane::showDecoded(const QStringList& lines, const QString& source) {
+  addToHistory(lines, source);
   setResult(lines.join(QLatin1Char('\n')));
+}
+
+void ResultPane::addToHistory(const QStringList& lines, const QString& source) {
+  const QDateTime now = QDateTime::currentDateTime();
+  for (const QString& text : lines) history_->add({now, source, ContentType(text), text});
 }
 
 void ResultPane::setResult(const QString& text) {
@@ -74,11 +71,8 @@ void ResultPane::clearResult() { setResult(QString()); }
 QString ResultPane::result() const { return resultBox_->toPlainText(); }
 
 QString ResultPane::textToCopy() const {
-  QStringList lines;
-  if (history_->hasFocus()) {
-    for (const QListWidgetItem* entry : history_->selectedItems()) lines << entry->data(Qt::UserRole).toString();
-  }
-  return lines.isEmpty() ? result() : lines.join(QLatin1Char('\n'));
+  const QString chosen = history()->hasFocus() ? history_->chosenText() : QString();
+  return chosen.isEmpty() ? result() : chosen;
 }
 
 // Only a result that is a web or mail address as a whole is offered as a link.

@@ -1,5 +1,5 @@
-// Recognition from a replay camera: the timer road with its counters and
-// status line, success with the still, its outline and the kept frames; the
+// Live reading from a replay camera: the counters and status line, success
+// with its live outline and the kept frames, Pause and Read; the
 // camera handlers' states and controls; grabbing and the still's private
 // file, 4:2:2 frames, a camera that is missing or goes away, the camera list.
 #include <QComboBox>
@@ -14,6 +14,9 @@
 #include "capture/video_capture.h"
 #include "image/bitmap_header.h"
 #include "app/camera_view.h"
+#include "app/history_pane.h"
+#include "app/preview_outlines.h"
+#include "app/recent_texts.h"
 #include "app/temp_folder.h"
 #include "app/message_log.h"
 #include "app/result_pane.h"
@@ -75,8 +78,8 @@ std::uint8_t Parity(const std::string& message) {
 enum Cell { Off, On, Same };
 
 // The seven controls the camera and recognition handlers switch.
-constexpr const char* kSwitchedControls[] = {"startButton", "stopButton",   "readButton",    "captureSizeCombo",
-                                             "inputBox",    "encodeButton", "blockSizeCombo"};
+constexpr const char* kSwitchedControls[] = {"startButton", "stopButton",   "pauseButton",   "readButton",
+                                             "captureSizeCombo", "inputBox", "encodeButton", "blockSizeCombo"};
 
 }  // namespace
 
@@ -102,6 +105,8 @@ class RecognitionTest : public QObject {
   void partsJoinAsTheCameraSeesThem();
   void partOfAnotherMessageStartsAfresh();
   void partsWithAWrongParityAreNotJoined();
+  void aSymbolHeldInViewIsReportedOnce();
+  void textsQuietForThreeSeconds();
 };
 
 void RecognitionTest::failuresThenSuccess_data() {
@@ -121,9 +126,10 @@ void RecognitionTest::failuresThenSuccess() {
   QVERIFY(f.startupMessages.isEmpty());
   QCOMPARE(dlg.state(), MainWindow::State::Preview);
 
+  // Read while the camera's picture is live: it is being read already.
+  QVERIFY(!f.Enabled("readButton"));
+  QVERIFY(dlg.recognitionTimer().isActive());
   // Frames without a symbol: counted, and the status line follows the counters.
-  f.Click("readButton");
-  QCOMPARE(dlg.state(), MainWindow::State::Recognizing);
   QVERIFY(QTest::qWaitFor([&] { return dlg.counts().finderFailures >= 2; }, kPatienceMs));
   QCOMPARE(dlg.counts().patternFailures, 0);
   QCOMPARE(f.LogBoxText(), ExpectedStatus(dlg));
@@ -131,25 +137,21 @@ void RecognitionTest::failuresThenSuccess() {
   QVERIFY(f.ResultBoxText().isEmpty());
   QCOMPARE(dlg.counts().decoded, 0);
 
-  // The symbol comes into view in one frame of the five; the still and the
-  // kept frame must be the frame that was decoded, not a later one.
+  // The symbol comes into view in one frame of the five; the kept frame must
+  // be the frame that was decoded, not a later one.
   const std::string text = "Talmora \xE2\x80\x93 \xE4\xBD\xA0\xE5\xA5\xBD";  // "Talmora – 你好"
   f.PutFrame(QStringLiteral("c.bmp"), SymbolPicture(text, 6));
   QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 1; }, kPatienceMs));
   QCOMPARE(dlg.resultPane().result(), QString::fromStdString(text));
   QCOMPARE(f.ResultBoxText(), QString::fromStdString(text));
   QCOMPARE(f.LogBoxText(), QStringLiteral("Decoding:  Corrected 0 bad models\n"));
-  QCOMPARE(dlg.state(), MainWindow::State::Still);
-  QVERIFY(!dlg.recognitionTimer().isActive());
+  // The picture stays live, outlined, and the reading goes on.
+  QCOMPARE(dlg.state(), MainWindow::State::Preview);
+  QVERIFY(dlg.recognitionTimer().isActive());
+  QCOMPARE(dlg.cameraView().page(), CameraView::Page::Preview);
   QVERIFY(f.messages.isEmpty());
-  for (const char* control : {"startButton", "stopButton", "inputBox", "encodeButton", "blockSizeCombo"})
+  for (const char* control : {"stopButton", "pauseButton", "inputBox", "encodeButton", "blockSizeCombo"})
     QVERIFY(f.Enabled(control));
-
-  // The still: the decoded frame, shown in place of the preview, outlined.
-  QCOMPARE(dlg.cameraView().page(), CameraView::Page::Still);
-  QCOMPARE(dlg.cameraView().still().picture().size(), QSize(640, 480));
-  QCOMPARE(DecodedImageText(dlg.cameraView().still().picture()), text);
-  QCOMPARE(dlg.cameraView().still().outlines().size(), std::size_t{1});
   QCOMPARE(dlg.resultPane().history()->count(), 1);
   QVERIFY(dlg.resultPane().history()->item(0)->text().endsWith(QString::fromStdString(text)));
 
@@ -161,6 +163,12 @@ void RecognitionTest::failuresThenSuccess() {
     QCOMPARE(DecodedFileText(kept), text);
   }
 
+  // Pause holds the picture; Read goes live again and reads the symbol afresh.
+  f.Click("pauseButton");
+  QCOMPARE(dlg.state(), MainWindow::State::Still);
+  QCOMPARE(dlg.cameraView().page(), CameraView::Page::Still);
+  QCOMPARE(dlg.cameraView().still().picture().size(), QSize(640, 480));
+  QVERIFY(!dlg.recognitionTimer().isActive());
   f.Click("readButton");
   QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 2; }, kPatienceMs));
   if (goodFolder) QCOMPARE(dlg.picturePath(), QStringLiteral("good/QRgood1.bmp"));
@@ -198,16 +206,18 @@ void RecognitionTest::statusLine() {
   f.PutFrame(QStringLiteral("a.bmp"), alignmentFrame ? SymbolWithoutAlignment() : PlainPicture(64, 48, 128));
   auto codec = std::make_unique<ScriptedCodec>();
   codec->readResults = QList<QrResult>(finderBefore, QR_ERR_FINDER) + QList<QrResult>(patternBefore, QR_ERR_ALIGNMENT);
+  const ScriptedCodec& scripted = *codec;
   MainWindow& dlg = f.Open({}, std::move(codec));
-  dlg.recognize();
   f.TakeOverTimer();
   QVERIFY(f.WaitForFrame());
-  for (int tick = 0; tick < finderBefore + patternBefore; ++tick) dlg.readFrame();
+  QVERIFY(QTest::qWaitFor([&] { return !dlg.reader().busy(); }, kPatienceMs));
+  // Ticks of the window's own before the test took over took their answers too.
+  for (int tick = scripted.reads; tick < finderBefore + patternBefore; ++tick) QVERIFY(f.ReadOneFrame());
   QCOMPARE(dlg.counts().finderFailures, finderBefore);
   QCOMPARE(dlg.counts().patternFailures, patternBefore);
   dlg.messageLog().clearLines();
   dlg.messageLog().addLine(QStringLiteral("earlier line"));
-  dlg.readFrame();
+  QVERIFY(f.ReadOneFrame());
   QCOMPARE(dlg.counts().finderFailures, finderAfter);
   QCOMPARE(dlg.counts().patternFailures, patternAfter);
   QCOMPARE(f.LogBoxText(), QStringLiteral("earlier line\n") + StatusLine(arrows));
@@ -224,19 +234,20 @@ void RecognitionTest::controlTable() {
     MainWindow::State fromState;  // reached before the handler runs
     void (MainWindow::*handler)();
     MainWindow::State toState;
-    Cell cells[7];  // in kSwitchedControls order
+    Cell cells[8];  // in kSwitchedControls order
   };
+  // The encoder stays as it is throughout: reading the camera leaves it usable.
   const Row rows[] = {
       {"Start", MainWindow::State::Idle, &MainWindow::startCapture, MainWindow::State::Preview,
-       {Off, On, On, Off, On, Same, Same}},
+       {Off, On, On, Off, Off, On, Same, Same}},
       {"Stop while previewing", MainWindow::State::Preview, &MainWindow::stopCapture, MainWindow::State::Idle,
-       {On, Off, Off, On, Same, Same, Same}},
-      {"Stop while recognizing", MainWindow::State::Recognizing, &MainWindow::stopCapture, MainWindow::State::Idle,
-       {On, Off, Off, On, On, On, On}},
+       {On, Off, Off, On, On, Same, Same, Same}},
+      {"Stop while paused", MainWindow::State::Still, &MainWindow::stopCapture, MainWindow::State::Idle,
+       {On, Off, Off, On, On, Same, Same, Same}},
       {"Pause grabs a still", MainWindow::State::Preview, &MainWindow::grabStill, MainWindow::State::Still,
-       {On, On, Same, Same, On, On, On}},
-      {"Read", MainWindow::State::Preview, &MainWindow::recognize, MainWindow::State::Recognizing,
-       {Off, On, Same, Same, Off, Off, Off}},
+       {On, On, Off, On, Same, Same, Same, Same}},
+      {"Read after Pause", MainWindow::State::Still, &MainWindow::recognize, MainWindow::State::Preview,
+       {Off, On, On, Off, Off, On, Same, Same}},
   };
   ReplayFixture f;
   f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(64, 48, 128));
@@ -246,9 +257,9 @@ void RecognitionTest::controlTable() {
       const QByteArray where = QByteArray(row.name) + (before ? " (controls on before)" : " (controls off before)");
       dlg.stopCapture();
       if (row.fromState != MainWindow::State::Idle) dlg.startCapture();
-      if (row.fromState == MainWindow::State::Recognizing) dlg.recognize();
       f.TakeOverTimer();
       if (row.fromState != MainWindow::State::Idle) QVERIFY2(f.WaitForFrame(), where.constData());
+      if (row.fromState == MainWindow::State::Still) dlg.grabStill();
       QVERIFY2(dlg.state() == row.fromState, where.constData());
       for (const char* control : kSwitchedControls) f.Find(control)->setEnabled(before);
       (dlg.*row.handler)();
@@ -398,7 +409,11 @@ void RecognitionTest::keptFramesContinueAfterTheHighest() {
   f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture(text));
   MainWindow& dlg = f.Open();
   for (int read = 1; read <= 2; ++read) {
-    f.Click("readButton");
+    // The same symbol again: read afresh after Pause and Read.
+    if (read > 1) {
+      f.Click("pauseButton");
+      f.Click("readButton");
+    }
     QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == read; }, kPatienceMs));
   }
   QCOMPARE(dlg.picturePath(), QStringLiteral("good/QRgood11.bmp"));
@@ -498,18 +513,18 @@ void RecognitionTest::cameraSwitchedWhileRunning() {
            kInitFailed + QStringLiteral(": /dev/video-missing: cannot open the device (No such file or directory)"));
 }
 
-// The outline lies where the engine found the symbol, in the widget's
-// coordinates of the fitted picture, and goes after a while.
+// The outline lies on the live picture where the engine found the symbol, in
+// the widget's coordinates of the fitted frame, and goes with the symbol.
 void RecognitionTest::outlineWhereTheSymbolLies() {
   ReplayFixture f;
   const DibImage symbol = SymbolPicture("outlined", 4);
   const int x = 300, y = 200;
   f.PutFrame(QStringLiteral("a.bmp"), Paste(PlainPicture(640, 480, 255), symbol, x, y));
   MainWindow& dlg = f.Open();
-  f.Click("readButton");
   QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 1; }, kPatienceMs));
-  QCOMPARE(dlg.cameraView().still().outlines().size(), std::size_t{1});
-  const QPolygonF outline = dlg.cameraView().still().outlines().front();
+  const PreviewOutlines& live = dlg.cameraView().liveOutlines();
+  QCOMPARE(live.outlines().size(), std::size_t{1});
+  const QPolygonF outline = live.outlines().front();
   // The symbol's modules start two modules in from the picture's corner.
   const QRectF expected(x + 8, y + 8, symbol.Width() - 16, symbol.Height() - 16);
   QVERIFY2(qAbs(outline.boundingRect().left() - expected.left()) < 3 &&
@@ -518,11 +533,12 @@ void RecognitionTest::outlineWhereTheSymbolLies() {
                qAbs(outline.boundingRect().bottom() - expected.bottom()) < 3,
            "outline far from the symbol");
   // Drawn in the outline colour at the mapped corner, and only there.
-  const QImage shot = dlg.cameraView().still().grab().toImage();
-  const QPointF corner = dlg.cameraView().still().pictureToWidget().map(outline.at(0)) * shot.devicePixelRatio();
+  const QImage shot = dlg.cameraView().previewSurface()->grab().toImage();
+  const QPointF corner = live.frameToWidget().map(outline.at(0)) * shot.devicePixelRatio();
   const QColor drawn(shot.pixel(corner.toPoint()));
   QVERIFY2(drawn.green() > 150 && drawn.red() < 100, qPrintable(drawn.name()));
-  QVERIFY(QTest::qWaitFor([&] { return dlg.cameraView().still().outlines().empty(); }, CameraView::kOutlineMs + 2000));
+  f.PutFrame(QStringLiteral("a.bmp"), PlainPicture(640, 480, 255));
+  QVERIFY(QTest::qWaitFor([&] { return live.outlines().empty(); }, PreviewOutlines::kStandMs + kPatienceMs));
 }
 
 void RecognitionTest::partsJoinAsTheCameraSeesThem_data() {
@@ -532,8 +548,8 @@ void RecognitionTest::partsJoinAsTheCameraSeesThem_data() {
   QTest::newRow("the middle last") << QList<int>{0, 2, 1};
 }
 
-// Each part is shown as "part i of 3" with its text while recognition goes
-// on; the last one to come brings the whole message, which ends it.
+// Each part is shown as "part i of 3" with its text while the reading goes
+// on; the last one to come brings the whole message.
 void RecognitionTest::partsJoinAsTheCameraSeesThem() {
   QFETCH(QList<int>, order);
   const std::string message = "Talmora BarCode 2D joins the parts of one message in whatever order they come.";
@@ -549,7 +565,7 @@ void RecognitionTest::partsJoinAsTheCameraSeesThem() {
     seen << k;
     QCOMPARE(f.ResultBoxText(), dlg.resultPane().result());
     QCOMPARE(f.StatusText(), MissingText(seen, 3));
-    QCOMPARE(dlg.state(), MainWindow::State::Recognizing);
+    QCOMPARE(dlg.state(), MainWindow::State::Preview);
     QVERIFY(dlg.recognitionTimer().isActive());
     QCOMPARE(dlg.resultPane().history()->count(), seen.size());  // a part seen frame after frame counts once
   }
@@ -557,10 +573,10 @@ void RecognitionTest::partsJoinAsTheCameraSeesThem() {
   QCOMPARE(dlg.resultPane().history()->count(), 2);
 
   f.PutFrame(QStringLiteral("a.bmp"), parts[order.last()]);
-  QVERIFY(QTest::qWaitFor([&] { return !dlg.recognitionTimer().isActive(); }, kPatienceMs));
-  QCOMPARE(dlg.resultPane().result(), QString::fromStdString(message));
+  QVERIFY(QTest::qWaitFor([&] { return dlg.resultPane().result() == QString::fromStdString(message); }, kPatienceMs));
   QCOMPARE(f.ResultBoxText(), QString::fromStdString(message));
-  QCOMPARE(dlg.state(), MainWindow::State::Still);
+  QTest::qWait(500);  // the last part stays in view: neither it nor the message comes again
+  QCOMPARE(dlg.state(), MainWindow::State::Preview);
   QCOMPARE(f.StatusText(), QStringLiteral("all 3 parts joined"));
   QCOMPARE(dlg.counts().decoded, 3);
   QCOMPARE(dlg.resultPane().history()->count(), 3);
@@ -603,8 +619,7 @@ void RecognitionTest::partOfAnotherMessageStartsAfresh() {
   QVERIFY(!ShowPart(f, b[1], 1, 3).isEmpty());
   QCOMPARE(f.StatusText(), QStringLiteral("part 1 of 3 missing"));
   f.PutFrame(QStringLiteral("a.bmp"), b[0]);
-  QVERIFY(QTest::qWaitFor([&] { return !dlg.recognitionTimer().isActive(); }, kPatienceMs));
-  QCOMPARE(dlg.resultPane().result(), QString::fromStdString(second));
+  QVERIFY(QTest::qWaitFor([&] { return dlg.resultPane().result() == QString::fromStdString(second); }, kPatienceMs));
   QVERIFY(f.messages.isEmpty());
 }
 
@@ -618,13 +633,55 @@ void RecognitionTest::partsWithAWrongParityAreNotJoined() {
   f.Click("readButton");
   QCOMPARE(ShowPart(f, AppendPartPicture("ab", 0, 2, wrong), 0, 2), QStringLiteral("ab"));
   f.PutFrame(QStringLiteral("a.bmp"), AppendPartPicture("cd", 1, 2, wrong));
-  QVERIFY(QTest::qWaitFor([&] { return !dlg.recognitionTimer().isActive(); }, kPatienceMs));
-  QCOMPARE(dlg.resultPane().result(), QStringLiteral("part 2 of 2: cd"));
+  QVERIFY(QTest::qWaitFor([&] { return dlg.resultPane().result() == QStringLiteral("part 2 of 2: cd"); }, kPatienceMs));
   QCOMPARE(f.StatusText(), QStringLiteral("the joined parts do not have the parity they announce"));
   QVERIFY(dlg.messageLog().lines().contains(QStringLiteral("do not have the parity")));
   for (int i = 0; i < dlg.resultPane().history()->count(); ++i)
     QVERIFY(!dlg.resultPane().history()->item(i)->text().contains(QStringLiteral("abcd")));
   QVERIFY(f.messages.isEmpty());
+}
+
+// Frame after frame of one symbol give one result and one history entry
+// while the reading goes on; back in view within 3 s it is not repeated;
+// Pause holds the picture and the reading.
+void RecognitionTest::aSymbolHeldInViewIsReportedOnce() {
+  ReplayFixture f;
+  f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture("held"));
+  auto codec = std::make_unique<ScriptedCodec>();
+  const ScriptedCodec& scripted = *codec;
+  MainWindow& dlg = f.Open({}, std::move(codec));
+  QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 1; }, kPatienceMs));
+  const int readsThen = scripted.reads;
+  QVERIFY(QTest::qWaitFor([&] { return scripted.reads >= readsThen + 3; }, kPatienceMs));
+  QCOMPARE(dlg.resultPane().history()->count(), 1);
+  QCOMPARE(dlg.counts().decoded, 1);
+
+  f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture("another"));
+  QVERIFY(QTest::qWaitFor([&] { return dlg.resultPane().result() == QStringLiteral("another"); }, kPatienceMs));
+  f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture("held"));
+  const int readsBack = scripted.reads;
+  QVERIFY(QTest::qWaitFor([&] { return scripted.reads >= readsBack + 3; }, kPatienceMs));
+  QCOMPARE(dlg.resultPane().history()->count(), 2);
+  QCOMPARE(dlg.resultPane().historyPane().store().entries().back().source, QStringLiteral("camera"));
+
+  f.Click("pauseButton");
+  const int readsPaused = scripted.reads;
+  const QImage held = dlg.cameraView().still().picture();
+  f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture("while paused"));
+  QTest::qWait(500);  // frames come and go meanwhile
+  QCOMPARE(scripted.reads, readsPaused);
+  QCOMPARE(dlg.cameraView().still().picture(), held);
+  QCOMPARE(dlg.resultPane().history()->count(), 2);
+  QVERIFY(f.messages.isEmpty());
+}
+
+void RecognitionTest::textsQuietForThreeSeconds() {
+  RecentTexts recent;
+  QVERIFY(recent.isNew(QStringLiteral("a"), 0));
+  QVERIFY(!recent.isNew(QStringLiteral("a"), 2999));
+  QVERIFY(recent.isNew(QStringLiteral("b"), 3000));
+  QVERIFY(!recent.isNew(QStringLiteral("a"), 5998));  // seen at 2999: quiet until 5999
+  QVERIFY(recent.isNew(QStringLiteral("a"), 9000));
 }
 
 QTEST_MAIN(RecognitionTest)

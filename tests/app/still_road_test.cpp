@@ -334,7 +334,7 @@ void StillRoadTest::droppedPicture() {
   PutBlankFrame(f);
   MainWindow& dlg = f.Open();
   f.Click("readButton");
-  QCOMPARE(dlg.state(), MainWindow::State::Recognizing);
+  QCOMPARE(dlg.state(), MainWindow::State::Preview);
 
   // Only local files are taken.
   QMimeData words;
@@ -344,7 +344,7 @@ void StillRoadTest::droppedPicture() {
   // A file that does not read: its message, and recognition goes on.
   QVERIFY(DropFile(dlg, f.WorkPath(QStringLiteral("gone.png"))));
   QCOMPARE(f.messages, QStringList{QStringLiteral(" Can Not Open File")});
-  QCOMPARE(dlg.state(), MainWindow::State::Recognizing);
+  QCOMPARE(dlg.state(), MainWindow::State::Preview);
   QVERIFY(dlg.recognitionTimer().isActive());
   f.messages.clear();
 

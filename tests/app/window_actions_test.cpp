@@ -209,8 +209,8 @@ void WindowActionsTest::historyOfThisRunIsCopyable() {
   Press(history, Qt::CTRL | Qt::Key_C);
   const QStringList copied = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
   QCOMPARE(copied.size(), 2);
-  QVERIFY(copied[0].endsWith(QStringLiteral("\tfirst")));
-  QVERIFY(copied[1].endsWith(QStringLiteral("\tthird")));
+  // What is seen chosen: the entries' texts, without their times.
+  QCOMPARE(copied, (QStringList{"first", "third"}));
 }
 
 void WindowActionsTest::linkOpenedOnlyWhenAsked_data() {

@@ -258,6 +258,7 @@ void WindowLayoutTest::iconButtonsAreSetUp() {
   const Row rows[] = {
       {"startButton", "Start capture"},   {"stopButton", "Stop capture"},       {"exitButton", "Exit the program"},
       {"readButton", "QR Code recognize"}, {"aboutButton", "About QR project and brenlix"},
+      {"pauseButton", "Hold the camera's picture"},
   };
   for (const Row& row : rows) {
     auto* button = f.Find<IconButton>(row.button);

@@ -32,6 +32,7 @@ ReplayFixture::ReplayFixture() : m_previousDir(QDir::currentPath()) {
   // Each fixture starts with nothing remembered.
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
   QSettings().clear();
+  qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
 }
 
 ReplayFixture::~ReplayFixture() {
@@ -92,3 +93,8 @@ bool ReplayFixture::WaitForFrame() {
 }
 
 void ReplayFixture::TakeOverTimer() { m_window->recognitionTimer().stop(); }
+
+bool ReplayFixture::ReadOneFrame() {
+  m_window->readFrame();
+  return QTest::qWaitFor([this] { return !m_window->reader().busy(); }, kPatienceMs);
+}

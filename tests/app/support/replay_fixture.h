@@ -66,6 +66,8 @@ class ReplayFixture {
   bool WaitForFrame();
   // Stops the window's timer so that the test gives the ticks itself.
   void TakeOverTimer();
+  // One tick given by the test: the newest frame read, and its reading taken.
+  bool ReadOneFrame();
 
   QStringList messages;
   QStringList startupMessages;
@@ -74,7 +76,8 @@ class ReplayFixture {
   QString saveFilter;
 
  private:
-  QTemporaryDir m_settings;  // where QSettings keeps what the window remembers
+  QTemporaryDir m_settings;
+  QTemporaryDir m_data;  // XDG_DATA_HOME: the history starts empty  // where QSettings keeps what the window remembers
   QTemporaryDir m_root;
   QString m_previousDir;
   MessageBoxHook m_previousMessages;

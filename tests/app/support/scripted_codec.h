@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <atomic>
 #include <memory>
 
 #include "app/codec.h"
@@ -13,7 +14,7 @@ class ScriptedCodec final : public Codec {
   QList<qr2d::engine::QrResult> readResults;
   // The next single-segment encodings' results; none left: the engine encodes.
   QList<qr2d::engine::QrResult> encodeResults;
-  int reads = 0;
+  std::atomic<int> reads = 0;  // counted on the reader's thread
 
   qr2d::engine::QrResult readSymbols(const qr2d::engine::DibImage& picture,
                                      std::vector<qr2d::engine::QrSymbolRead>& symbols) override;

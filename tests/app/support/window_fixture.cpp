@@ -29,6 +29,7 @@ WindowFixture::WindowFixture(std::unique_ptr<Codec> codec) {
   // Each fixture starts with nothing remembered.
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
   QSettings().clear();
+  qputenv("XDG_DATA_HOME", QFile::encodeName(data_.path()));
   window_ = std::make_unique<MainWindow>(BarcodeOptions{}, std::move(codec));
   ShowActive(*window_);
   startupMessages = std::exchange(messages, {});

@@ -61,7 +61,8 @@ class WindowFixture {
   QString WriteFile(const QString& name, const QByteArray& bytes) const;
 
  private:
-  QTemporaryDir settings_;  // where QSettings keeps what the window remembers
+  QTemporaryDir settings_;
+  QTemporaryDir data_;  // XDG_DATA_HOME: the history starts empty  // where QSettings keeps what the window remembers
   MessageBoxHook previousMessages_;
   FileDialogHook previousFiles_;
   std::unique_ptr<MainWindow> window_;
