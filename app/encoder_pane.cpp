@@ -20,6 +20,8 @@
 #include "engine/encoder.h"
 #include "image/symbol_bitmap.h"
 #include "text/charset.h"
+#include "text/mode_fit.h"
+#include "text/result_text.h"
 
 using namespace qr2d::engine;
 
@@ -276,6 +278,7 @@ void EncoderPane::takeInputText() {
 }
 
 void EncoderPane::reencode() {
+  refusedText_.clear();  // other settings may take the text
   if (symbolReady_) encode();
 }
 
@@ -327,6 +330,25 @@ QrResult EncoderPane::encodeQrCode(int& size) {
   return QR_OK;
 }
 
+// Said once, on the status bar and in the log, with the engine's code in the
+// log only; too long a text is told what one symbol holds at this level.
+void EncoderPane::refuse(QrResult result) {
+  // Measured in UTF-8 where typed: the held bytes of Chinese are GB 2312.
+  const QByteArray text = parameters_.source() == EncodeParameters::Source::Text ? input_->toPlainText().toUtf8() : data_;
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.constData()),
+                                            static_cast<std::size_t>(text.size()));
+  const std::int32_t type = info_.codingType == kAutoParse ? 0 : info_.codingType;
+  QString words = QString::fromUtf8(QrEncodeResultMessage(result));
+  if (result == QR_ERR_CAPACITY) {
+    words += QStringLiteral(": ") +
+             QString::fromStdString(CapacityText(MeasuringCodingType(type, bytes), info_.ecLevel, bytes));
+  } else if (result == QR_ERR_UNDEFINED && (type == 1 || type == 2 || type == 13)) {
+    if (const auto misfit = FirstModeMisfit(type, bytes)) words = QString::fromStdString(ModeMisfitText(type, *misfit));
+  }
+  emit statusShown(words);
+  emit logged(words + QStringLiteral(" (code %1)").arg(QString::fromStdString(QrResultCode(result))));
+}
+
 bool EncoderPane::encodeOtherSymbology() {
   auto symbol = encodeChosen();
   if (!symbol) {
@@ -356,11 +378,8 @@ void EncoderPane::encode() {
     } else {
       int size = 0;
       const QrResult result = encodeQrCode(size);
-      if (result == QR_ERR_CAPACITY) {
-        emit logged(QStringLiteral("Exceed the capacity of one QR Code!"));
-      } else if (result < 0) {
-        emit logged(QStringLiteral("An Error occurs in QR encoding core, Code: 0x") +
-                    QString::number(static_cast<std::uint32_t>(result), 16));
+      if (result != QR_OK) {
+        refuse(result);
       } else {
         columns_ = rows_ = size;
         written = true;
@@ -370,6 +389,7 @@ void EncoderPane::encode() {
     }
   }
   symbolReady_ = written;
+  refusedText_ = written || parameters_.source() != EncodeParameters::Source::Text ? QString() : input_->toPlainText();
   symbolScaled_ = false;  // said once per encoding, not at every repaint
   if (!written) {
     area_->clear();
@@ -383,7 +403,7 @@ void EncoderPane::encode() {
   } else {
     const int version = (columns_ - 17) / 4;
     emit logged(QStringLiteral("Encoding:  Version %1").arg(version));
-    emit logged(QStringLiteral("Encoding:  Mode block number %1").arg(columns_));
+    emit logged(QStringLiteral("Encoding:  %1 x %1 modules").arg(columns_));
     emit statusShown(symbol_ ? SymbolDescription(*symbol_)
                              : QStringLiteral("QR Code version %1, level %2")
                                    .arg(version)
@@ -415,7 +435,9 @@ void EncoderPane::saveSymbol() {
   // The symbol saved is the one of the text box as it reads now.
   const QString typed = input_->toPlainText();
   const bool stale = typed != encodedText_ || (!symbolReady_ && !typed.isEmpty());
-  if (parameters_.source() == EncodeParameters::Source::Text && stale) encode();
+  // A text just refused is not refused a second time.
+  const bool refused = !symbolReady_ && typed == refusedText_;
+  if (parameters_.source() == EncodeParameters::Source::Text && stale && !refused) encode();
   if (!symbolReady_) {
     emit logged(kNoSymbolText);
     return;

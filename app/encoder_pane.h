@@ -79,6 +79,8 @@ class EncoderPane : public QWidget {
   qr2d::Result<qr2d::Matrix> encodeChosen();
   // QR Code into the held symbol; size its side.
   qr2d::engine::QrResult encodeQrCode(int& size);
+  // The encoder's refusal of the held data, in plain words.
+  void refuse(qr2d::engine::QrResult result);
   // Micro QR or rMQR into the held symbol; false, the refusal reported, when none is written.
   bool encodeOtherSymbology();
   void showHeldSymbol();
@@ -103,6 +105,7 @@ class EncoderPane : public QWidget {
   std::optional<qr2d::Matrix> symbol_;  // the held symbol when the library wrote it
   bool symbolReady_ = false;            // a symbol is held and can be saved
   QString encodedText_;                 // the text box's text the held symbol holds
+  QString refusedText_;                 // the text box's text the encoder refused as set now
   QString inputRefused_;                // why the typed text was not taken
   bool symbolScaled_ = false;           // drawn smaller than the block size
 };

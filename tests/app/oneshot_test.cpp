@@ -60,7 +60,7 @@ void OneShotTest::oneShot_data() {
   QTest::newRow("a picture") << "" << QStringList{"--oneshot", "PICTURE"} << 0 << QByteArray("one shot \xE2\x9C\x93\n")
                              << QByteArray();
   QTest::newRow("a picture without a symbol") << "" << QStringList{"--oneshot", "BLANK"} << 1 << QByteArray()
-                                              << QByteArray("Error occur, <80001001>");
+                                              << QByteArray(": No QR code found in the picture\n");
   QTest::newRow("--timeout without --oneshot") << "" << QStringList{"--timeout", "3"} << 2 << QByteArray()
                                                << QByteArray("--oneshot");
   QTest::newRow("--timeout nan") << "" << QStringList{"--oneshot", "--timeout", "nan"} << 2 << QByteArray()

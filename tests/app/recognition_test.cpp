@@ -138,7 +138,7 @@ void RecognitionTest::failuresThenSuccess() {
   QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 1; }, kPatienceMs));
   QCOMPARE(dlg.resultPane().result(), QString::fromStdString(text));
   QCOMPARE(f.ResultBoxText(), QString::fromStdString(text));
-  QCOMPARE(f.LogBoxText(), QStringLiteral("Decoding:  Corrected 0 bad models\n"));
+  QCOMPARE(f.LogBoxText(), QStringLiteral("Decoding:  Corrected 0 damaged modules\n"));
   QCOMPARE(dlg.state(), MainWindow::State::Still);
   QVERIFY(!dlg.recognitionTimer().isActive());
   QVERIFY(f.messages.isEmpty());
