@@ -1,6 +1,9 @@
 #include "app/encoder_pane.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -33,8 +36,6 @@ const QString kDataFileFilter = QStringLiteral(
 const QString kBmpFilter = QStringLiteral("Bmp files(*.bmp) (*.bmp *.BMP)");
 const QString kPngFilter = QStringLiteral("PNG files (*.png *.PNG)");
 const QString kSvgFilter = QStringLiteral("SVG files (*.svg *.SVG)");
-
-enum class SymbolFileKind { Bmp, Png, Svg };
 
 // By the name's ending when it has one of ours, else by the filter chosen
 // (and the name gets that ending).
@@ -113,6 +114,7 @@ constexpr int kDefaultBlockSizeIndex = 3;
 
 constexpr const char* kTooLargeText = "Picture is larger than display zone, please select a small block size!";
 const QString kNoSymbolText = QStringLiteral("Please generate a QR code first");
+const QString kNoPictureText = QStringLiteral("The symbol picture could not be made");
 
 QString TrimTrailingSpace(const QString& text) {
   qsizetype end = text.size();
@@ -431,17 +433,25 @@ void EncoderPane::checkSymbolFits() {
   symbolScaled_ = !fits;
 }
 
-void EncoderPane::saveSymbol() {
-  // The symbol saved is the one of the text box as it reads now.
+bool EncoderPane::holdTypedSymbol() {
+  // The symbol saved or copied is the one of the text box as it reads now.
   const QString typed = input_->toPlainText();
   const bool stale = typed != encodedText_ || (!symbolReady_ && !typed.isEmpty());
   // A text just refused is not refused a second time.
   const bool refused = !symbolReady_ && typed == refusedText_;
   if (parameters_.source() == EncodeParameters::Source::Text && stale && !refused) encode();
-  if (!symbolReady_) {
-    emit logged(kNoSymbolText);
-    return;
-  }
+  if (!symbolReady_) emit logged(kNoSymbolText);
+  return symbolReady_;
+}
+
+std::optional<QByteArray> EncoderPane::heldSymbolPicture(SymbolFileKind kind) const {
+  return symbol_ && symbol_->symbology() != qr2d::Symbology::QRCode
+             ? LibraryPicture(*symbol_, kind, area_->moduleSize())
+             : EnginePicture(symbolModules(), columns_, kind, area_->moduleSize());
+}
+
+void EncoderPane::saveSymbol() {
+  if (!holdTypedSymbol()) return;
   QString filter;
   const QString chosen = GetSaveFileName(this, kBmpFilter + QStringLiteral(";;") + kPngFilter + QStringLiteral(";;") + kSvgFilter,
                                          LastFolder(), &filter);
@@ -454,11 +464,9 @@ void EncoderPane::saveSymbol() {
     return;
   }
   RememberFolder(path);
-  const std::optional<QByteArray> bytes = symbol_ && symbol_->symbology() != qr2d::Symbology::QRCode
-                                              ? LibraryPicture(*symbol_, kind, area_->moduleSize())
-                                              : EnginePicture(symbolModules(), columns_, kind, area_->moduleSize());
+  const std::optional<QByteArray> bytes = heldSymbolPicture(kind);
   if (!bytes) {
-    ShowMessageBox(this, QStringLiteral("The symbol picture could not be made"));
+    ShowMessageBox(this, kNoPictureText);
     return;
   }
   if (!SaveWhole(path, bytes->constData(), bytes->size())) {
@@ -466,6 +474,19 @@ void EncoderPane::saveSymbol() {
     return;
   }
   emit statusShown(QStringLiteral("Saved %1").arg(path));
+}
+
+// The picture Save would write as PNG, so that what is pasted reads the same.
+void EncoderPane::copySymbol() {
+  if (!holdTypedSymbol()) return;
+  const std::optional<QByteArray> bytes = heldSymbolPicture(SymbolFileKind::Png);
+  const QImage picture = bytes ? QImage::fromData(*bytes, "PNG") : QImage();
+  if (picture.isNull()) {
+    emit reported(kNoPictureText);
+    return;
+  }
+  QGuiApplication::clipboard()->setImage(picture);
+  emit statusShown(QStringLiteral("Symbol copied as a picture"));
 }
 
 void EncoderPane::forgetData() {

@@ -23,6 +23,9 @@ class SymbolArea;
 // The most bytes the encoder takes, typed or from a file.
 inline constexpr int kMaxDataBytes = 8000;
 
+// The picture kinds a symbol is written in.
+enum class SymbolFileKind { Bmp, Png, Svg };
+
 class EncoderPane : public QWidget {
   Q_OBJECT
  public:
@@ -49,6 +52,8 @@ class EncoderPane : public QWidget {
  public slots:
   void encode();
   void saveSymbol();
+  // The symbol, as Save writes it in PNG, onto the clipboard as a picture.
+  void copySymbol();
 
  signals:
   void logged(const QString& line);
@@ -79,6 +84,10 @@ class EncoderPane : public QWidget {
   qr2d::Result<qr2d::Matrix> encodeChosen();
   // QR Code into the held symbol; size its side.
   qr2d::engine::QrResult encodeQrCode(int& size);
+  // Encodes the text box's text when the held symbol is not of it; false,
+  // said in the log, when no symbol is held after all.
+  bool holdTypedSymbol();
+  std::optional<QByteArray> heldSymbolPicture(SymbolFileKind kind) const;
   // The encoder's refusal of the held data, in plain words.
   void refuse(qr2d::engine::QrResult result);
   // Micro QR or rMQR into the held symbol; false, the refusal reported, when none is written.
