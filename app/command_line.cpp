@@ -9,10 +9,10 @@
 #endif
 
 CommandLineResult ParseCommandLine(int argc, char** argv) {
-  CLI::App app{"barcode2d: reads QR Code symbols from a camera or a picture and writes them as BMP files"};
+  CLI::App app{"barcode2d: reads QR Code symbols from a camera or a picture and writes them as BMP, PNG or SVG pictures"};
   app.set_version_flag("--version", std::string("barcode2d ") + BARCODE2D_VERSION);
   BarcodeOptions options;
-  app.add_option("--camera", options.cameraDevice, "camera device to use, e.g. /dev/video0")->type_name("DEVICE");
+  app.add_option("--camera", options.cameraDevice, "the camera: a Video4Linux2 device such as /dev/video0, or replay:DIR to play a folder's pictures")->type_name("DEVICE");
   CLI::Option* oneShot =
       app.add_flag("--oneshot", options.oneShot, "read at once; print the first symbol's text and exit");
   app.add_option("--timeout", options.timeoutSeconds, "with --oneshot: exit with status 1 after S seconds")
@@ -26,7 +26,7 @@ CommandLineResult ParseCommandLine(int argc, char** argv) {
           },
           "", "finite"))
       ->needs(oneShot);
-  app.add_option("PICTURE", options.picturePath, "picture to decode at start (BMP, JPEG, PNG, GIF, WebP)");
+  app.add_option("PICTURE", options.picturePath, "picture to decode at start: BMP, JPEG, PNG, GIF or WebP (its first frame)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -1,6 +1,9 @@
 #include "app/encoder_pane.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -20,6 +23,8 @@
 #include "engine/encoder.h"
 #include "image/symbol_bitmap.h"
 #include "text/charset.h"
+#include "text/mode_fit.h"
+#include "text/result_text.h"
 
 using namespace qr2d::engine;
 
@@ -31,8 +36,6 @@ const QString kDataFileFilter = QStringLiteral(
 const QString kBmpFilter = QStringLiteral("Bmp files(*.bmp) (*.bmp *.BMP)");
 const QString kPngFilter = QStringLiteral("PNG files (*.png *.PNG)");
 const QString kSvgFilter = QStringLiteral("SVG files (*.svg *.SVG)");
-
-enum class SymbolFileKind { Bmp, Png, Svg };
 
 // By the name's ending when it has one of ours, else by the filter chosen
 // (and the name gets that ending).
@@ -111,6 +114,7 @@ constexpr int kDefaultBlockSizeIndex = 3;
 
 constexpr const char* kTooLargeText = "Picture is larger than display zone, please select a small block size!";
 const QString kNoSymbolText = QStringLiteral("Please generate a QR code first");
+const QString kNoPictureText = QStringLiteral("The symbol picture could not be made");
 
 QString TrimTrailingSpace(const QString& text) {
   qsizetype end = text.size();
@@ -276,6 +280,7 @@ void EncoderPane::takeInputText() {
 }
 
 void EncoderPane::reencode() {
+  refusedText_.clear();  // other settings may take the text
   if (symbolReady_) encode();
 }
 
@@ -327,6 +332,25 @@ QrResult EncoderPane::encodeQrCode(int& size) {
   return QR_OK;
 }
 
+// Said once, on the status bar and in the log, with the engine's code in the
+// log only; too long a text is told what one symbol holds at this level.
+void EncoderPane::refuse(QrResult result) {
+  // Measured in UTF-8 where typed: the held bytes of Chinese are GB 2312.
+  const QByteArray text = parameters_.source() == EncodeParameters::Source::Text ? input_->toPlainText().toUtf8() : data_;
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.constData()),
+                                            static_cast<std::size_t>(text.size()));
+  const std::int32_t type = info_.codingType == kAutoParse ? 0 : info_.codingType;
+  QString words = QString::fromUtf8(QrEncodeResultMessage(result));
+  if (result == QR_ERR_CAPACITY) {
+    words += QStringLiteral(": ") +
+             QString::fromStdString(CapacityText(MeasuringCodingType(type, bytes), info_.ecLevel, bytes));
+  } else if (result == QR_ERR_UNDEFINED && (type == 1 || type == 2 || type == 13)) {
+    if (const auto misfit = FirstModeMisfit(type, bytes)) words = QString::fromStdString(ModeMisfitText(type, *misfit));
+  }
+  emit statusShown(words);
+  emit logged(words + QStringLiteral(" (code %1)").arg(QString::fromStdString(QrResultCode(result))));
+}
+
 bool EncoderPane::encodeOtherSymbology() {
   auto symbol = encodeChosen();
   if (!symbol) {
@@ -356,11 +380,8 @@ void EncoderPane::encode() {
     } else {
       int size = 0;
       const QrResult result = encodeQrCode(size);
-      if (result == QR_ERR_CAPACITY) {
-        emit logged(QStringLiteral("Exceed the capacity of one QR Code!"));
-      } else if (result < 0) {
-        emit logged(QStringLiteral("An Error occurs in QR encoding core, Code: 0x") +
-                    QString::number(static_cast<std::uint32_t>(result), 16));
+      if (result != QR_OK) {
+        refuse(result);
       } else {
         columns_ = rows_ = size;
         written = true;
@@ -370,6 +391,7 @@ void EncoderPane::encode() {
     }
   }
   symbolReady_ = written;
+  refusedText_ = written || parameters_.source() != EncodeParameters::Source::Text ? QString() : input_->toPlainText();
   symbolScaled_ = false;  // said once per encoding, not at every repaint
   if (!written) {
     area_->clear();
@@ -383,7 +405,7 @@ void EncoderPane::encode() {
   } else {
     const int version = (columns_ - 17) / 4;
     emit logged(QStringLiteral("Encoding:  Version %1").arg(version));
-    emit logged(QStringLiteral("Encoding:  Mode block number %1").arg(columns_));
+    emit logged(QStringLiteral("Encoding:  %1 x %1 modules").arg(columns_));
     emit statusShown(symbol_ ? SymbolDescription(*symbol_)
                              : QStringLiteral("QR Code version %1, level %2")
                                    .arg(version)
@@ -411,15 +433,25 @@ void EncoderPane::checkSymbolFits() {
   symbolScaled_ = !fits;
 }
 
-void EncoderPane::saveSymbol() {
-  // The symbol saved is the one of the text box as it reads now.
+bool EncoderPane::holdTypedSymbol() {
+  // The symbol saved or copied is the one of the text box as it reads now.
   const QString typed = input_->toPlainText();
   const bool stale = typed != encodedText_ || (!symbolReady_ && !typed.isEmpty());
-  if (parameters_.source() == EncodeParameters::Source::Text && stale) encode();
-  if (!symbolReady_) {
-    emit logged(kNoSymbolText);
-    return;
-  }
+  // A text just refused is not refused a second time.
+  const bool refused = !symbolReady_ && typed == refusedText_;
+  if (parameters_.source() == EncodeParameters::Source::Text && stale && !refused) encode();
+  if (!symbolReady_) emit logged(kNoSymbolText);
+  return symbolReady_;
+}
+
+std::optional<QByteArray> EncoderPane::heldSymbolPicture(SymbolFileKind kind) const {
+  return symbol_ && symbol_->symbology() != qr2d::Symbology::QRCode
+             ? LibraryPicture(*symbol_, kind, area_->moduleSize())
+             : EnginePicture(symbolModules(), columns_, kind, area_->moduleSize());
+}
+
+void EncoderPane::saveSymbol() {
+  if (!holdTypedSymbol()) return;
   QString filter;
   const QString chosen = GetSaveFileName(this, kBmpFilter + QStringLiteral(";;") + kPngFilter + QStringLiteral(";;") + kSvgFilter,
                                          LastFolder(), &filter);
@@ -432,11 +464,9 @@ void EncoderPane::saveSymbol() {
     return;
   }
   RememberFolder(path);
-  const std::optional<QByteArray> bytes = symbol_ && symbol_->symbology() != qr2d::Symbology::QRCode
-                                              ? LibraryPicture(*symbol_, kind, area_->moduleSize())
-                                              : EnginePicture(symbolModules(), columns_, kind, area_->moduleSize());
+  const std::optional<QByteArray> bytes = heldSymbolPicture(kind);
   if (!bytes) {
-    ShowMessageBox(this, QStringLiteral("The symbol picture could not be made"));
+    ShowMessageBox(this, kNoPictureText);
     return;
   }
   if (!SaveWhole(path, bytes->constData(), bytes->size())) {
@@ -444,6 +474,19 @@ void EncoderPane::saveSymbol() {
     return;
   }
   emit statusShown(QStringLiteral("Saved %1").arg(path));
+}
+
+// The picture Save would write as PNG, so that what is pasted reads the same.
+void EncoderPane::copySymbol() {
+  if (!holdTypedSymbol()) return;
+  const std::optional<QByteArray> bytes = heldSymbolPicture(SymbolFileKind::Png);
+  const QImage picture = bytes ? QImage::fromData(*bytes, "PNG") : QImage();
+  if (picture.isNull()) {
+    emit reported(kNoPictureText);
+    return;
+  }
+  QGuiApplication::clipboard()->setImage(picture);
+  emit statusShown(QStringLiteral("Symbol copied as a picture"));
 }
 
 void EncoderPane::forgetData() {

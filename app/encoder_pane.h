@@ -23,6 +23,9 @@ class SymbolArea;
 // The most bytes the encoder takes, typed or from a file.
 inline constexpr int kMaxDataBytes = 8000;
 
+// The picture kinds a symbol is written in.
+enum class SymbolFileKind { Bmp, Png, Svg };
+
 class EncoderPane : public QWidget {
   Q_OBJECT
  public:
@@ -49,6 +52,8 @@ class EncoderPane : public QWidget {
  public slots:
   void encode();
   void saveSymbol();
+  // The symbol, as Save writes it in PNG, onto the clipboard as a picture.
+  void copySymbol();
 
  signals:
   void logged(const QString& line);
@@ -79,6 +84,12 @@ class EncoderPane : public QWidget {
   qr2d::Result<qr2d::Matrix> encodeChosen();
   // QR Code into the held symbol; size its side.
   qr2d::engine::QrResult encodeQrCode(int& size);
+  // Encodes the text box's text when the held symbol is not of it; false,
+  // said in the log, when no symbol is held after all.
+  bool holdTypedSymbol();
+  std::optional<QByteArray> heldSymbolPicture(SymbolFileKind kind) const;
+  // The encoder's refusal of the held data, in plain words.
+  void refuse(qr2d::engine::QrResult result);
   // Micro QR or rMQR into the held symbol; false, the refusal reported, when none is written.
   bool encodeOtherSymbology();
   void showHeldSymbol();
@@ -103,6 +114,7 @@ class EncoderPane : public QWidget {
   std::optional<qr2d::Matrix> symbol_;  // the held symbol when the library wrote it
   bool symbolReady_ = false;            // a symbol is held and can be saved
   QString encodedText_;                 // the text box's text the held symbol holds
+  QString refusedText_;                 // the text box's text the encoder refused as set now
   QString inputRefused_;                // why the typed text was not taken
   bool symbolScaled_ = false;           // drawn smaller than the block size
 };

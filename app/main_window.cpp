@@ -153,6 +153,8 @@ void MainWindow::createActions() {
   saveAction_ = action("saveAction", QStringLiteral("&Save symbol as..."), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { encoderPane_->saveSymbol(); });
   quitAction_ = action("quitAction", QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::close);
   copyAction_ = action("copyAction", QStringLiteral("&Copy result"), QKeySequence(Qt::CTRL | Qt::Key_C), &MainWindow::copyResult);
+  auto* copySymbol = action("copySymbolAction", QStringLiteral("Copy s&ymbol as picture"),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { encoderPane_->copySymbol(); });
   aboutAction_ = action("aboutAction", QStringLiteral("&About Talmora BarCode 2D"), QKeySequence(), &MainWindow::showAbout);
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -163,6 +165,7 @@ void MainWindow::createActions() {
   file->addAction(quitAction_);
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
   edit->addAction(copyAction_);
+  edit->addAction(copySymbol);
   edit->addAction(pasteAction_);
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->addAction(aboutAction_);

@@ -17,9 +17,10 @@
 
 namespace {
 
-// Exit statuses of a one-shot run.
+// Exit statuses of a one-shot run, as qr2d scan's.
 constexpr int kExitRead = 0;
 constexpr int kExitNotRead = 1;
+constexpr int kExitNoCamera = 3;
 
 void PrintError(const QString& text) {
   const QByteArray line = text.toLocal8Bit();
@@ -53,7 +54,7 @@ void MainWindow::applyCommandLine() {
   if (!capture_ || !capture_->IsRunning()) {
     // The reason is told; the camera's own words were already printed.
     if (capture_ && !capture_->ErrorText().empty()) PrintError(QString::fromStdString(capture_->ErrorText()));
-    endOneShot(kExitNotRead);
+    endOneShot(kExitNoCamera);
     return;
   }
   recognize();

@@ -1,6 +1,7 @@
 // The still side of the main window: pictures loaded, opened, pasted or
 // dropped, shown as the still and decoded, and what a read shows.
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QComboBox>
@@ -28,7 +29,7 @@ using namespace qr2d::engine;
 namespace {
 
 constexpr const char* kCorrectedPrefix = "Decoding:  Corrected ";
-constexpr const char* kCorrectedSuffix = " bad models";
+constexpr const char* kCorrectedSuffix = " damaged modules";
 const QString kImageFilter = QStringLiteral("Image Files (*.bmp *.jpg *.jpeg *.png *.gif *.webp);;All Files (*)");
 
 std::filesystem::path FilePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -59,7 +60,9 @@ void MainWindow::decodeStill() {
     } else if (result == QR_ERR_TIMING || result == QR_ERR_ALIGNMENT) {
       ++counts_.patternFailures;
     }
-    report(QString::fromStdString(QrResultText(result)).trimmed());
+    // The engine's code is for the log, where someone looks for it.
+    statusBar()->showMessage(QString::fromUtf8(QrResultMessage(result)));
+    log_->addLine(QString::fromStdString(QrResultText(result)));
     return;
   }
   ++counts_.decoded;
@@ -98,8 +101,9 @@ bool MainWindow::loadPictureFile(const QString& path) {
   // No frame may be read while a box of the load is open.
   const bool reading = state_ == State::Preview;
   if (reading) stopReading();
+  // Every word about the file names it.
   const auto failed = [&](const QString& text) {
-    showMessage(text);
+    showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + text);
     if (reading) startReading();
     return false;
   };
@@ -119,7 +123,7 @@ bool MainWindow::loadPictureFile(const QString& path) {
     const QString kind = QString::fromUtf8(PictureKindName(any.kind));
     QString text = any.unsupported      ? kind + QStringLiteral(" pictures are not supported (BMP, JPEG, PNG, GIF and WebP are)")
                    : !any.error.empty() ? kind + QStringLiteral(": ") + QString::fromStdString(any.error)
-                                        : QString::fromUtf8(PictureReadStatusText(read.status));
+                                        : QString::fromStdString(PictureReadText(read));
     if (!details.isEmpty()) text += QLatin1Char('\n') + details.join(QLatin1Char('\n'));
     return failed(text);
   }

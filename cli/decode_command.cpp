@@ -329,6 +329,7 @@ void AddDecodeCommand(CLI::App& app, UsageWords& words) {
                 "sms, event, text) and that type's fields");
   cmd->add_flag("--matrix", options->matrix, "FILE holds a module matrix: lines of 0/1 digits, a QR Code, Micro QR or rMQR symbol (at most 64 KiB)");
   cmd->add_flag("-q,--quiet", options->form.quiet, "no messages on standard error: the exit status tells");
+  cmd->add_flag("--verbose", options->form.verbose, "the engine's code after the words of a picture not read");
   words.Needs(cmd->add_option("--max-pixels", options->limits.maxPixels, "refuse pictures of more than N pixels")
                   ->type_name("N")
                   ->default_val(kDefaultMaxPicturePixels)

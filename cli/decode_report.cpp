@@ -40,11 +40,9 @@ FileReport NotDecoded(const DecodeForm& form, const std::string& file, QrResult 
   FileReport report;
   report.status = kExitNotDecoded;
   if (form.json) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(code));
-    report.out = JsonLine({{"file", file}, {"ok", false}, {"code", hex}, {"message", QrResultMessage(code)}});
+    report.out = JsonLine({{"file", file}, {"ok", false}, {"code", QrResultCode(code)}, {"message", QrResultMessage(code)}});
   } else {
-    report.err = ErrorLine(form, file, QrResultText(code));
+    report.err = ErrorLine(form, file, form.verbose ? QrResultText(code) : QrResultMessage(code));
   }
   return report;
 }

@@ -31,6 +31,7 @@ struct DecodeForm {
   bool named = false;    // text lines start with "FILE: "
   bool escaped = false;  // control characters shown as ^[ (standard output is a terminal)
   bool quiet = false;    // nothing on standard error
+  bool verbose = false;  // the engine's code after the words of a failure
 };
 
 // One symbol read, or the engine's failure to find one.

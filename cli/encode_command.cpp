@@ -24,6 +24,7 @@
 #include "image/symbol_picture.h"
 #include "text/micro_text.h"
 #include "text/mode_fit.h"
+#include "text/result_text.h"
 #include "text/rmqr_text.h"
 
 using namespace qr2d::engine;
@@ -280,13 +281,8 @@ int Refused(const EncodeRefusal& refusal, const ModeChoice& mode, const QrSymbol
   return kExitRefused;
 }
 
-// The engine's code as the dialog's log line gives it.
-std::string EngineRefusalText(std::int32_t rc) {
-  if (rc == QR_ERR_CAPACITY) return "Exceed the capacity of one QR Code!";
-  char code[16];
-  std::snprintf(code, sizeof code, "%x", static_cast<unsigned>(rc));
-  return std::string("An Error occurs in QR encoding core, Code: 0x") + code;
-}
+// The engine's refusal in the words the dialog uses.
+std::string EngineRefusalText(std::int32_t rc) { return QrEncodeResultMessage(rc); }
 
 // One symbol in the chosen form: into its file (or standard output), and
 // as digits with --matrix.
@@ -479,7 +475,7 @@ int RunEncode(EncodeOptions o) {
     if (o.verbose) {
       if (automatic) std::fprintf(stderr, "Encoding:  Mask type is set to %d\n", symbols.infos[static_cast<std::size_t>(i)].mask);
       std::fprintf(stderr, "Encoding:  Version %d\n", (size - 17) / 4);
-      std::fprintf(stderr, "Encoding:  Mode block number %d\n", size);
+      std::fprintf(stderr, "Encoding:  %d x %d modules\n", size, size);
     }
     const TerminalSymbol symbol{symbols.matrices[static_cast<std::size_t>(i)], size, size};
     if (i > 0 && (o.matrix || toStdout)) std::fputs("\n", stdout);

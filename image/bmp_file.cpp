@@ -20,16 +20,16 @@ struct StatusText {
   const char* text;
 };
 
-// The dialog's words, exactly as the user has always seen them.
+// Plain words for a person who chose the file.
 constexpr StatusText kStatusTexts[] = {
     {BmpReadStatus::BmpOk, ""},
-    {BmpReadStatus::BmpOpenFailed, " Can Not Open File"},
-    {BmpReadStatus::BmpHeaderReadFailed, " Read File Failed !"},
-    {BmpReadStatus::BmpNotBitmap, " Unknow File Format "},
-    {BmpReadStatus::BmpBadSize, " Invalid Image data !"},
-    {BmpReadStatus::BmpDataReadFailed, "Read File Failed"},
-    {BmpReadStatus::BmpUnsupportedDepth, " No Support this Format Yet!"},
-    {BmpReadStatus::BmpNoMemory, " Not Enough Memory !"},
+    {BmpReadStatus::BmpOpenFailed, "The file cannot be opened"},
+    {BmpReadStatus::BmpHeaderReadFailed, "The picture file is cut short"},
+    {BmpReadStatus::BmpNotBitmap, "This file is not a picture (or is damaged)"},
+    {BmpReadStatus::BmpBadSize, "The picture file is damaged: its size is not valid"},
+    {BmpReadStatus::BmpDataReadFailed, "The picture file ends before its last pixels"},
+    {BmpReadStatus::BmpUnsupportedDepth, "This kind of BMP picture is not supported"},
+    {BmpReadStatus::BmpNoMemory, "There is not enough memory for this picture"},
 };
 
 constexpr std::uint64_t kHeadersSize = kBitmapFileHeaderSize + kBitmapInfoHeaderSize;  // 54

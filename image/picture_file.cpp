@@ -156,11 +156,11 @@ const char* PictureReadStatusText(PictureReadStatus status) {
     case PictureReadStatus::BmpDataReadFailed: return BmpReadStatusText(BmpReadStatus::BmpDataReadFailed);
     case PictureReadStatus::BmpUnsupportedDepth: return BmpReadStatusText(BmpReadStatus::BmpUnsupportedDepth);
     case PictureReadStatus::BmpNoMemory: return BmpReadStatusText(BmpReadStatus::BmpNoMemory);
-    case PictureReadStatus::JpegReadFailed: return "The JPEG file cannot be read";
-    case PictureReadStatus::PngReadFailed: return "The PNG file cannot be read";
-    case PictureReadStatus::PictureUnknownFormat: return "Unknow File Format";
-    case PictureReadStatus::PictureNotFound:
-    case PictureReadStatus::PictureIsFolder:
+    case PictureReadStatus::JpegReadFailed: return "The JPEG picture is damaged and cannot be read";
+    case PictureReadStatus::PngReadFailed: return "The PNG picture is damaged and cannot be read";
+    case PictureReadStatus::PictureUnknownFormat: return BmpReadStatusText(BmpReadStatus::BmpNotBitmap);
+    case PictureReadStatus::PictureNotFound: return "There is no such file";
+    case PictureReadStatus::PictureIsFolder: return "This is a folder, not a picture file";
     case PictureReadStatus::PictureUnreadable: return BmpReadStatusText(BmpReadStatus::BmpOpenFailed);
     case PictureReadStatus::PictureEmpty: return "The file is empty";
     case PictureReadStatus::PictureTooLarge: return "The picture is too large";
@@ -170,7 +170,9 @@ const char* PictureReadStatusText(PictureReadStatus status) {
 
 std::string PictureReadText(const PictureReadResult& result, const std::filesystem::path& path) {
   std::string text = PictureReadStatusText(result.status);
-  if (result.systemError == 0) return text;
+  // A missing file or a folder is said in full by the words themselves.
+  const bool said = result.status == PictureReadStatus::PictureNotFound || result.status == PictureReadStatus::PictureIsFolder;
+  if (result.systemError == 0 || said) return text;
   text += ": ";
   if (!path.empty()) text += path.string() + ": ";
   return text + std::strerror(result.systemError);

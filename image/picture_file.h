@@ -50,16 +50,13 @@ struct PictureReadResult {
   bool Ok() const { return status == PictureReadStatus::PictureOk; }
 };
 
-// The words the user sees for a status ("" for PictureOk). The BMP statuses
-// have the texts of BmpReadStatusText; an open failure is " Can Not Open
-// File"; a file of no known format "Unknow File Format"; a JPEG or PNG file
-// that its library could not decode (after the library's own message) says
-// so; the others say what was found.
+// The plain words the user sees for a status ("" for PictureOk): "This file
+// is not a picture (or is damaged)", "There is no such file", ...
 const char* PictureReadStatusText(PictureReadStatus status);
 
-// The status's words followed, where the system gave a reason, by that
-// reason (strerror) after the path when one is given:
-//   " Can Not Open File: photos/x.png: No such file or directory"
+// The status's words followed, where the system gave a reason the words do
+// not already tell, by that reason (strerror) after the path when one is given:
+//   "The file cannot be opened: photos/x.png: Permission denied"
 // Without a path (a caller that prints the path before it) the reason
 // follows the words directly.
 std::string PictureReadText(const PictureReadResult& result, const std::filesystem::path& path = {});

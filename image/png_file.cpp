@@ -232,7 +232,7 @@ bool ReadPngFile(const std::filesystem::path& path, DibImage& image, int& bitCou
                  const PictureMessageCallback& messages, const PictureLimits& limits) {
   UniqueFile file = OpenFile(path, "rb");
   if (!file) {
-    ReportFatal(&messages, "Can Not Open File");
+    ReportFatal(&messages, "The file cannot be opened");
     return false;
   }
   FileByteSource source(file.get());

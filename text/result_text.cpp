@@ -12,34 +12,55 @@ struct ResultMessage {
   const char* message;
 };
 
-constexpr std::array<ResultMessage, 13> kResultMessages = {{
-    {QR_ERR_MEMORY, "Memory alloc"},
-    {QR_ERR_DIVIDE_BY_ZERO, "Divided by zero"},
-    {QR_ERR_SINGULAR, "Singularity occurs"},
-    {QR_ERR_UNDEFINED, "No definition"},
-    {QR_ERR_TOO_MANY_ERRORS, "Too many errors"},
-    {QR_ERR_VERSION_INFO, "Too many errors in version information"},
-    {QR_ERR_FORMAT_INFO, "Too many errors in format information"},
-    {QR_ERR_CODED_DATA, "Too many errors in coded data"},
-    {QR_ERR_UNSUPPORTED, "Don't support"},
-    {QR_ERR_NO_DATA, "No data"},
-    {QR_ERR_FINDER, "Can't find the 3 finder pattern point"},
-    {QR_ERR_TIMING, "Error timing pattern locate"},
-    {QR_ERR_ALIGNMENT, "Error Align Pattern locate"},
+// Said to a person holding a picture or a text: what went wrong, in the
+// words of what they see, not of the stage of the engine that stopped.
+constexpr std::array<ResultMessage, 17> kResultMessages = {{
+    {QR_ERR_MEMORY, "There was not enough memory to finish"},
+    {QR_ERR_DIVIDE_BY_ZERO, "The QR code in the picture is too distorted to read"},
+    {QR_ERR_SINGULAR, "The QR code in the picture is too distorted to read"},
+    {QR_ERR_UNDEFINED, "The QR code could not be read"},
+    {QR_ERR_TOO_MANY_ERRORS, "The QR code is too damaged to read"},
+    {QR_ERR_VERSION_INFO, "The QR code's size marks are too damaged to read"},
+    {QR_ERR_FORMAT_INFO, "The QR code's format marks are too damaged to read"},
+    {QR_ERR_CODED_DATA, "The QR code's data is too damaged to read"},
+    {QR_ERR_UNSUPPORTED, "The QR code uses a feature this program does not read"},
+    {QR_ERR_NO_DATA, "The QR code holds no data"},
+    {QR_ERR_CAPACITY, "The text does not fit in one symbol"},
+    {QR_ERR_END_OF_DATA, "The QR code's data ends too early"},
+    {QR_ERR_FINDER, "No QR code found in the picture"},
+    {QR_ERR_TIMING, "A QR code was found but is too blurred to read"},
+    {QR_ERR_ALIGNMENT, "A QR code was found but is too bent or tilted to read"},
+    {QR_ERR_MATRIX_SIZE, "The grid of modules is not the size of any symbol"},
+    {QR_ERR_FIT, "A QR code was found but is too bent or tilted to read"},
 }};
 
 }  // namespace
 
 const char* QrResultMessage(QrResult code) {
+  if (code == QR_OK) return "";
   for (const ResultMessage& m : kResultMessages)
     if (m.code == code) return m.message;
-  return "";
+  return "The QR code could not be read";
+}
+
+const char* QrEncodeResultMessage(QrResult code) {
+  switch (code) {
+    case QR_OK: return "";
+    case QR_ERR_CAPACITY:
+    case QR_ERR_MEMORY: return QrResultMessage(code);
+    case QR_ERR_UNSUPPORTED: return "The text holds characters the chosen coding type cannot hold";
+    default: return "The text could not be made into a symbol";
+  }
+}
+
+std::string QrResultCode(QrResult code) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(code));
+  return hex;
 }
 
 std::string QrResultText(QrResult code) {
-  char head[32];
-  std::snprintf(head, sizeof head, "Error occur, <%x> ", static_cast<unsigned>(code));
-  return std::string(head) + QrResultMessage(code);
+  return std::string(QrResultMessage(code)) + " (code " + QrResultCode(code) + ")";
 }
 
 }  // namespace qr2d::engine

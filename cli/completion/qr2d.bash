@@ -56,7 +56,7 @@ _qr2d() {
       esac
       ;;
     decode)
-      options="-h --help -V --version --raw --json --matrix -q --quiet --max-pixels -j --jobs -r --recursive --pixel-budget
+      options="-h --help -V --version --raw --json --matrix -q --quiet --verbose --max-pixels -j --jobs -r --recursive --pixel-budget
                --trace"
       case $prev in
         --trace) _qr2d_files -d; return ;;

@@ -18,6 +18,10 @@ check() {  # description, expected status, pattern, command...
 nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 check "--help" 0 "--camera" "${nodisplay[@]}" "$program" --help
 check "--help lists --timeout" 0 "--timeout" "${nodisplay[@]}" "$program" --help
+check "--help knows replay:" 0 "replay:DIR" "${nodisplay[@]}" "$program" --help
+for kind in BMP JPEG PNG GIF WebP; do
+  check "--help names $kind" 0 "$kind" "${nodisplay[@]}" "$program" --help
+done
 check "--version" 0 "^barcode2d [0-9]" "${nodisplay[@]}" "$program" --version
 check "unknown option" 2 "--frobnicate" "${nodisplay[@]}" "$program" --frobnicate
 check "timeout must be positive" 2 "timeout" "${nodisplay[@]}" "$program" --timeout -3

@@ -43,7 +43,7 @@ void VerifyEncodedLines(const QStringList& log, int version, bool maskLine = tru
     QVERIFY(chosen >= 0 && chosen <= 7);
   }
   QCOMPARE(log[n - 2], QStringLiteral("Encoding:  Version %1").arg(version));
-  QCOMPARE(log[n - 1], QStringLiteral("Encoding:  Mode block number %1").arg(4 * version + 17));
+  QCOMPARE(log[n - 1], QStringLiteral("Encoding:  %1 x %1 modules").arg(4 * version + 17));
 }
 
 // The symbol area as shown, read by our reader: what a user would scan off
@@ -327,16 +327,29 @@ void EncodePaneTest::oversizedDataFileKeepsThePreviousInput() {
   f.Click("browseButton");
   QCOMPARE(f.messages.size(), 1);
   f.Click("encodeButton");
-  QCOMPARE(f.LogLines().last(), QStringLiteral("Exceed the capacity of one QR Code!"));
+  QCOMPARE(f.LogLines().last(), QStringLiteral("The text does not fit in one symbol: the text is 8000 bytes; at level M one "
+                                               "symbol holds at most 2331 bytes in byte mode (code 0x8000000c)"));
 }
 
+// Said once, in plain words with what one symbol holds, on the status bar
+// and in the log (there with the engine's code); Save does not say it again.
 void EncodePaneTest::capacityExceeded() {
   WindowFixture f;
   f.TypeInput(QString(2400, QLatin1Char('a')), true);
   f.Click("encodeButton");
-  QCOMPARE(f.LogLines(), QStringList{QStringLiteral("Exceed the capacity of one QR Code!")});
+  const QString words = QStringLiteral(
+      "The text does not fit in one symbol: the text is 2400 bytes; at level M one symbol holds at most 2331 bytes in "
+      "byte mode");
+  QCOMPARE(f.LogLines(), QStringList{words + QStringLiteral(" (code 0x8000000c)")});
+  QCOMPARE(f.StatusText(), words);
   f.Click("saveButton");
-  QCOMPARE(f.LogLines().last(), kNoSymbol);
+  QCOMPARE(f.LogLines(), (QStringList{words + QStringLiteral(" (code 0x8000000c)"), kNoSymbol}));
+
+  // At level H the capacity told is level H's.
+  f.Click("levelHButton");
+  f.Click("encodeButton");
+  QVERIFY2(f.StatusText().contains(QStringLiteral("at level H one symbol holds at most 1273 bytes")),
+           qPrintable(f.StatusText()));
 }
 
 void EncodePaneTest::typedTextOverTheLimitIsRefused() {
@@ -607,7 +620,8 @@ void EncodePaneTest::autoParseRawDataAndCapacity() {
   f.Click("fromTextButton");
   f.TypeInput(QString(6000, QLatin1Char('7')), true);  // beyond 5596 digits at level M
   f.Click("encodeButton");
-  QCOMPARE(f.LogLines().last(), QStringLiteral("Exceed the capacity of one QR Code!"));
+  QCOMPARE(f.LogLines().last(), QStringLiteral("The text does not fit in one symbol: the text is 6000 digits; at level M "
+                                               "one symbol holds at most 5596 digits in numeric mode (code 0x8000000c)"));
   QVERIFY(DarkPart(f).isNull());
   QVERIFY(f.messages.isEmpty());
 }
@@ -665,7 +679,8 @@ void EncodePaneTest::singleModeTypesHoldTheStandardsCapacity() {
   encodeRepeated(inVersion40);
   QCOMPARE(LoggedVersion(f.LogLines()), 40);  // the log ends in the display zone's warning
   encodeRepeated(inVersion40 + 1);
-  QCOMPARE(f.LogLines().last(), QStringLiteral("Exceed the capacity of one QR Code!"));
+  QVERIFY2(f.LogLines().last().startsWith(QStringLiteral("The text does not fit in one symbol: ")),
+           qPrintable(f.LogLines().last()));
 }
 
 // Auto Parse calls the library's encoder, as qr2d encode does: the very

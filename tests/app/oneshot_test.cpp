@@ -55,12 +55,12 @@ void OneShotTest::oneShot_data() {
                                         << QByteArray("one shot \xE2\x9C\x93\n") << QByteArray();
   QTest::newRow("nothing within the timeout") << "blank" << camera + QStringList{"--timeout", "0.5"} << 1
                                               << QByteArray() << QByteArray("no QR Code symbol read in 0.5 seconds");
-  QTest::newRow("no camera") << "" << camera << 1 << QByteArray()
+  QTest::newRow("no camera: as qr2d scan, 3") << "" << camera << 3 << QByteArray()
                              << QByteArray("barcode2d: Video Capture Device Initialize Failed");
   QTest::newRow("a picture") << "" << QStringList{"--oneshot", "PICTURE"} << 0 << QByteArray("one shot \xE2\x9C\x93\n")
                              << QByteArray();
   QTest::newRow("a picture without a symbol") << "" << QStringList{"--oneshot", "BLANK"} << 1 << QByteArray()
-                                              << QByteArray("Error occur, <80001001>");
+                                              << QByteArray(": No QR code found in the picture\n");
   QTest::newRow("--timeout without --oneshot") << "" << QStringList{"--timeout", "3"} << 2 << QByteArray()
                                                << QByteArray("--oneshot");
   QTest::newRow("--timeout nan") << "" << QStringList{"--oneshot", "--timeout", "nan"} << 2 << QByteArray()

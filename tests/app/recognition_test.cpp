@@ -144,7 +144,7 @@ void RecognitionTest::failuresThenSuccess() {
   QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 1; }, kPatienceMs));
   QCOMPARE(dlg.resultPane().result(), QString::fromStdString(text));
   QCOMPARE(f.ResultBoxText(), QString::fromStdString(text));
-  QCOMPARE(f.LogBoxText(), QStringLiteral("Decoding:  Corrected 0 bad models\n"));
+  QCOMPARE(f.LogBoxText(), QStringLiteral("Decoding:  Corrected 0 damaged modules\n"));
   // The picture stays live, outlined, and the reading goes on.
   QCOMPARE(dlg.state(), MainWindow::State::Preview);
   QVERIFY(dlg.recognitionTimer().isActive());

@@ -25,7 +25,7 @@ namespace {
 const QString kTemp = QStringLiteral("./QRTEMP.BMP");
 
 bool HasCorrectedLine(const QString& logBox) {
-  static const QRegularExpression line(QStringLiteral("^Decoding:  Corrected \\d+ bad models$"),
+  static const QRegularExpression line(QStringLiteral("^Decoding:  Corrected \\d+ damaged modules$"),
                                        QRegularExpression::MultilineOption);
   return line.match(logBox).hasMatch();
 }
@@ -143,20 +143,26 @@ void StillRoadTest::loadFailureKeepsThePicture_data() {
   const QByteArray bmp = BmpBytes(PlainPicture(16, 8, 90));
   QTest::addColumn<QString>("name");
   QTest::addColumn<QByteArray>("bytes");  // empty: no file at all
-  QTest::addColumn<QString>("message");  // the one box: its first line, then the reader's words
-  QTest::newRow("missing BMP") << "gone.bmp" << QByteArray() << " Can Not Open File";
-  QTest::newRow("header cut short") << "short.bmp" << bmp.left(20) << " Read File Failed !";
-  QTest::newRow("not a bitmap") << "text.bmp" << QByteArray(80, 'x') << " Unknow File Format ";
-  QTest::newRow("no width") << "empty.bmp" << WithField32(bmp, 18, 0) << " Invalid Image data !";
-  QTest::newRow("pixels cut short") << "cut.bmp" << bmp.left(100) << "Read File Failed";
-  QTest::newRow("2 bits a pixel") << "deep.bmp" << WithField16(bmp, 28, 2) << " No Support this Format Yet!";
-  QTest::newRow("missing JPEG") << "gone.jpg" << QByteArray() << " Can Not Open File";
-  QTest::newRow("not a JPEG: no reader runs") << "text.jpg" << QByteArray(80, 'x') << "Unknow File Format";
+  QTest::addColumn<QString>("message");  // the one box: the file's name, its first line, then the reader's words
+  QTest::newRow("missing BMP") << "gone.bmp" << QByteArray() << "gone.bmp: There is no such file";
+  QTest::newRow("header cut short") << "short.bmp" << bmp.left(20) << "short.bmp: The picture file is cut short";
+  QTest::newRow("not a bitmap") << "text.bmp" << QByteArray(80, 'x')
+                                << "text.bmp: This file is not a picture (or is damaged)";
+  QTest::newRow("no width") << "empty.bmp" << WithField32(bmp, 18, 0)
+                            << "empty.bmp: The picture file is damaged: its size is not valid";
+  QTest::newRow("pixels cut short") << "cut.bmp" << bmp.left(100) << "cut.bmp: The picture file ends before its last pixels";
+  QTest::newRow("2 bits a pixel") << "deep.bmp" << WithField16(bmp, 28, 2)
+                                  << "deep.bmp: This kind of BMP picture is not supported";
+  QTest::newRow("missing JPEG") << "gone.jpg" << QByteArray() << "gone.jpg: There is no such file";
+  QTest::newRow("not a JPEG: no reader runs") << "text.jpg" << QByteArray(80, 'x')
+                                              << "text.jpg: This file is not a picture (or is damaged)";
   QTest::newRow("a text file opened as a picture") << "notes.txt" << QByteArray("shopping list\n")
-                                                   << "Unknow File Format";
-  QTest::newRow("a TIFF picture: named, not read") << "scan.tif" << QByteArray("II*\0", 4) + QByteArray(60, '\0')
-                                                  << "TIFF pictures are not supported (BMP, JPEG, PNG, GIF and WebP are)";
-  QTest::newRow("a GIF cut short") << "cut.gif" << QByteArray("GIF89a\x10\0", 8) << "GIF: No screen descriptor detected";
+                                                   << "notes.txt: This file is not a picture (or is damaged)";
+  QTest::newRow("a TIFF picture: named, not read")
+      << "scan.tif" << QByteArray("II*\0", 4) + QByteArray(60, '\0')
+      << "scan.tif: TIFF pictures are not supported (BMP, JPEG, PNG, GIF and WebP are)";
+  QTest::newRow("a GIF cut short") << "cut.gif" << QByteArray("GIF89a\x10\0", 8)
+                                   << "cut.gif: GIF: No screen descriptor detected";
 }
 
 void StillRoadTest::loadFailureKeepsThePicture() {
@@ -191,20 +197,23 @@ void StillRoadTest::loadFailureKeepsThePicture() {
 
 void StillRoadTest::decodeFailure_data() {
   QTest::addColumn<QByteArray>("bytes");
-  QTest::addColumn<QString>("result");
+  QTest::addColumn<QString>("result");  // the status bar's words; the log adds the engine's code
+  QTest::addColumn<QString>("code");
   QTest::addColumn<int>("finderFailures");
   QTest::addColumn<int>("patternFailures");
-  QTest::newRow("no symbol") << BmpBytes(PlainPicture(120, 90, 255))
-                             << "Error occur, <80001001> Can't find the 3 finder pattern point" << 1 << 0;
+  QTest::newRow("no symbol") << BmpBytes(PlainPicture(120, 90, 255)) << "No QR code found in the picture"
+                             << "0x80001001" << 1 << 0;
   QTest::newRow("alignment patterns painted over") << BmpBytes(SymbolWithoutAlignment())
-                                                   << "Error occur, <80001003> Error Align Pattern locate" << 0 << 1;
-  QTest::newRow("data beyond correction") << BmpBytes(DamagedSymbol())
-                                          << "Error occur, <80000008> Too many errors in coded data" << 0 << 0;
+                                                   << "A QR code was found but is too bent or tilted to read"
+                                                   << "0x80001003" << 0 << 1;
+  QTest::newRow("data beyond correction") << BmpBytes(DamagedSymbol()) << "The QR code's data is too damaged to read"
+                                          << "0x80000008" << 0 << 0;
 }
 
 void StillRoadTest::decodeFailure() {
   QFETCH(QByteArray, bytes);
   QFETCH(QString, result);
+  QFETCH(QString, code);
   QFETCH(int, finderFailures);
   QFETCH(int, patternFailures);
   ReplayFixture f;
@@ -219,7 +228,7 @@ void StillRoadTest::decodeFailure() {
   QVERIFY(dlg.resultPane().result().isEmpty());
   QVERIFY(f.ResultBoxText().isEmpty());
   QCOMPARE(f.StatusText(), result);
-  QCOMPARE(dlg.messageLog().lines(), QStringLiteral("kept\n") + result + QStringLiteral("\n"));
+  QCOMPARE(dlg.messageLog().lines(), QStringLiteral("kept\n%1 (code %2)\n").arg(result, code));
   QCOMPARE(dlg.counts().finderFailures, finderFailures);
   QCOMPARE(dlg.counts().patternFailures, patternFailures);
   QCOMPARE(dlg.counts().decoded, 0);
@@ -276,10 +285,10 @@ void StillRoadTest::readerFailureIsReported() {
   MainWindow& dlg = f.Open({}, std::move(codec));
   f.fileAnswers << f.WriteFile(QStringLiteral("s.bmp"), BmpBytes(SymbolPicture("read after all")));
   dlg.openPicture();
-  const QString said = QString::fromStdString(QrResultText(static_cast<QrResult>(code))).trimmed();
+  const QString said = QString::fromUtf8(QrResultMessage(static_cast<QrResult>(code)));
   QVERIFY(!said.isEmpty());
   QCOMPARE(f.StatusText(), said);
-  QCOMPARE(dlg.messageLog().lines(), said + QLatin1Char('\n'));
+  QCOMPARE(dlg.messageLog().lines(), QString::fromStdString(QrResultText(static_cast<QrResult>(code))) + QLatin1Char('\n'));
   QVERIFY(f.ResultBoxText().isEmpty());
   QCOMPARE(dlg.counts().finderFailures + dlg.counts().patternFailures + dlg.counts().decoded, 0);
   QVERIFY(f.messages.isEmpty());
@@ -309,7 +318,7 @@ void StillRoadTest::pictureOnCommandLine_data() {
                             << int(MainWindow::State::Still) << "from the command line";
   QTest::newRow("no symbol: said in the status bar") << BmpBytes(PlainPicture(50, 50, 0)) << QStringList{}
                                                     << int(MainWindow::State::Still) << "";
-  QTest::newRow("no such file") << QByteArray() << QStringList{QStringLiteral(" Can Not Open File")}
+  QTest::newRow("no such file") << QByteArray() << QStringList{QStringLiteral("none.bmp: There is no such file")}
                                 << int(MainWindow::State::Idle) << "";
 }
 
@@ -343,7 +352,7 @@ void StillRoadTest::droppedPicture() {
 
   // A file that does not read: its message, and recognition goes on.
   QVERIFY(DropFile(dlg, f.WorkPath(QStringLiteral("gone.png"))));
-  QCOMPARE(f.messages, QStringList{QStringLiteral(" Can Not Open File")});
+  QCOMPARE(f.messages, QStringList{QStringLiteral("gone.png: There is no such file")});
   QCOMPARE(dlg.state(), MainWindow::State::Preview);
   QVERIFY(dlg.recognitionTimer().isActive());
   f.messages.clear();

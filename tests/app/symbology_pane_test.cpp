@@ -281,7 +281,7 @@ void SymbologyPaneTest::qrCodeAsBefore() {
   f.TypeInput(QStringLiteral("abc"));
   f.Click("encodeButton");
   QCOMPARE(f.StatusText(), QStringLiteral("QR Code version 1, level M"));
-  QCOMPARE(f.LogLines().last(), QStringLiteral("Encoding:  Mode block number 21"));
+  QCOMPARE(f.LogLines().last(), QStringLiteral("Encoding:  21 x 21 modules"));
   SelectSize(f, QStringLiteral("Version 5 or larger"));
   QCOMPARE(f.Window().encoderPane().symbolColumns(), 37);
   QCOMPARE(f.StatusText(), QStringLiteral("QR Code version 5, level M"));

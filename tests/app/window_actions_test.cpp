@@ -92,6 +92,7 @@ class WindowActionsTest : public QObject {
   void pastePictureByItsShortcut();
   void pasteInTheTextBoxPastesText();
   void copyResultByShortcutAndButton();
+  void copySymbolAsPicture();
   void historyOfThisRunIsCopyable();
   void linkOpenedOnlyWhenAsked_data();
   void linkOpenedOnlyWhenAsked();
@@ -191,6 +192,26 @@ void WindowActionsTest::copyResultByShortcutAndButton() {
   Press(log, Qt::CTRL | Qt::Key_C);
   QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Decoding:  Corrected")));
   QVERIFY(f.Find("copyButton")->focusPolicy() & Qt::TabFocus);
+}
+
+// The copied symbol is a picture that reads back as the typed text, also
+// when the text was typed after the last Encode; without a symbol the log says so.
+void WindowActionsTest::copySymbolAsPicture() {
+  WindowFixture f;
+  QGuiApplication::clipboard()->clear();
+  Press(f.Find("startButton"), Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+  QCOMPARE(f.LogLines().last(), QStringLiteral("Please generate a QR code first"));
+  QVERIFY(QGuiApplication::clipboard()->image().isNull());
+
+  f.TypeInput(QStringLiteral("copied as a picture"), true);
+  Press(f.Find("startButton"), Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+  QCOMPARE(f.StatusText(), QStringLiteral("Symbol copied as a picture"));
+  const QImage copied = QGuiApplication::clipboard()->image();
+  QVERIFY(!copied.isNull());
+  QCOMPARE(copied.width(), copied.height());
+  Press(f.Find("startButton"), Qt::CTRL | Qt::Key_V);
+  QCOMPARE(ResultBox(f), QStringLiteral("copied as a picture"));
+  QGuiApplication::clipboard()->clear();
 }
 
 void WindowActionsTest::historyOfThisRunIsCopyable() {

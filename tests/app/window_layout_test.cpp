@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QAbstractButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -288,18 +289,30 @@ void WindowLayoutTest::aboutEntryOpensTheAboutBox() {
   QVERIFY(f.Window().menuBar()->actions().last()->menu()->actions().contains(about));  // in the Help menu
   QString title;
   bool hasLogo = false;
+  bool fitsItsTitle = false;
+  bool sizedToContents = false;
+  bool closedByItsButton = false;
   QTimer::singleShot(0, [&] {
     QWidget* box = QApplication::activeModalWidget();
     if (auto* dlg = qobject_cast<AboutDialog*>(box)) {
       title = dlg->windowTitle();
       auto* logo = dlg->findChild<QLabel*>("logo");
       hasLogo = logo != nullptr && logo->pixmap().size() == QSize(197, 81);
+      fitsItsTitle = dlg->width() >= AboutDialog::TitleWidth(title);
+      sizedToContents = dlg->size() == dlg->sizeHint();
+      if (auto* close = dlg->findChild<QPushButton*>("closeButton")) {
+        close->click();
+        closedByItsButton = !dlg->isVisible();
+      }
     }
     if (box != nullptr) box->close();
   });
   about->trigger();
   QCOMPARE(title, QStringLiteral("About Talmora BarCode 2D"));
   QVERIFY(hasLogo);
+  QVERIFY(fitsItsTitle);
+  QVERIFY(sizedToContents);
+  QVERIFY(closedByItsButton);
 }
 
 namespace {

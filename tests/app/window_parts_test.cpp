@@ -25,10 +25,10 @@ class WindowPartsTest : public QObject {
 void WindowPartsTest::addNumber_data() {
   QTest::addColumn<int>("n");
   QTest::addColumn<QString>("line");
-  QTest::newRow("decimal") << 21 << "Corrected 21 bad models\n";
-  QTest::newRow("zero") << 0 << "Corrected 0 bad models\n";
-  QTest::newRow("negative in hex") << static_cast<int>(0x80000001u) << "Corrected 0x80000001 bad models\n";
-  QTest::newRow("lower-case digits") << static_cast<int>(0x8000000Au) << "Corrected 0x8000000a bad models\n";
+  QTest::newRow("decimal") << 21 << "Corrected 21 damaged modules\n";
+  QTest::newRow("zero") << 0 << "Corrected 0 damaged modules\n";
+  QTest::newRow("negative in hex") << static_cast<int>(0x80000001u) << "Corrected 0x80000001 damaged modules\n";
+  QTest::newRow("lower-case digits") << static_cast<int>(0x8000000Au) << "Corrected 0x8000000a damaged modules\n";
 }
 
 void WindowPartsTest::addNumber() {
@@ -36,7 +36,7 @@ void WindowPartsTest::addNumber() {
   QFETCH(QString, line);
   MessageLog log;
   log.addLine(QStringLiteral("first"));
-  log.addNumber(QStringLiteral("Corrected "), n, QStringLiteral(" bad models"));
+  log.addNumber(QStringLiteral("Corrected "), n, QStringLiteral(" damaged modules"));
   QCOMPARE(log.lines(), QStringLiteral("first\n") + line);
   QCOMPARE(log.toPlainText(), log.lines());
 }

@@ -78,18 +78,18 @@ class Refused(Qr2dTest):
             header += bytes(info - 40) + extra
             return b"BM" + struct.pack("<IHHI", 14 + len(header) + len(pixels), 0, 0, 14 + len(header)) + header + pixels
         cases = [
-            ("rle8.bmp", bmp(8, 1) + bytes(1024), " No Support this Format Yet!"),
-            ("bitfields24.bmp", bmp(24, 3), " No Support this Format Yet!"),
+            ("rle8.bmp", bmp(8, 1) + bytes(1024), "This kind of BMP picture is not supported"),
+            ("bitfields24.bmp", bmp(24, 3), "This kind of BMP picture is not supported"),
             ("broken-mask.bmp", bmp(32, 3, extra=struct.pack("<III", 0x00F0F000, 0xFF00, 0xFF)),
-             " No Support this Format Yet!"),
-            ("depth2.bmp", bmp(2, 0), " No Support this Format Yet!"),
+             "This kind of BMP picture is not supported"),
+            ("depth2.bmp", bmp(2, 0), "This kind of BMP picture is not supported"),
         ]
         for name, data, words in cases:
             with self.subTest(name=name):
                 path = self.write(name, data)
                 r = run(["decode", path])
                 self.assertEqual(r.returncode, 2)
-                self.assertEqual(r.stderr.decode(), path + ":" + words + "\n")
+                self.assertEqual(r.stderr.decode(), path + ": " + words + "\n")
 
 
 if __name__ == "__main__":

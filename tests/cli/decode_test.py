@@ -45,7 +45,7 @@ class SeveralFiles(Qr2dTest):
         self.assertEqual(r.stdout.decode(), "%s: first text\n%s: second text\n" % (self.one, self.two))
         err = r.stderr.decode()
         self.assertIn(self.path("missing.png") + ": no such file", err)
-        self.assertIn(blank + ": Unknow File Format", err)
+        self.assertIn(blank + ": This file is not a picture (or is damaged)", err)
 
     def test_quiet_says_nothing_on_standard_error(self):
         r = run(["decode", "-q", self.one, self.path("missing.png"), self.dir])
@@ -63,7 +63,7 @@ class SeveralFiles(Qr2dTest):
 
 class FailureStatuses(Qr2dTest):
     """Missing 3, folder 4, unreadable 5, a format not read 6; a file that
-    is none of the formats keeps the reader's "Unknow File Format" and 2."""
+    is none of the formats keeps the reader's "This file is not a picture (or is damaged)" and 2."""
 
     def test_statuses_and_words(self):
         link = self.path("dangling.png")
@@ -77,7 +77,7 @@ class FailureStatuses(Qr2dTest):
             ("/proc/self/mem", 5, "cannot be read: Input/output error"),
             (tiff, 6, "TIFF pictures are not supported"),
             (heic, 6, "HEIF pictures are not supported"),
-            (self.write("notes.txt", "hello"), 2, "Unknow File Format"),
+            (self.write("notes.txt", "hello"), 2, "This file is not a picture (or is damaged)"),
             (self.write("empty.png", b""), 2, "The file is empty"),
         ]
         if os.geteuid() != 0:  # root reads any file

@@ -24,13 +24,13 @@ def run_fed(args, feeder, timeout=60):
 class EndlessInput(Qr2dTest):
     def test_caps(self):
         cases = [
-            (["decode", "-"], "/dev/zero", 2, "Unknow File Format"),
+            (["decode", "-"], "/dev/zero", 2, "This file is not a picture (or is damaged)"),
             (["decode", "--matrix", "-"], "/dev/zero", 2, "more than 64 KiB"),
             (["decode", "--matrix", "/dev/zero"], None, 2, "more than 64 KiB"),
             (["encode"], "/dev/zero", 1, "more than 1 MiB"),
             (["encode", "-i", "/dev/zero"], None, 1, "more than 1 MiB"),
             (["encode", "-i", "-"], "/dev/zero", 1, "more than 1 MiB"),
-            (["decode", "/dev/zero"], None, 2, "Unknow File Format"),
+            (["decode", "/dev/zero"], None, 2, "This file is not a picture (or is damaged)"),
         ]
         for args, stdin, status, words in cases:
             with self.subTest(args=args, stdin=stdin):

@@ -179,12 +179,18 @@ TEST_F(DecodeCommand, SymbolThatDoesNotDecode) {
   RunResult r = Decode("--matrix " + ShellQuote(file));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, file + ": Error occur, <80000005> Too many errors\n");
+  EXPECT_EQ(r.err, file + ": The QR code is too damaged to read\n");
+
+  r = Decode("--verbose --matrix " + ShellQuote(file));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, file + ": The QR code is too damaged to read (code 0x80000005)\n");
 
   r = Decode("--json --matrix " + ShellQuote(file));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(nlohmann::json::parse(r.out),
-            nlohmann::json({{"file", file}, {"ok", false}, {"code", "0x80000005"}, {"message", "Too many errors"}}));
+  EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json({{"file", file},
+                                                          {"ok", false},
+                                                          {"code", "0x80000005"},
+                                                          {"message", "The QR code is too damaged to read"}}));
 }
 
 TEST_F(DecodeCommand, MalformedMatricesAreUsageErrors) {
@@ -227,7 +233,7 @@ TEST_F(DecodeCommand, ExitStatusIsTheWorstOfTheFiles) {
   RunResult r = Decode("--matrix " + ShellQuote(good) + " " + ShellQuote(bad));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, good + ": good\n");  // several files: each line names its own
-  EXPECT_NE(r.err.find(bad + ": Error occur, <"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(bad + ": The QR code"), std::string::npos) << r.err;
 
   r = Decode("--matrix " + ShellQuote(missing) + " " + ShellQuote(good));
   EXPECT_EQ(r.status, 3);  // a missing file
@@ -267,7 +273,7 @@ TEST_F(DecodeCommand, Pictures) {
   const std::string empty = PictureFile(blank);
   r = Decode(ShellQuote(empty));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, empty + ": Error occur, <80001001> Can't find the 3 finder pattern point\n");
+  EXPECT_EQ(r.err, empty + ": No QR code found in the picture\n");
 
   const std::string junk = TempPath("junk.bmp");
   WriteFile(junk, "BM not really a bitmap");

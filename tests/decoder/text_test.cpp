@@ -148,25 +148,42 @@ TEST(SplitSegmentStream, ReadsEveryStreamTheParserWrites) {
   EXPECT_EQ(modes, (std::set<int>{1, 2, 3, 4, 5, 7, 8, 9, 13})) << "every mode came up";
 }
 
-TEST(QrResultText, MessageTable) {
+TEST(QrResultText, PlainSentenceThenCode) {
   struct Case {
     QrResult code;
     const char* text;
   };
   const Case cases[] = {
-      {QR_ERR_FINDER, "Error occur, <80001001> Can't find the 3 finder pattern point"},
-      {QR_ERR_TOO_MANY_ERRORS, "Error occur, <80000005> Too many errors"},
-      {QR_ERR_VERSION_INFO, "Error occur, <80000006> Too many errors in version information"},
-      {QR_ERR_UNSUPPORTED, "Error occur, <8000000a> Don't support"},
-      {QR_ERR_ALIGNMENT, "Error occur, <80001003> Error Align Pattern locate"},
-      {QR_ERR_MEMORY, "Error occur, <80000001> Memory alloc"},
-      {QR_ERR_END_OF_DATA, "Error occur, <8000000d> "},
-      {QR_ERR_CAPACITY, "Error occur, <8000000c> "},
-      {QR_ERR_FIT, "Error occur, <80001005> "},
+      {QR_ERR_FINDER, "No QR code found in the picture (code 0x80001001)"},
+      {QR_ERR_TOO_MANY_ERRORS, "The QR code is too damaged to read (code 0x80000005)"},
+      {QR_ERR_VERSION_INFO, "The QR code's size marks are too damaged to read (code 0x80000006)"},
+      {QR_ERR_UNSUPPORTED, "The QR code uses a feature this program does not read (code 0x8000000a)"},
+      {QR_ERR_ALIGNMENT, "A QR code was found but is too bent or tilted to read (code 0x80001003)"},
+      {QR_ERR_MEMORY, "There was not enough memory to finish (code 0x80000001)"},
+      {QR_ERR_CAPACITY, "The text does not fit in one symbol (code 0x8000000c)"},
+      {static_cast<QrResult>(0x8000ffffu), "The QR code could not be read (code 0x8000ffff)"},
   };
   for (const Case& c : cases) EXPECT_EQ(QrResultText(c.code), c.text);
-  EXPECT_STREQ(QrResultMessage(QR_ERR_NO_DATA), "No data");
+  EXPECT_STREQ(QrResultMessage(QR_ERR_NO_DATA), "The QR code holds no data");
   EXPECT_STREQ(QrResultMessage(QR_OK), "");
+}
+
+// A refused text is told in the encoder's words, never in the reader's.
+TEST(QrResultText, EncoderRefusals) {
+  EXPECT_STREQ(QrEncodeResultMessage(QR_ERR_CAPACITY), "The text does not fit in one symbol");
+  EXPECT_STREQ(QrEncodeResultMessage(QR_ERR_UNDEFINED), "The text could not be made into a symbol");
+  EXPECT_STREQ(QrEncodeResultMessage(QR_ERR_MEMORY), QrResultMessage(QR_ERR_MEMORY));
+  EXPECT_STREQ(QrEncodeResultMessage(QR_OK), "");
+}
+
+// A code without its own sentence would leave the user with the general one.
+TEST(QrResultText, EveryEngineCodeHasItsOwnSentence) {
+  const std::string general = QrResultMessage(QR_ERR_UNDEFINED);
+  for (const QrResult code : {QR_ERR_MEMORY, QR_ERR_DIVIDE_BY_ZERO, QR_ERR_SINGULAR, QR_ERR_TOO_MANY_ERRORS,
+                              QR_ERR_VERSION_INFO, QR_ERR_FORMAT_INFO, QR_ERR_CODED_DATA, QR_ERR_UNSUPPORTED,
+                              QR_ERR_NO_DATA, QR_ERR_CAPACITY, QR_ERR_END_OF_DATA, QR_ERR_FINDER, QR_ERR_TIMING,
+                              QR_ERR_ALIGNMENT, QR_ERR_MATRIX_SIZE, QR_ERR_FIT})
+    EXPECT_NE(QrResultMessage(code), general) << QrResultCode(code);
 }
 
 }  // namespace

@@ -84,11 +84,15 @@ TEST(Qr2dDecodeHostileInput, NoisePictureEndsWithTheDecodersMessage) {
   const ProgramRun run = RunProgram(Qr2d(), {"decode", "noise.bmp"}, dir.Path());
   EXPECT_EQ(run.exitStatus, kExitNotDecoded) << run.err;
   EXPECT_EQ(run.out, "");
+  // The plain words; --verbose adds the engine's code, whose words they are.
+  const ProgramRun verbose = RunProgram(Qr2d(), {"decode", "--verbose", "noise.bmp"}, dir.Path());
+  EXPECT_EQ(verbose.exitStatus, kExitNotDecoded) << verbose.err;
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(run.err, m, std::regex("noise\\.bmp: Error occur, <([0-9a-f]{8})>"))) << run.err;
+  ASSERT_TRUE(std::regex_search(verbose.err, m, std::regex("noise\\.bmp: .+ \\(code 0x([0-9a-f]{8})\\)\n")))
+      << verbose.err;
   const auto code = static_cast<QrResult>(std::strtoul(m[1].str().c_str(), nullptr, 16));
-  EXPECT_STRNE(QrResultMessage(code), "") << run.err;
-  EXPECT_NE(run.err.find(QrResultText(code)), std::string::npos) << run.err;
+  EXPECT_NE(verbose.err.find(QrResultText(code)), std::string::npos) << verbose.err;
+  EXPECT_EQ(run.err, std::string("noise.bmp: ") + QrResultMessage(code) + "\n");
   EXPECT_EQ(dir.Listing(), before);
 }
 

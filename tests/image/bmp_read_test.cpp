@@ -406,16 +406,16 @@ TEST(ReadBmpFile, MissingFilesAndFoldersCannotBeOpened) {
   }
 }
 
-TEST(BmpReadStatusText, TheDialogsWords) {
+TEST(BmpReadStatusText, PlainWords) {
   const std::pair<BmpReadStatus, std::string> cases[] = {
       {BmpReadStatus::BmpOk, ""},
-      {BmpReadStatus::BmpOpenFailed, " Can Not Open File"},
-      {BmpReadStatus::BmpHeaderReadFailed, " Read File Failed !"},
-      {BmpReadStatus::BmpNotBitmap, " Unknow File Format "},
-      {BmpReadStatus::BmpBadSize, " Invalid Image data !"},
-      {BmpReadStatus::BmpDataReadFailed, "Read File Failed"},
-      {BmpReadStatus::BmpUnsupportedDepth, " No Support this Format Yet!"},
-      {BmpReadStatus::BmpNoMemory, " Not Enough Memory !"},
+      {BmpReadStatus::BmpOpenFailed, "The file cannot be opened"},
+      {BmpReadStatus::BmpHeaderReadFailed, "The picture file is cut short"},
+      {BmpReadStatus::BmpNotBitmap, "This file is not a picture (or is damaged)"},
+      {BmpReadStatus::BmpBadSize, "The picture file is damaged: its size is not valid"},
+      {BmpReadStatus::BmpDataReadFailed, "The picture file ends before its last pixels"},
+      {BmpReadStatus::BmpUnsupportedDepth, "This kind of BMP picture is not supported"},
+      {BmpReadStatus::BmpNoMemory, "There is not enough memory for this picture"},
   };
   for (const auto& [status, text] : cases) EXPECT_EQ(BmpReadStatusText(status), text);
 }

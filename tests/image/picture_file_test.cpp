@@ -154,38 +154,43 @@ TEST(ReadPictureBytes, ChoosesTheReaderByTheFirstBytes) {
   }
 }
 
-TEST(PictureReadStatusText, TheDialogsWords) {
+TEST(PictureReadStatusText, PlainWords) {
   const std::pair<PictureReadStatus, std::string> cases[] = {
       {PictureReadStatus::PictureOk, ""},
-      {PictureReadStatus::BmpOpenFailed, " Can Not Open File"},
-      {PictureReadStatus::BmpHeaderReadFailed, " Read File Failed !"},
-      {PictureReadStatus::BmpNotBitmap, " Unknow File Format "},
-      {PictureReadStatus::BmpBadSize, " Invalid Image data !"},
-      {PictureReadStatus::BmpDataReadFailed, "Read File Failed"},
-      {PictureReadStatus::BmpUnsupportedDepth, " No Support this Format Yet!"},
-      {PictureReadStatus::BmpNoMemory, " Not Enough Memory !"},
-      {PictureReadStatus::JpegReadFailed, "The JPEG file cannot be read"},
-      {PictureReadStatus::PngReadFailed, "The PNG file cannot be read"},
-      {PictureReadStatus::PictureUnknownFormat, "Unknow File Format"},
-      {PictureReadStatus::PictureNotFound, " Can Not Open File"},
-      {PictureReadStatus::PictureIsFolder, " Can Not Open File"},
-      {PictureReadStatus::PictureUnreadable, " Can Not Open File"},
+      {PictureReadStatus::BmpOpenFailed, "The file cannot be opened"},
+      {PictureReadStatus::BmpHeaderReadFailed, "The picture file is cut short"},
+      {PictureReadStatus::BmpNotBitmap, "This file is not a picture (or is damaged)"},
+      {PictureReadStatus::BmpBadSize, "The picture file is damaged: its size is not valid"},
+      {PictureReadStatus::BmpDataReadFailed, "The picture file ends before its last pixels"},
+      {PictureReadStatus::BmpUnsupportedDepth, "This kind of BMP picture is not supported"},
+      {PictureReadStatus::BmpNoMemory, "There is not enough memory for this picture"},
+      {PictureReadStatus::JpegReadFailed, "The JPEG picture is damaged and cannot be read"},
+      {PictureReadStatus::PngReadFailed, "The PNG picture is damaged and cannot be read"},
+      {PictureReadStatus::PictureUnknownFormat, "This file is not a picture (or is damaged)"},
+      {PictureReadStatus::PictureNotFound, "There is no such file"},
+      {PictureReadStatus::PictureIsFolder, "This is a folder, not a picture file"},
+      {PictureReadStatus::PictureUnreadable, "The file cannot be opened"},
   };
   for (const auto& [status, text] : cases) EXPECT_EQ(PictureReadStatusText(status), text);
 }
 
-// The system's reason follows the words, after the path when there is one.
+// The system's reason follows the words, after the path when there is one,
+// unless the words already tell it.
 TEST(PictureReadText, AddsTheSystemsReason) {
   ScratchDir dir;
   DibImage image;
   const PictureReadResult missing = ReadPictureFile(dir.Path("gone.png"), image);
   EXPECT_EQ(missing.systemError, ENOENT);
-  EXPECT_EQ(PictureReadText(missing), " Can Not Open File: No such file or directory");
-  EXPECT_EQ(PictureReadText(missing, "pictures/gone.png"),
-            " Can Not Open File: pictures/gone.png: No such file or directory");
+  EXPECT_EQ(PictureReadText(missing), "There is no such file");
+  EXPECT_EQ(PictureReadText(missing, "pictures/gone.png"), "There is no such file");
+  PictureReadResult denied;
+  denied.status = PictureReadStatus::PictureUnreadable;
+  denied.systemError = EACCES;
+  EXPECT_EQ(PictureReadText(denied), "The file cannot be opened: Permission denied");
+  EXPECT_EQ(PictureReadText(denied, "pictures/x.png"), "The file cannot be opened: pictures/x.png: Permission denied");
   const PictureReadResult folder = ReadPictureFile(dir.Path(""), image);
   EXPECT_EQ(folder.status, PictureReadStatus::PictureIsFolder);
-  EXPECT_EQ(PictureReadText(folder), " Can Not Open File: Is a directory");
+  EXPECT_EQ(PictureReadText(folder), "This is a folder, not a picture file");
   const PictureReadResult empty = ReadPictureBytes({}, image);
   EXPECT_EQ(PictureReadText(empty), "The file is empty");
 }

@@ -56,9 +56,9 @@ TEST_F(CliEncode, VerboseLogLines) {
   const ProcessResult automatic = Encode({"--verbose", "--matrix", "abc"});
   ASSERT_EQ(automatic.status, 0);
   EXPECT_EQ(automatic.err.rfind("Encoding:  Mask type is set to ", 0), 0u) << automatic.err;
-  EXPECT_NE(automatic.err.find("\nEncoding:  Version 1\nEncoding:  Mode block number 21\n"), std::string::npos);
+  EXPECT_NE(automatic.err.find("\nEncoding:  Version 1\nEncoding:  21 x 21 modules\n"), std::string::npos);
   const ProcessResult forced = Encode({"--verbose", "--mask", "3", "--matrix", "abc"});
-  EXPECT_EQ(forced.err, "Encoding:  Version 1\nEncoding:  Mode block number 21\n");
+  EXPECT_EQ(forced.err, "Encoding:  Version 1\nEncoding:  21 x 21 modules\n");
 }
 
 TEST_F(CliEncode, RefusedDataExitsWithOne) {
