@@ -416,6 +416,7 @@ bool ReadQrCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPictu
                       const FinderLike& evidence, Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   MarkExplained(g, reads, 0);
+  g.qrLike.assign(g.candidates.size(), 0);
   const std::size_t unexplained = CountUnexplained(g);
   reads.pending = false;
   if (CountFinderLike(g, evidence) >= evidence.count) reads.finderLike = true;
@@ -430,11 +431,12 @@ bool ReadQrCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPictu
   // Failures allowed: a few for the first symbol, a few more with each read.
   const std::size_t failures = reads.found ? kTriplesForAll + reads.Count() : kTriplesForOne;
   if (ReadTriples(ws, name, pic, effort, reads, trace, failures)) return true;
-  for (const QrFinderTriple& t : g.triples)
-    if (!Explained(g, reads, t)) {
-      reads.pending = true;
-      break;
-    }
+  for (const QrFinderTriple& t : g.triples) {
+    if (Explained(g, reads, t)) continue;
+    reads.pending = true;
+    for (const int k : t.source)
+      if (k >= 0) g.qrLike[static_cast<std::size_t>(k)] = 1;
+  }
   return false;
 }
 
@@ -447,20 +449,17 @@ bool ReadRmqrCandidates(QrDecodeWorkspace& ws, const QrGreyPicture& pic, Reads& 
   for (std::size_t i = 0; i < g.candidates.size(); ++i) {
     const QrFinderCandidate& c = g.candidates[i];
     if (g.explained[i] != 0 || c.hits < 2) continue;
-    // A lone finder that read nothing is not tried again in this picture,
-    // neither by a later scan nor on another of its pictures (kept in the
-    // whole picture's pixels).
-    const double scale = reads.scale;
+    // A finder of a QR triple that further scans will try again is left
+    // to them while they do.
+    if (reads.pending && i < g.qrLike.size() && g.qrLike[i] != 0) continue;
+    // A finder that a scan of the same picture found before fails again.
     const auto same = [&](const QrFinderCandidate& t) {
-      return std::abs(t.centre.x - c.centre.x * scale) < scale && std::abs(t.centre.y - c.centre.y * scale) < scale &&
-             std::abs(t.module - c.module * scale) < 0.2 * c.module * scale;
+      return std::abs(t.centre.x - c.centre.x) < 1 && std::abs(t.centre.y - c.centre.y) < 1 &&
+             std::abs(t.module - c.module) < 0.2 * c.module;
     };
     if (std::any_of(g.rmqrTried.begin(), g.rmqrTried.end(), same)) continue;
     if (QrReadRmqrFromFinder(pic, c, g.rmqr, located) != QR_OK) {
-      QrFinderCandidate tried = c;
-      tried.centre = {c.centre.x * scale, c.centre.y * scale};
-      tried.module = c.module * scale;
-      g.rmqrTried.push_back(tried);
+      g.rmqrTried.push_back(c);
       continue;
     }
     const std::vector<std::uint8_t>& bytes = o.kind == kQrOutputText ? located.decoded.stream : located.decoded.data;
@@ -548,6 +547,7 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, Q
     if (kind == GridPicture::kInverted && QrInvertGreyPicture(grey, g.local) != QR_OK) return false;
     const QrGreyPicture& pic = kind == GridPicture::kGrey ? grey : g.local;
     failedGrids.clear();  // a new picture
+    g.rmqrTried.clear();
     ScanFinderCandidates(g, pic, kQrCommonFinderWidth, trace);
     if (kind == GridPicture::kGrey) greyInverseLinedUp = g.scan.inverseLinedUp;
     if (ReadCandidates(ws, NameOf(kind), pic, everything, kCommonFinderLike, reads, trace)) return true;

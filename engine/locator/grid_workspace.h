@@ -31,7 +31,8 @@ struct QrGridWorkspace {
   std::vector<std::uint8_t> output;  // each symbol's output while every symbol is read
   std::vector<std::uint8_t> rows;    // two rows of grey levels, for the picture at half size
   QrRmqrLocateStorage rmqr;          // rMQR symbols read from lone finders
-  std::vector<QrFinderCandidate> rmqrTried;  // lone finders that read no rMQR in this picture (its pixels)
+  std::vector<std::uint8_t> qrLike;  // per candidate: a finder of a QR triple still unread
+  std::vector<QrFinderCandidate> rmqrTried;  // lone finders that read no rMQR on this picture
 };
 
 }  // namespace qr2d::engine
