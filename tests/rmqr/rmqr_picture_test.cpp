@@ -227,3 +227,34 @@ TEST(RmqrPicture, AnRmqrBesideAQrSymbolBothReadOnce) {
 }
 
 }  // namespace
+
+TEST(RmqrPicture, AFinderWithoutASymbolReadsAsNothing) {
+  constexpr int kScale = 4, kQuiet = 2;
+  const qr2d::Matrix m = Rmqr("DAMAGED BEYOND REPAIR", "R13x77");
+  // The symbol with most of its data turned over (finder, format information
+  // and timing kept), and its finder alone.
+  Grey damaged = Blank((m.width() + 2 * kQuiet) * kScale, (m.height() + 2 * kQuiet) * kScale);
+  DrawMatrix(damaged, m, {}, kScale, kQuiet * kScale, kQuiet * kScale);
+  for (int y = 2; y < m.height() - 2; ++y)
+    for (int x = 12; x < m.width() - 12; ++x)
+      for (int dy = 0; dy < kScale; ++dy)
+        for (int dx = 0; dx < kScale; ++dx) {
+          std::uint8_t& p = damaged.pixels[static_cast<std::size_t>(((kQuiet + y) * kScale + dy) * damaged.width +
+                                                                    (kQuiet + x) * kScale + dx)];
+          p = p == 20 ? 235 : 20;
+        }
+  Grey finder = Blank(30 * kScale, 30 * kScale);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 7; ++x) {
+      const int ring = std::max(std::abs(x - 3), std::abs(y - 3));
+      if (ring == 2) continue;  // the light ring
+      for (int dy = 0; dy < kScale; ++dy)
+        for (int dx = 0; dx < kScale; ++dx)
+          finder.pixels[static_cast<std::size_t>(((10 + y) * kScale + dy) * finder.width + (10 + x) * kScale + dx)] = 20;
+    }
+  for (const Grey* g : {&damaged, &finder}) {
+    qr2d::Decoder decoder;
+    const auto symbols = decoder.decode(g->View());
+    EXPECT_FALSE(symbols) << (symbols ? BytesOf((*symbols)[0]) : std::string());
+  }
+}
