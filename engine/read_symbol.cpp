@@ -18,6 +18,7 @@
 #include "engine/locator/first_pass_finders.h"
 #include "engine/locator/grey_picture.h"
 #include "engine/locator/local_threshold.h"
+#include "engine/locator/micro_locate.h"
 #include "engine/locator/symbol_grid.h"
 #include "engine/micro_tables.h"
 #include "engine/read_trace.h"
@@ -398,8 +399,8 @@ constexpr std::size_t kCandidatesSeenAtFirst = 16;
 // symbol is read or more candidates wait than those saw, each candidate with
 // its neighbours, while candidates remain that no symbol read holds. True
 // when the ladder should stop.
-bool ReadCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const GridEffort& effort,
-                    const FinderLike& evidence, Reads& reads, QrTrace* trace) {
+bool ReadQrCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const GridEffort& effort,
+                      const FinderLike& evidence, Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   MarkExplained(g, reads, 0);
   const std::size_t unexplained = CountUnexplained(g);
@@ -422,6 +423,42 @@ bool ReadCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture
       break;
     }
   return false;
+}
+
+// A Micro QR read as QrSymbolRead tells its level: as QR's format
+// information would, M1's error detection as L.
+QrSymbolInfo InfoOfMicro(const MicroSymbolInfo& micro) {
+  QrSymbolInfo info;
+  info.version = micro.version;
+  const int index = micro.level == MicroLevel::DetectionOnly ? 0 : static_cast<int>(micro.level) - 1;
+  info.ecLevel = QrEcIndicatorMap[static_cast<std::size_t>(index)];
+  info.mask = micro.mask;
+  info.correctedCount = micro.correctedCount;
+  return info;
+}
+
+// The symbols of the smaller kinds, which have one finder pattern (Micro
+// QR), from the candidates that no symbol read holds once the QR attempts
+// are done with them. True when the ladder should stop.
+bool ReadSmallSymbols(QrDecodeWorkspace& ws, const QrGreyPicture& pic, Reads& reads) {
+  QrGridWorkspace& g = ws.grid;
+  MarkExplained(g, reads, 0);
+  const Output& o = reads.output;
+  for (std::size_t i = 0; i < g.candidates.size(); ++i) {
+    if (g.explained[i] != 0) continue;
+    QrMicroRead micro;
+    if (QrReadMicroSymbol(pic, g.candidates[i], o.kind, o.out, o.capacity, micro) != QR_OK) continue;
+    if (reads.Add(InfoOfMicro(micro.info), micro.length, micro.corners, micro.mirrored, QrFamily::kMicro)) return true;
+    MarkExplained(g, reads, reads.Count() - 1);
+  }
+  return false;
+}
+
+// The QR attempts over the candidates in g, then the smaller kinds'. True
+// when the ladder should stop.
+bool ReadCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const GridEffort& effort,
+                    const FinderLike& evidence, Reads& reads, QrTrace* trace) {
+  return ReadQrCandidates(ws, name, pic, effort, evidence, reads, trace) || ReadSmallSymbols(ws, pic, reads);
 }
 
 // Whether a further scan is worth its cost. After a read, only where the
