@@ -19,25 +19,48 @@ struct Line {
   double dx = 1, dy = 0;
 };
 
+// The grey level at a point, interpolated between the four nearest pixel
+// centres: edges found between samples to a fraction of a pixel, which
+// finders of two pixels a module need. Beyond the picture it is light.
+double LevelAt(const QrGreyPicture& pic, double x, double y) {
+  const double fx = x - 0.5, fy = y - 0.5;
+  const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+  const double ax = fx - x0, ay = fy - y0;
+  const auto at = [&](int px, int py) { return pic.Inside(px, py) ? static_cast<double>(pic.At(px, py)) : 255.0; };
+  const double top = at(x0, y0) * (1 - ax) + at(x0 + 1, y0) * ax;
+  const double bottom = at(x0, y0 + 1) * (1 - ax) + at(x0 + 1, y0 + 1) * ax;
+  return top * (1 - ay) + bottom * ay;
+}
+
 // Where the ray leaves the dark centre, the light ring and the dark ring,
-// in pixels from c; a colour counts once it holds for a third of a module,
-// so that one stray pixel does not add two rings. False when the three are
-// not crossed within reach or do not stand in about the finder's 3 : 5 : 7.
+// in pixels from c: where the level crosses the threshold, between the two
+// samples either side. A colour counts once it holds for a third of a
+// module, so that one stray pixel does not add two rings. False when the
+// three are not crossed within reach or do not stand in about the finder's
+// 3 : 5 : 7.
 bool CastRay(const QrGreyPicture& pic, QrPointF c, double dx, double dy, double module, std::array<double, 3>& t) {
-  const double step = std::clamp(module / 8, 0.1, 0.5);
+  const double step = std::clamp(module / 10, 0.1, 0.4);
   const double reach = 7 * module;  // the diagonal is 4.95 modules; the candidate's module may be off
   const int hold = std::max(1, static_cast<int>(module / 3 / step));
+  const double threshold = pic.threshold - 0.5;  // a level below the threshold is dark
   bool dark = true;
   int changes = 0, held = 0;
   double first = 0;  // where the colour now held began
+  double previous = LevelAt(pic, c.x, c.y);
   for (double d = step; changes < 3; d += step) {
     if (d > reach) return false;
-    if (pic.DarkAtPoint(c.x + dx * d, c.y + dy * d) == dark) {
+    const double level = LevelAt(pic, c.x + dx * d, c.y + dy * d);
+    if ((level < threshold) == dark) {
       held = 0;
-      continue;
+    } else {
+      if (held++ == 0) {
+        const double span = level - previous;
+        const double k = std::abs(span) > 1e-9 ? std::clamp((threshold - previous) / span, 0.0, 1.0) : 0.5;
+        first = d - step + k * step;
+      }
+      if (held >= hold) t[static_cast<std::size_t>(changes++)] = first, dark = !dark, held = 0;
     }
-    if (held++ == 0) first = d;
-    if (held >= hold) t[static_cast<std::size_t>(changes++)] = first - step / 2, dark = !dark, held = 0;
+    previous = level;
   }
   const double inner = t[0] / t[2], middle = t[1] / t[2];  // 3/7 and 5/7, blur moving each edge
   return inner > 0.25 && inner < 0.62 && middle > 0.5 && middle < 0.92;
@@ -83,7 +106,7 @@ double Distance(QrPointF a, QrPointF b) { return std::hypot(b.x - a.x, b.y - a.y
 
 bool QrMeasureFinderOutline(const QrGreyPicture& pic, const QrFinderCandidate& candidate, QrFinderOutline& outline) {
   const QrPointF c = candidate.centre;
-  if (!pic.DarkAtPoint(c.x, c.y) || !(candidate.module > 0)) return false;
+  if (!(LevelAt(pic, c.x, c.y) < pic.threshold - 0.5) || !(candidate.module > 0)) return false;
   std::array<std::array<double, 3>, kRays> t{};
   std::array<bool, kRays> valid{};
   int lost = 0;

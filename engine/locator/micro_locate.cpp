@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "engine/locator/finder_outline.h"
 #include "engine/locator/homography.h"
@@ -264,12 +265,43 @@ QrResult ReadVersion(const QrGreyPicture& pic, const Pairs& finderPairs, const Q
   return DecodeWithFarCornerMoved(pic, map, size, o, read);
 }
 
-}  // namespace
+// The picture as the symbol's own threshold splits it: halfway between the
+// finder's dark centre and the light ring round the finder (its outer,
+// quiet half: the separator's other side holds data). A small symbol is lit
+// about evenly, and blur that greys its single modules leaves them on the
+// right side of it. A view of the same levels, nothing copied.
+QrGreyPicture OwnThreshold(const QrGreyPicture& pic, const QrHomography& map) {
+  const auto level = [&](double u, double v) {
+    const QrPointF p = map.Apply(u, v);
+    return pic.Inside(static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y)) && p.x >= 0 && p.y >= 0
+               ? static_cast<int>(pic.At(static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y)))
+               : 255;
+  };
+  int dark = 0;
+  for (int r = 2; r < 5; ++r)
+    for (int c = 2; c < 5; ++c) dark += level(c + 0.5, r + 0.5);
+  dark /= 9;
+  std::array<int, 36> ring{};
+  std::size_t n = 0;
+  for (int i = -1; i <= 7; ++i)
+    for (const auto& [u, v] : {std::pair{i + 0.5, -0.5}, {i + 0.5, 7.5}, {-0.5, i + 0.5}, {7.5, i + 0.5}})
+      ring[n++] = level(u, v);
+  std::sort(ring.begin(), ring.end());
+  int light = 0;
+  for (std::size_t k = n / 2; k < n; ++k) light += ring[k];
+  light /= static_cast<int>(n - n / 2);
+  QrGreyPicture view;
+  view.width = pic.width, view.height = pic.height;
+  view.rows = pic.height > 0 ? pic.Row(0) : nullptr;
+  view.rowStep = pic.RowStep();
+  view.threshold = (dark + light + 1) / 2;
+  return view;
+}
 
-QrResult QrReadMicroSymbol(const QrGreyPicture& pic, const QrFinderCandidate& finder, std::int32_t outputKind,
-                           std::uint8_t* out, std::int32_t capacity, QrMicroRead& read) {
-  QrFinderOutline outline;
-  if (!QrMeasureFinderOutline(pic, finder, outline)) return QR_ERR_FINDER;
+// The turns, the timing patterns, the format information and the grids on
+// one picture.
+QrResult ReadFromOutline(const QrGreyPicture& pic, const QrFinderOutline& outline, const Output& o,
+                         QrMicroRead& read) {
   // The four turns, the best-alternating timing patterns first.
   std::array<Pairs, 4> pairs{};
   std::array<QrHomography, 4> maps{};
@@ -282,7 +314,6 @@ QrResult QrReadMicroSymbol(const QrGreyPicture& pic, const QrFinderCandidate& fi
   }
   std::array<int, 4> turns = {0, 1, 2, 3};
   std::stable_sort(turns.begin(), turns.end(), [&](int a, int b) { return timing[a] < timing[b]; });
-  const Output o{outputKind, out, capacity};
   QrResult rc = QR_ERR_TIMING;
   for (const int turn : turns) {
     if (timing[turn] > 1) break;
@@ -302,6 +333,24 @@ QrResult QrReadMicroSymbol(const QrGreyPicture& pic, const QrFinderCandidate& fi
     }
   }
   return rc;
+}
+
+}  // namespace
+
+QrResult QrReadMicroSymbol(const QrGreyPicture& pic, const QrFinderCandidate& finder, std::int32_t outputKind,
+                           std::uint8_t* out, std::int32_t capacity, QrMicroRead& read) {
+  QrFinderOutline outline;
+  if (!QrMeasureFinderOutline(pic, finder, outline)) return QR_ERR_FINDER;
+  QrHomography map;
+  Pairs pairs;
+  AddFinderPairs(outline, 0, pairs);
+  if (!QrFitHomography(pairs.View(), map)) return QR_ERR_FIT;
+  const Output o{outputKind, out, capacity};
+  const QrGreyPicture own = OwnThreshold(pic, map);
+  const QrResult rc = ReadFromOutline(own, outline, o, read);
+  // The picture's threshold where the symbol's own differs much from it.
+  if (rc == QR_OK || rc == QR_ERR_FINDER || std::abs(own.threshold - pic.threshold) < 16) return rc;
+  return ReadFromOutline(pic, outline, o, read);
 }
 
 }  // namespace qr2d::engine
