@@ -14,6 +14,7 @@
 #include "bench/encode_bench.h"
 #include "bench/family_encode_bench.h"
 #include "bench/hostile_bench.h"
+#include "bench/micro_bench.h"
 #include "bench/summary_table.h"
 #include "engine/tables.h"
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   const std::vector<FamilyEncodeRow> familyEncodeRows = RegisterFamilyEncodeBenchmarks();
   RegisterStageBenchmarks(CameraFrame(7));
   const std::vector<ApiRow> apiRows = RegisterApiBenchmarks(corpus);
+  RegisterMicroBenchmarks();
 
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

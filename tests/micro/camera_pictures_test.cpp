@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ const Floor kFloors[] = {
     {CameraKind::SmallModules, 0.8}, {CameraKind::UnevenLight, 0.9}, {CameraKind::Mirrored, 0.9},
     {CameraKind::Several, 0.9},
 };
+
+void PrintTo(const Floor& f, std::ostream* out) {
+  *out << microtest::CameraKindName(f.kind) << ", floor " << f.share;
+}
 
 class MicroCameraPictures : public ::testing::TestWithParam<Floor> {};
 

@@ -6,14 +6,15 @@
 #include <optional>
 
 #include "qr2d/qr2d.h"
-#include "support/draw.h"
-#include "support/warp.h"
+#include "support/placing.h"
 
 namespace microtest {
 
 namespace {
 
+using corpus::BaseScene;
 using corpus::Draw;
+using corpus::FitInto;
 using corpus::Scene;
 using corpus::Sheet;
 using corpus::Warp;
@@ -81,37 +82,6 @@ void Mirror(qrtest::Symbol& s) {
   s.modules = std::move(t);
 }
 
-// White-ish paper, dark ink, a background of some colour, even light, a
-// lens a little soft, a little sensor noise.
-Scene BaseScene(Draw& d) {
-  Scene s;
-  const double paper = d.Real(228, 250);
-  s.paper = {paper - d.Real(0, 8), paper - d.Real(0, 4), paper};
-  const double ink = d.Real(15, 50);
-  s.ink = {ink, ink, ink};
-  const double bg = d.Real(40, 170);
-  s.background = {bg * d.Real(0.8, 1.1), bg * d.Real(0.85, 1.05), bg * d.Real(0.9, 1.15)};
-  s.light.level = d.Real(0.92, 1.04);
-  s.blur = d.Real(0.3, 0.7);
-  s.noise = d.Real(1.5, 3);
-  s.seed = d.Seed();
-  return s;
-}
-
-// The warp, built about (0, 0), shrunk when its quiet zone does not fit the
-// box and moved to a drawn place where it does.
-Warp FitInto(Draw& d, Warp w, double x0, double y0, double x1, double y1) {
-  auto b = corpus::Bounds(w, kQuiet);
-  const double k = std::min((x1 - x0 - 2) / (b[2] - b[0]), (y1 - y0 - 2) / (b[3] - b[1]));
-  if (k < 1) {
-    w = corpus::Scaled(w, k, 0, 0);
-    b = corpus::Bounds(w, kQuiet);
-  }
-  const double dx = d.Real(x0 + 1 - b[0], std::max(x0 + 1 - b[0], x1 - 1 - b[2]));
-  const double dy = d.Real(y0 + 1 - b[1], std::max(y0 + 1 - b[1], y1 - 1 - b[3]));
-  return corpus::Moved(w, dx, dy);
-}
-
 MicroShot Several(Draw& d, int index) {
   MicroShot shot;
   Scene s = BaseScene(d);
@@ -126,7 +96,7 @@ MicroShot Several(Draw& d, int index) {
     const double degrees = d.Real(-30, 30), tilt = d.Real(0, 20), module = d.Real(3, 5);
     const Warp w = corpus::Camera(coded->symbol.size, degrees, tilt, d.Real(0, 180), d.Real(5, 10), module, 0, 0);
     const double x0 = static_cast<double>(s.width) * i / n, x1 = static_cast<double>(s.width) * (i + 1) / n;
-    s.sheets.push_back(Sheet{coded->symbol, FitInto(d, w, x0, 0, x1, s.height), i == qrAt ? 4.0 : kQuiet});
+    s.sheets.push_back(Sheet{coded->symbol, FitInto(d, w, kQuiet, x0, 0, x1, s.height), i == qrAt ? 4.0 : kQuiet});
     names += (names.empty() ? "" : ", ") + coded->name;
     shot.expected.push_back(coded->bytes);
   }
@@ -174,7 +144,7 @@ MicroShot One(CameraKind kind, Draw& d, int index) {
   }
   s.width = 640, s.height = 480;
   const Warp w = corpus::Camera(coded->symbol.size, degrees, tilt, axis, distance, module, 0, 0);
-  s.sheets.push_back(Sheet{coded->symbol, FitInto(d, w, 0, 0, s.width, s.height), d.Real(kQuiet, kQuiet + 8)});
+  s.sheets.push_back(Sheet{coded->symbol, FitInto(d, w, kQuiet, 0, 0, s.width, s.height), d.Real(kQuiet, kQuiet + 8)});
   char text[160];
   std::snprintf(text, sizeof text, "#%d %s: %s, %.1f px, turn %.0f, tilt %.0f at %.1f, blur %.1f%s", index,
                 CameraKindName(kind), coded->name.c_str(), module, degrees, tilt, distance, s.blur, params.c_str());
