@@ -4,8 +4,10 @@
 // from the finder patterns found there, for each of a few likely versions,
 // read as it is and mirrored: on the grey picture with its global threshold,
 // with finders of one pixel a module where that costs little, and again by a
-// local threshold. Each attempt is cheap and the whole ladder is bounded: a
-// few finder triples times a few versions times a few pictures.
+// local threshold. After the QR attempts over a scan's candidates, those no
+// read holds are tried as the one finder of a smaller symbol (Micro QR).
+// Each attempt is cheap and the whole ladder is bounded: a few finder
+// triples times a few versions times a few pictures.
 #include "engine/read_symbol.h"
 
 #include <algorithm>
@@ -256,6 +258,10 @@ struct GridEffort {
   // The guesses that failed on this picture with this effort so far, kept
   // and skipped where given (the scans of one picture repeat triples).
   std::vector<QrGridGuess>* failedGrids = nullptr;
+  // The smaller kinds' attempts after the QR ones: not on the pictures made
+  // for QR's harder cases (the local thresholds, the negative, the light
+  // levels split), whose cost every QR picture hard to read would pay.
+  bool smallKinds = true;
 };
 
 // The grid attempts over the likely triples and versions, until as many
@@ -442,15 +448,29 @@ QrSymbolInfo InfoOfMicro(const MicroSymbolInfo& micro) {
 // are done with them. True when the ladder should stop.
 bool ReadSmallSymbols(QrDecodeWorkspace& ws, const QrGreyPicture& pic, Reads& reads) {
   QrGridWorkspace& g = ws.grid;
+  const bool readBefore = reads.found;
   MarkExplained(g, reads, 0);
   const Output& o = reads.output;
   for (std::size_t i = 0; i < g.candidates.size(); ++i) {
-    if (g.explained[i] != 0) continue;
+    // Confirmed candidates only (of a row or two, print and texture make
+    // many), each place once a picture: the scans of one picture find the
+    // same finders again.
+    const QrFinderCandidate& c = g.candidates[i];
+    if (g.explained[i] != 0 || c.hits < 2) continue;
+    const auto near = [&](const QrSmallSymbolTry& t) {
+      return t.threshold == pic.threshold && std::abs(t.centre.x - c.centre.x) < c.module &&
+             std::abs(t.centre.y - c.centre.y) < c.module;
+    };
+    if (std::any_of(g.smallTried.begin(), g.smallTried.end(), near)) continue;
+    g.smallTried.push_back({c.centre, pic.threshold});
     QrMicroRead micro;
-    if (QrReadMicroSymbol(pic, g.candidates[i], o.kind, o.out, o.capacity, micro) != QR_OK) continue;
+    if (QrReadMicroSymbol(pic, c, o.kind, o.out, o.capacity, micro) != QR_OK) continue;
     if (reads.Add(InfoOfMicro(micro.info), micro.length, micro.corners, micro.mirrored, QrFamily::kMicro)) return true;
     MarkExplained(g, reads, reads.Count() - 1);
   }
+  // The first read being a smaller kind's, the QR attempts did not judge
+  // what is left: candidates it does not hold may still be a QR symbol's.
+  if (!readBefore && reads.found && CountUnexplained(g) >= 3) reads.pending = true;
   return false;
 }
 
@@ -458,7 +478,8 @@ bool ReadSmallSymbols(QrDecodeWorkspace& ws, const QrGreyPicture& pic, Reads& re
 // when the ladder should stop.
 bool ReadCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const GridEffort& effort,
                     const FinderLike& evidence, Reads& reads, QrTrace* trace) {
-  return ReadQrCandidates(ws, name, pic, effort, evidence, reads, trace) || ReadSmallSymbols(ws, pic, reads);
+  return ReadQrCandidates(ws, name, pic, effort, evidence, reads, trace) ||
+         (effort.smallKinds && ReadSmallSymbols(ws, pic, reads));
 }
 
 // Whether a further scan is worth its cost. After a read, only where the
@@ -513,7 +534,7 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, Q
   bool worthMore = true;  // decided by the first scan: not for a picture of noise
   std::int64_t greyInverseLinedUp = 0;  // what the grey picture's common scan saw
   std::vector<QrGridGuess>& failedGrids = g.failedGrids;
-  const GridEffort everything{8, &grey, &failedGrids};
+  GridEffort everything{8, &grey, &failedGrids};
   for (const GridPicture kind :
        {GridPicture::kGrey, GridPicture::kLocal, GridPicture::kShadowEdges, GridPicture::kInverted}) {
     if (!WorthScanning(reads, small, kind, kQrCommonFinderWidth, greyInverseLinedUp)) continue;
@@ -524,7 +545,8 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, Q
     // The negative takes the local threshold's buffer, whose rungs are done.
     if (kind == GridPicture::kInverted && QrInvertGreyPicture(grey, g.local) != QR_OK) return false;
     const QrGreyPicture& pic = kind == GridPicture::kGrey ? grey : g.local;
-    failedGrids.clear();  // a new picture
+    failedGrids.clear(), g.smallTried.clear();  // a new picture
+    everything.smallKinds = kind == GridPicture::kGrey;
     ScanFinderCandidates(g, pic, kQrCommonFinderWidth, trace);
     if (kind == GridPicture::kGrey) greyInverseLinedUp = g.scan.inverseLinedUp;
     if (ReadCandidates(ws, NameOf(kind), pic, everything, kCommonFinderLike, reads, trace)) return true;
@@ -535,7 +557,7 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, Q
       if (ReadCandidates(ws, NameOf(kind), pic, everything, kSmallestFinderLike, reads, trace)) return true;
     }
     if (kind == GridPicture::kGrey && !reads.found && !reads.finderLike &&
-        ReadWithinLightClass(ws, grey, GridEffort{8, &grey}, reads, trace))
+        ReadWithinLightClass(ws, grey, GridEffort{8, &grey, nullptr, false}, reads, trace))
       return true;
   }
   return false;
@@ -575,20 +597,24 @@ bool ReadFromFirstPassFinders(QrDecodeWorkspace& ws, std::int32_t width, std::in
 // The same from every finder the first pass's search found, for the symbols
 // beside the one it chose: a picture of several symbols is read from the
 // scan the first pass made. False (and pending) too where the search listed
-// only some of its finders.
-bool ReadFromFirstPassCandidates(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height, Reads& reads,
-                                 QrTrace* trace) {
+// only some of its finders. The smaller kinds only where the ladder stops
+// here: where the scans of the grey picture follow (scansFollow: before a
+// read, or where the QR attempts leave symbols to them), they find the same
+// finders on grey levels, and a QR symbol's finders are read as its own
+// before they are tried as smaller symbols'.
+bool ReadFromFirstPassCandidates(QrDecodeWorkspace& ws, std::int32_t width, std::int32_t height, bool scansFollow,
+                                 Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   const QrGreyPicture& binary = FirstPassBinary(g, width, height);
   const bool complete = QrFirstPassCandidates(ws.locator, binary, g.candidates);
   g.explained.assign(g.candidates.size(), 0);
   reads.scale = 1;
-  const bool stop =
-      ReadCandidates(ws, "picture grid, from the first pass's candidates", binary, GridEffort{2, nullptr, &g.failedGrids},
-                     kNeverFinderLike, reads, trace);
+  const bool stop = ReadQrCandidates(ws, "picture grid, from the first pass's candidates", binary,
+                                     GridEffort{2, nullptr, &g.failedGrids}, kNeverFinderLike, reads, trace);
   reads.someClustersUnlisted = !complete;
   if (!complete) reads.pending = true;
-  return stop;
+  if (stop || (scansFollow && (!reads.found || reads.pending))) return stop;
+  return ReadSmallSymbols(ws, binary, reads);
 }
 
 // Sizes levels for a picture; false when the memory cannot be had.
@@ -610,9 +636,9 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const QrPixels& pixels, const QrRead
   QrGridWorkspace& g = ws.grid;
   const std::int32_t width = pixels.width, height = pixels.height;
   const BorrowedPictureBuffers borrowed(ws);
-  g.failedGrids.clear();  // the first pass's binary picture, its two attempts
+  g.failedGrids.clear(), g.smallTried.clear();  // the first pass's binary picture, its two attempts
   if (ReadFromFirstPassFinders(ws, width, height, reads, trace)) return;
-  if (ReadFromFirstPassCandidates(ws, width, height, reads, trace)) return;
+  if (ReadFromFirstPassCandidates(ws, width, height, limits.everyAttempt, reads, trace)) return;
   if (!limits.everyAttempt || (reads.found && !reads.pending)) return;
   // What the first pass's scan at full size left: before a read its
   // clusters are not finder-like enough to send the grid over the whole of

@@ -13,6 +13,13 @@
 
 namespace qr2d::engine {
 
+// Where the attempts of the smaller kinds started from a candidate on the
+// picture the grid is laid over, at its threshold.
+struct QrSmallSymbolTry {
+  QrPointF centre;
+  int threshold = 0;
+};
+
 struct QrGridWorkspace {
   QrGreyPicture picture;  // the grey levels with the global threshold
   QrGreyPicture half;     // the same at half the size, for a large picture
@@ -24,6 +31,7 @@ struct QrGridWorkspace {
   std::vector<int> order;               // scratch of the triple choice
   std::vector<QrFinderTriple> triples;
   std::vector<QrGridGuess> failedGrids;  // of the picture the grid is laid over
+  std::vector<QrSmallSymbolTry> smallTried;  // the same for the smaller kinds' attempts
   std::vector<QrGridPair> pairs;
   std::vector<std::uint8_t> matrix;  // one sampled ModuleMatrix
   std::vector<std::uint8_t> transposed;

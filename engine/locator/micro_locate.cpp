@@ -65,6 +65,26 @@ void AddFinderPairs(const QrFinderOutline& outline, int turn, Pairs& pairs) {
   }
 }
 
+// The map of a turn from the first's: module (u, v) of turn k is module
+// R^k (u, v) of turn 0, R turning the finder's 7 x 7 modules a quarter
+// clockwise, (u, v) -> (7 - v, u).
+QrHomography TurnedMap(const QrHomography& first, int turn) {
+  static constexpr std::array<std::array<double, 6>, 4> kTurns = {{
+      {1, 0, 0, 0, 1, 0},    // u' = a u + b v + c, v' = d u + e v + f
+      {0, -1, 7, 1, 0, 0},
+      {-1, 0, 7, 0, -1, 7},
+      {0, 1, 0, -1, 0, 7},
+  }};
+  const auto& [a, b, c, d, e, f] = kTurns[static_cast<std::size_t>(turn)];
+  const auto& h = first.h;
+  const double scale = 1 / (h[6] * c + h[7] * f + 1);
+  QrHomography map;
+  map.h = {(h[0] * a + h[1] * d) * scale, (h[0] * b + h[1] * e) * scale, (h[0] * c + h[1] * f + h[2]) * scale,
+           (h[3] * a + h[4] * d) * scale, (h[3] * b + h[4] * e) * scale, (h[3] * c + h[4] * f + h[5]) * scale,
+           (h[6] * a + h[7] * d) * scale, (h[6] * b + h[7] * e) * scale};
+  return map;
+}
+
 // The light ring round the finder, one module wide: the separator on two
 // sides, the quiet zone on the others. The same for every turn.
 int LightRingMismatches(const QrGreyPicture& pic, const QrHomography& map) {
@@ -112,8 +132,9 @@ FormatReading ReadFormat(const QrGreyPicture& pic, const QrHomography& map, bool
 // pattern and its outer edge, towards the quiet zone, becomes a pair, and
 // the last one's far end the symbol's edge; the map is refitted after each,
 // so that it follows the pattern however the sheet is tilted. Returns the
-// modules that do not alternate as a timing pattern does.
-int FollowTiming(const QrGreyPicture& pic, int size, bool alongRow, Pairs& pairs, QrHomography& map) {
+// modules that do not alternate as a timing pattern does, as soon as they
+// are more than allowed.
+int FollowTiming(const QrGreyPicture& pic, int size, bool alongRow, int allowed, Pairs& pairs, QrHomography& map) {
   const auto module = [alongRow](double along, double across) {
     return alongRow ? QrPointF{along, across} : QrPointF{across, along};
   };
@@ -122,7 +143,7 @@ int FollowTiming(const QrGreyPicture& pic, int size, bool alongRow, Pairs& pairs
     return map.Apply(m.x, m.y);
   };
   int mismatches = 0;
-  for (int i = 8; i < size; ++i) {
+  for (int i = 8; i < size && mismatches <= allowed; ++i) {
     const QrPointF centre = at(i + 0.5, 0.5);
     if (i % 2 != 0) {
       mismatches += DarkAt(pic, centre);
@@ -255,8 +276,10 @@ QrResult ReadVersion(const QrGreyPicture& pic, const Pairs& finderPairs, const Q
   const int size = MicroSymbolSize(format.version);
   Pairs pairs = finderPairs;
   QrHomography map = finderMap;
-  const int mismatches = FollowTiming(pic, size, true, pairs, map) + FollowTiming(pic, size, false, pairs, map);
-  if (mismatches > size / 8) return QR_ERR_TIMING;
+  const int allowed = size / 8;
+  const int alongRow = FollowTiming(pic, size, true, allowed, pairs, map);
+  if (alongRow > allowed || FollowTiming(pic, size, false, allowed - alongRow, pairs, map) > allowed - alongRow)
+    return QR_ERR_TIMING;
   QrResult rc = DecodeGrid(pic, map, size, o, read);
   if (rc == QR_OK) return rc;
   AddFarEdges(pic, size, pairs, map);
@@ -273,9 +296,8 @@ QrResult ReadVersion(const QrGreyPicture& pic, const Pairs& finderPairs, const Q
 QrGreyPicture OwnThreshold(const QrGreyPicture& pic, const QrHomography& map) {
   const auto level = [&](double u, double v) {
     const QrPointF p = map.Apply(u, v);
-    return pic.Inside(static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y)) && p.x >= 0 && p.y >= 0
-               ? static_cast<int>(pic.At(static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y)))
-               : 255;
+    const bool inside = p.x >= 0 && p.y >= 0 && p.x < pic.width && p.y < pic.height;  // false for NaN
+    return inside ? static_cast<int>(pic.At(static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y))) : 255;
   };
   int dark = 0;
   for (int r = 2; r < 5; ++r)
@@ -298,59 +320,71 @@ QrGreyPicture OwnThreshold(const QrGreyPicture& pic, const QrHomography& map) {
   return view;
 }
 
-// The turns, the timing patterns, the format information and the grids on
-// one picture.
-QrResult ReadFromOutline(const QrGreyPicture& pic, const QrFinderOutline& outline, const Output& o,
-                         QrMicroRead& read) {
-  // The four turns, the best-alternating timing patterns first.
-  std::array<Pairs, 4> pairs{};
-  std::array<QrHomography, 4> maps{};
+// The turns whose first timing modules are where a Micro QR symbol's are
+// (but for at most `allowed` of the six), best first; returns how many.
+int LikelyTurns(const QrGreyPicture& pic, const QrHomography& first, int allowed, std::array<QrHomography, 4>& maps,
+                std::array<int, 4>& turns) {
   std::array<int, 4> timing{};
   for (int turn = 0; turn < 4; ++turn) {
-    AddFinderPairs(outline, turn, pairs[turn]);
-    if (!QrFitHomography(pairs[turn].View(), maps[turn])) return QR_ERR_FIT;
-    if (turn == 0 && LightRingMismatches(pic, maps[0]) > 3) return QR_ERR_FINDER;
+    maps[turn] = TurnedMap(first, turn);
     timing[turn] = TimingStartMismatches(pic, maps[turn]);
   }
-  std::array<int, 4> turns = {0, 1, 2, 3};
+  turns = {0, 1, 2, 3};
   std::stable_sort(turns.begin(), turns.end(), [&](int a, int b) { return timing[a] < timing[b]; });
-  QrResult rc = QR_ERR_TIMING;
-  for (const int turn : turns) {
-    if (timing[turn] > 1) break;
-    // The format information read as it is and transposed: a mirrored
-    // symbol's lies transposed. Each version it names once, the nearer first.
-    std::array<FormatReading, 2> formats = {ReadFormat(pic, maps[turn], false), ReadFormat(pic, maps[turn], true)};
-    if (formats[1].distance < formats[0].distance) std::swap(formats[0], formats[1]);
-    if (formats[1].version == formats[0].version) formats[1] = {};
-    if (formats[0].version == 0) {
-      rc = QR_ERR_FORMAT_INFO;
-      continue;
-    }
-    for (const FormatReading& format : formats) {
-      if (format.version == 0) continue;
-      rc = ReadVersion(pic, pairs[turn], maps[turn], format, o, read);
-      if (rc == QR_OK) return rc;
-    }
-  }
-  return rc;
+  int n = 0;
+  while (n < 4 && timing[turns[n]] <= allowed) ++n;
+  return n;
+}
+
+// The map of turn 0 from an outline, and the picture at the symbol's own
+// threshold by it; false where the finder has no light ring round it.
+bool LayFinder(const QrGreyPicture& pic, const QrFinderOutline& outline, QrHomography& map, QrGreyPicture& own) {
+  Pairs pairs;
+  AddFinderPairs(outline, 0, pairs);
+  if (!QrFitHomography(pairs.View(), map)) return false;
+  own = OwnThreshold(pic, map);
+  return LightRingMismatches(own, map) <= 3;
 }
 
 }  // namespace
 
 QrResult QrReadMicroSymbol(const QrGreyPicture& pic, const QrFinderCandidate& finder, std::int32_t outputKind,
                            std::uint8_t* out, std::int32_t capacity, QrMicroRead& read) {
+  // A quick look first: most finders a picture holds are a QR symbol's, or
+  // none, and fail here.
   QrFinderOutline outline;
-  if (!QrMeasureFinderOutline(pic, finder, outline)) return QR_ERR_FINDER;
   QrHomography map;
-  Pairs pairs;
-  AddFinderPairs(outline, 0, pairs);
-  if (!QrFitHomography(pairs.View(), map)) return QR_ERR_FIT;
+  QrGreyPicture own;
+  std::array<QrHomography, 4> maps{};
+  std::array<int, 4> turns{};
+  if (!QrMeasureFinderOutline(pic, finder, outline) || !LayFinder(pic, outline, map, own)) return QR_ERR_FINDER;
+  // The coarse outline's map may put one more module off.
+  if (LikelyTurns(own, map, 2, maps, turns) == 0) return QR_ERR_TIMING;
+  // The grid from the finer outline, where it can be measured.
+  if (QrRefineFinderOutline(pic, finder, outline) && !LayFinder(pic, outline, map, own)) return QR_ERR_FINDER;
+  const int likely = LikelyTurns(own, map, 1, maps, turns);
   const Output o{outputKind, out, capacity};
-  const QrGreyPicture own = OwnThreshold(pic, map);
-  const QrResult rc = ReadFromOutline(own, outline, o, read);
-  // The picture's threshold where the symbol's own differs much from it.
-  if (rc == QR_OK || rc == QR_ERR_FINDER || std::abs(own.threshold - pic.threshold) < 16) return rc;
-  return ReadFromOutline(pic, outline, o, read);
+  QrResult rc = QR_ERR_TIMING;
+  for (int k = 0; k < likely; ++k) {
+    const int turn = turns[k];
+    // The format information read as it is and transposed: a mirrored
+    // symbol's lies transposed. Each version it names once, the nearer first.
+    std::array<FormatReading, 2> formats = {ReadFormat(own, maps[turn], false), ReadFormat(own, maps[turn], true)};
+    if (formats[1].distance < formats[0].distance) std::swap(formats[0], formats[1]);
+    if (formats[1].version == formats[0].version) formats[1] = {};
+    if (formats[0].version == 0) {
+      rc = QR_ERR_FORMAT_INFO;
+      continue;
+    }
+    Pairs pairs;
+    AddFinderPairs(outline, turn, pairs);
+    for (const FormatReading& format : formats) {
+      if (format.version == 0) continue;
+      rc = ReadVersion(own, pairs, maps[turn], format, o, read);
+      if (rc == QR_OK) return rc;
+    }
+  }
+  return rc;
 }
 
 }  // namespace qr2d::engine
