@@ -13,8 +13,9 @@
 #include "bench/decode_bench.h"
 #include "bench/encode_bench.h"
 #include "bench/family_encode_bench.h"
-#include "bench/rmqr_read_bench.h"
 #include "bench/hostile_bench.h"
+#include "bench/micro_bench.h"
+#include "bench/rmqr_read_bench.h"
 #include "bench/summary_table.h"
 #include "engine/tables.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   RegisterStageBenchmarks(CameraFrame(7));
   const std::vector<ApiRow> apiRows = RegisterApiBenchmarks(corpus);
   RegisterRmqrReadBenchmarks();
+  RegisterMicroBenchmarks();
 
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,8 +4,10 @@
 // from the finder patterns found there, for each of a few likely versions,
 // read as it is and mirrored: on the grey picture with its global threshold,
 // with finders of one pixel a module where that costs little, and again by a
-// local threshold. Each attempt is cheap and the whole ladder is bounded: a
-// few finder triples times a few versions times a few pictures.
+// local threshold. After the QR attempts over a scan's candidates, those no
+// read holds are tried as the one finder of a smaller symbol (Micro QR).
+// Each attempt is cheap and the whole ladder is bounded: a few finder
+// triples times a few versions times a few pictures.
 #include "engine/read_symbol.h"
 
 #include <algorithm>
@@ -14,10 +16,12 @@
 
 #include "engine/corrected_modules.h"
 #include "engine/decoder.h"
+#include "engine/family_matrix.h"
 #include "engine/locator/finder_candidates.h"
 #include "engine/locator/first_pass_finders.h"
 #include "engine/locator/grey_picture.h"
 #include "engine/locator/local_threshold.h"
+#include "engine/locator/micro_locate.h"
 #include "engine/locator/rmqr_locate.h"
 #include "engine/locator/symbol_grid.h"
 #include "engine/micro_tables.h"
@@ -256,6 +260,11 @@ struct GridEffort {
   // The guesses that failed on this picture with this effort so far, kept
   // and skipped where given (the scans of one picture repeat triples).
   std::vector<QrGridGuess>* failedGrids = nullptr;
+  // The smaller kinds' attempts after the QR ones, not on every picture made
+  // for QR's harder cases, whose cost every QR picture hard to read would
+  // pay: Micro QR on the grey picture, rMQR also by the local threshold.
+  bool micro = true;
+  bool rmqr = true;
 };
 
 // The grid attempts over the likely triples and versions, until as many
@@ -440,47 +449,65 @@ bool ReadQrCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPictu
   return false;
 }
 
-// rMQR symbols from the confirmed candidates that no read holds, each a lone
-// finder. True when the ladder should stop.
-bool ReadRmqrCandidates(QrDecodeWorkspace& ws, const QrGreyPicture& pic, Reads& reads) {
+// The symbols of the smaller kinds, which have one finder pattern (Micro
+// QR, rMQR), from the candidates that no symbol read holds once the QR
+// attempts are done with them: Micro QR where micro (on the grey picture,
+// whose scans find its finders as well as any other), rMQR on every picture
+// but from the finders of QR triples still unread. True when the ladder
+// should stop.
+bool ReadSmallSymbols(QrDecodeWorkspace& ws, const QrGreyPicture& pic, bool micro, Reads& reads) {
   QrGridWorkspace& g = ws.grid;
+  const bool readBefore = reads.found;
+  MarkExplained(g, reads, 0);
   const Output& o = reads.output;
-  QrRmqrLocated located;
   for (std::size_t i = 0; i < g.candidates.size(); ++i) {
+    // Confirmed candidates only (of a row or two, print and texture make
+    // many), each place once a picture: the scans of one picture find the
+    // same finders again.
     const QrFinderCandidate& c = g.candidates[i];
     if (g.explained[i] != 0 || c.hits < 2) continue;
     // A finder of a QR triple that further scans will try again is left
     // to them while they do.
-    if (reads.pending && i < g.qrLike.size() && g.qrLike[i] != 0) continue;
-    // A finder that a scan of the same picture found before fails again.
-    const auto same = [&](const QrFinderCandidate& t) {
-      return std::abs(t.centre.x - c.centre.x) < 1 && std::abs(t.centre.y - c.centre.y) < 1 &&
-             std::abs(t.module - c.module) < 0.2 * c.module;
+    const bool qrLike = reads.pending && i < g.qrLike.size() && g.qrLike[i] != 0;
+    if (!micro && qrLike) continue;
+    const auto near = [&](const QrSmallSymbolTry& t) {
+      return t.threshold == pic.threshold && std::abs(t.centre.x - c.centre.x) < c.module &&
+             std::abs(t.centre.y - c.centre.y) < c.module;
     };
-    if (std::any_of(g.rmqrTried.begin(), g.rmqrTried.end(), same)) continue;
-    if (QrReadRmqrFromFinder(pic, c, g.rmqr, located) != QR_OK) {
-      g.rmqrTried.push_back(c);
+    if (std::any_of(g.smallTried.begin(), g.smallTried.end(), near)) continue;
+    g.smallTried.push_back({c.centre, pic.threshold});
+    QrMicroRead microRead;
+    if (micro && QrReadMicroSymbol(pic, c, o.kind, o.out, o.capacity, microRead) == QR_OK) {
+      const MicroSymbolInfo& m = microRead.info;
+      const QrSymbolInfo info = QrInfoOfMicro(m.version, static_cast<std::int32_t>(m.level), m.mask, m.correctedCount);
+      if (reads.Add(info, microRead.length, microRead.corners, microRead.mirrored, QrFamily::kMicro)) return true;
+      MarkExplained(g, reads, reads.Count() - 1);
       continue;
     }
-    const std::vector<std::uint8_t>& bytes = o.kind == kQrOutputText ? located.decoded.stream : located.decoded.data;
+    if (qrLike) continue;
+    QrRmqrLocated rmqr;
+    if (QrReadRmqrFromFinder(pic, c, g.rmqr, rmqr) != QR_OK) continue;
+    const std::vector<std::uint8_t>& bytes = o.kind == kQrOutputText ? rmqr.decoded.stream : rmqr.decoded.data;
     if (bytes.size() > static_cast<std::size_t>(o.capacity)) continue;
     std::copy(bytes.begin(), bytes.end(), o.out);
-    QrSymbolInfo info{};
-    info.version = located.decoded.format.sizeIndex + 1;
-    info.ecLevel = QrEcIndicatorMap[located.decoded.format.level == kRmqrLevelH ? 3 : 1];
-    info.correctedCount = located.decoded.correctedCount;
+    const QrSymbolInfo info =
+        QrInfoOfRmqr(rmqr.decoded.format.sizeIndex, rmqr.decoded.format.level, rmqr.decoded.correctedCount);
     const auto length = static_cast<std::int32_t>(o.kind == kQrOutputText ? bytes.size() - 1 : bytes.size());
-    if (reads.Add(info, length, located.corners, located.mirrored, QrFamily::kRmqr)) return true;
+    if (reads.Add(info, length, rmqr.corners, rmqr.mirrored, QrFamily::kRmqr)) return true;
     MarkExplained(g, reads, reads.Count() - 1);
   }
+  // The first read being a smaller kind's, the QR attempts did not judge
+  // what is left: candidates it does not hold may still be a QR symbol's.
+  if (!readBefore && reads.found && CountUnexplained(g) >= 3) reads.pending = true;
   return false;
 }
 
-// The grid over the candidates in g: QR symbols from their triples, then
-// rMQR symbols from the lone finders left. True when the ladder should stop.
+// The QR attempts over the candidates in g, then the smaller kinds'. True
+// when the ladder should stop.
 bool ReadCandidates(QrDecodeWorkspace& ws, const char* name, const QrGreyPicture& pic, const GridEffort& effort,
                     const FinderLike& evidence, Reads& reads, QrTrace* trace) {
-  return ReadQrCandidates(ws, name, pic, effort, evidence, reads, trace) || ReadRmqrCandidates(ws, pic, reads);
+  return ReadQrCandidates(ws, name, pic, effort, evidence, reads, trace) ||
+         ((effort.micro || effort.rmqr) && ReadSmallSymbols(ws, pic, effort.micro, reads));
 }
 
 // Whether a further scan is worth its cost. After a read, only where the
@@ -535,7 +562,7 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, Q
   bool worthMore = true;  // decided by the first scan: not for a picture of noise
   std::int64_t greyInverseLinedUp = 0;  // what the grey picture's common scan saw
   std::vector<QrGridGuess>& failedGrids = g.failedGrids;
-  const GridEffort everything{8, &grey, &failedGrids};
+  GridEffort everything{8, &grey, &failedGrids};
   for (const GridPicture kind :
        {GridPicture::kGrey, GridPicture::kLocal, GridPicture::kShadowEdges, GridPicture::kInverted}) {
     if (!WorthScanning(reads, small, kind, kQrCommonFinderWidth, greyInverseLinedUp)) continue;
@@ -546,8 +573,9 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, Q
     // The negative takes the local threshold's buffer, whose rungs are done.
     if (kind == GridPicture::kInverted && QrInvertGreyPicture(grey, g.local) != QR_OK) return false;
     const QrGreyPicture& pic = kind == GridPicture::kGrey ? grey : g.local;
-    failedGrids.clear();  // a new picture
-    g.rmqrTried.clear();
+    failedGrids.clear(), g.smallTried.clear();  // a new picture
+    everything.micro = kind == GridPicture::kGrey;
+    everything.rmqr = kind == GridPicture::kGrey || kind == GridPicture::kLocal;
     ScanFinderCandidates(g, pic, kQrCommonFinderWidth, trace);
     if (kind == GridPicture::kGrey) greyInverseLinedUp = g.scan.inverseLinedUp;
     if (ReadCandidates(ws, NameOf(kind), pic, everything, kCommonFinderLike, reads, trace)) return true;
@@ -558,7 +586,7 @@ bool ReadOverPicture(QrDecodeWorkspace& ws, QrGreyPicture& grey, Reads& reads, Q
       if (ReadCandidates(ws, NameOf(kind), pic, everything, kSmallestFinderLike, reads, trace)) return true;
     }
     if (kind == GridPicture::kGrey && !reads.found && !reads.finderLike &&
-        ReadWithinLightClass(ws, grey, GridEffort{8, &grey}, reads, trace))
+        ReadWithinLightClass(ws, grey, GridEffort{8, &grey, nullptr, false, false}, reads, trace))
       return true;
   }
   return false;
@@ -598,20 +626,24 @@ bool ReadFromFirstPassFinders(QrDecodeWorkspace& ws, QrGreyPicture& firstPass, s
 // The same from every finder the first pass's search found, for the symbols
 // beside the one it chose: a picture of several symbols is read from the
 // scan the first pass made. False (and pending) too where the search listed
-// only some of its finders.
+// only some of its finders. The smaller kinds only where the ladder stops
+// here: where the scans of the grey picture follow (scansFollow: before a
+// read, or where the QR attempts leave symbols to them), they find the same
+// finders on grey levels, and a QR symbol's finders are read as its own
+// before they are tried as smaller symbols'.
 bool ReadFromFirstPassCandidates(QrDecodeWorkspace& ws, QrGreyPicture& firstPass, std::int32_t width,
-                                 std::int32_t height, Reads& reads, QrTrace* trace) {
+                                 std::int32_t height, bool scansFollow, Reads& reads, QrTrace* trace) {
   QrGridWorkspace& g = ws.grid;
   const QrGreyPicture& binary = FirstPassBinary(firstPass, width, height);
   const bool complete = QrFirstPassCandidates(ws.locator, binary, g.candidates);
   g.explained.assign(g.candidates.size(), 0);
   reads.scale = 1;
-  const bool stop =
-      ReadCandidates(ws, "picture grid, from the first pass's candidates", binary, GridEffort{2, nullptr, &g.failedGrids},
-                     kNeverFinderLike, reads, trace);
+  const bool stop = ReadQrCandidates(ws, "picture grid, from the first pass's candidates", binary,
+                                     GridEffort{2, nullptr, &g.failedGrids}, kNeverFinderLike, reads, trace);
   reads.someClustersUnlisted = !complete;
   if (!complete) reads.pending = true;
-  return stop;
+  if (stop || (scansFollow && (!reads.found || reads.pending))) return stop;
+  return ReadSmallSymbols(ws, binary, true, reads);
 }
 
 // The grid over the picture: from the first pass's finders and candidates,
@@ -624,10 +656,9 @@ void ReadThroughGrid(QrDecodeWorkspace& ws, const QrPixels& pixels, const QrRead
   const std::int32_t width = pixels.width, height = pixels.height;
   const bool colour = pixels.kind != QrPixelKind::kGrey;
   const BorrowedPictureBuffers borrowed(ws, colour);
-  g.failedGrids.clear();  // the first pass's binary picture, its two attempts
-  g.rmqrTried.clear();
+  g.failedGrids.clear(), g.smallTried.clear();  // the first pass's binary picture, its two attempts
   if (ReadFromFirstPassFinders(ws, borrowed.FirstPass(), width, height, reads, trace)) return;
-  if (ReadFromFirstPassCandidates(ws, borrowed.FirstPass(), width, height, reads, trace)) return;
+  if (ReadFromFirstPassCandidates(ws, borrowed.FirstPass(), width, height, limits.everyAttempt, reads, trace)) return;
   if (!limits.everyAttempt || (reads.found && !reads.pending)) return;
   // What the first pass's scan at full size left: before a read its
   // clusters are not finder-like enough to send the grid over the whole of

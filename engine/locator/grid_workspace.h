@@ -14,6 +14,13 @@
 
 namespace qr2d::engine {
 
+// Where the attempts of the smaller kinds started from a candidate on the
+// picture the grid is laid over, at its threshold.
+struct QrSmallSymbolTry {
+  QrPointF centre;
+  int threshold = 0;
+};
+
 struct QrGridWorkspace {
   QrGreyPicture picture;  // the grey levels with the global threshold
   QrGreyPicture half;     // the same at half the size, for a large picture
@@ -25,6 +32,7 @@ struct QrGridWorkspace {
   std::vector<int> order;               // scratch of the triple choice
   std::vector<QrFinderTriple> triples;
   std::vector<QrGridGuess> failedGrids;  // of the picture the grid is laid over
+  std::vector<QrSmallSymbolTry> smallTried;  // the same for the smaller kinds' attempts
   std::vector<QrGridPair> pairs;
   std::vector<std::uint8_t> matrix;  // one sampled ModuleMatrix
   std::vector<std::uint8_t> transposed;
@@ -32,7 +40,6 @@ struct QrGridWorkspace {
   std::vector<std::uint8_t> rows;    // two rows of grey levels, for the picture at half size
   QrRmqrLocateStorage rmqr;          // rMQR symbols read from lone finders
   std::vector<std::uint8_t> qrLike;  // per candidate: a finder of a QR triple still unread
-  std::vector<QrFinderCandidate> rmqrTried;  // lone finders that read no rMQR on this picture
 };
 
 }  // namespace qr2d::engine

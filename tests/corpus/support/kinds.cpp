@@ -7,6 +7,7 @@
 #include <span>
 
 #include "support/draw.h"
+#include "support/placing.h"
 
 namespace corpus {
 namespace {
@@ -20,37 +21,6 @@ constexpr Frame kLargeFrames[] = {{1280, 720}, {1600, 1200}, {1920, 1080}, {2000
 constexpr Frame kWideFrames[] = {{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}};
 
 constexpr double kQuiet = 4;  // the quiet zone the standard asks for, modules
-
-// White-ish, slightly warm paper, dark ink, a background of some colour,
-// even light, a lens a little soft, a little sensor noise.
-Scene BaseScene(Draw& d) {
-  Scene s;
-  const double paper = d.Real(228, 250);
-  s.paper = {paper - d.Real(0, 8), paper - d.Real(0, 4), paper};
-  const double ink = d.Real(15, 50);
-  s.ink = {ink, ink, ink};
-  const double bg = d.Real(40, 170);
-  s.background = {bg * d.Real(0.8, 1.1), bg * d.Real(0.85, 1.05), bg * d.Real(0.9, 1.15)};
-  s.light.level = d.Real(0.92, 1.04);
-  s.blur = d.Real(0.3, 0.7);
-  s.noise = d.Real(1.5, 3);
-  s.seed = d.Seed();
-  return s;
-}
-
-// The warp, built about (0, 0), shrunk when its quiet zone does not fit the
-// box and moved to a drawn place where it does.
-Warp FitInto(Draw& d, Warp w, double quiet, double x0, double y0, double x1, double y1) {
-  auto b = Bounds(w, quiet);
-  const double k = std::min((x1 - x0 - 2) / (b[2] - b[0]), (y1 - y0 - 2) / (b[3] - b[1]));
-  if (k < 1) {
-    w = Scaled(w, k, 0, 0);
-    b = Bounds(w, quiet);
-  }
-  const double dx = d.Real(x0 + 1 - b[0], std::max(x0 + 1 - b[0], x1 - 1 - b[2]));
-  const double dy = d.Real(y0 + 1 - b[1], std::max(y0 + 1 - b[1], y1 - 1 - b[3]));
-  return Moved(w, dx, dy);
-}
 
 // One symbol in a frame it fits from the list (the largest, shrunk, when
 // none does), or, tight, a picture cut just round a narrower quiet zone.

@@ -6,6 +6,7 @@
 
 #include "engine/rmqr_size_name.h"
 #include "engine/rmqr_tables.h"
+#include "support/placing.h"
 #include "support/warp.h"
 
 using qr2d::Symbology;
@@ -96,24 +97,11 @@ corpus::Warp PlaceInto(corpus::Draw& d, corpus::Warp w, const Drawn& s, double x
   return corpus::Moved(w, dx, dy);
 }
 
-corpus::Scene BaseScene(corpus::Draw& d) {
-  corpus::Scene s;
-  const double paper = d.Real(228, 250), ink = d.Real(15, 50), bg = d.Real(40, 170);
-  s.paper = {paper - d.Real(0, 8), paper - d.Real(0, 4), paper};
-  s.ink = {ink, ink, ink};
-  s.background = {bg * d.Real(0.8, 1.1), bg * d.Real(0.85, 1.05), bg * d.Real(0.9, 1.15)};
-  s.light.level = d.Real(0.92, 1.04);
-  s.blur = d.Real(0.3, 0.7);
-  s.noise = d.Real(1.5, 3);
-  s.seed = d.Seed();
-  return s;
-}
-
 }  // namespace
 
 Shot MakeShot(Trouble kind, corpus::Draw& d) {
   Shot shot;
-  corpus::Scene s = BaseScene(d);
+  corpus::Scene s = corpus::BaseScene(d);
   s.width = 1024, s.height = 768;
   char text[128];
   if (kind == Trouble::Several) {
