@@ -165,7 +165,7 @@ void EncodePaneTest::abcAtLevelMWithAutomaticMask() {
   }
   QCOMPARE(dark.size(), QSize(84, 84));
   const QRect inner = area->innerRect();
-  QCOMPARE(dark.topLeft(), QPoint((inner.width() - 84) / 2, (inner.height() - 84) / 2));
+  QCOMPARE(dark.topLeft(), inner.topLeft() + QPoint((inner.width() - 84) / 2, (inner.height() - 84) / 2));
 }
 
 void EncodePaneTest::repaintAddsNoLogLines() {
@@ -395,7 +395,14 @@ void EncodePaneTest::symbolTooLargeForTheArea() {
   QCOMPARE(f.LogLines().filter(kTooLarge).size(), 1);
   VerifyEncodedLines(f.LogLines().mid(0, f.LogLines().size() - 1), 7);
   const QRect inner = f.Find<SymbolArea>("symbolArea")->innerRect();
-  QVERIFY(inner.contains(DarkPart(f)));
+  const QRect dark = DarkPart(f);
+  // Drawn smaller, its quiet zone of four modules whole on every side.
+  const double module = dark.width() / 45.0;
+  QVERIFY(module < 10);
+  const QMargins zone(dark.left() - inner.left(), dark.top() - inner.top(), inner.right() - dark.right(),
+                      inner.bottom() - dark.bottom());
+  for (const int side : {zone.left(), zone.top(), zone.right(), zone.bottom()})
+    QVERIFY2(side >= 4 * module - 1, qPrintable(QStringLiteral("%1 pixels of quiet zone, modules of %2").arg(side).arg(module)));
   QCOMPARE(SymbolAreaText(f), text.toStdString());
   f.fileAnswers << f.Path(QStringLiteral("large"));
   f.Click("saveButton");
