@@ -2,18 +2,28 @@
 
 #include <QLabel>
 
-#include "app/preview_outlines.h"
 #include <QStackedLayout>
+
+#include "app/preview_outlines.h"
+
+namespace {
+const QString kNoCameraText = QStringLiteral(
+    "No camera found.\n\nConnect one and choose it in the camera list, or read a picture:\n"
+    "open one (Ctrl+O), paste one (Ctrl+V) or drop one here.");
+}  // namespace
 
 CameraView::CameraView(QWidget* parent)
     : QGroupBox(parent),
       pages_(new QStackedLayout(this)),
-      nothing_(new QWidget),
+      nothing_(new QLabel),
       preview_(new QLabel),
       still_(new StillView),
       liveOutlines_(new PreviewOutlines(preview_)) {
   setObjectName(QStringLiteral("cameraView"));
   preview_->setMinimumSize(160, 120);
+  nothing_->setObjectName(QStringLiteral("cameraNotice"));
+  nothing_->setAlignment(Qt::AlignCenter);
+  nothing_->setWordWrap(true);
   pages_->addWidget(nothing_);
   pages_->addWidget(preview_);
   pages_->addWidget(still_);
@@ -23,6 +33,8 @@ CameraView::CameraView(QWidget* parent)
 QWidget* CameraView::previewSurface() const { return preview_; }
 
 void CameraView::showNothing() { pages_->setCurrentWidget(nothing_); }
+
+void CameraView::setCameraPresent(bool present) { nothing_->setText(present ? QString() : kNoCameraText); }
 
 void CameraView::showPreview() {
   liveOutlines_->clear();

@@ -26,6 +26,8 @@ class CameraView : public QGroupBox {
   QWidget* previewSurface() const;
 
   void showNothing();
+  // With no camera, the empty picture says so and what to do instead.
+  void setCameraPresent(bool present);
   void showPreview();
   void showStill(const QImage& picture);
   void showOutlines(std::vector<QPolygonF> outlines);
@@ -38,7 +40,7 @@ class CameraView : public QGroupBox {
 
  private:
   QStackedLayout* pages_;
-  QWidget* nothing_;
+  QLabel* nothing_;
   QLabel* preview_;
   StillView* still_;
   PreviewOutlines* liveOutlines_;

@@ -423,7 +423,9 @@ void EncoderPane::showHeldSymbol() {
       line[j] = module == 1 || module == 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
     }
   }
-  area_->showSymbol(modules);
+  // The standard's quiet zones: four modules for QR Code, two for Micro QR and rMQR.
+  const bool qrCode = !symbol_ || symbol_->symbology() == qr2d::Symbology::QRCode;
+  area_->showSymbol(modules, qrCode ? 4 : 2);
 }
 
 void EncoderPane::checkSymbolFits() {

@@ -17,6 +17,6 @@ FileDialogHook SetFileDialogHook(FileDialogHook hook);
 // filter: Qt form, "Name (*.a *.b);;Other (*.c)". Empty result: cancelled.
 QString GetOpenFileName(QWidget* parent, const QString& filter, const QString& folder = {});
 // Asks before replacing an existing file. selectedFilter receives the filter
-// chosen (the first one unless the chooser says otherwise).
+// chosen, whole as filter gives it (the first one unless the chooser says otherwise).
 QString GetSaveFileName(QWidget* parent, const QString& filter, const QString& folder = {},
                         QString* selectedFilter = nullptr);

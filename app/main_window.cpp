@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -14,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTemporaryFile>
 #include <cstdio>
 
@@ -22,6 +22,7 @@
 #include "app/app_settings.h"
 #include "app/app_title.h"
 #include "app/box_height.h"
+#include "app/camera_source.h"
 #include "app/camera_view.h"
 #include "app/encode_parameters.h"
 #include "app/encoder_pane.h"
@@ -34,6 +35,7 @@
 #include "app/result_pane.h"
 #include "app/temp_folder.h"
 #include "app/window_look.h"
+#include "app/window_placement.h"
 #include "capture/camera_list.h"
 #include "capture/capture_messages.h"
 #include "capture/video_capture.h"
@@ -57,17 +59,6 @@ IconButton* CameraButton(const char* name, const QString& text, const QString& t
   button->setObjectName(QLatin1String(name) + QStringLiteral("Button"));
   button->setToolTip(tooltip);
   return button;
-}
-
-// Whether the window as placed lies on one of the screens and fits it.
-bool FitsTheScreens(const QWidget& window) {
-  const QRect placed = window.frameGeometry();
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect available = screen->availableGeometry();
-    if (placed.width() <= available.width() && placed.height() <= available.height() && available.intersects(placed))
-      return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -102,6 +93,9 @@ MainWindow::MainWindow(const BarcodeOptions& options, std::unique_ptr<Codec> cod
   cameraList_->setObjectName(QStringLiteral("cameraCombo"));
   cameraList_->setToolTip(QStringLiteral("Camera"));
   fillCameraList();
+  // Cameras plugged in or out while the window is up.
+  if (const QString folder = CurrentCameraSource().deviceFolder; !folder.isEmpty()) devices_.addPath(folder);
+  connect(&devices_, &QFileSystemWatcher::directoryChanged, this, &MainWindow::fillCameraList);
 
   createActions();
   arrangeWindow();
@@ -131,8 +125,9 @@ MainWindow::MainWindow(const BarcodeOptions& options, std::unique_ptr<Codec> cod
   cameraView_->showNothing();
   stop_->setEnabled(false);
   pause_->setEnabled(false);
-  // A picture named on the command line is shown instead of the camera.
-  if (options_.picturePath.empty()) startCapture();
+  // A picture named on the command line is shown instead of the camera; with
+  // no camera the picture pane says so (a one-shot run tries and is told why).
+  if (options_.picturePath.empty() && (haveCamera() || options_.oneShot)) startCapture();
   applyCommandLine();
 }
 
@@ -237,6 +232,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+// Placed once its frame is known, unless it went back where it was left.
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  if (const QScreen* on = screen()) PlaceWithin(*this, on->availableGeometry());
+}
+
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ThemeChange) applyLook();
@@ -246,12 +249,13 @@ void MainWindow::restoreSettings() {
   const auto settings = OpenSettings();
   if (!settings) return;
   // A stored place that no screen holds (another machine's, or an edited
-  // file) gives the default size, centred.
+  // file) gives the default size, placed when shown.
   const QByteArray geometry = settings->value(QLatin1String(settings_key::kGeometry)).toByteArray();
   const QSize defaultSize = size();
-  if (!geometry.isEmpty() && (!restoreGeometry(geometry) || !FitsTheScreens(*this)))
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, defaultSize,
-                                    QGuiApplication::primaryScreen()->availableGeometry()));
+  if (!geometry.isEmpty()) {
+    placed_ = restoreGeometry(geometry) && FitsTheScreens(*this);
+    if (!placed_) resize(defaultSize);
+  }
   encoderPane_->restoreChoices(StoredIndex(*settings, settings_key::kLevel, 4, parameters_->level()),
                                StoredIndex(*settings, settings_key::kMask, 9, parameters_->maskIndex()),
                                StoredIndex(*settings, settings_key::kBlockSize, 10, encoderPane_->blockSizeIndex()));
@@ -345,8 +349,9 @@ std::string MainWindow::chosenCamera() const {
 }
 
 // The command line's camera first, then the one chosen last time, then the
-// first the system has.
+// first the system has; listed again, the one chosen stays chosen.
 void MainWindow::fillCameraList() {
+  const QVariant chosen = cameraList_->currentData();
   cameraList_->clear();
   // The camera of last time is offered even while it is away.
   std::string wanted = options_.cameraDevice;
@@ -354,12 +359,19 @@ void MainWindow::fillCameraList() {
     if (const auto settings = OpenSettings())
       wanted = QFile::encodeName(settings->value(QLatin1String(settings_key::kCamera)).toString()).toStdString();
   }
-  for (const CameraEntry& camera : ListCameras(wanted)) {
+  for (const CameraEntry& camera : ListCameras(CurrentCameraSource().list(), wanted)) {
     cameraList_->addItem(QString::fromStdString(camera.label), QFile::decodeName(QByteArray::fromStdString(camera.device)));
   }
-  const int index = cameraList_->findData(QFile::decodeName(QByteArray::fromStdString(wanted)));
+  int index = chosen.isValid() ? cameraList_->findData(chosen) : -1;
+  if (index < 0) index = cameraList_->findData(QFile::decodeName(QByteArray::fromStdString(wanted)));
   cameraList_->setCurrentIndex(index >= 0 ? index : (cameraList_->count() > 0 ? 0 : -1));
-  if (cameraList_->count() == 0) cameraList_->setPlaceholderText(QStringLiteral("No camera found"));
+  cameraList_->setPlaceholderText(QStringLiteral("No camera found"));
+  cameraView_->setCameraPresent(haveCamera());
+  // Running, they are off whatever the list says.
+  if (state_ != State::Preview) {
+    start_->setEnabled(haveCamera());
+    read_->setEnabled(haveCamera());
+  }
 }
 
 // Another camera: the running one stops, the chosen one starts in its place.

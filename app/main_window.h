@@ -4,6 +4,7 @@
 // the engine's work goes through its Codec.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QSize>
 #include <QString>
@@ -93,6 +94,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -105,6 +107,7 @@ class MainWindow : public QMainWindow {
   void saveSettings() const;
   void shutDown();
   void fillCameraList();
+  bool haveCamera() const;
   void chooseCamera();
 
   // The status bar's words, also kept in the log.
@@ -173,9 +176,11 @@ class MainWindow : public QMainWindow {
   // The parts of a structured-append message the camera has read so far.
   qr2d::engine::AppendJoiner joiner_;
   QTimer recognitionTimer_;
+  QFileSystemWatcher devices_;
   std::unique_ptr<ContinuousReader> reader_;
   RecentTexts recentTexts_;
   bool shutDown_ = false;
+  bool placed_ = false;  // the first show leaves the window where it is
   int exitCode_ = 0;
   bool oneShotEnded_ = false;
 };

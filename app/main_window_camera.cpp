@@ -58,6 +58,8 @@ void Enable(std::initializer_list<QWidget*> widgets, bool on) {
 
 }  // namespace
 
+bool MainWindow::haveCamera() const { return cameraList_->count() > 0; }
+
 CVideoCapture& MainWindow::capture() {
   if (!capture_) {
     capture_ = std::make_unique<CVideoCapture>();
@@ -131,7 +133,8 @@ void MainWindow::stopCapture() {
     capture_->SetPreview(false);
     capture_->Stop();
   }
-  Enable({start_, captureSize_, read_}, true);
+  captureSize_->setEnabled(true);
+  Enable({start_, read_}, haveCamera());
   Enable({stop_, pause_}, false);
   cameraView_->showNothing();
 }

@@ -8,8 +8,9 @@ SymbolArea::SymbolArea(QWidget* parent) : QGroupBox(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);  // it paints all of itself
 }
 
-void SymbolArea::showSymbol(const QImage& modules) {
+void SymbolArea::showSymbol(const QImage& modules, int quietZone) {
   modules_ = modules;
+  quietZone_ = quietZone;
   update();
 }
 
@@ -25,19 +26,19 @@ void SymbolArea::setModuleSize(int pixels) {
 
 QRect SymbolArea::innerRect() const { return rect().adjusted(2, 7, -2, -2); }
 
-// t pixels a module where it fits, else smaller, as large as fits.
+// t pixels a module where it fits with its quiet zone, else smaller, as
+// large as fits so: a symbol without its quiet zone may not read.
 QRectF SymbolArea::symbolPlace(bool& fits) const {
   const QRect inner = innerRect();
   const int W = inner.width(), H = inner.height();
   const int columns = modules_.width(), rows = modules_.height(), t = moduleSize_;
-  const int x0 = std::max((W - columns * t) / 2, 2);
-  const int y0 = std::max((H - rows * t) / 2, 7);
-  fits = y0 + (rows + 1) * t <= H && x0 + columns * t <= W - 2;
-  if (fits) return QRectF(x0, y0, columns * t, rows * t);
-  const double scale = std::max(1.0 / std::max(columns, rows),
-                                std::min(static_cast<double>(W - 4) / columns, static_cast<double>(H - 9) / rows));
-  const double width = columns * scale, height = rows * scale;
-  return QRectF((W - width) / 2, std::max((H - height) / 2, 7.0), width, height);
+  const int wide = columns + 2 * quietZone_, high = rows + 2 * quietZone_;
+  fits = wide * t <= W && high * t <= H;
+  const double scale = fits ? t : std::max(1.0 / std::max(wide, high), std::min(static_cast<double>(W) / wide, static_cast<double>(H) / high));
+  // Whole pixels at the block size, so that every module is a t x t square.
+  const double x = fits ? (W - columns * t) / 2 : (W - columns * scale) / 2;
+  const double y = fits ? (H - rows * t) / 2 : (H - rows * scale) / 2;
+  return QRectF(inner.left() + x, inner.top() + y, columns * scale, rows * scale);
 }
 
 bool SymbolArea::symbolFits() const {

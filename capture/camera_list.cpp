@@ -60,8 +60,10 @@ std::vector<CameraEntry> ListCaptureDevices(const std::filesystem::path& devDir)
   return cameras;
 }
 
-std::vector<CameraEntry> ListCameras(const std::string& extra) {
-  std::vector<CameraEntry> cameras = ListCaptureDevices();
+std::vector<CameraEntry> ListCameras(const std::string& extra) { return ListCameras(ListCaptureDevices(), extra); }
+
+std::vector<CameraEntry> ListCameras(std::vector<CameraEntry> devices, const std::string& extra) {
+  std::vector<CameraEntry> cameras = std::move(devices);
   if (extra.empty()) return cameras;
   const bool listed = std::any_of(cameras.begin(), cameras.end(), [&](const CameraEntry& c) { return c.device == extra; });
   if (!listed) {

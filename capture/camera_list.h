@@ -18,3 +18,5 @@ std::vector<CameraEntry> ListCaptureDevices(const std::filesystem::path& devDir 
 // The capture devices, then extra (a "replay:DIR" or a device path from the
 // command line) unless it is one of them already.
 std::vector<CameraEntry> ListCameras(const std::string& extra);
+// The same of the devices given.
+std::vector<CameraEntry> ListCameras(std::vector<CameraEntry> devices, const std::string& extra);

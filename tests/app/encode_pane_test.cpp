@@ -1,9 +1,13 @@
 // The encode pane from the user's side: type or load data, encode, look at
 // the log and the symbol area, save, and read the saved file back with
 // independent readers.
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -13,6 +17,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 
 #include "app/symbol_area.h"
@@ -113,6 +118,8 @@ class EncodePaneTest : public QObject {
   void saveNameGetsBmpOnce();
   void savedInEveryFormatReadsBack_data();
   void savedInEveryFormatReadsBack();
+  void saveChoosersTypeNamesTheFile_data();
+  void saveChoosersTypeNamesTheFile();
   void saveTakesTheEditedText();
   void symbolNeverBesideAnotherText();
   void levelAndFocusKeepResultLogAndSymbol();
@@ -158,7 +165,7 @@ void EncodePaneTest::abcAtLevelMWithAutomaticMask() {
   }
   QCOMPARE(dark.size(), QSize(84, 84));
   const QRect inner = area->innerRect();
-  QCOMPARE(dark.topLeft(), QPoint((inner.width() - 84) / 2, (inner.height() - 84) / 2));
+  QCOMPARE(dark.topLeft(), inner.topLeft() + QPoint((inner.width() - 84) / 2, (inner.height() - 84) / 2));
 }
 
 void EncodePaneTest::repaintAddsNoLogLines() {
@@ -388,7 +395,14 @@ void EncodePaneTest::symbolTooLargeForTheArea() {
   QCOMPARE(f.LogLines().filter(kTooLarge).size(), 1);
   VerifyEncodedLines(f.LogLines().mid(0, f.LogLines().size() - 1), 7);
   const QRect inner = f.Find<SymbolArea>("symbolArea")->innerRect();
-  QVERIFY(inner.contains(DarkPart(f)));
+  const QRect dark = DarkPart(f);
+  // Drawn smaller, its quiet zone of four modules whole on every side.
+  const double module = dark.width() / 45.0;
+  QVERIFY(module < 10);
+  const QMargins zone(dark.left() - inner.left(), dark.top() - inner.top(), inner.right() - dark.right(),
+                      inner.bottom() - dark.bottom());
+  for (const int side : {zone.left(), zone.top(), zone.right(), zone.bottom()})
+    QVERIFY2(side >= 4 * module - 1, qPrintable(QStringLiteral("%1 pixels of quiet zone, modules of %2").arg(side).arg(module)));
   QCOMPARE(SymbolAreaText(f), text.toStdString());
   f.fileAnswers << f.Path(QStringLiteral("large"));
   f.Click("saveButton");
@@ -461,6 +475,51 @@ void EncodePaneTest::savedInEveryFormatReadsBack() {
   }
   const QStringList args = {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sbinary"), readable};
   QCOMPARE(ProgramOutput(zbarimg, args), typed.toUtf8());
+}
+
+// Qt's own save chooser, as the user fills it in: the type picked from its
+// list, a name typed without an ending.
+void EncodePaneTest::saveChoosersTypeNamesTheFile_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<QString>("written");
+  QTest::addColumn<QByteArray>("magic");
+  QTest::newRow("BMP") << 0 << "typed.bmp" << QByteArray("BM");
+  QTest::newRow("PNG") << 1 << "typed.png" << QByteArray("\x89PNG");
+  QTest::newRow("SVG") << 2 << "typed.svg" << QByteArray("<?xml");
+}
+
+void EncodePaneTest::saveChoosersTypeNamesTheFile() {
+  QFETCH(int, type);
+  QFETCH(QString, written);
+  QFETCH(QByteArray, magic);
+  WindowFixture f;
+  f.TypeInput(QStringLiteral("chooser"));
+  f.Click("encodeButton");
+  const FileDialogHook answered = SetFileDialogHook({});
+  bool filledIn = false;
+  QTimer::singleShot(0, [&] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (chooser == nullptr) return;
+    auto* types = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (types == nullptr || name == nullptr) {
+      chooser->reject();
+      return;
+    }
+    types->setCurrentIndex(type);
+    emit types->activated(type);
+    name->setText(f.Path(QStringLiteral("typed")));
+    QTest::keyClick(name, Qt::Key_Return);
+    filledIn = true;
+  });
+  f.Click("saveButton");
+  SetFileDialogHook(answered);
+  QVERIFY(filledIn);
+  QVERIFY(f.messages.isEmpty());
+  QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{written});
+  QFile file(f.Path(written));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QVERIFY(file.readAll().startsWith(magic));
 }
 
 // The text is taken as the box holds it when Save is pressed, not when the
