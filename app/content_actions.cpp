@@ -5,13 +5,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QSaveFile>
 #include <QToolButton>
 
 #include "app/contact_card.h"
 #include "app/content_address.h"
 #include "app/content_type.h"
+#include "app/elided_label.h"
 #include "app/file_dialog.h"
 #include "app/message_box.h"
 
@@ -28,7 +28,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 ContentActions::ContentActions(QWidget* parent)
     : QWidget(parent),
       hooks_(DesktopHooks::System(this)),
-      words_(new QLabel),
+      words_(new ElidedLabel),
       openLink_(addContentAction("openLink", QStringLiteral("Open link"), &ContentActions::openLink)),
       copyPassword_(addContentAction("copyPassword", QStringLiteral("Copy password"), &ContentActions::copyPassword)),
       connect_(addContentAction("connect", QStringLiteral("Connect"), &ContentActions::connectWifi)),
@@ -37,9 +37,6 @@ ContentActions::ContentActions(QWidget* parent)
       call_(addContentAction("call", QStringLiteral("Call"), &ContentActions::openAddress)),
       write_(addContentAction("write", QStringLiteral("Write"), &ContentActions::openAddress)) {
   words_->setObjectName(QStringLiteral("contentWords"));
-  words_->setTextFormat(Qt::PlainText);  // a network's name is not markup
-  // A long name is cut rather than widen the column.
-  words_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -74,13 +71,11 @@ void ContentActions::showContent(const QString& text) {
   content_ = ContentOf(text);
   address_ = ContentAddress(content_);
   nmcli_ = content_.type == ContentType::kWifi ? hooks_.findProgram(QStringLiteral("nmcli")) : QString();
-  const QString words = ContentWords(content_);
-  words_->setText(words);
-  words_->setToolTip(words);
+  words_->setFullText(ContentWords(content_));
   offerActions();
 }
 
-QString ContentActions::words() const { return words_->text(); }
+QString ContentActions::words() const { return words_->fullText(); }
 
 void ContentActions::offerActions() {
   const ContentType type = content_.type;

@@ -14,7 +14,7 @@
 #include "text/symbol_content.h"
 
 class QAction;
-class QLabel;
+class ElidedLabel;
 class QToolButton;
 
 class ContentActions : public QWidget {
@@ -50,8 +50,8 @@ class ContentActions : public QWidget {
   void openAddress();
 
   DesktopHooks hooks_;
-  QLabel* words_;
-  QList<QToolButton*> buttons_;
+  ElidedLabel* words_;
+  QList<QToolButton*> buttons_;  // before the actions: each one's button joins it as it is made
   QAction* openLink_;
   QAction* copyPassword_;
   QAction* connect_;

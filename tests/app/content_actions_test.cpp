@@ -118,7 +118,7 @@ QStringList Texts(const std::vector<std::string>& texts) {
   return list;
 }
 
-QLabel* Words(WindowFixture& f) { return f.Find<QLabel>("contentWords"); }
+QString Words(WindowFixture& f) { return f.Window().resultPane().contentActions().words(); }
 
 }  // namespace
 
@@ -139,6 +139,7 @@ class ContentActionsTest : public QObject {
   void contactSavedAsVcard_data();
   void contactSavedAsVcard();
   void chosenResultAmongSeveral();
+  void longNameShortened();
   void historyEntryShownWithItsActions();
 };
 
@@ -315,13 +316,13 @@ void ContentActionsTest::chosenResultAmongSeveral() {
   pane.contentActions().setHooks(desktop.hooks());
   const QString card = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jane Doe\r\nEND:VCARD");
   pane.showDecoded({card, QStringLiteral("https://example.org/second"), QStringLiteral("plain")}, QStringLiteral("file"));
-  QCOMPARE(Words(f)->text(), QStringLiteral("Contact: Jane Doe"));
+  QCOMPARE(Words(f), QStringLiteral("Contact: Jane Doe"));
   auto* box = f.Find<QPlainTextEdit>("resultBox");
   box->setFocus();
   const QStringList expected{"Contact: Jane Doe", "Contact: Jane Doe", "Contact: Jane Doe", "Contact: Jane Doe", "Link", ""};
   for (const QString& words : expected.mid(1)) {
     QTest::keyClick(box, Qt::Key_Down);
-    QCOMPARE(Words(f)->text(), words);
+    QCOMPARE(Words(f), words);
   }
   QTest::keyClick(box, Qt::Key_Up);
   QCOMPARE(pane.chosenText(), QStringLiteral("https://example.org/second"));
@@ -331,8 +332,24 @@ void ContentActionsTest::chosenResultAmongSeveral() {
   // A click chooses too.
   const QRect first = box->cursorRect(QTextCursor(box->document()));
   QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
-  QCOMPARE(Words(f)->text(), QStringLiteral("Contact: Jane Doe"));
+  QCOMPARE(Words(f), QStringLiteral("Contact: Jane Doe"));
   QVERIFY(f.Find("saveContactButton")->isVisible());
+}
+
+// A name as long as a symbol holds leaves the column and its buttons as they are.
+void ContentActionsTest::longNameShortened() {
+  WindowFixture f;
+  const int column = f.Find("resultBox")->width();
+  const QString name(300, QLatin1Char('N'));
+  f.Window().resultPane().setResult(QStringLiteral("WIFI:T:WPA;S:%1;P:pw;;").arg(name));
+  QCoreApplication::processEvents();
+  auto* label = f.Find<QLabel>("contentWords");
+  QCOMPARE(label->toolTip(), QStringLiteral("Wi-Fi network ") + name);
+  QVERIFY2(label->text().endsWith(QChar(0x2026)) && label->text().size() < 100, qPrintable(label->text()));
+  QCOMPARE(f.Find("resultBox")->width(), column);
+  QWidget* copy = f.Find("copyPasswordButton");
+  QVERIFY(copy->isVisible());
+  QVERIFY(label->geometry().right() < copy->geometry().left());
 }
 
 // The history keeps the content's type, and a double-click shows the entry
@@ -352,7 +369,7 @@ void ContentActionsTest::historyEntryShownWithItsActions() {
   const QPoint first = list->visualItemRect(list->item(0)).center();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first);
-  QCOMPARE(Words(f)->text(), QStringLiteral("Wi-Fi network Home"));
+  QCOMPARE(Words(f), QStringLiteral("Wi-Fi network Home"));
   QVERIFY(f.Find("copyPasswordButton")->isVisible());
   f.Click("connectButton");
   QCOMPARE(desktop.arguments, (QStringList{"device", "wifi", "connect", "Home", "password", "pw"}));
