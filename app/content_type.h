@@ -1,7 +1,16 @@
-// The kind of content a read text holds, as the history records it.
+// What a read text holds, as text/ understands it: named for the history,
+// told in plain words beside the result.
 #pragma once
 
 #include <QString>
 
-// "url" for a web address as a whole, else "text".
-QString ContentType(const QString& text);
+#include "text/symbol_content.h"
+
+qr2d::engine::SymbolContent ContentOf(const QString& text);
+
+// The history's type of a text: "text", "url", "wifi", "contact" ..., the
+// names qr2d decode --json gives.
+QString HistoryType(const QString& text);
+
+// "Wi-Fi network MyNet", "Contact: Jane Doe", "Link" ...; empty for plain text.
+QString ContentWords(const qr2d::engine::SymbolContent& content);

@@ -210,8 +210,8 @@ void MainWindow::arrangeWindow() {
 
   // Tab order: the camera row, then the right column, then the choices below the picture.
   QList<QWidget*> order;
-  order << captureSize_ << cameraList_ << start_ << stop_ << pause_ << read_ << exit_ << about_ << resultPane_->resultBox()
-        << resultPane_->copyButton() << resultPane_->openLinkButton() << resultPane_->history() << encoderPane_->tabOrder() << parameters_->tabOrder() << log_;
+  order << captureSize_ << cameraList_ << start_ << stop_ << pause_ << read_ << exit_ << about_ << resultPane_->tabOrder()
+        << encoderPane_->tabOrder() << parameters_->tabOrder() << log_;
   for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
   // Roomy, but never beyond the screen: a window taller than the screen has

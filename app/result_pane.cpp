@@ -1,16 +1,17 @@
 #include "app/result_pane.h"
 
-#include <QDesktopServices>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QDateTime>
-#include <QUrl>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/box_height.h"
+#include "app/content_actions.h"
 #include "app/content_type.h"
 #include "app/history_pane.h"
 
@@ -18,55 +19,58 @@ ResultPane::ResultPane(QWidget* parent)
     : QWidget(parent),
       resultBox_(new QPlainTextEdit),
       copyButton_(new QPushButton(QStringLiteral("Copy"))),
-      openLinkButton_(new QPushButton(QStringLiteral("Open link"))),
+      contentActions_(new ContentActions),
       history_(new HistoryPane) {
   resultBox_->setTabChangesFocus(true);  // Tab moves on, as everywhere in the window
   resultBox_->setObjectName(QStringLiteral("resultBox"));
   resultBox_->setReadOnly(true);
+  // The cursor, moved by mouse or keys, chooses the result the actions are for.
+  resultBox_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  resultBox_->document()->setUndoRedoEnabled(false);
   resultBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   copyButton_->setObjectName(QStringLiteral("copyButton"));
   copyButton_->setToolTip(QStringLiteral("Copy the result (Ctrl+C)"));
-  openLinkButton_->setObjectName(QStringLiteral("openLinkButton"));
-  openLinkButton_->setEnabled(false);
-  for (QPushButton* button : {copyButton_, openLinkButton_}) button->setAutoDefault(false);  // Enter presses neither
+  copyButton_->setAutoDefault(false);  // Enter does not press it
 
   auto* resultLabel = new QLabel(QStringLiteral("Decode Result :"));
   resultLabel->setBuddy(resultBox_);
   auto* resultRow = new QHBoxLayout;
   resultRow->addWidget(resultLabel, 1);
   resultRow->addWidget(copyButton_);
-  resultRow->addWidget(openLinkButton_);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addLayout(resultRow);
   column->addWidget(resultBox_, 2);
+  column->addWidget(contentActions_);
   column->addWidget(history_, 1);
   SetMinimumLines(resultBox_, kBoxLines);
 
   connect(copyButton_, &QPushButton::clicked, this, &ResultPane::copyRequested);
-  connect(openLinkButton_, &QPushButton::clicked, this, &ResultPane::openLink);
+  connect(resultBox_, &QPlainTextEdit::cursorPositionChanged, this, &ResultPane::chooseAtCursor);
+  connect(contentActions_, &ContentActions::reported, this, &ResultPane::reported);
   connect(history_, &HistoryPane::entryOpened, this, [this](const HistoryEntry& entry) { setResult(entry.text); });
   connect(history_, &HistoryPane::reported, this, &ResultPane::reported);
 }
 
 QListWidget* ResultPane::history() const { return history_->list(); }
 
-void ResultPane::showDecoded(const QStringList& lines, const QString& source) {
-  addToHistory(lines, source);
-  setResult(lines.join(QLatin1Char('\n')));
+QList<QWidget*> ResultPane::tabOrder() const {
+  return QList<QWidget*>{resultBox_, copyButton_} << contentActions_->tabOrder() << history();
 }
 
-void ResultPane::addToHistory(const QStringList& lines, const QString& source) {
+void ResultPane::showDecoded(const QStringList& texts, const QString& source) {
+  addToHistory(texts, source);
+  showResults(texts);
+}
+
+void ResultPane::addToHistory(const QStringList& texts, const QString& source) {
   const QDateTime now = QDateTime::currentDateTime();
-  for (const QString& text : lines) history_->add({now, source, ContentType(text), text});
+  for (const QString& text : texts) history_->add({now, source, HistoryType(text), text});
 }
 
-void ResultPane::setResult(const QString& text) {
-  resultBox_->setPlainText(text);
-  offerLink();
-}
+void ResultPane::setResult(const QString& text) { showResults(text.isEmpty() ? QStringList() : QStringList{text}); }
 
-void ResultPane::clearResult() { setResult(QString()); }
+void ResultPane::clearResult() { showResults({}); }
 
 QString ResultPane::result() const { return resultBox_->toPlainText(); }
 
@@ -75,20 +79,43 @@ QString ResultPane::textToCopy() const {
   return chosen.isEmpty() ? result() : chosen;
 }
 
-// Only a result that is a web or mail address as a whole is offered as a link.
-void ResultPane::offerLink() {
-  const QStringList lines = result().split(QLatin1Char('\n'));
-  const QUrl url(lines.value(0).trimmed(), QUrl::StrictMode);
-  const bool single = lines.size() == 1;
-  const bool web = single && url.isValid() && !url.host().isEmpty() &&
-                   (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-  const bool mail = single && url.isValid() && url.scheme() == QLatin1String("mailto");
-  link_ = web || mail ? url.toString() : QString();
-  openLinkButton_->setEnabled(!link_.isEmpty());
+// Each text's end is taken from the box itself, which turns "\r\n" into one
+// line break.
+void ResultPane::showResults(const QStringList& texts) {
+  const QSignalBlocker quiet(resultBox_);
+  results_ = texts;
+  ends_.clear();
+  resultBox_->clear();
+  QTextCursor cursor(resultBox_->document());
+  for (const QString& text : texts) {
+    if (!ends_.isEmpty()) cursor.insertText(QStringLiteral("\n"));
+    cursor.insertText(text);
+    ends_ << cursor.position();
+  }
+  resultBox_->moveCursor(QTextCursor::Start);
+  choose(texts.isEmpty() ? -1 : 0);
 }
 
-// Opened only when asked: a symbol can hold any address.
-void ResultPane::openLink() {
-  if (link_.isEmpty()) return;
-  if (!QDesktopServices::openUrl(QUrl(link_))) emit reported(QStringLiteral("Cannot open %1").arg(link_));
+void ResultPane::chooseAtCursor() {
+  if (ends_.isEmpty()) return;
+  const auto end = std::lower_bound(ends_.cbegin(), ends_.cend(), resultBox_->textCursor().position());
+  const qsizetype index = std::min<qsizetype>(end - ends_.cbegin(), ends_.size() - 1);
+  if (index != chosen_) choose(index);
+}
+
+// Among several, the chosen one is marked, so that it is plain which the
+// actions are for.
+void ResultPane::choose(qsizetype index) {
+  chosen_ = index;
+  contentActions_->showContent(chosenText());
+  QList<QTextEdit::ExtraSelection> marks;
+  if (results_.size() > 1) {
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(resultBox_->document());
+    mark.cursor.setPosition(index == 0 ? 0 : ends_[index - 1] + 1);
+    mark.cursor.setPosition(ends_[index], QTextCursor::KeepAnchor);
+    mark.format.setBackground(resultBox_->palette().color(QPalette::AlternateBase));
+    marks << mark;
+  }
+  resultBox_->setExtraSelections(marks);
 }

@@ -1,12 +1,15 @@
-// The decode result and the history: the lines read from the last picture
-// (or the history entry shown), Copy and Open link beside them, and below
-// them every result read, this run and before.
+// The decode result and the history: the texts read from the last picture
+// (or the history entry shown), Copy beside them, what the chosen one holds
+// and its actions below them, and below those every result read, this run
+// and before.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+class ContentActions;
 class HistoryPane;
 class QListWidget;
 class QPlainTextEdit;
@@ -17,11 +20,11 @@ class ResultPane : public QWidget {
  public:
   explicit ResultPane(QWidget* parent = nullptr);
 
-  // The lines as the result; each also goes to the history, from source
-  // ("camera" or "file").
-  void showDecoded(const QStringList& lines, const QString& source);
-  // New lines only to the history; the result stays as it is.
-  void addToHistory(const QStringList& lines, const QString& source);
+  // The texts as the result, one after the other; each also goes to the
+  // history, from source ("camera" or "file").
+  void showDecoded(const QStringList& texts, const QString& source);
+  // New texts only to the history; the result stays as it is.
+  void addToHistory(const QStringList& texts, const QString& source);
   void setResult(const QString& text);
   void clearResult();
   QString result() const;
@@ -29,14 +32,17 @@ class ResultPane : public QWidget {
   // What Copy takes: the texts of the history's chosen entries while the
   // history has the focus, else the whole result.
   QString textToCopy() const;
-  // The result when it is a web or mail address as a whole; else empty.
-  const QString& link() const { return link_; }
+  // The text the content actions are for: the one the cursor is in; empty
+  // when there is no result.
+  QString chosenText() const { return results_.value(chosen_); }
 
   QPlainTextEdit* resultBox() const { return resultBox_; }
   QListWidget* history() const;
   HistoryPane& historyPane() const { return *history_; }
+  ContentActions& contentActions() const { return *contentActions_; }
   QPushButton* copyButton() const { return copyButton_; }
-  QPushButton* openLinkButton() const { return openLinkButton_; }
+  // Its controls, in the order Tab visits them.
+  QList<QWidget*> tabOrder() const;
 
  signals:
   void copyRequested();
@@ -44,12 +50,16 @@ class ResultPane : public QWidget {
   void reported(const QString& text);
 
  private:
-  void offerLink();
-  void openLink();
+  void showResults(const QStringList& texts);
+  // The text the cursor is in becomes the chosen one.
+  void chooseAtCursor();
+  void choose(qsizetype index);
 
   QPlainTextEdit* resultBox_;
   QPushButton* copyButton_;
-  QPushButton* openLinkButton_;
+  ContentActions* contentActions_;
   HistoryPane* history_;
-  QString link_;
+  QStringList results_;
+  QList<int> ends_;  // where each result ends in the box
+  qsizetype chosen_ = -1;
 };

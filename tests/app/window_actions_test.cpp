@@ -236,25 +236,26 @@ void WindowActionsTest::historyOfThisRunIsCopyable() {
 
 void WindowActionsTest::linkOpenedOnlyWhenAsked_data() {
   QTest::addColumn<QString>("text");
-  QTest::addColumn<bool>("link");
-  QTest::newRow("web address") << "https://example.org/talmora?x=1" << true;
-  QTest::newRow("mail address") << "mailto:someone@example.org" << true;
-  QTest::newRow("words") << "https is a word" << false;
-  QTest::newRow("a program") << "file:///bin/sh" << false;
+  QTest::addColumn<QByteArray>("button");  // the one that opens it; empty: none does
+  QTest::newRow("web address") << "https://example.org/talmora?x=1" << QByteArray("openLinkButton");
+  QTest::newRow("mail address") << "mailto:someone@example.org" << QByteArray("writeButton");
+  QTest::newRow("words") << "https is a word" << QByteArray();
+  QTest::newRow("a program") << "file:///bin/sh" << QByteArray();
 }
 
 void WindowActionsTest::linkOpenedOnlyWhenAsked() {
   QFETCH(QString, text);
-  QFETCH(bool, link);
+  QFETCH(QByteArray, button);
   WindowFixture f;
   LinkCatcher catcher;
   QGuiApplication::clipboard()->setImage(ScreenImage(SymbolPicture(text.toStdString())));
   Press(f.Find("startButton"), Qt::CTRL | Qt::Key_V);
   QCOMPARE(ResultBox(f), text);
   QVERIFY(catcher.opened.isEmpty());  // never of itself
-  QCOMPARE(f.Find("openLinkButton")->isEnabled(), link);
-  if (!link) return;
-  f.Click("openLinkButton");
+  for (const QByteArray& name : {QByteArray("openLinkButton"), QByteArray("writeButton")})
+    QCOMPARE(f.Find(name.constData())->isEnabled(), name == button);
+  if (button.isEmpty()) return;
+  f.Click(button.constData());
   QCOMPARE(catcher.opened, QList<QUrl>{QUrl(text)});
 }
 
