@@ -413,18 +413,21 @@ void EncodePaneTest::symbolTooLargeForTheArea() {
 // A block size takes effect at once; too large a one says so once.
 void EncodePaneTest::blockSizeChangeRedraws() {
   WindowFixture f;
-  f.TypeInput(QString(120, QLatin1Char('z')));
+  // Version 6: 41 modules, with the quiet zone 49, fit the area at block
+  // size 4 (and at 2), not at 8 or 9.
+  const QString text(100, QLatin1Char('z'));
+  f.TypeInput(text);
   f.Click("encodeButton");
-  VerifyEncodedLines(f.LogLines(), 7);
-  QCOMPARE(DarkPart(f).width(), 45 * 4);
+  VerifyEncodedLines(f.LogLines(), 6);
+  QCOMPARE(DarkPart(f).width(), 41 * 4);
   f.SelectCombo("blockSizeCombo", 1);
-  QCOMPARE(DarkPart(f).width(), 45 * 2);
+  QCOMPARE(DarkPart(f).width(), 41 * 2);
   f.SelectCombo("blockSizeCombo", 9);
   f.SelectCombo("blockSizeCombo", 8);
   f.Window().repaint();
   QVERIFY(f.messages.isEmpty());
   QCOMPARE(f.LogLines().filter(kTooLarge).size(), 1);
-  QCOMPARE(SymbolAreaText(f), std::string(120, 'z'));
+  QCOMPARE(SymbolAreaText(f), text.toStdString());
 }
 
 void EncodePaneTest::savedInEveryFormatReadsBack_data() {
