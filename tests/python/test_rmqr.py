@@ -73,3 +73,19 @@ def test_refusals(options):
     options.setdefault("symbology", "rmqr")
     with pytest.raises(ValueError):
         qr2d.encode(data, **options)
+
+
+def test_every_kind_read_back_from_one_picture():
+    """A QR Code, a Micro QR and an rMQR symbol side by side, each read once with its kind."""
+    symbols = {"QRCode": qr2d.encode("QR beside the others", level="M"),
+               "MicroQRCode": qr2d.encode("12345", symbology="microqr", version="M2"),
+               "rMQRCode": qr2d.encode("rMQR 42", symbology="rmqr", version="R11x43")}
+    pictures = [np.asarray(PIL.open(io.BytesIO(m.to_png(module_size=4))).convert("L")) for m in symbols.values()]
+    height = max(p.shape[0] for p in pictures)
+    page = np.hstack([np.pad(p, ((0, height - p.shape[0]), (0, 12)), constant_values=255) for p in pictures])
+    read = {s.symbology: s for s in qr2d.decode(np.ascontiguousarray(page))}
+    assert sorted(read) == sorted(symbols)
+    for kind, m in symbols.items():
+        assert read[kind].version_name == m.version_name
+    assert read["rMQRCode"].text == "rMQR 42" and read["MicroQRCode"].text == "12345"
+    assert read["rMQRCode"].record()["symbology"] == "rMQRCode"
