@@ -37,8 +37,12 @@ std::filesystem::path FilePath(const QString& path) { return QFile::encodeName(p
 }  // namespace
 
 void MainWindow::logCorrections(const SymbolLines& shown) {
-  for (const int corrected : shown.freshCorrections)
-    log_->addNumber(QString::fromUtf8(kCorrectedPrefix), corrected, QString::fromUtf8(kCorrectedSuffix));
+  for (std::size_t i = 0; i < shown.freshCorrections.size(); ++i) {
+    // A smaller kind's symbol says which it is before its corrections.
+    const QString kind = shown.freshKinds.value(static_cast<qsizetype>(i));
+    if (!kind.isEmpty()) log_->addLine(QStringLiteral("Decoding:  ") + kind);
+    log_->addNumber(QString::fromUtf8(kCorrectedPrefix), shown.freshCorrections[i], QString::fromUtf8(kCorrectedSuffix));
+  }
 }
 
 void MainWindow::showDecoded(const SymbolLines& shown) {

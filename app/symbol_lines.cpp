@@ -36,7 +36,12 @@ SymbolLines TakeSymbolLines(const std::vector<QrSymbolRead>& symbols, bool lengt
   }
   const SymbolsReadOut out = ReadOutSymbols(read, joiner, lengthStop);
   for (std::size_t i = 0; i < symbols.size(); ++i) {
-    if (out.fresh[i]) shown.freshCorrections.push_back(symbols[i].info.correctedCount);
+    if (!out.fresh[i]) continue;
+    const QrSymbolRead& s = symbols[i];
+    shown.freshCorrections.push_back(s.info.correctedCount);
+    shown.freshKinds << (s.family == QrFamily::kQr ? QString()
+                                                   : QStringLiteral("%1 %2").arg(QString::fromUtf8(QrFamilyName(s.family)),
+                                                                                 QString::fromStdString(QrVersionName(s.family, s.info.version))));
   }
   for (const std::string& line : out.lines) shown.lines << QString::fromStdString(line);
   for (const std::string& status : out.partStatus) shown.partStatus << QString::fromStdString(status);

@@ -15,6 +15,7 @@ struct SymbolLines {
   std::vector<QPolygonF> outlines;
   QStringList partStatus;  // of each message being joined: parts missing, joined, or why not
   std::vector<int> freshCorrections;  // the corrected-module count of each symbol not seen before
+  QStringList freshKinds;             // and its kind where it is no QR Code: "MicroQRCode M3", else empty
   bool finished = false;   // a symbol that is no part, or a message with all its parts
 };
 

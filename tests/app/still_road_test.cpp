@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "capture/video_capture.h"
+#include "qr2d/qr2d.h"
 #include "app/camera_view.h"
 #include "app/message_log.h"
 #include "app/result_pane.h"
@@ -84,6 +85,14 @@ class StillRoadTest : public QObject {
   void partsJoinWithinAPicture();
 };
 
+// A symbol of the smaller kinds, as the library draws it (PNG).
+QByteArray FamilyPng(const std::string& text, qr2d::Symbology symbology, const char* version) {
+  const auto m = qr2d::encode(text, {.symbology = symbology, .version = version});
+  if (!m) return {};
+  const auto png = m->toPng({.moduleSize = 5});
+  return png ? QByteArray(reinterpret_cast<const char*>(png->data()), static_cast<qsizetype>(png->size())) : QByteArray();
+}
+
 void StillRoadTest::loadAndDecode_data() {
   const std::string text = "still road";
   const DibImage symbol = SymbolPicture(text);
@@ -91,16 +100,21 @@ void StillRoadTest::loadAndDecode_data() {
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<bool>("shownFromTemp");
   QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("kindLine");  // the log's line naming a smaller kind
   const QString t = QString::fromStdString(text);
-  QTest::newRow("24-bit BMP: shown from its own file") << "s.bmp" << BmpBytes(symbol) << false << t;
-  QTest::newRow("upper-case .BMP is a BMP") << "S.BMP" << BmpBytes(symbol) << false << t;
-  QTest::newRow("8-bit BMP: shown from the 24-bit copy") << "s8.bmp" << Bmp8Bytes(symbol) << true << t;
-  QTest::newRow("JPEG .jpg") << "s.jpg" << QtPictureBytes(symbol, "JPG") << true << t;
-  QTest::newRow("JPEG .jpeg") << "s.jpeg" << QtPictureBytes(symbol, "JPG") << true << t;
-  QTest::newRow("PNG, by its first bytes") << "s.bmp.png" << QtPictureBytes(symbol, "PNG") << true << t;
+  QTest::newRow("24-bit BMP: shown from its own file") << "s.bmp" << BmpBytes(symbol) << false << t << QString();
+  QTest::newRow("upper-case .BMP is a BMP") << "S.BMP" << BmpBytes(symbol) << false << t << QString();
+  QTest::newRow("8-bit BMP: shown from the 24-bit copy") << "s8.bmp" << Bmp8Bytes(symbol) << true << t << QString();
+  QTest::newRow("JPEG .jpg") << "s.jpg" << QtPictureBytes(symbol, "JPG") << true << t << QString();
+  QTest::newRow("JPEG .jpeg") << "s.jpeg" << QtPictureBytes(symbol, "JPG") << true << t << QString();
+  QTest::newRow("PNG, by its first bytes") << "s.bmp.png" << QtPictureBytes(symbol, "PNG") << true << t << QString();
   // "你好" in GB 2312, shown as text.
   QTest::newRow("Chinese mode") << "c.bmp" << BmpBytes(SymbolPicture("\xC4\xE3\xBA\xC3", 4, 13)) << false
-                                << QString::fromUtf8("\xE4\xBD\xA0\xE5\xA5\xBD");
+                                << QString::fromUtf8("\xE4\xBD\xA0\xE5\xA5\xBD") << QString();
+  QTest::newRow("Micro QR") << "m.png" << FamilyPng("12345", qr2d::Symbology::MicroQRCode, "M2") << true
+                            << QStringLiteral("12345") << QStringLiteral("Decoding:  MicroQRCode M2");
+  QTest::newRow("rMQR") << "r.png" << FamilyPng("still road", qr2d::Symbology::RMQRCode, "R11x43") << true << t
+                        << QStringLiteral("Decoding:  rMQRCode R11x43");
 }
 
 void StillRoadTest::loadAndDecode() {
@@ -108,6 +122,7 @@ void StillRoadTest::loadAndDecode() {
   QFETCH(QByteArray, bytes);
   QFETCH(bool, shownFromTemp);
   QFETCH(QString, text);
+  QFETCH(QString, kindLine);
   ReplayFixture f;
   PutBlankFrame(f);
   MainWindow& dlg = f.Open();
@@ -131,6 +146,10 @@ void StillRoadTest::loadAndDecode() {
   QCOMPARE(f.ResultBoxText(), text);
   QCOMPARE(dlg.counts().decoded, 1);
   QVERIFY(HasCorrectedLine(f.LogBoxText()));
+  if (kindLine.isEmpty())
+    QVERIFY(!f.LogBoxText().contains(QStringLiteral("Code ")));  // a QR symbol goes unnamed
+  else
+    QVERIFY2(f.LogBoxText().contains(kindLine + QLatin1Char('\n')), qPrintable(f.LogBoxText()));
   QVERIFY(f.messages.isEmpty());
   QCOMPARE(dlg.cameraView().still().outlines().size(), std::size_t{1});
   QCOMPARE(QFile::exists(path), true);  // the user's file is never the temporary one
