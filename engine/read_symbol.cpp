@@ -477,14 +477,16 @@ bool ReadSmallSymbols(QrDecodeWorkspace& ws, const QrGreyPicture& pic, bool micr
     if (std::any_of(g.smallTried.begin(), g.smallTried.end(), near)) continue;
     g.smallTried.push_back({c.centre, pic.threshold});
     QrMicroRead microRead;
-    if (micro && QrReadMicroSymbol(pic, c, o.kind, o.out, o.capacity, microRead) == QR_OK) {
+    const QrResult asMicro = micro ? QrReadMicroSymbol(pic, c, o.kind, o.out, o.capacity, microRead) : QR_ERR_UNDEFINED;
+    if (asMicro == QR_OK) {
       const MicroSymbolInfo& m = microRead.info;
       const QrSymbolInfo info = QrInfoOfMicro(m.version, static_cast<std::int32_t>(m.level), m.mask, m.correctedCount);
       if (reads.Add(info, microRead.length, microRead.corners, microRead.mirrored, QrFamily::kMicro)) return true;
       MarkExplained(g, reads, reads.Count() - 1);
       continue;
     }
-    if (qrLike) continue;
+    // Where Micro QR's attempt found no finder's outline, there is none for rMQR either.
+    if (qrLike || asMicro == QR_ERR_FINDER) continue;
     QrRmqrLocated rmqr;
     if (QrReadRmqrFromFinder(pic, c, g.rmqr, rmqr) != QR_OK) continue;
     const std::vector<std::uint8_t>& bytes = o.kind == kQrOutputText ? rmqr.decoded.stream : rmqr.decoded.data;
