@@ -187,11 +187,6 @@ TEST(MicroLibrary, TheCapacityOfEachVersionIsExact) {
   EXPECT_EQ(MicroModeCapacity(kQrModeByte, 7), 9u);      // M4-Q
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(MicroLibrary, PicturesAndDrawingsHaveTheQuietZoneOfTwoAndReadBack) {
   const std::string text = "MICRO QR 18004";
   const auto m = qr2d::encode(text, Micro("M3", Level::L));
