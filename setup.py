@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The qr2d package: its extension is built by CMake as the project builds
 it (only the target qr2d_python), its version is the project's."""
 import os

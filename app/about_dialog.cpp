@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/about_dialog.h"
 
 #include <QApplication>
@@ -29,9 +30,11 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   icon->setPixmap(AppIcon().pixmap(kIconSize, kIconSize));
   icon->setAlignment(Qt::AlignCenter);
   auto* words = new QVBoxLayout;
-  for (const QString& line : {QString::fromUtf8(kAppTitle), QStringLiteral("Version 0.1"),
-                              QStringLiteral("Copyright (C) 2026"), QStringLiteral("Made by Tovrel")}) {
-    words->addWidget(new QLabel(line));
+  auto* version = new QLabel(QStringLiteral("Version %1").arg(QStringLiteral(BARCODE2D_VERSION)));
+  version->setObjectName(QStringLiteral("version"));
+  for (QLabel* line : {new QLabel(QString::fromUtf8(kAppTitle)), version, new QLabel(QStringLiteral("Copyright (C) 2026")),
+                       new QLabel(QStringLiteral("Made by Tovrel"))}) {
+    words->addWidget(line);
   }
   auto* logo = new QLabel;
   logo->setObjectName(QStringLiteral("logo"));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The About box: the program's icon, name, version and maker, its logo and
 // a Close button; sized to its contents and never narrower than its title.
 #pragma once

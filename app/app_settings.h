@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the program remembers between runs, in QSettings under the
 // application's name: the window's geometry, the camera, the encoder's
 // level, mask and block size, and the folder of the last file chosen.

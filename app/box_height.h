@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text boxes and lists keep room for a few lines of text at any window size.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the window finds its cameras: the system's capture devices, listed
 // again whenever its folder of device nodes changes. One seam, so that
 // tests can plug cameras in and out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The picture pane: nothing, the camera's live picture, or a still with the
 // outlines of the symbols read in it.
 #pragma once

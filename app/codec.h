@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The engine's work the window asks for: every symbol in a picture, and a
 // symbol for the data the encoder holds. Behind this interface so that
 // tests can put their own answers in place of the engine's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line of barcode2d, parsed before any window exists so that
 // --help and --version work without a display.
 #pragma once

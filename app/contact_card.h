@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A contact as a .vcf file's bytes: the symbol's own vCard when it held
 // one, else a vCard 3.0 made from the contact's fields (a MECARD, say).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the chosen result holds, in plain words, and what can be done with
 // it: open a link (asked first), copy a Wi-Fi password or connect to the
 // network through NetworkManager's nmcli, save a contact as a .vcf file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The address a content is handed over at: a web link, a geo: place, a
 // tel: number, a mailto: or sms: message, made from its fields whatever form
 // the symbol wrote them in (MATMSG:, SMSTO: ...).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/content_type.h"
 
 #include "text/content_fields.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a read text holds, as text/ understands it: named for the history,
 // told in plain words beside the result.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads the camera's frames on a thread of its own, one at a time, so that
 // the preview never waits for the reader: a frame offered while another is
 // read waits, and a newer one takes its place. Each reading comes back on

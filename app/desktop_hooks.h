@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the result's actions ask of the desktop: addresses handed to the
 // programs registered for them, programs found and run. Members a test
 // replaces, so that nothing is opened or run.

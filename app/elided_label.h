@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A label of one line that shortens its text with "…" to the room it is
 // given, rather than widen what holds it; the whole text is its tooltip.
 #pragma once

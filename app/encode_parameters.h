@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The encoder's choices below the picture: where the input comes from (the
 // text box or a data file), and the level, mask, symbol type and size.
 // Only what the chosen symbol type defines is offered.

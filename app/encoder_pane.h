@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The encoder: the text to encode (typed, or from a data file), the block
 // size and coding type, Encode and Save, and the symbol area. It takes the
 // level, mask, symbol type and size from the parameters below the picture,

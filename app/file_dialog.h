@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // File choosers behind one seam, so that tests can answer them.
 #pragma once
 

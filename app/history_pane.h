@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The history shown: the results of this and earlier runs, newest last,
 // narrowed by a search; the chosen entries copied, deleted or exported, all
 // of them cleared; a double-click shows an entry as the result.

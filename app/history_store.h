@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The results read, kept across runs: one JSON object a line in
 // $XDG_DATA_HOME/barcode2d/history.jsonl, the file rewritten whole (and
 // atomically) as each entry arrives, the newest kMaxEntries kept.

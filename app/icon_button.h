@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A flat push button that draws itself: an icon beside its caption on the
 // window's colour, another icon and caption colour while the pointer is
 // over it, embossed while disabled, and the hand cursor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window: the camera row, the picture with the encoder's choices
 // and the log below it, the result, history and encoder on the right, the
 // menus and the status bar. It runs the camera and the reading of pictures;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The camera side of the main window: Start, Stop, Pause (a still grabbed)
 // and Read, and the live reading: while the camera's picture is shown, its
 // newest frame goes to the reader ten times a second, or as often as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the command line asks of the window: a picture to show and decode at
 // start, and the one-shot run (read until the first symbol, print its text,
 // exit) with its time limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The still side of the main window: pictures loaded, opened, pasted or
 // dropped, shown as the still and decoded, and what a read shows.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every message box of the program goes through these functions, so that a
 // test can capture the texts instead of showing boxes.
 #pragma once

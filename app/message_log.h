@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The log box below the picture: what the decoder and the encoder report,
 // a line at a time, and at its end the camera's passing status line, which
 // is shown but not kept.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Turns picture files dropped onto a window into a signal, which the
 // window wires like any other.
 #pragma once

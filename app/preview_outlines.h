@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The outlines of the symbols just read, drawn over the camera's live
 // picture where the frame is fitted into it; each reading's outlines stand
 // until the next one or for kStandMs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/recent_texts.h"
 
 bool RecentTexts::isNew(const QString& text, qint64 nowMs) {

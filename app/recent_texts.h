@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The texts the camera has read lately, so that a symbol held before it is
 // reported once: a text is new unless it was seen less than kQuietMs ago.
 // Every sighting counts, so one that stays in view stays quiet.

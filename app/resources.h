@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pictures compiled in from res/: the program's icon, the buttons'
 // icons, the hand cursor and the About box's logo.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The decode result and the history: the texts read from the last picture
 // (or the history entry shown), Copy beside them, what the chosen one holds
 // and its actions below them, and below those every result read, this run

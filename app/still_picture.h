@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The still as the window shows it, read back from its file.
 #pragma once
 

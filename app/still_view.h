@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The still: the current picture scaled to fit with its shape kept, and for
 // a short while after a read the outline of every symbol found.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The symbol area: a flat frame showing the symbol just encoded, centred at
 // its block size, or smaller where it does not fit with its quiet zone.
 #pragma once

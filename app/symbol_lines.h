@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the symbols read in one picture come to on the screen: a line a
 // symbol (a joined message once, in place of its parts), each outline, and
 // how far the messages being joined have come.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window's colours. On a light desktop the program wears its own light
 // grey, as it always has; on a dark one it takes the desktop's palette.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the main window goes on the screens: within the room they leave
 // free, title bar included.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The public entries as a user calls them, one iteration a pass over a set:
 // our qr2d::Decoder::decode (default options, one Decoder for the whole run)
 // on a Grey8 view, and zxing-cpp's ReadBarcode and ReadBarcodes (QR Code

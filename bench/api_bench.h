@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The public API as a user calls it: qr2d::Decoder::decode with its default
 // options on a Grey8 view, beside zxing-cpp's ReadBarcode and ReadBarcodes
 // on the same grey pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bench/api_inputs.h"
 
 #include <qr2d/qr2d.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pictures the public API section reads: the corpus, generated
 // camera-like pictures, frames of a desk with and without a symbol, sheets
 // of many labels, and patterns of finder-like runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pictures and payloads the side-by-side benchmarks share.
 #pragma once
 

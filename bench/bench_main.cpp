@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr_bench: every benchmark, then the side-by-side tables of medians and the
 // corpus read counts per folder.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bench/camera_scene.h"
 
 #include <algorithm>

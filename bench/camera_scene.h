@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A camera's frame of a desk, for the cost of a picture that holds much
 // besides a symbol: light falling off across it, a wood-grain top and a
 // wall, papers with lines of print, books, a dark device with sharp edges,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The public corpus of photographed and scanned symbols: every picture with
 // the folder it lies in and the text it holds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Who reads each corpus picture, by its text: the numbers of the per-folder
 // table of read counts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decoding side by side: our QrDecodeImage (the first pass) and QrReadSymbol
 // (the reading ladder) with a reused workspace on the 24-bit picture against
 // zxing-cpp and ZBar on the same picture in grey. One iteration reads every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The decode rows of the side-by-side table.
 #pragma once
 

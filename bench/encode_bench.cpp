@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Encoding side by side: QrEncoding with the automatic mask choice against
 // libqrencode's QRcode_encodeData on the same bytes at the same level.
 #include "bench/encode_bench.h"

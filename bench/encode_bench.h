@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The encode rows of the side-by-side table.
 #pragma once
 

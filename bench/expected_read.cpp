@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bench/expected_read.h"
 
 std::string NormalisedText(std::string_view text) {

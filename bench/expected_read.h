@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a read must give to count as read: with nothing expected, any symbol
 // that error correction verified.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Micro QR and rMQR encoding side by side, each call the whole module matrix
 // from a text at a fixed version or size and level: MicroEncodeText (its
 // shortest segmentation, the automatic mask) against libqrencode's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The encode rows of Micro QR and rMQR beside libzint (and libqrencode for
 // Micro QR).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bench/hostile_bench.h"
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hostile pictures through the real qr2d decode: each row's time is one
 // run's wall time, with the run's peak resident memory beside it ("peak_MB")
 // and that memory per pixel of the picture ("bytes_per_pixel", 0 for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // micro/camera/decode: our qr2d::Decoder::decode (default options, one
 // Decoder for the run) on a Grey8 view of each picture; micro/camera/ReadBarcode:
 // zxing-cpp's ReadBarcode asked for Micro QR only, on an ImageFormat::Lum

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Our two entries as the bench calls them, on the 24-bit picture with a
 // reused workspace: the first pass (QrDecodeImage) and the reading ladder
 // (QrReadSymbol).

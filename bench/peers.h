@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The libraries a user might pick instead of ours, called through their
 // public APIs only: zxing-cpp and ZBar read grey pictures, libqrencode writes.
 #pragma once

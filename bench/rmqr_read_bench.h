@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rMQR read from camera-like pictures through qr2d::Decoder with its
 // default options. zxing-cpp 1.4 reads no rMQR: the rows are ours alone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Timing a reader over a set of pictures: one pass over the set per
 // iteration, each picture's own time kept, so that a set reports its median
 // picture beside the sum that Google Benchmark times.

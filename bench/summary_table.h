@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The side-by-side table printed after the Google Benchmark run.
 #pragma once
 

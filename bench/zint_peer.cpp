@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bench/zint_peer.h"
 
 #include <zint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // libzint, the writer of Micro QR and rMQR we measure ours against, through
 // its public API. Built only where libzint-dev is installed (QR_HAVE_ZINT).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The cameras a user can choose from: the Video4Linux2 capture devices of the
 // system and any replay folders named on the command line.
 #pragma once

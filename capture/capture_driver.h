@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A source of frames behind CVideoCapture: a Video4Linux2 camera or a replay
 // folder. Each streams on a thread of its own into the sink.
 #pragma once

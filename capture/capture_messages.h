@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The words the dialog shows for the camera, as the users of this program
 // know them (spelling included).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Draws camera frames into a preview widget. Draw runs on the capture thread,
 // where a Qt widget must not be painted: it converts the frame into an image
 // and queues a repaint, and the widget's thread paints the newest image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "capture/driver_factory.h"
 
 #include "capture/replay_driver.h"

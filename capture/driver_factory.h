@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The capture driver for a device name: "replay:DIR" plays a folder; any
 // other name is a Video4Linux2 device node.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fits a picture of any size into a 24-bit camera frame, as a camera would
 // show it: scaled (nearest pixel) to fill the frame without changing its
 // shape, centred, the rest black.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "capture/frame_format.h"
 
 BITMAPINFOHEADER MakeRgbFrameFormat(std::int32_t width, std::int32_t height) {

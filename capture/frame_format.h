@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The format of the frames in the capture frame buffer, a BITMAPINFOHEADER.
 // 24-bit frames are bottom-up blue-green-red rows padded to four bytes;
 // packed 4:2:2 frames (Y0 U Y1 V) are top-down rows of 2 x width bytes.

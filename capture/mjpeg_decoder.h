@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Motion-JPEG frames from a camera, decoded with libjpeg-turbo straight into
 // a 24-bit bottom-up frame (rows padded to four bytes).
 #pragma once

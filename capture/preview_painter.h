@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The widget side of CDibDisplay: the newest preview image, handed over from
 // the capture thread, and the painter that draws it in the widget's paint
 // events on the widget's own thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "replay:DIR": plays the frames of a folder in name order, looping, at the
 // requested frame rate on a thread of its own, as a camera of the capture
 // size would deliver them (24-bit, or 4:2:2 for raw ".yuyv" frames).

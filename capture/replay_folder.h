@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The frames of a replay folder: its BMP, JPEG and PNG pictures in name
 // order, or, when it holds any, its raw packed 4:2:2 frames (".yuyv").
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The real Video4Linux2 device: open, ioctl, mmap and poll on a device node,
 // with an eventfd to wake the capture thread.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A Video4Linux2 camera: capabilities, pixel format and size negotiation,
 // mmap streaming, and a capture thread that turns every filled buffer into a
 // frame of the connected format. BGR24 is preferred; a camera without it is

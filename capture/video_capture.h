@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The camera: one capture source streaming on its own thread into
 // OnVideoFrame, which keeps the newest frame in a 1 MiB buffer and draws it
 // into the preview. GrabFrame hands that frame out as a 24-bit DibImage.

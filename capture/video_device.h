@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The device calls of a Video4Linux2 camera, behind an interface so that the
 // driver's negotiation and buffer cycle run against a scripted device in tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d decode over many pictures at once: folders walked, pictures read by
 // several threads, the results in input order as qr2d decode prints them.
 #pragma once

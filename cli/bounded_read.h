@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading standard input or a file whole, but never more than a stated
 // number of bytes: endless or huge input ends with a clear error instead of
 // exhausting memory.

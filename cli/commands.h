@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sub-commands of qr2d; each registers its options, the words for what
 // each option takes, and its handler.
 #pragma once

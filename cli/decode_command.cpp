@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d decode: pictures (or 0/1 module matrices) to text, bytes or JSON; the
 // printing shared with the batch mode is decode_report's.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What qr2d decode shows of a symbol's data modes beside its text: the JSON
 // fields of ECI, FNC1 and structured append, and the joining of
 // structured-append parts across all the pictures of a run.

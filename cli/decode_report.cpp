@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "cli/decode_report.h"
 
 #include <cstdio>

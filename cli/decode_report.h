@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What qr2d decode prints of each file, the same one by one and in a batch
 // (-j, -r): a line a symbol ("FILE: text" with several files), or under
 // --json an object a symbol, each with its file; a file without a symbol

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d encode: bytes from the command line, a file or standard input become
 // one symbol, drawn on the terminal or written as PNG, SVG or BMP. The option
 // letters are qrencode's where it has them.

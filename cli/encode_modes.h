@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d encode's choice of data modes, ECI and structured append: the text
 // to symbols through the library's encoder (qr2d::encode).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What stands at a path named on the command line, checked before a reader
 // opens it, so that a missing file, a folder and a file that cannot be read
 // each get words and an exit status of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Work on a stream of items by several threads, the results handed back in
 // the stream's order, with a bounded number of items in flight: a long
 // stream is never held in memory, and a slow item holds back at most a

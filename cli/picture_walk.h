@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pictures named on a command line: files as given, folders opened to
 // the pictures inside them (and in their subfolders when recursive), in
 // name order, one folder listing in memory at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How many pixels of pictures the threads of a batch may hold at once: a
 // thread reserves a picture's pixels before it reads it and gives them back
 // once the picture and its decoding's buffers are gone, so that memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d scan: a camera's frames decoded without a window, as the dialog's
 // recognition does (the newest frame five times a second, the same reading
 // ladder), each new text printed once.

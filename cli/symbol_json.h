@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The JSON forms qr2d prints, one object a line.
 #pragma once
 

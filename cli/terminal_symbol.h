@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text forms of a ModuleMatrix: drawings for the terminal (-t UTF8, UTF8i,
 // ANSIUTF8, ANSI, ASCII) and the 0/1 digits of --matrix.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Usage errors in plain words, as "qr2d encode: -l needs a level: L, M, Q or
 // H", in place of the option parser's own ("--level: 1 required L|M|Q|H
 // missing", ranges up to 1.8e308, the program's whole path).

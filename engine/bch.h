@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Format information (BCH(15,5)) and version information (BCH(18,6)): the
 // codecs and the two readers of a module matrix. Bits travel as arrays of
 // bytes holding 0 or 1, most significant bit first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // 64 x 64 bit blocks transposed: for the finder search's column plane and
 // the mask penalty's module columns.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Which modules of a read symbol error correction changed: the symbol is
 // built again from its corrected codewords and compared with what was sampled.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Picture decoding: the locator in front of the matrix decoder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The decoder core (module matrix -> corrected data codewords) and the decode
 // steps that follow the locator (matrix -> segment stream or raw codewords).
 #pragma once

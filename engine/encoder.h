@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The encoder entry: bytes to a finished QR Code symbol. One segment per
 // symbol; the version is the smallest that holds it at the requested level.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/family.h"
 
 #include "engine/micro_tables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The kinds of symbol of the QR family, and their names as the outputs give
 // them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A module matrix of any kind of the QR family, told by its shape: the
 // square sides of QR Code (21..177) and Micro QR (11..17), rMQR's heights
 // and widths.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // GF(2^m) arithmetic (m = 4, 5, 8) and the Reed-Solomon block codec of QR Code.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The instruction-set extensions the vector kernels may use: those of the
 // processor, unless the environment variable QR2D_ISA=scalar asks for the
 // plain code everywhere (to test it, or to compare). Every kernel's plain

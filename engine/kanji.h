@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Kanji mode's compaction of Shift JIS double-byte characters into 13
 // bits (ISO/IEC 18004): the ranges 8140-9FFC and E040-EBBF only.
 #pragma once

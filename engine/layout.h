@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What decoder and encoder agree on about a symbol: the data-module map, the
 // eight data masks, the interleaving of blocks and the order of data modules.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The eight data-mask conditions of ISO/IEC 18004: whether mask pattern
 // `mask` inverts the module in row i, column j. One definition for the
 // decoder's unmasking and the encoder's mask patterns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Micro QR decoder: a module matrix of M1-M4 -> corrected data
 // codewords -> the segment stream of numeric, alphanumeric, byte and Kanji
 // segments (the format engine/parser.h describes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Micro QR encoder: segments, or a text in its shortest segmentation, to
 // a finished M1-M4 symbol at a chosen level, in the smallest version that
 // holds the data bits (or the one asked for).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What Micro QR's encoder and decoder agree on about a symbol: the function
 // patterns, the data modules and their order, the four data masks and
 // their evaluation, and the format information's place and code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Micro QR's data bit stream parser: corrected data codewords -> the segment
 // stream QR Code's parser writes (see engine/parser.h), of numeric,
 // alphanumeric, byte and Kanji segments only.

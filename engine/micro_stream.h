@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Micro QR's data bit stream: segments with the version's short mode
 // indicators and count fields, the terminator of 3 to 9 zero bits, and the
 // padding to the data capacity, which ends in a 4-bit codeword in M1 and M3.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The constant tables of Micro QR (ISO/IEC 18004:2015, versions M1-M4):
 // symbol sizes, the eight symbol numbers of the format information with their
 // version, level and codeword counts, and the data bit stream's mode

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The encoder of mixed segments: a text in the shortest data bit stream of
 // numeric, alphanumeric, byte, Kanji and Chinese segments, in the smallest
 // version that holds exactly that many bits; with an ECI designator and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How much one symbol holds: the most characters of a single segment of a
 // coding type at a level, for messages that say how much would have fitted.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The data bit-stream parser: corrected data codewords -> segment stream.
 //
 // Segment stream, per segment in stream order:

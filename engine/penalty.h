@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The four penalty rules that score a masked symbol for the automatic mask
 // choice. Each reads the whole size x size ModuleMatrix (1 dark, 0 light).
 #pragma once

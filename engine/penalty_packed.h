@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The four penalty rules of the automatic mask choice over a symbol packed
 // one bit per module, by rows and by columns: word operations instead of a
 // visit per module. Scores equal those of engine/penalty.h for 0/1 matrices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // From the final codeword sequence to the finished symbol: codeword bits,
 // function patterns, version and format information, the data mask and its
 // automatic choice.

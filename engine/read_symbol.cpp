@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reading ladder. First the first pass (QrDecodeImage), unchanged; where
 // it fails, its located matrix read mirrored; then a grid laid straight over
 // the picture, from the first pass's finders where it measured a symbol and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reading ladder: the first pass (QrDecodeImage) first, then further
 // attempts that run only where it fails. Every result it reports was
 // verified by error correction; a further attempt can turn a miss into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the reading ladder fills a QrTrace: each stage's pictures and figures,
 // converted to the trace's bottom-up picture coordinates.
 #pragma once

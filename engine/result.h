@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Result codes of the symbol engine and its single error-report hook.
 #pragma once
 

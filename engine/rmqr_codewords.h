@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rMQR's codewords between the data bit stream and the symbol: the data
 // shared out over the error correction blocks, the blocks interleaved, and
 // back again with every block corrected.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rMQR decoder: a module matrix (height x width, row by row, 1 dark) ->
 // the format information, the corrected data codewords and the segment
 // stream. Error correction confirms every result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rMQR encoder: segments of numeric, alphanumeric, byte and Kanji
 // characters, or a text in its shortest segmentation, after an optional ECI
 // designator -> the finished symbol of a chosen size, or of the smallest

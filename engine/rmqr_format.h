@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rMQR's format information: the level and the size index in BCH(18,6),
 // one copy beside the finder and one beside the sub-finder, each under its
 // own mask.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What rMQR's encoder and decoder agree on about a symbol: its function
 // patterns, the data-module map, the order that carries the codeword bits
 // and the one data mask.

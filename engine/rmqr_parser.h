@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rMQR's data bit stream parser: corrected data codewords -> the segment
 // stream of engine/parser.h (QR Code's mode numbers, the same layout per
 // segment), so that whatever reads QR Code's segments reads rMQR's.

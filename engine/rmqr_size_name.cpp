@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/rmqr_size_name.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rMQR sizes by name, "R13x77": height, then width, as the standard and
 // zint name them.
 #pragma once

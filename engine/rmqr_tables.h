@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The constant tables of rMQR (ISO/IEC 23941): the 32 symbol sizes, their
 // error correction blocks at levels M and H, the alignment pattern columns,
 // the character count widths, the mode indicators and the format masks.

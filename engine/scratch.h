@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Zeroed work storage whose size is known only at run time: held in place up
 // to N elements, so the bounded uses of the locator and the block decoder
 // allocate nothing per frame; on the heap beyond that, for callers with

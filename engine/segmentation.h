@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shortest data bit stream for a text: which run of characters goes in
 // which mode (numeric, alphanumeric, byte, Kanji, Chinese), found by a dynamic
 // programme over the characters for the count-field widths of one version.

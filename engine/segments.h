@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The segment encoders: each writes one segment (mode indicator, character
 // count, data bits, terminator, zero bits to a byte boundary) into a
 // zero-filled data-codeword buffer and sizes the symbol for it.

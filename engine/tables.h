@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The constant tables of the symbol model (ISO/IEC 18004): symbol sizes, the
 // parameter record, Reed-Solomon block types, the error correction block table,
 // alignment pattern positions and character count widths.

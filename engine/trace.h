@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the reading ladder saw, stage by stage, for `qr2d decode --trace`.
 // Filled only when a caller asks for it; nothing in the engine reads it back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A module matrix mirrored about its main diagonal: how a symbol seen from
 // behind (through film, in a mirror) or stored with its rows reversed reads.
 #pragma once

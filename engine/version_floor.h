@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Encoding into a symbol no smaller than a given version, for users who want
 // every symbol of a series the same size.
 #pragma once

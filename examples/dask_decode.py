@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Decode every picture of folders or lists of paths on a Dask cluster with
 the qr2d module, and print what `qr2d decode --json` prints for them: the
 same pictures (-r as qr2d walks folders), in the same order, one JSON object

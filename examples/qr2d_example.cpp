@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The qr2d library in a few lines: encode text into a symbol saved as a
 // greyscale PGM picture, or read every symbol of such a picture.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d's entry for pictures: the readers of picture_file.h for BMP, JPEG and
 // PNG (and whatever is none of the known formats), GIF and WebP through
 // their libraries, and the known formats that nothing here reads named as such.

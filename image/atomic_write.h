@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing a file so that a failure never costs the user the file that was
 // there: the new contents go to a temporary file beside it, which replaces
 // it only once it is complete.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "image/bitmap_header.h"
 
 namespace qr2d::engine {

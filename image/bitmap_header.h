@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The 40-byte BITMAPINFOHEADER of BMP files and DibImages, and its
 // little-endian byte form.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // BMP files: reading 1-, 4-, 8-bit palette files, 16- and 32-bit files
 // (with or without bit-field masks) and 24-bit files, bottom-up or top-down,
 // into a DibImage, writing a DibImage as a 24-bit file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Random-access reads of a picture's bytes, from an open file or from memory,
 // so each reader has one parser for both.
 #pragma once

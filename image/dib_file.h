@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // CDibFile: a bitmap held as a header and a separate pixel block in BMP file
 // order (bottom-up, blue-green-red, rows padded to 4 bytes); the JPEG road.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The in-memory picture: a 40-byte BITMAPINFOHEADER followed by unpadded
 // bottom-up rows of blue, green, red pixels, as one block.
 #pragma once

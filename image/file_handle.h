@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // RAII for C stdio streams, which libjpeg's file source needs.
 #pragma once
 

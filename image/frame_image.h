@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A camera frame as the decoder's DibImage: 24-bit frames (bottom-up rows
 // padded to four bytes) lose their padding, packed 4:2:2 frames (Y0 U Y1 V,
 // top-down) become grey from their luma.

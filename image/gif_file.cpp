@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "image/gif_file.h"
 
 #include <gif_lib.h>

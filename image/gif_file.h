@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // GIF pictures (giflib): the first image of the file, transparent pixels on
 // white, as a DibImage.
 #pragma once

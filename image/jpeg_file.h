@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // JPEG reading with libjpeg (6.2 interface): a file or a memory block into
 // top-down red-green-blue rows, or straight into a DibImage; within the
 // picture limits, progressive scans included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The size a picture file claims in its header, read without decoding
 // anything: what a reader would allocate for it, known before it runs.
 #pragma once

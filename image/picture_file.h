@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One entry for reading any picture file into a DibImage, as both front ends
 // do. The file is opened once and its first bytes choose the reader: PNG by
 // its signature; a name ending in ".bmp" (any case) goes to the BMP reader;

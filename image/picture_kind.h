@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a picture file is, told by its first bytes: the formats qr2d reads,
 // and the common ones it does not, so that it can name them.
 #pragma once

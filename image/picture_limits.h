@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a picture file may cost to read. Each limit is checked from the
 // file's header, before memory is allocated or pixels are decoded.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Messages that the picture readers hand to the front end while reading
 // (the dialog shows them in message boxes, qr2d prints them to stderr).
 #pragma once

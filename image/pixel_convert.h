@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Row-by-row pixel conversions between bitmap layouts. Rows are taken in
 // memory order; bytes between the end of a row's pixels and the start of the
 // next row are neither read nor written.

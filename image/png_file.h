@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PNG reading with libpng into a DibImage: grey, grey+alpha, palette, RGB,
 // RGBA, any bit depth; alpha is composited onto white.
 #pragma once

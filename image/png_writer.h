@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PNG files written into memory, a row at a time: 8-bit grey, RGB or RGBA.
 #pragma once
 

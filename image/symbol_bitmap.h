@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures of an encoded symbol for saving: the 24-bit BMP file of the
 // encoder dialog's Save, and PNG and SVG forms. All draw the ModuleMatrix
 // (non-zero = dark) black on white inside a white margin of `margin` modules

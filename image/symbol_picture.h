@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures of an encoded symbol as qr2d writes them: PNG, SVG or BMP, any
 // module size up to 100 pixels, any quiet zone, and the two colours the user
 // chose (PNG and SVG keep their transparency).

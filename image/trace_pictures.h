@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures of a reading trace (engine/trace.h) for whoever debugs a miss: the
 // binary picture with the finder candidates, each attempt's picture with its
 // sampling grid, each sampled matrix with the modules error correction changed,

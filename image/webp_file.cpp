@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "image/webp_file.h"
 
 #include <webp/decode.h>

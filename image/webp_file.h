@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WebP pictures (libwebp), transparent pixels on white, as a DibImage.
 #pragma once
 

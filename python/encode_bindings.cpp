@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d.encode and qr2d.Matrix: text or bytes into symbols through the
 // library's encoder, and the pictures of what a Matrix holds.
 #include <pybind11/numpy.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Where the qr2d package goes below an install prefix, for the Python that
 runs this: the directory of that prefix where the interpreter looks, below
 the prefix. usage: install_dir.py PREFIX"""

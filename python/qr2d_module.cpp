@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Python module qr2d: decode NumPy arrays and PIL images; encoding is
 // bound in encode_bindings.cpp.
 #include <pybind11/eval.h>

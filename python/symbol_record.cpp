@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The records qr2d decode --json prints, as dicts: a program that reads
 // pictures through Python (the Dask example) writes the same lines.
 #include <cmath>

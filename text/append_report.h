@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a reader shows of structured-append symbols: the line of one symbol,
 // a part named as such, and a message once its parts are in.
 #pragma once

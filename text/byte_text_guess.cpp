@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "text/byte_text_guess.h"
 
 #include "text/charset.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The character set of byte segments that no ECI names: UTF-8 when the bytes
 // are valid UTF-8; else Shift JIS or GB18030, whichever reads the whole run
 // and gives more of its language's common characters; else ISO-8859-1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Character set conversion through iconv (glibc).
 #pragma once
 

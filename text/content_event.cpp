@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A calendar event: BEGIN:VEVENT ... END:VEVENT, alone or the first one of a
 // BEGIN:VCALENDAR. Its dates in iCalendar's form (20240315, 20240315T093000Z)
 // are given in ISO 8601's (2024-03-15, 2024-03-15T09:30:00Z).

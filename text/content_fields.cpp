@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "text/content_fields.h"
 
 namespace qr2d::engine {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A symbol's content as named fields, the one naming that qr2d decode --json
 // and Python's records share: "type" first, then the type's fields in
 // snake_case, empty ones left out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The parsers of each content format. Each takes the text after its prefix
 // (trimmed, UTF-8) and gives nothing when the text breaks the format's rules
 // or carries nothing to show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The content lines of vCard (2.1, 3.0, 4.0) and iCalendar: NAME;PARAM=x:value,
 // lines folded with a line break and a space or tab, a group before the name
 // ("item1.TEL"), and in vCard 2.1 quoted-printable values whose soft line

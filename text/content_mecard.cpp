@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MECARD:N:Family,Given;TEL:...;EMAIL:...;ADR:...;ORG:...;URL:...;; (NTT
 // DoCoMo's contact card) with backslash escapes; TEL, EMAIL, ADR and URL may
 // repeat. N's and ADR's parts are split at unescaped commas.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Messages to send: e-mail as mailto: (RFC 6068) and MATMSG:, text messages
 // as sms: (RFC 5724) and SMSTO:number:body.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The lexical pieces the formats of symbol contents share: keys matched
 // without regard to case, MECARD's backslash-escaped KEY:value fields, URI
 // percent-escapes and queries, phone numbers.

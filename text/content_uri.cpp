@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Links, places and phone numbers: scheme://..., www.host, geo:lat,lon and
 // tel:number.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // BEGIN:VCARD ... END:VCARD, versions 2.1 to 4.0. The name shown is FN,
 // else N's parts.
 #include "text/content_formats.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WIFI:T:WPA;S:name;P:secret;H:true;; with MECARD's backslash escapes, the
 // fields in any order, the final ";;" often cut to one ';' or none.
 #include "text/content_formats.h"

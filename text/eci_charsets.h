@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Extended Channel Interpretations: the assignment numbers of the character
 // sets a QR Code symbol may announce, and their names for iconv and people.
 #pragma once

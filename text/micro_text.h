@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A text to one Micro QR symbol: the shortest mix of numeric, alphanumeric,
 // byte and Kanji segments, or a single segment in the mode asked for; in the
 // version asked for or the smallest that holds it.

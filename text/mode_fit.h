@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Why a text does not fit a segment mode, in the user's own terms: the first
 // character the mode cannot hold, or how much one symbol holds.
 #pragma once

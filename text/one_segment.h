@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A whole text as one segment, for the small symbologies (rMQR, Micro QR)
 // whose writers take a forced mode or measure a refusal in a single mode:
 // which mode holds it, its bytes in that mode, and the bits its characters

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The words both front ends show for an engine result code: a plain
 // sentence for the person reading, the code itself only where someone
 // debugs (the log pane, qr2d --verbose, the "code" of --json).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A text to one rMQR symbol: the shortest mix of numeric, alphanumeric,
 // Kanji and byte segments, or a single segment in the mode asked for; then
 // the size asked for, or the automatic choice.

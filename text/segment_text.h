@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The decoder's segment stream for people and programs: split into segments,
 // as raw characters, and as UTF-8 text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Joining the symbols of a structured-append message: parts read in any
 // order, from any number of pictures, become the message once all are there.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a symbol's text holds when it follows one of the formats phones agree
 // on: a link, a Wi-Fi network, a contact card, a place, a phone number, an
 // e-mail or text message to send, a calendar event. Anything else, and any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a symbol's header segments say beside its text: the ECIs, FNC1 (GS1
 // or an application indicator), structured append; and the symbology
 // identifier a reader transmits for it.

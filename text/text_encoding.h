@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A text to QR Code symbols through the mixed-segment encoder: the automatic
 // choice of modes, a forced mode, an ECI, structured append. What qr2d encode
 // does, and what the dialog's automatic coding type calls.

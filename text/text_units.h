@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A text as the mixed encoder takes it: its bytes for byte mode and, for each
 // character, the 13-bit Kanji (Shift JIS) and Chinese (GB 2312) values it has.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # bash completion for qr2d: commands, their options, and the values of the
 # options that take one of a few words.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decoder: a picture in any layout through the reading ladder.
 #include <new>
 

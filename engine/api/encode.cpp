@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // encode: data to symbols through the shortest-segmentation encoder, the
 // one `qr2d encode` and the dialog's automatic coding type use; rMQR and
 // Micro QR through their own text encoders.

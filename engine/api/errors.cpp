@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/api/errors.h"
 
 using namespace qr2d::engine;

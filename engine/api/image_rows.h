@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An ImageView in the engine's layouts: grey levels, bottom-up.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # cmake --install: the header, both libraries, a CMake package
 # (find_package(qr2d CONFIG) -> qr2d::qr2d, qr2d::qr2d_static) and qr2d.pc,
 # qr2d-static.pc, all in the component "library" (cmake --install DIR

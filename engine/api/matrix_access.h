@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Builds a Matrix from the encoder's output.
 #pragma once
 

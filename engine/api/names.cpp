@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The names of levels, modes, symbologies, versions and content types.
 #include "engine/family.h"
 #include "qr2d/qr2d.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/api/public_content.h"
 
 namespace qr2d {

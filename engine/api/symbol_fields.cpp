@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/api/symbol_fields.h"
 
 #include <algorithm>

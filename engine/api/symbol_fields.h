@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A symbol the engine read, in the public form.
 #pragma once
 

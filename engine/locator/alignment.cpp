@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Timing walks and the estimates of the alignment-pattern centres.
 #include "engine/locator/alignment.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The timing walks, the alignment-pattern estimates and their template
 // refinement (versions 2 to 40).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Template search for an alignment pattern's centre over a summed-area table
 // of light pixels.
 #include <algorithm>

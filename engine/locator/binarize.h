@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Binarisation of a 24-bit picture: grey levels, an iterated global threshold
 // and a despeckle pass.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Threshold and despeckle over rows packed one bit per pixel, four rows at
 // a time on the stack: word operations instead of a visit per pixel. The
 // results equal those of the byte-wise pass they replace.

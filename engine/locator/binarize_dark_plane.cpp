@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/locator/binarize_dark_plane.h"
 
 #include "engine/locator/top_bits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The binary picture one bit per pixel, as the finder search reads it: bit
 // y * rowStride + x of the plane (bit i % 64 of word i / 64) is set for each
 // dark pixel. Written row by row as the rows become final.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Grey levels of a 24-bit picture, with the sums the threshold iteration
 // starts from.
 #pragma once

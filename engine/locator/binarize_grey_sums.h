@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sums over grey levels for the threshold iteration: how many levels lie at
 // or below a threshold and what they add up to, by vector compares instead
 // of a histogram; and the histogram itself for long iterations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The instruction sets the binarisation can use, chosen by processor at run
 // time; every path gives the same bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two ways the first pass's stages read the canvas: as bytes in memory,
 // or through the affine map without making it. Both give the pixel (u, v)
 // for 0 <= u < width, 0 <= v < height; the stages are written once over

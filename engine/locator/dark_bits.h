@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bit masks of the dark grey levels of a row, 64 pixels at a time: the runs
 // of the finder scan come from their colour changes.
 #pragma once

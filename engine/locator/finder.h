@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The finder patterns: their search in the binary picture and their
 // re-measurement on the canvas.
 #pragma once

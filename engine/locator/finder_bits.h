@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The binary picture one bit per pixel for the finder search's run scans:
 // packing, transposition and reading a line's 64-pixel pieces. Pixel i of a
 // plane is bit i % 64 of word i / 64. A line (row, or column after the

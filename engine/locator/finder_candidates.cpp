@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/locator/finder_candidates.h"
 
 #include "engine/locator/dark_bits.h"

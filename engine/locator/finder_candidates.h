@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finder patterns straight from the grey picture, as the standard's reference
 // decoder describes them: 1:1:3:1:1 runs along rows, confirmed across the
 // column and the diagonal through their centre; then the triples of

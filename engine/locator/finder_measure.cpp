@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Re-measurement of a finder pattern on the canvas: out of the dark centre,
 // across the light ring, across the dark ring, to the first all-light line.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The outline of one finder pattern found alone: the three squares of its
 // rings (dark centre, light ring, dark ring) as quadrilaterals in the
 // picture, measured by rays from its centre. Where a symbol has a single

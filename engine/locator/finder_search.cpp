@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finder search: run scans in both directions, crossing pixels, clusters,
 // ranking, centres, corner and orientation.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The outer square of a lone finder pattern, measured from its candidate:
 // where a symbol has one finder only (rMQR, Micro QR), no triple tells the
 // symbol's axes, and the finder's own edges must.

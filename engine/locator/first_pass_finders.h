@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The first pass's three finders as a triple for the grid: where the first
 // pass measured a symbol but did not read it, its finders are most often the
 // symbol's, and the grid can start from them before it scans the picture for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Least-squares fits of the locator's maps from point pairs (exact for the
 // smallest number of pairs).
 #pragma once

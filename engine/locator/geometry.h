@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plain geometric records shared by the locator's stages.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The picture as the further reading attempts see it: grey levels and one
 // global threshold, addressed as displayed (row 0 on top) over the stored
 // bottom-up rows.

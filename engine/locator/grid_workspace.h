@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Work buffers of the reading attempts that lay a grid straight over the
 // picture; kept by the caller beside the first pass's, reused between calls.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A plane projective map from module coordinates (column, row; module
 // centres at +0.5) to picture coordinates, fitted in double precision.
 #pragma once

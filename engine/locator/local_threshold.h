@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A threshold that follows the light across the picture: each block of
 // 8 x 8 pixels is judged against the darkest and lightest levels of the 3 x 3
 // blocks around it, so shadows, glare and gradients keep their symbol's

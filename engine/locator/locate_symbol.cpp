@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stage order of the locator and the checks between the stages.
 #include "engine/locator/locate_symbol.h"
 

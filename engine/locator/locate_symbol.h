@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The locator entry: a 24-bit picture of one symbol to its ModuleMatrix.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small dense matrices of single-precision floats, row-major.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A Micro QR symbol read from a picture, starting from one finder pattern:
 // the finder's outline gives four possible turns, the timing patterns that
 // leave its outer sides tell the right one, the format information (which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/locator/otsu_threshold.h"
 
 namespace qr2d::engine {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A global threshold by Otsu's method: the level that splits the histogram
 // into the two classes of the largest between-class variance. Unlike an
 // iteration from a fixed start, it finds light inks and dark papers alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/locator/rectify.h"
 
 #include <algorithm>

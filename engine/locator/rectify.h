@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rectification: the binary picture resampled through the affine map into a
 // square canvas, in 17.15 fixed point.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An rMQR symbol read from its one finder pattern. The finder's own square
 // sets a first map; the format information beside it (its BCH check) and
 // the timing pattern that starts beyond its separator tell which corner is

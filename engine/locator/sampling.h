@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // From the canvas to the ModuleMatrix: the point pairs of the projective fit
 // and the sampling of the N x N modules.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a read symbol lies in the picture: its four outer corners, for an
 // outline and for callers that crop or track it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The module grid of a symbol laid straight over the picture: module sizes
 // measured along the symbol's own axes, the version from the finder distance,
 // the timing patterns and the version information, alignment patterns found

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The top bits of 64 bytes as one word, the packing step of the bit planes:
 // a light pixel of a 0/255 binary picture has it set, a dark one not.
 #pragma once

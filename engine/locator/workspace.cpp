@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/locator/workspace.h"
 
 #include "engine/locator/finder_bits.h"

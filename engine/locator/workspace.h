@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The locator's work buffers, owned by the caller so that concurrent decodes
 // need only one workspace each. Every call overwrites what it reads.
 #pragma once

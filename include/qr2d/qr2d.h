@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d: reading and writing QR Code symbols (ISO/IEC 18004, with the
 // GB/T 18284 Chinese-character mode), and writing Micro QR (ISO/IEC 18004)
 // and rMQR (ISO/IEC 23941).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Read and write QR Code symbols (ISO/IEC 18004, GB/T 18284 Chinese characters).
 
     import qr2d

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 from typing import Any, Literal, NamedTuple, Sequence, Union
 
 import numpy as np

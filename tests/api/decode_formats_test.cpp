@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every pixel format, row order and stride reads as the engine's own layout
 // (BGR, bottom-up, unpadded) does; views that cannot be read are refused
 // with their reason.

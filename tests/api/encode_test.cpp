@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // encode's refusals, its options read back by the library's decoder,
 // structured append, and the pictures of a Matrix; the PNG read back by ZBar
 // where it is installed.

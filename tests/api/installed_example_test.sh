@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Installs the library component into a temporary prefix, builds examples/
 # there with CMake (shared and static, warnings as errors) and with
 # pkg-config, and reads a symbol the example wrote. Users of the shared

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sheets of many clean labels: every symbol read, each exactly once, however
 // many the sheet holds; fewer when fewer are asked for.
 #include <gtest/gtest.h>

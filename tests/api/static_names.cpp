@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A program with functions of its own under names the library's internals
 // use: linked against the static library, it builds only while every name
 // the library defines lies in namespace qr2d (else the linker finds two of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A Symbol's header fields from symbols another encoder wrote: the ECI in
 // force for each segment, the structured-append position, count and parity,
 // and the symbology identifier they give; and the content of the payloads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a decoded Symbol tells, and which symbols a picture gives: round
 // trips through encode and decode, a mirror image, several symbols at once.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Eight threads, each with its own Decoder, read the same pictures at once
 // and agree with one thread reading them alone. Run under ThreadSanitizer by
 // `./dev tsan`.

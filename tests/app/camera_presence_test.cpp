@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window with no camera, and with cameras plugged in and out while it is
 // up: the picture pane says what to do, Start and Read are offered only when
 // there is a camera to start.

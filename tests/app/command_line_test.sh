@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # barcode2d's command line without a display: help, version, usage errors,
 # and a clear word instead of an abort when there is no display at all.
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the result shows of a text's content and the actions it offers: the
 // words and exactly the actions of each type, a link opened only once the
 // user says yes, nmcli run with its arguments as they are, a contact saved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The encode pane from the user's side: type or load data, encode, look at
 // the log and the symbol area, save, and read the saved file back with
 // independent readers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The history kept across runs: entries of a window found by the next one
 // over the same data folder, the bound, Delete and Clear, export as CSV and
 // JSON, a file that cannot be read, and a double-click showing an entry.

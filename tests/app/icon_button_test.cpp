@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The icon button: hover swaps icon and text colour, a disabled button is
 // embossed, a double click is two clicks, the keyboard's focus shows.
 #include <QApplication>

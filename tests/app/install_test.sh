@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # cmake --install puts both programs, the desktop entry and its icon where a
 # desktop's application menu finds them.
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // barcode2d --oneshot as a script runs it: the text of the first symbol on
 // standard output and status 0; status 1 with a word on standard error when
 // nothing is read.

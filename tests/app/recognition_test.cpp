@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Live reading from a replay camera: the counters and status line, success
 // with its live outline and the kept frames, Pause and Read; the
 // camera handlers' states and controls; grabbing and the still's private

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The still road: pictures loaded (BMP, JPEG, PNG), named on the command
 // line or dropped onto the window, decoded on command; every picture-file
 // status in one box, decoder failures in the status bar and the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The encoder pane's symbol type from the user's side: rMQR written at the
 // size chosen, drawn and saved rectangular in its quiet zone of two modules,
 // the levels and the mask following the symbology, Micro QR as the library

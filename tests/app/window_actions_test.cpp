@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window's actions from the user's side, by their shortcuts: open,
 // paste, save, copy, quit, About; Escape; the link, the history, every
 // symbol of a picture, and what the window remembers between runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window as built: the arrangement at any size and scale factor, lists,
 // initial state, button looks, colours on a light and a dark desktop, and
 // the About box.
@@ -298,10 +299,12 @@ void WindowLayoutTest::aboutEntryOpensTheAboutBox() {
   bool fitsItsTitle = false;
   bool sizedToContents = false;
   bool closedByItsButton = false;
+  QString version;
   QTimer::singleShot(0, [&] {
     QWidget* box = QApplication::activeModalWidget();
     if (auto* dlg = qobject_cast<AboutDialog*>(box)) {
       title = dlg->windowTitle();
+      if (auto* line = dlg->findChild<QLabel*>("version")) version = line->text();
       auto* logo = dlg->findChild<QLabel*>("logo");
       hasLogo = logo != nullptr && logo->pixmap().size() == QSize(197, 81);
       fitsItsTitle = dlg->width() >= AboutDialog::TitleWidth(title);
@@ -315,6 +318,8 @@ void WindowLayoutTest::aboutEntryOpensTheAboutBox() {
   });
   about->trigger();
   QCOMPARE(title, QStringLiteral("About Talmora BarCode 2D"));
+  // The project's version, as --version gives it.
+  QCOMPARE(version, QStringLiteral("Version " BARCODE2D_VERSION));
   QVERIFY(hasLogo);
   QVERIFY(fitsItsTitle);
   QVERIFY(sizedToContents);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window's parts the decode side builds on: the log's lines, fitting a
 // picture into the picture pane and reading a still from its file.
 #include <QTest>

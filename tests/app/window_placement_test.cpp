@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the window first appears: on the screen with its frame, title bar
 // included, and never blocking other windows. Run at 100 % and 150 %.
 #include <QScreen>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The README's pictures of the window: with QR_SCREENSHOT_DIR set it writes
 // barcode2d.png (or barcode2d-150.png under QT_SCALE_FACTOR=1.5) there; a
 // photographed symbol read and outlined, a text encoded beside it.

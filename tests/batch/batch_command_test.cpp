@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d decode -j --json over a generated folder: one JSON line per picture, in
 // input order, whatever the number of threads; what it refuses.
 #include <gtest/gtest.h>

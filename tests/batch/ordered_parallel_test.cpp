@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ordered pool: results in input order whatever the threads' speed,
 // never more than a window of items in flight, errors passed on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The folder walk: name order, folders opened only with -r, pictures by
 // their suffix, files as given, linked folders not followed.
 #include <gtest/gtest.h>

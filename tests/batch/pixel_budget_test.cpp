@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The batch's pixel budget: what the threads hold at once stays within it,
 // a picture larger than all of it runs alone, nothing deadlocks, and the
 // ordered pool's results keep their order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The camera list: capture nodes only, and the command line's camera added
 // once.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The preview: frames drawn from another thread show upright, in their own
 // colours, on the widget's thread; switching the preview off gives the widget
 // back its own face.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The replay driver on folders the tests make: name order and looping,
 // the formats of pictures and raw 4:2:2 frames, folders it must refuse,
 // pictures of other sizes, and a folder that empties while playing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Video4Linux2 driver against a scripted camera: format and size
 // negotiation, the failures of setting up, the buffer cycle for each pixel
 // format, frames to skip, and a camera that vanishes while streaming.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // CVideoCapture: the grabbed picture for each frame format, the frames it
 // must drop, the preview switch, and starting and losing the device.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The BMPs users have: 1- and 4-bit palette files, 16- and 32-bit files
 with or without bit-field masks, as ImageMagick and Python's PIL write them,
 each decoded to its text."""

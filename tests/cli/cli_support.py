@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Running the real qr2d binary and reading what it writes back: by the
 peers ZBar (zbarimg) and zxing-cpp (ZXingReader), and by qr2d decode itself
 for the text drawings and SVG, turned back into module matrices."""

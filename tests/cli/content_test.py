@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """qr2d decode --json and qr2d scan --json say what a symbol's text holds:
 symbols another encoder wrote (qrencode, segno's payloads) and the message
 of joined structured-append parts give their "content" object beside the

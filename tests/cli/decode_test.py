@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """qr2d decode as zbarimg users expect it: several files with their names,
 each symbol on its own line, -q, JSON a symbol a line, and a status and
 message of its own for each way a file can fail."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """qr2d encode with qrencode's option letters: every output type read back
 by a peer or by our own reader, the options that shape the symbol honoured,
 and refusals in words."""

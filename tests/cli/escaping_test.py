@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Decoded text on a terminal: control characters shown as cat -v shows
 them, so that a symbol cannot retitle or clear the user's terminal; pipes
 and --raw keep the bytes exactly."""

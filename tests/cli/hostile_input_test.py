@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Endless and huge input under a memory limit: every read of standard
 input or a file stops at its documented cap with words, never a bad_alloc,
 never a signal."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """qr2d scan against a replay folder, as zbarcam --nodisplay users run it:
 each new text once, --oneshot, --timeout, and the camera's own reasons."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Usage errors in plain words, one line naming the option as it was typed
 and what it takes; -V on every command; -l in either letter case."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A symbol's modules read back from the pictures and drawings qr2d writes
 // (of any symbology): PNG and BMP sampled at module centres, SVG's runs of
 // dark modules, the half blocks of a text drawing, --matrix's digits. Each also checks the light frame: empty

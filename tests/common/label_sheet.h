@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sheets of clean labels: a grid of distinct symbols from our encoder
 // (qr2d::encode), as a label printer lays them out, for reading many symbols
 // out of one picture.

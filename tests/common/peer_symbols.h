@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Symbols for the generated picture sets: made by our encoder or by
 // libqrencode, as plain module matrices.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "common/picture_readers.h"
 
 #include <zbar.h>

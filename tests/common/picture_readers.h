@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Readers of the generated picture sets' pictures: our reading ladder, and
 // ZBar in-process as a peer (zxing-cpp is asked differently by each set).
 #pragma once

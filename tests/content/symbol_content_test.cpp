@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a decoded text holds, from texts as phones, generators and address
 // books write them: every format's escapes, folding and encodings, fields in
 // any order or missing, names in other scripts; a text that breaks its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The corpus of camera-like pictures, generated from a fixed seed: per kind
 // of trouble a camera brings (see support/kinds.h), our encoder's and
 // libqrencode's symbols, read by us, zxing-cpp and ZBar. Each kind's read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The corpus's warps: picture to symbol plane must undo symbol plane to
 // picture, or the pictures would not show the symbols they are said to.
 #include <gtest/gtest.h>

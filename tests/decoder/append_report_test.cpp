@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The lines a reader shows for structured-append parts and joined messages.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d decode: module matrices and pictures, the three output forms, the
 // messages and the exit statuses.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The decoder core and the matrix decode entry on hand-built symbols.
 #include <gtest/gtest.h>
 

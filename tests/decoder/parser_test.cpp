@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The data bit-stream parser: segment readers, stream ends, refused modes and
 // the bound on the output.
 #include <gtest/gtest.h>

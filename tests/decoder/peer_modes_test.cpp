@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Symbols of every data mode made by other encoders, read by us to the exact
 // text: Kanji, ECI, FNC1 (GS1 and application indicators) and structured
 // append from qrencode (its command line and libqrencode) and from segno.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Symbols made by Debian's qrencode, which mixes numeric, alphanumeric and
 // byte segments, decode to the exact input.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Symbols made by the encoder decode to their input: every version, level and
 // mask, the four segment types, with correctable and with far too many errors.
 #include <gtest/gtest.h>

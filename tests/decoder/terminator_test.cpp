@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Symbols whose data fills the capacity so that fewer than 4 bits are left
 // for the terminator: libqrencode (in-process) then writes only the bits that
 // remain, all zero, as ISO/IEC 18004 allows. Such true matrices were refused

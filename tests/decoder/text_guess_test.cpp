@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The character set guessed for byte segments without an ECI: real Japanese
 // texts written in Shift JIS and real Chinese texts written in GB18030 must
 // each come back as themselves, never as the other language.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Segment streams for people and programs, and the result texts.
 #include <gtest/gtest.h>
 

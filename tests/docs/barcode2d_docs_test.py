@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """barcode2d's installed documents against the real program: its manual
 page names every option of --help, the desktop entry lists exactly the
 picture types the program opens and passes desktop-file-validate, and the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """What a program's --help lists (CLI11's layout) and where the installed
 manual pages name it, for the tests that hold the documents to the real
 programs."""

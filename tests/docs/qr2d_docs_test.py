@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """qr2d's installed manual page and its bash and zsh completions against the
 real program: every option its --help lists is documented and completed,
 none that it lacks, and the words an option takes are the ones it accepts."""

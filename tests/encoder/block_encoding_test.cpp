@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reed-Solomon encoding of the blocks against the long division written from
 // the definition: the error correction codewords are the remainder of
 // data(x) * x^e by the generator of degree e.

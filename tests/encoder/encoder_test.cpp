@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // QrEncoding and its steps: version choice, bit writer, padding, blocks and
 // interleaving, the entry's failure codes.
 #include "engine/encoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The four penalty rules on small hand-made pictures.
 #include "engine/penalty.h"
 

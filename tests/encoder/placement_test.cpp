@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The finished symbol: read back with the decoder's own readers, function
 // patterns, version and format information, and the automatic mask choice.
 #include "engine/placement.h"

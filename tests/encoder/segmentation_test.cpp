@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The mixed encoder's segmentation: the shortest bit stream over every way of
 // cutting short inputs into segments, the version from the exact bit count,
 // and symbols that read back to the text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The segment encoders: the bits each writes, how each sizes the symbol and
 // what each refuses.
 #include "engine/segments.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The saved symbol pictures: BMP headers, sizes and pixels, PNG and SVG.
 #include "image/symbol_bitmap.h"
 

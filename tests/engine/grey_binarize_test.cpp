@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The locator's grey entry: a picture of grey levels binarises exactly as
 // the same picture widened to three equal bytes a pixel does, in the packed
 // rows and in the rows too wide for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // QR2D_ISA: "scalar" takes every extension away, anything else keeps what the
 // processor has; the dispatch set follows the environment of the run.
 #include <gtest/gtest.h>

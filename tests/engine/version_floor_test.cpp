@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Encoding no smaller than a given version: every version from 1 to 40, in
 // each mode, decodes to what the smallest symbol decodes to, across the
 // versions where the count field widens (10 and 27).

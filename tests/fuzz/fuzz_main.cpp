@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // libFuzzer entry of one target; QR_FUZZ_TARGET_NAME names it.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the fuzz target bodies in the ordinary test tree: on the inputs that
 // once broke them (tests/fuzz/regressions/<target>/), on their seeds, and on
 // the shortest inputs. A broken invariant aborts the program.

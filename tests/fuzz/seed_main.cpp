@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr_fuzz_seeds DIR: writes the seeds of every target to DIR/<target>/seed-N
 // and the inputs that once cost it too much to DIR/<target>/regression-N.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A write that fails never costs the user the file that was there. Under a
 // file-size limit (RLIMIT_FSIZE in a child, SIGXFSZ ignored so that the
 // write fails rather than kills) WriteImageFile and qr2d encode -o fail, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading and decoding within a bound of address space: in a child process
 // whose RLIMIT_AS is what it already holds plus the bound. A tiny file that
 // claims a huge picture is refused from its header before anything is

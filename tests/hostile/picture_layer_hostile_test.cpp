@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The picture layer on hostile files: ReadPictureFile gives the status the
 // front ends turn into words, reports a fatal reader message where there is
 // one, and leaves the caller's picture as it was. A large picture of noise

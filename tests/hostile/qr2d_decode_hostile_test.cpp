@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d decode on hostile files: each gets the picture layer's words or the
 // decoder's message on standard error, the documented exit status (2 for a
 // file that cannot be read as a picture, 1 for a picture without a readable

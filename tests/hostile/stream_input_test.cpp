@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures that can be read only once, as their bytes arrive: a FIFO, the
 // /dev/fd/N path of a pipe (what a shell's process substitution hands
 // over), and an endless device. The picture layer opens each file once and

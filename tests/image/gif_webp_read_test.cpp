@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // GIF and WebP pictures: pixel for pixel as written (a GIF's interlaced rows
 // in their places, transparency on white), and every damaged or cut file
 // refused with words, the image left alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The size a header claims, read before any reader runs: for files the
 // libraries wrote, the size their reader then gives, from memory and from a
 // file; for a header cut short anywhere, no claim or the right one, never

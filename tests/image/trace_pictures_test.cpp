@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pictures of a reading trace: sizes, the marks where they belong, the
 // engine's bottom-up pictures shown upright, and the files named as promised.
 #include <gtest/gtest.h>

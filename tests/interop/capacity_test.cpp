@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How much one symbol holds, at the edge of every version: the library's
 // encoder (qr2d::encode, what qr2d encode calls), the dialog's single-mode
 // coding types and libqrencode choose the same version for the most

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d encode as a user meets it: where the bytes come from, what it prints,
 // its exit status and messages.
 #include <gtest/gtest.h>

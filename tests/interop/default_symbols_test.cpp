@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every symbol qr2d encode writes with its defaults (level M, automatic mask,
 // 4 pixels per module, ISO/IEC 18004's quiet zone of four modules), in each
 // picture format qr2d decode reads (PNG and BMP), is read to the exact bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Symbols made by qr2d encode, read back to the exact input bytes by two
 // independent decoders: ZBar's zbarimg and zxing-cpp's ZXingReader.
 #include <gtest/gtest.h>

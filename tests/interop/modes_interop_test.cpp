@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every data mode and ECI qr2d encode writes, read back to the exact text by
 // zxing-cpp (ZXingReader), by ZBar (zbarimg) where it reads the mode, and by
 // qr2d decode; structured-append parts joined by each; and the automatic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Timing walks, alignment estimates and their refinement on canvases drawn
 // module by module.
 #include "engine/locator/alignment.h"

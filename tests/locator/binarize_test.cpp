@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Binarisation: grey weights in storage order, the accumulating threshold
 // iteration and the in-place despeckle pass.
 #include "engine/locator/binarize.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # tools/corpus-report over a small folder: pictures pair with NAME.txt, the
 # texts compare after "\r\n" -> "\n" and trimming, pictures without a text
 # are left out. Arguments: the script, the qr2d program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The finder scan's dark-bit masks: the dispatched copy against the plain one.
 #include "engine/locator/dark_bits.h"
 

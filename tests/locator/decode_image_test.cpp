@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures to text: QrDecodeImage on rendered pictures, through picture
 // files, and on symbols made by other programs.
 #include "engine/decode_image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The finder search on binary pictures and the finder measurement on a canvas.
 #include "engine/locator/finder.h"
 #include "engine/locator/binarize.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The first pass's finders handed to the grid: in the grid picture's
 // coordinates (y down, at its scale), where the symbol's finders are, turned
 // as the grid turns its own triples.

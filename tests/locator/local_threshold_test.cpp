@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The local threshold against its definition, pixel by pixel: each block of
 // 8 x 8 pixels is judged by the darkest and lightest level of its 3 x 3
 // neighbourhood (or, by the own-block reach, of itself where it holds 48

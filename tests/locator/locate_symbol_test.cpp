@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The locator entry: stage order, failure codes, report texts and the
 // version estimate.
 #include "engine/locator/locate_symbol.h"

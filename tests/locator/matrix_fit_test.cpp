@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Matrix routines and the two fits.
 #include <gtest/gtest.h>
 

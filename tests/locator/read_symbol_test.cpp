@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reading ladder: the first pass as it was where it reads, the further
 // attempts where it does not, and never a text from a picture without one.
 #include "engine/read_symbol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rectification in 17.15 fixed point.
 #include "engine/locator/rectify.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Module sampling on the regular grid (version 1) and through the
 // projective map, and the point pairs of the fit.
 #include "engine/locator/sampling.h"

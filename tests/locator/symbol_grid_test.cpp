@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The grid's sampling against the map it samples through: each module is
 // dark exactly where the pixel holding map.Apply of its centre is, and the
 // centres it reports are those points.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Camera-like pictures of Micro QR symbols (tilt, perspective, blur, small
 // modules, uneven light, mirrored, several with a QR symbol on one page),
 // generated from a fixed seed and read through qr2d::Decoder: each kind

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d encode -M through the real program: every output type read back by
 // our decoder at the quiet zone asked for (and the PNG by zxing-cpp), every
 // version by -v at each of its levels, the masks, the automatic choice and

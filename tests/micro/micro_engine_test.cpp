@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Micro QR engine on its own: the capacities of ISO/IEC 18004's Table 7
 // per version, level and mode, the refusals of the encoder, and the
 // decoder's correction up to each block's capacity, M1's detection, and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Micro QR through the public API: every version and level by name, read
 // back by our decoder to the exact text; the automatic version and mask as
 // MicroEncodeText chooses them; forced modes and masks; the capacity each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Micro QR symbols of the peers read by us to the exact bytes, and our
 // matrices equal to theirs for the same segments, version, level and mask:
 // segno (one mode a symbol, every mask and its automatic choice, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Micro QR pictures written by independent peers (qrencode -M, segno,
 // zint -b 97: every version and level, mixed modes, Kanji) read through
 // qr2d::Decoder to the exact bytes; the same pictures mirrored and turned,

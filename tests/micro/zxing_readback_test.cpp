@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Our Micro QR symbols of every version and level, texts of mixed modes
 // (Kanji included) in their shortest segmentation, read back by zxing-cpp's
 // ZXingReader to the exact bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The packed penalty evaluation of the mask choice against the module-by-module
 // rules, on matrices chosen to exercise every rule: random ones of several
 // densities (dense ones make large one-coloured rectangles) at every width a

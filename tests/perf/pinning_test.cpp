@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pins the engine's results: any change to a located ModuleMatrix, a result
 // code, a chosen mask, a penalty score or an encoded matrix changes a digest.
 // The digests were recorded from the engine before its hot paths were sped up;

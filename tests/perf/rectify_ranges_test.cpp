@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rectification solves each canvas row's in-picture pixel range once,
 // reads the picture in place where the canvas has not yet overwritten it and
 // samples eight pixels at a time where the processor allows; here against a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Symbol.content says what a symbol's text holds, as qr2d decode --json's
 "content" does: segno's helpers write the Wi-Fi, contact, place and e-mail
 payloads from fields given, segno draws the symbols, and the fields read back

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """examples/dask_decode.py on local clusters and on a scheduler whose
 workers run in another folder: every picture decoded exactly once, in the
 order and with the records of qr2d decode --json -r, the work spread over

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Micro QR through the Python module: every version by name at the levels it
 has, the modules equal to qr2d encode -M's (which the C++ tests read back with
 our Micro QR decoder), the PNG read by zxing-cpp's ZXingReader, the pictures at

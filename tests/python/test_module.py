@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The qr2d Python module: every input form reads alike, bad input raises,
 encode round-trips through decode and through PIL."""
 import io

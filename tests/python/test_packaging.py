@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The package as users install it: pip from the source tree (offline, with
 Debian's setuptools and pybind11, as CI has them), and cmake --install into
 the prefixes whose Python must then find it."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """rMQR through the Python module: sizes by name and by shape, the modules
 equal to zint's symbol of the same text and size, the pictures at rMQR's
 quiet zone of two, and the options rMQR has not."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The type stubs and the signatures say what the module does: every public
 name, function and method of the module is in qr2d/__init__.pyi with the
 parameters, kinds and defaults inspect.signature finds at run time, and

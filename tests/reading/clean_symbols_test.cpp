@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Clean symbols, generated: our encoder's and libqrencode's symbols at every
 // level, versions 1-40, 2-8 pixels per module, margins 0-4 modules and tight
 // crops, centred, in a corner and at an edge of pictures from 200 x 200 to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rMQR in camera-like pictures, generated from a fixed seed with the
 // corpus's scenes (a sheet seen by a pinhole camera, lens blur, sensor noise,
 // uneven light): per kind of trouble a read-rate floor, and never a read of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qr2d encode --rmqr through the real program: every output type read back
 // by our decoder at the quiet zone asked for, every size by -v equal to
 // zint's symbol, the shapes as the library chooses them, and the refusals.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rMQR's own round trips: the layout against the codeword table, damage that
 // error correction must repair (and the damage it must refuse), the format
 // information's two copies, and the encoder's and parser's refusals.

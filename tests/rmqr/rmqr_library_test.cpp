@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rMQR through the public API: the symbol's size, name and modules (read back
 // by our decoder and equal to zint's for the same text and size), the size
 // chosen by each shape, every picture and drawing at rMQR's quiet zone of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rMQR read from pictures by qr2d::Decoder: zint's PNGs of sizes across the
 // range, both levels, mixed modes and Kanji, to the exact bytes; our own
 // symbols of every size, turned each way and mirrored, with their corners;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rMQR texts in their shortest segmentation and with ECI designators: never
 // a larger symbol than zint's own choice for the same text, the same matrix
 // wherever both wrote the same segments, always read back by our decoder to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rMQR symbols of every size and both levels written by zint: our decoder
 // reads them to the exact bytes, and our encoder, given the segments read,
 // writes the same matrix module for module (rMQR has one mask, so the

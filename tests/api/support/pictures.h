@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures for the public API's tests, built with nothing but the API: a
 // symbol drawn into a top-down grey or colour picture, and the same picture
 // in every pixel format and row order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A main window whose camera is a replay folder made by the test, working in
 // a folder of its own (good/ lands there); message boxes and file choosers
 // are answered by the test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A codec whose answers the test gives: the reads' results first, in
 // order, then the engine's own answers.
 #pragma once

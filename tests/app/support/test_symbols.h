@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures for the decode-side tests, made from our own encoder and the
 // image layer's writers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A shown, active main window whose message boxes and file choosers are
 // answered by the test; its widgets found by their object names.
 #pragma once

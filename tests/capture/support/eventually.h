@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Waits for a condition that another thread brings about. The bound is only
 // reached when the code under test is broken.
 #pragma once

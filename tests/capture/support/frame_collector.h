@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Collects what a capture driver hands to its sink on the capture thread,
 // and lets a test wait for it with a generous bound.
 #pragma once

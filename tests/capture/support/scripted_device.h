@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A camera in memory for the Video4Linux2 driver: it offers the scripted
 // formats, answers with the scripted size, hands out the scripted frames
 // through mapped buffers, and can fail at any step or vanish mid-stream.

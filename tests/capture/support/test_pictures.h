@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures and folders the capture tests make for themselves.
 #pragma once
 

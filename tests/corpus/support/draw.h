@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Random draws from a fixed seed, the same on every standard library (the
 // std distributions are not): the corpus is the same everywhere.
 #pragma once

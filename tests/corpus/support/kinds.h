@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The corpus: per kind of trouble a camera brings, a list of scenes drawn
 // from a fixed seed, each with the bytes of every symbol in it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Uneven light over a picture: the factor the scene's colours are multiplied
 // by at each pixel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What every generated scene starts from: a page under even light through a
 // lens a little soft, and a symbol's warp placed where it fits in a box.
 #pragma once

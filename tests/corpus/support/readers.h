@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The three readers a corpus picture is given to: our reading ladder, and
 // zxing-cpp and ZBar in-process as peers.
 #pragma once

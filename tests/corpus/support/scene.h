@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A camera-like picture described as a scene: sheets of paper with a symbol
 // each, on a background, under a light, through a lens (blur) and a sensor
 // (noise); and its rendering into the engine's picture format.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The symbols the corpus draws: payloads of known bytes, encoded by our
 // encoder or by libqrencode.
 #pragma once

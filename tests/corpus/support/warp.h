@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a symbol's plane lands in the picture: a pinhole camera's view of a
 // flat sheet (a homography), or a sheet wrapped round a cylinder seen from
 // afar. Symbol plane: modules, y down, origin at the top-left module's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running the command-line peers and programs of the tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small hand-built symbols for the decoder tests: data bit streams and module
 // matrices assembled directly from the standard's rules, without the encoder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // BMP files from memory and through a file: both roads give one answer, and
 // a refused file leaves the caller's image and bit count alone.
 #include "image/bmp_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // QrDecodeImage, or the reading ladder QrReadSymbol, on arbitrary pictures.
 // Input: width and height (two bytes each, taken modulo 1024, plus one), a
 // flag byte (bit 0: one grey byte per pixel, bit 1: raw output, bit 2: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // QrDecCore and QrParseData on arbitrary module matrices of every size.
 // Input: a byte choosing the version (modulo 40) and, in (byte / 40) & 1, raw
 // output; then the modules, one bit each, row by row, most significant bit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rMQR decoder on arbitrary module matrices of every size. Input: a byte
 // choosing the size (modulo 32); then the modules, one bit each, row by row,
 // most significant bit first (missing bits are light). A decoded symbol's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // QrEncoding on arbitrary bytes, levels, masks and coding types; a symbol it
 // makes must decode back to its input. Input: level byte, mask byte, coding
 // type byte (mostly the four segment kinds, sometimes any other value), then

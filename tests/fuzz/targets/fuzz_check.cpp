@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "targets/fuzz_check.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Invariant checks of the fuzz targets and helpers they share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "targets/fuzz_regressions.h"
 
 #include "image/bmp_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Inputs that once cost a target seconds or hundreds of megabytes, made by
 // code rather than kept as files: a progressive JPEG of 20000 scans and small
 // files claiming 100-megapixel pictures. The replay test runs them, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small valid inputs for each target, made by our own encoder and picture
 // writers (and libjpeg and libpng where we have no writer of our own).
 #pragma once

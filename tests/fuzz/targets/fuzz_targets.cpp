@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "targets/fuzz_targets.h"
 
 const FuzzTarget* FindFuzzTarget(std::string_view name) {

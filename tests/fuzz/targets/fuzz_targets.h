@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fuzz target bodies. Each takes one input, runs it through the code under
 // test and checks the results' invariants; a broken invariant aborts with a
 // message (FuzzCheck), so libFuzzer and the replay test both see it. Each

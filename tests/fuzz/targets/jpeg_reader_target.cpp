@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // JPEG files: ReadJpegBytes from memory, CDibFile::LoadJpeg through a file,
 // ReadJpegImage and ReadPictureFile straight into a DibImage. All must
 // agree: the CDibFile bitmap is the decoded picture turned into padded

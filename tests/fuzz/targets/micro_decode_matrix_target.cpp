@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MicroDecCore, MicroDecodeMatrix and MicroParseData on arbitrary module
 // matrices of the four Micro QR sizes. Input: a byte choosing the version
 // (modulo 4) and, in (byte / 4) & 1, raw output; then the modules, one bit

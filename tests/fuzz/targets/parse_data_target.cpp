@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // QrParseData on arbitrary data codewords for every version and level.
 // Input: version byte (modulo 40), level byte (bits 0-1: the format
 // indicator; bit 7: use the capacity of the next two bytes instead of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "targets/picture_checks.h"
 
 #include "image/picture_dimensions.h"

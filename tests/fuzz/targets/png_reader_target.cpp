@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PNG files from memory and through a file, as the BMP target.
 #include "image/png_file.h"
 #include "targets/fuzz_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reading ladder through the locator on pictures drawn from arbitrary
 // module matrices: the fuzzer mutates the matrix before the picture is made,
 // so most inputs keep finder patterns, timing and format information that

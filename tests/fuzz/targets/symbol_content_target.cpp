@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ParseSymbolContent on arbitrary text: whatever it is, the fields that come
 // back are UTF-8 and a place lies on the globe.
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WebP pictures (still and animated) from memory: read, or refused with
 // words and the picture left as it was.
 #include "image/webp_file.h"

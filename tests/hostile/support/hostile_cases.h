@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The hostile files that both the qr2d tests and the picture-layer tests
 // feed in, each with what the picture layer must answer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hostile picture files, made byte by byte by the tests, and a scratch folder
 // that another user can enter (for the unreadable-file case).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures that cost far more to read than their files' sizes suggest, and
 // large honest ones to measure against, made through libjpeg and libpng.
 // Shared by the hostile tests and the benchmark of their time and memory.

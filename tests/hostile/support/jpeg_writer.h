@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // JPEG files written through libjpeg, of every kind the readers meet, for
 // the tests, the fuzz seeds and the benchmark.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a program to its end with captured output, optionally as an
 // unprivileged user, and runs test code the same way in a child process.
 #pragma once

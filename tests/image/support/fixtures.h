@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Picture fixtures the image tests make for themselves: BMP files byte by
 // byte, JPEG and PNG files through the libraries' encoders, and a scratch
 // folder that is removed afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Collects what a picture reader reports through its message callback.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the independent QR tools (qrencode, ZXingReader, zbarimg) that serve
 // as peers: pictures they write are read here, pictures written here are read
 // by them.

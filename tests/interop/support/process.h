@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs an external program and collects its standard output.
 #pragma once
 

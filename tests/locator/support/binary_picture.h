@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Binary pictures and canvases (0 dark, 255 light, stored rows bottom-up)
 // drawn module by module, for the stage tests.
 #pragma once

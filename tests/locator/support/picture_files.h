@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rendered pictures to and from files, for the tests that go through BMP,
 // JPEG and PNG files. The writers here are test-only (the program writes BMP
 // and symbol PNGs through the image layer).

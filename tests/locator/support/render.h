@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A small renderer of module matrices into 24-bit pictures for the locator's
 // tests and benchmark: module size, rotation, affine and mild perspective
 // warp, blur, noise, brightness and margin. Header-only so that the benchmark

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Symbols for the locator's tests: made by our encoder or by libqrencode,
 // and decoded pictures as the characters of their segments.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Micro QR symbols as plain module matrices: written by our encoder and by
 // the peers (segno, qrencode -M, zint -b 97), read by our decoder and by
 // zxing-cpp's ZXingReader.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Camera-like pictures of Micro QR symbols, drawn from a fixed seed per kind
 // of trouble with the corpus's scenes (a sheet on a background under a
 // light, through a lens and a sensor): each with the bytes of every symbol

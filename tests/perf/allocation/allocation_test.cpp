@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Once the workspace has grown to a picture, locating a symbol in further
 // pictures of that size allocates nothing. Counted by replacing the global
 // operator new in this test program.

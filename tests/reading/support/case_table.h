@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The generated table of clean-symbol cases: one fixed seed, one list of
 // parameter sets, each turned into a picture and the bytes it must read as.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Clean symbols for the reading table: encoding (ours or libqrencode),
 // quarter turns and mirroring of the module matrix, rendering into the
 // engine's picture format, and the three readers (ours, zxing-cpp, ZBar).

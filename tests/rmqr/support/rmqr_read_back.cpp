@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "support/rmqr_read_back.h"
 
 #include "engine/rmqr_decoder.h"

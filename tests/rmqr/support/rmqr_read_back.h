@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Modules drawn by qr2d read back by our rMQR decoder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Camera-like pictures of rMQR symbols (and QR symbols beside them),
 // generated from a fixed seed with the corpus's scenes: a sheet seen by a
 // pinhole camera, lens blur, sensor noise, uneven light.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // zint as a black-box writer of rMQR symbols, and the segment streams of
 // our parser turned back into segments.
 #pragma once
