@@ -99,6 +99,8 @@ class WindowActionsTest : public QObject {
   void everySymbolOfAPictureListed();
   void aboutAction();
   void settingsRemembered();
+  void storedCodingTypeTheEncoderLacksIsIgnored_data();
+  void storedCodingTypeTheEncoderLacksIsIgnored();
   void storedGeometryOutsideTheScreensIsNotRestored();
   void settingsFileThatIsAFifoIsLeftAlone();
 };
@@ -284,13 +286,14 @@ void WindowActionsTest::aboutAction() {
   QCOMPARE(title, QStringLiteral("About Talmora BarCode 2D"));
 }
 
-// Level, mask, block size, the window's size and the camera come back in
-// the next run.
+// Level, mask, block size, coding type, the window's size and the camera
+// come back in the next run.
 void WindowActionsTest::settingsRemembered() {
   WindowFixture f;
   f.Click("levelQButton");
   f.SelectCombo("maskCombo", 3);
   f.SelectCombo("blockSizeCombo", 5);
+  f.SelectCombo("codingCombo", 2);  // Number
   f.Window().resize(f.Window().size() + QSize(120, 80));
   const QSize size = f.Window().size();
   f.Window().close();
@@ -304,8 +307,33 @@ void WindowActionsTest::settingsRemembered() {
   QCOMPARE(next.findChild<QComboBox*>("maskCombo")->currentIndex(), 3);
   QCOMPARE(next.encoderPane().symbolInfo().mask, 2);
   QCOMPARE(next.encoderPane().moduleSize(), 6);
+  QCOMPARE(next.findChild<QComboBox*>("codingCombo")->currentIndex(), 2);
+  QCOMPARE(next.encoderPane().symbolInfo().codingType, 1);  // the numeric mode
   QCOMPARE(next.size(), size);
   QCOMPARE(next.chosenCamera(), std::string("replay:/nowhere"));
+}
+
+// FNC1 and ECI are listed but not written; an edited file may hold anything.
+void WindowActionsTest::storedCodingTypeTheEncoderLacksIsIgnored_data() {
+  QTest::addColumn<QVariant>("stored");
+  QTest::newRow("FNC1") << QVariant(5);
+  QTest::newRow("ECI") << QVariant(6);
+  QTest::newRow("past the list") << QVariant(42);
+  QTest::newRow("negative") << QVariant(-1);
+  QTest::newRow("not a number") << QVariant(QStringLiteral("Kanji"));
+}
+
+void WindowActionsTest::storedCodingTypeTheEncoderLacksIsIgnored() {
+  QFETCH(QVariant, stored);
+  WindowFixture f;
+  const int byteIndex = f.Combo("codingCombo")->currentIndex();
+  const int byteType = f.Window().encoderPane().symbolInfo().codingType;
+  f.Window().close();
+  QSettings().setValue(QStringLiteral("codingType"), stored);
+  MainWindow next;
+  QCOMPARE(next.findChild<QComboBox*>("codingCombo")->currentIndex(), byteIndex);
+  QCOMPARE(next.encoderPane().symbolInfo().codingType, byteType);
+  QVERIFY(f.messages.isEmpty());
 }
 
 // A stored geometry the screens cannot hold (a settings file edited or made
