@@ -159,8 +159,8 @@ EncoderPane::EncoderPane(Codec& codec, EncodeParameters& parameters, QWidget* pa
       parameters_(parameters),
       input_(new QPlainTextEdit),
       blockSize_(new QComboBox),
-      encode_(new QPushButton(QStringLiteral("Encode"))),
-      save_(new QPushButton(QStringLiteral("Save"))),
+      encode_(new QPushButton(QStringLiteral("E&ncode"))),
+      save_(new QPushButton(QStringLiteral("Sa&ve"))),
       coding_(new QComboBox),
       area_(new SymbolArea),
       matrix_(kQrMaxModules, 0) {
