@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // What the program remembers between runs, in QSettings under the
 // application's name: the window's geometry, the camera, the encoder's
-// level, mask and block size, and the folder of the last file chosen.
+// level, mask, block size and coding type, and the folder of the last file chosen.
 #pragma once
 
 #include <QSettings>
@@ -14,6 +14,7 @@ inline constexpr char kGeometry[] = "geometry";
 inline constexpr char kLevel[] = "level";
 inline constexpr char kMask[] = "mask";
 inline constexpr char kBlockSize[] = "blockSize";
+inline constexpr char kCodingType[] = "codingType";
 inline constexpr char kLastFolder[] = "lastFolder";
 }  // namespace settings_key
 

@@ -13,7 +13,11 @@ CommandLineResult ParseCommandLine(int argc, char** argv) {
   CLI::App app{"barcode2d: reads QR Code symbols from a camera or a picture and writes them as BMP, PNG or SVG pictures"};
   app.set_version_flag("--version", std::string("barcode2d ") + BARCODE2D_VERSION);
   BarcodeOptions options;
-  app.add_option("--camera", options.cameraDevice, "the camera: a Video4Linux2 device such as /dev/video0, or replay:DIR to play a folder's pictures")->type_name("DEVICE");
+  app.add_option("--camera", options.cameraDevices,
+                 "the camera: a Video4Linux2 device such as /dev/video0, or replay:DIR to play a folder's pictures; "
+                 "given more than once, the first that opens is used")
+      ->type_name("DEVICE")
+      ->allow_extra_args(false);  // one device a --camera: the picture after it stays the picture
   CLI::Option* oneShot =
       app.add_flag("--oneshot", options.oneShot, "read at once; print the first symbol's text and exit");
   app.add_option("--timeout", options.timeoutSeconds, "with --oneshot: exit with status 1 after S seconds")

@@ -5,11 +5,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the command line asks of the dialog; the camera and picture options
 // are acted on by the decode side.
 struct BarcodeOptions {
-  std::string cameraDevice;   // --camera DEVICE; empty: the default camera
+  // --camera DEVICE, as often as wanted: the first that opens is used; none:
+  // the default camera.
+  std::vector<std::string> cameraDevices;
   bool oneShot = false;       // --oneshot
   double timeoutSeconds = 0;  // --timeout S; 0: none
   std::string picturePath;    // optional PICTURE argument

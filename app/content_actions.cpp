@@ -30,13 +30,15 @@ ContentActions::ContentActions(QWidget* parent)
     : QWidget(parent),
       hooks_(DesktopHooks::System(this)),
       words_(new ElidedLabel),
-      openLink_(addContentAction("openLink", QStringLiteral("Open link"), &ContentActions::openLink)),
-      copyPassword_(addContentAction("copyPassword", QStringLiteral("Copy password"), &ContentActions::copyPassword)),
-      connect_(addContentAction("connect", QStringLiteral("Connect"), &ContentActions::connectWifi)),
-      saveContact_(addContentAction("saveContact", QStringLiteral("Save contact..."), &ContentActions::saveContact)),
-      openMap_(addContentAction("openMap", QStringLiteral("Open map"), &ContentActions::openAddress)),
-      call_(addContentAction("call", QStringLiteral("Call"), &ContentActions::openAddress)),
-      write_(addContentAction("write", QStringLiteral("Write"), &ContentActions::openAddress)) {
+      openLink_(addContentAction("openLink", QStringLiteral("Open link"), Qt::CTRL | Qt::Key_L, &ContentActions::openLink)),
+      copyPassword_(addContentAction("copyPassword", QStringLiteral("Copy password"), Qt::CTRL | Qt::SHIFT | Qt::Key_P,
+                                     &ContentActions::copyPassword)),
+      connect_(addContentAction("connect", QStringLiteral("Connect"), Qt::CTRL | Qt::SHIFT | Qt::Key_N, &ContentActions::connectWifi)),
+      saveContact_(addContentAction("saveContact", QStringLiteral("Save contact..."), Qt::CTRL | Qt::SHIFT | Qt::Key_S,
+                                    &ContentActions::saveContact)),
+      openMap_(addContentAction("openMap", QStringLiteral("Open map"), Qt::CTRL | Qt::Key_M, &ContentActions::openAddress)),
+      call_(addContentAction("call", QStringLiteral("Call"), Qt::CTRL | Qt::SHIFT | Qt::Key_T, &ContentActions::openAddress)),
+      write_(addContentAction("write", QStringLiteral("Write"), Qt::CTRL | Qt::SHIFT | Qt::Key_E, &ContentActions::openAddress)) {
   words_->setObjectName(QStringLiteral("contentWords"));
 
   auto* row = new QHBoxLayout(this);
@@ -48,9 +50,14 @@ ContentActions::ContentActions(QWidget* parent)
   offerActions();
 }
 
-QAction* ContentActions::addContentAction(const char* name, const QString& text, void (ContentActions::*slot)()) {
+// Tool buttons underline no letter, so each action has a key of its own;
+// it works while its button is shown.
+QAction* ContentActions::addContentAction(const char* name, const QString& text, const QKeySequence& key,
+                                          void (ContentActions::*slot)()) {
   auto* action = new QAction(text, this);
   action->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
+  action->setShortcut(key);
+  action->setShortcutContext(Qt::WindowShortcut);
   connect(action, &QAction::triggered, this, slot);
   auto* button = new QToolButton;
   button->setObjectName(QLatin1String(name) + QStringLiteral("Button"));

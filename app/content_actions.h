@@ -6,6 +6,7 @@
 // happens but when the user asks.
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -39,7 +40,7 @@ class ContentActions : public QWidget {
   void reported(const QString& text);
 
  private:
-  QAction* addContentAction(const char* name, const QString& text, void (ContentActions::*slot)());
+  QAction* addContentAction(const char* name, const QString& text, const QKeySequence& key, void (ContentActions::*slot)());
   // Each action shown and enabled only where the content has it.
   void offerActions();
 

@@ -43,8 +43,8 @@ QLabel* SideLabel(const QString& text, QWidget* buddy) {
 
 EncodeParameters::EncodeParameters(QWidget* parent)
     : QWidget(parent),
-      fromText_(new QRadioButton(QStringLiteral("Input from textbox directly"))),
-      fromFile_(new QRadioButton(QStringLiteral("Load from a file"))),
+      fromText_(new QRadioButton(QStringLiteral("&Input from textbox directly"))),
+      fromFile_(new QRadioButton(QStringLiteral("Load fro&m a file"))),
       browse_(new QPushButton(QStringLiteral("..."))),
       maskLabel_(nullptr),
       mask_(new QComboBox),
@@ -56,6 +56,9 @@ EncodeParameters::EncodeParameters(QWidget* parent)
   browse_->setObjectName(QStringLiteral("browseButton"));
   browse_->setEnabled(false);
   browse_->setAutoDefault(false);
+  // Its caption has no letter to underline.
+  browse_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_B));
+  browse_->setToolTip(QStringLiteral("Choose the data file (Alt+B)"));
   fromText_->setChecked(true);
   auto* sources = new QButtonGroup(this);
   sources->addButton(fromText_);
@@ -66,6 +69,9 @@ EncodeParameters::EncodeParameters(QWidget* parent)
   for (int i = 0; i < 4; ++i) {
     auto* button = new QRadioButton(QString::fromLatin1(kLevelNames[i]));
     button->setObjectName(QStringLiteral("level%1Button").arg(QLatin1String(kLevelNames[i])));
+    // By number: the letters L and H are taken by Clear and the Help menu.
+    button->setShortcut(QKeySequence(Qt::ALT | (Qt::Key_1 + i)));
+    button->setToolTip(QStringLiteral("Level %1 (Alt+%2)").arg(QLatin1String(kLevelNames[i])).arg(i + 1));
     levels->addButton(button, i);
     levelRow->addWidget(button);
     levelButtons_[static_cast<std::size_t>(i)] = button;

@@ -112,6 +112,8 @@ constexpr int kChineseIndex = 4;
 constexpr int kByteIndex = 1;
 constexpr int kBlockSizes = 10;
 constexpr int kDefaultBlockSizeIndex = 3;
+// Long enough to be a pause in typing, short enough to feel live.
+constexpr int kRedrawDelayMs = 300;
 
 constexpr const char* kTooLargeText = "Picture is larger than display zone, please select a small block size!";
 const QString kNoSymbolText = QStringLiteral("Please generate a QR code first");
@@ -158,8 +160,8 @@ EncoderPane::EncoderPane(Codec& codec, EncodeParameters& parameters, QWidget* pa
       parameters_(parameters),
       input_(new QPlainTextEdit),
       blockSize_(new QComboBox),
-      encode_(new QPushButton(QStringLiteral("Encode"))),
-      save_(new QPushButton(QStringLiteral("Save"))),
+      encode_(new QPushButton(QStringLiteral("E&ncode"))),
+      save_(new QPushButton(QStringLiteral("Sa&ve"))),
       coding_(new QComboBox),
       area_(new SymbolArea),
       matrix_(kQrMaxModules, 0) {
@@ -205,6 +207,9 @@ EncoderPane::EncoderPane(Codec& codec, EncodeParameters& parameters, QWidget* pa
   coding_->setCurrentIndex(kByteIndex);
   takeCodingType(kByteIndex);
 
+  redrawTimer_.setSingleShot(true);
+  redrawTimer_.setInterval(kRedrawDelayMs);
+  connect(&redrawTimer_, &QTimer::timeout, this, &EncoderPane::redrawForText);
   connect(input_, &QPlainTextEdit::textChanged, this, &EncoderPane::inputEdited);
   connect(blockSize_, &QComboBox::activated, this, &EncoderPane::chooseBlockSize);
   connect(coding_, &QComboBox::activated, this, &EncoderPane::chooseCodingType);
@@ -220,6 +225,14 @@ EncoderPane::EncoderPane(Codec& codec, EncodeParameters& parameters, QWidget* pa
 }
 
 int EncoderPane::blockSizeIndex() const { return blockSize_->currentIndex(); }
+
+int EncoderPane::codingTypeIndex() const { return coding_->currentIndex(); }
+
+void EncoderPane::restoreCodingType(int index) {
+  if (index < 0 || index >= static_cast<int>(std::size(kCodingTypes)) || kCodingTypes[index] < 0) return;
+  coding_->setCurrentIndex(index);
+  takeCodingType(index);
+}
 
 int EncoderPane::moduleSize() const { return area_->moduleSize(); }
 
@@ -368,6 +381,7 @@ bool EncoderPane::encodeOtherSymbology() {
 }
 
 void EncoderPane::encode() {
+  redrawTimer_.stop();  // this encoding is the redraw
   // What the text box holds now, not what it held when it lost the focus.
   takeInputText();
   bool written = false;
@@ -510,10 +524,29 @@ void EncoderPane::chooseSource(EncodeParameters::Source source) {
   emit logged(fromText ? QStringLiteral("Switch to input mode") : QStringLiteral("Switch to load mode"));
 }
 
-// A symbol that no longer holds the text is not left beside it.
+// A symbol that no longer holds the text is not left beside it; the new one
+// is drawn once the typing pauses, so that a pause logs one encoding.
 void EncoderPane::inputEdited() {
-  if (parameters_.source() != EncodeParameters::Source::Text || !area_->hasSymbol()) return;
-  if (input_->toPlainText() != encodedText_) area_->clear();
+  if (parameters_.source() != EncodeParameters::Source::Text) return;
+  const QString typed = input_->toPlainText();
+  if (area_->hasSymbol() && typed != encodedText_) area_->clear();
+  if (typed.isEmpty()) {
+    redrawTimer_.stop();
+  } else {
+    redrawTimer_.start();
+  }
+}
+
+void EncoderPane::redrawForText() {
+  if (parameters_.source() != EncodeParameters::Source::Text) return;
+  const QString typed = input_->toPlainText();
+  // Back to the text drawn, or to one refused as the choices stand: nothing new to say.
+  if (typed.isEmpty() || typed == refusedText_) return;
+  if (symbolReady_ && typed == encodedText_) {
+    if (!area_->hasSymbol()) showHeldSymbol();
+    return;
+  }
+  encode();
 }
 
 void EncoderPane::loadDataFile() {

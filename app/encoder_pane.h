@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -35,6 +36,9 @@ class EncoderPane : public QWidget {
   // What the window remembers between runs.
   int blockSizeIndex() const;
   void restoreChoices(int level, int maskIndex, int blockSizeIndex);
+  int codingTypeIndex() const;
+  // An entry the encoder does not have leaves the coding type as it is.
+  void restoreCodingType(int index);
 
   // The held symbol: its modules row after row (dark ones non-zero).
   int symbolColumns() const { return columns_; }
@@ -48,7 +52,10 @@ class EncoderPane : public QWidget {
   QComboBox* blockSizeBox() const { return blockSize_; }
   QPushButton* encodeButton() const { return encode_; }
   QPushButton* saveButton() const { return save_; }
+  QComboBox* codingBox() const { return coding_; }
   QList<QWidget*> tabOrder() const;
+  // Runs from each edit of the text box; when it fires the symbol is redrawn.
+  QTimer& redrawTimer() { return redrawTimer_; }
 
  public slots:
   void encode();
@@ -67,6 +74,8 @@ class EncoderPane : public QWidget {
   void chooseSource(EncodeParameters::Source source);
   void loadDataFile();
   void inputEdited();
+  // The symbol of the text box's text once the typing pauses.
+  void redrawForText();
   void chooseLevel(int level);
   void chooseMask(int index);
   void chooseCodingType(int index);
@@ -106,6 +115,7 @@ class EncoderPane : public QWidget {
   QPushButton* save_;
   QComboBox* coding_;
   SymbolArea* area_;
+  QTimer redrawTimer_;
 
   qr2d::engine::QrSymbolInfo info_{};
   QByteArray data_;

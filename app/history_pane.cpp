@@ -40,9 +40,9 @@ HistoryPane::HistoryPane(QWidget* parent)
     : QWidget(parent),
       search_(new QLineEdit),
       list_(new QListWidget),
-      delete_(SmallButton("historyDeleteButton", QStringLiteral("Delete"), QStringLiteral("Delete the chosen entries"))),
-      clear_(SmallButton("historyClearButton", QStringLiteral("Clear"), QStringLiteral("Delete every entry"))),
-      export_(SmallButton("historyExportButton", QStringLiteral("Export..."), QStringLiteral("Save the history as CSV or JSON"))) {
+      delete_(SmallButton("historyDeleteButton", QStringLiteral("&Delete"), QStringLiteral("Delete the chosen entries"))),
+      clear_(SmallButton("historyClearButton", QStringLiteral("C&lear"), QStringLiteral("Delete every entry"))),
+      export_(SmallButton("historyExportButton", QStringLiteral("Exp&ort..."), QStringLiteral("Save the history as CSV or JSON"))) {
   search_->setObjectName(QStringLiteral("historySearch"));
   search_->setPlaceholderText(QStringLiteral("Search"));
   search_->setClearButtonEnabled(true);
@@ -73,6 +73,8 @@ HistoryPane::HistoryPane(QWidget* parent)
   connect(export_, &QPushButton::clicked, this, &HistoryPane::exportAll);
   connect(&store_, &HistoryStore::reported, this, &HistoryPane::reported);
 }
+
+QList<QWidget*> HistoryPane::tabOrder() const { return {search_, list_, delete_, clear_, export_}; }
 
 void HistoryPane::load() {
   store_.load();

@@ -29,6 +29,7 @@ class HistoryPane : public QWidget {
 
   HistoryStore& store() { return store_; }
   QListWidget* list() const { return list_; }
+  QList<QWidget*> tabOrder() const;
   QLineEdit* searchBox() const { return search_; }
 
  signals:

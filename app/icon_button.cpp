@@ -108,7 +108,7 @@ QRect IconButton::drawIcon(QPainter& painter) const {
 void IconButton::drawCaption(QPainter& painter, QRect area) const {
   if (text().isEmpty()) return;
   if (isDown()) area.translate(kPressedOffset);
-  const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+  const int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
   if (!isEnabled()) {
     DrawEmbossedText(painter, area, flags, text(), palette());
     return;
@@ -119,7 +119,7 @@ void IconButton::drawCaption(QPainter& painter, QRect area) const {
 
 // Room for the icon, the caption on one line and the margins between them.
 QSize IconButton::sizeHint() const {
-  const QSize caption = fontMetrics().size(Qt::TextSingleLine, text());
+  const QSize caption = fontMetrics().size(Qt::TextSingleLine | Qt::TextShowMnemonic, text());
   const int icon = idleIcon_.isNull() ? 0 : kIconSize + kMargin;
   return {kMargin + icon + caption.width() + 3 * kMargin, std::max(kIconSize, caption.height()) + 2 * kMargin};
 }

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/about_dialog.h"
@@ -70,12 +71,12 @@ MainWindow::MainWindow(const BarcodeOptions& options, std::unique_ptr<Codec> cod
       codec_(std::move(codec)),
       captureSize_(new QComboBox),
       cameraList_(new QComboBox),
-      start_(CameraButton("start", QStringLiteral("Start"), QStringLiteral("Start capture"))),
-      stop_(CameraButton("stop", QStringLiteral("Stop"), QStringLiteral("Stop capture"))),
-      read_(CameraButton("read", QStringLiteral("Read"), QStringLiteral("QR Code recognize"))),
-      pause_(CameraButton("pause", QStringLiteral("Pause"), QStringLiteral("Hold the camera's picture"))),
-      exit_(CameraButton("exit", QStringLiteral("Exit"), QStringLiteral("Exit the program"))),
-      about_(CameraButton("about", QStringLiteral("About"), QStringLiteral("About QR project and brenlix"))),
+      start_(CameraButton("start", QStringLiteral("&Start"), QStringLiteral("Start capture"))),
+      stop_(CameraButton("stop", QStringLiteral("S&top"), QStringLiteral("Stop capture"))),
+      read_(CameraButton("read", QStringLiteral("&Read"), QStringLiteral("QR Code recognize"))),
+      pause_(CameraButton("pause", QStringLiteral("&Pause"), QStringLiteral("Hold the camera's picture"))),
+      exit_(CameraButton("exit", QStringLiteral("E&xit"), QStringLiteral("Exit the program"))),
+      about_(CameraButton("about", QStringLiteral("&About"), QStringLiteral("About QR project and brenlix"))),
       cameraView_(new CameraView),
       resultPane_(new ResultPane),
       parameters_(new EncodeParameters),
@@ -128,7 +129,7 @@ MainWindow::MainWindow(const BarcodeOptions& options, std::unique_ptr<Codec> cod
   pause_->setEnabled(false);
   // A picture named on the command line is shown instead of the camera; with
   // no camera the picture pane says so (a one-shot run tries and is told why).
-  if (options_.picturePath.empty() && (haveCamera() || options_.oneShot)) startCapture();
+  if (options_.picturePath.empty() && (haveCamera() || options_.oneShot)) startFirstCamera();
   applyCommandLine();
 }
 
@@ -260,6 +261,8 @@ void MainWindow::restoreSettings() {
   encoderPane_->restoreChoices(StoredIndex(*settings, settings_key::kLevel, 4, parameters_->level()),
                                StoredIndex(*settings, settings_key::kMask, 9, parameters_->maskIndex()),
                                StoredIndex(*settings, settings_key::kBlockSize, 10, encoderPane_->blockSizeIndex()));
+  encoderPane_->restoreCodingType(StoredIndex(*settings, settings_key::kCodingType, encoderPane_->codingBox()->count(),
+                                              encoderPane_->codingTypeIndex()));
 }
 
 void MainWindow::saveSettings() const {
@@ -269,8 +272,9 @@ void MainWindow::saveSettings() const {
   settings->setValue(QLatin1String(settings_key::kLevel), parameters_->level());
   settings->setValue(QLatin1String(settings_key::kMask), parameters_->maskIndex());
   settings->setValue(QLatin1String(settings_key::kBlockSize), encoderPane_->blockSizeIndex());
+  settings->setValue(QLatin1String(settings_key::kCodingType), encoderPane_->codingTypeIndex());
   // A camera chosen here is remembered, not one the command line gave.
-  if (cameraList_->currentIndex() >= 0 && chosenCamera() != options_.cameraDevice)
+  if (cameraList_->currentIndex() >= 0 && !givenOnCommandLine(chosenCamera()))
     settings->setValue(QLatin1String(settings_key::kCamera), cameraList_->currentData());
 }
 
@@ -345,26 +349,38 @@ void MainWindow::pastePicture() {
 }
 
 std::string MainWindow::chosenCamera() const {
-  if (cameraList_->currentIndex() < 0) return options_.cameraDevice;
+  if (cameraList_->currentIndex() < 0) return options_.cameraDevices.empty() ? std::string() : options_.cameraDevices.front();
   return QFile::encodeName(cameraList_->currentData().toString()).toStdString();
 }
 
-// The command line's camera first, then the one chosen last time, then the
+void MainWindow::selectCamera(const std::string& device) {
+  const int index = cameraList_->findData(QFile::decodeName(QByteArray::fromStdString(device)));
+  if (index >= 0) cameraList_->setCurrentIndex(index);
+}
+
+bool MainWindow::givenOnCommandLine(const std::string& device) const {
+  return std::find(options_.cameraDevices.begin(), options_.cameraDevices.end(), device) != options_.cameraDevices.end();
+}
+
+// The command line's first camera, then the one chosen last time, then the
 // first the system has; listed again, the one chosen stays chosen.
 void MainWindow::fillCameraList() {
   const QVariant chosen = cameraList_->currentData();
   cameraList_->clear();
-  // The camera of last time is offered even while it is away.
-  std::string wanted = options_.cameraDevice;
+  // The command line's cameras, and the camera of last time, are offered even while they are away.
+  std::vector<std::string> wanted = options_.cameraDevices;
   if (wanted.empty()) {
-    if (const auto settings = OpenSettings())
-      wanted = QFile::encodeName(settings->value(QLatin1String(settings_key::kCamera)).toString()).toStdString();
+    const auto settings = OpenSettings();
+    const QString stored = settings ? settings->value(QLatin1String(settings_key::kCamera)).toString() : QString();
+    if (!stored.isEmpty()) wanted.push_back(QFile::encodeName(stored).toStdString());
   }
-  for (const CameraEntry& camera : ListCameras(CurrentCameraSource().list(), wanted)) {
+  std::vector<CameraEntry> cameras = CurrentCameraSource().list();
+  for (const std::string& device : wanted) cameras = ListCameras(std::move(cameras), device);
+  for (const CameraEntry& camera : cameras) {
     cameraList_->addItem(QString::fromStdString(camera.label), QFile::decodeName(QByteArray::fromStdString(camera.device)));
   }
   int index = chosen.isValid() ? cameraList_->findData(chosen) : -1;
-  if (index < 0) index = cameraList_->findData(QFile::decodeName(QByteArray::fromStdString(wanted)));
+  if (index < 0 && !wanted.empty()) index = cameraList_->findData(QFile::decodeName(QByteArray::fromStdString(wanted.front())));
   cameraList_->setCurrentIndex(index >= 0 ? index : (cameraList_->count() > 0 ? 0 : -1));
   cameraList_->setPlaceholderText(QStringLiteral("No camera found"));
   cameraView_->setCameraPresent(haveCamera());

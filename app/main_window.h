@@ -110,6 +110,9 @@ class MainWindow : public QMainWindow {
   void fillCameraList();
   bool haveCamera() const;
   void chooseCamera();
+  // The list's entry of that device chosen.
+  void selectCamera(const std::string& device);
+  bool givenOnCommandLine(const std::string& device) const;
 
   // The status bar's words, also kept in the log.
   void report(const QString& text);
@@ -119,6 +122,10 @@ class MainWindow : public QMainWindow {
   // Camera side.
   CVideoCapture& capture();
   void readCaptureSize();
+  // The chosen camera streaming; false, its reason kept by it, when it cannot start.
+  bool openCamera();
+  // The command line's cameras in turn until one opens, then started as Start does.
+  void startFirstCamera();
   // Live reading begins or ends; stopping hands the codec back.
   void startReading();
   void stopReading();

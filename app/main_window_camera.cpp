@@ -75,28 +75,55 @@ void MainWindow::readCaptureSize() {
   pictureSize_ = chosen ? kCaptureSizeChoices[index] : QSize(640, 480);
 }
 
+bool MainWindow::openCamera() {
+  CVideoCapture& camera = capture();
+  if (camera.IsRunning()) return true;
+  readCaptureSize();
+  camera.Init(this, kFrameRate, CVideoCapture::CaptureSize(pictureSize_.width(), pictureSize_.height()), 0);
+  if (camera.Start() != 0) return false;
+  picture_ = std::make_unique<DibImage>();
+  return true;
+}
+
+void MainWindow::startFirstCamera() {
+  const std::vector<std::string>& devices = options_.cameraDevices;
+  QStringList unopened;
+  // The last is left to Start, which says why when it fails too.
+  for (std::size_t i = 0; i + 1 < devices.size(); ++i) {
+    selectCamera(devices[i]);
+    if (openCamera()) break;
+    unopened << QStringLiteral("Camera %1 did not open: %2")
+                    .arg(QFile::decodeName(QByteArray::fromStdString(devices[i])), QString::fromStdString(capture().ErrorText()));
+    capture_.reset();
+  }
+  if (!capture_ && !devices.empty()) selectCamera(devices.back());
+  startCapture();  // it clears the log, so the cameras passed over are said after it
+  for (const QString& line : unopened) {
+    if (options_.oneShot) {
+      showMessage(line);
+    } else {
+      log_->addLine(line);
+    }
+  }
+}
+
 void MainWindow::startCapture() {
   // Starting the camera clears the message log, and the parts read before.
   forgetParts();
   log_->clearLines();
 
-  CVideoCapture& camera = capture();
-  if (!camera.IsRunning()) {
-    readCaptureSize();
-    camera.Init(this, kFrameRate, CVideoCapture::CaptureSize(pictureSize_.width(), pictureSize_.height()), 0);
-    if (camera.Start() != 0) {
-      // Once, with the camera's own reason; the rest of the window stays usable.
-      const QString failed = QString::fromUtf8(kCaptureInitFailedText).trimmed();
-      const QString reason = QString::fromStdString(camera.ErrorText());
-      if (options_.oneShot) {
-        showMessage(QString::fromUtf8(kCaptureInitFailedText));
-      } else {
-        statusBar()->showMessage(reason.isEmpty() ? failed : failed + QStringLiteral(": ") + reason);
-      }
-      return;
+  if (!openCamera()) {
+    // Once, with the camera's own reason; the rest of the window stays usable.
+    const QString failed = QString::fromUtf8(kCaptureInitFailedText).trimmed();
+    const QString reason = QString::fromStdString(capture().ErrorText());
+    if (options_.oneShot) {
+      showMessage(QString::fromUtf8(kCaptureInitFailedText));
+    } else {
+      statusBar()->showMessage(reason.isEmpty() ? failed : failed + QStringLiteral(": ") + reason);
     }
-    picture_ = std::make_unique<DibImage>();
+    return;
   }
+  CVideoCapture& camera = capture();
   // The size the camera agreed on: it may differ from the one asked for, and
   // a picture loaded since may have changed it.
   const BITMAPINFOHEADER format = camera.FrameFormat();

@@ -19,7 +19,7 @@
 ResultPane::ResultPane(QWidget* parent)
     : QWidget(parent),
       resultBox_(new QPlainTextEdit),
-      copyButton_(new QPushButton(QStringLiteral("Copy"))),
+      copyButton_(new QPushButton(QStringLiteral("&Copy"))),
       contentActions_(new ContentActions),
       history_(new HistoryPane) {
   resultBox_->setTabChangesFocus(true);  // Tab moves on, as everywhere in the window
@@ -56,7 +56,8 @@ ResultPane::ResultPane(QWidget* parent)
 QListWidget* ResultPane::history() const { return history_->list(); }
 
 QList<QWidget*> ResultPane::tabOrder() const {
-  return QList<QWidget*>{resultBox_, copyButton_} << contentActions_->tabOrder() << history();
+  // Copy sits above the box, beside its label.
+  return QList<QWidget*>{copyButton_, resultBox_} << contentActions_->tabOrder() << history_->tabOrder();
 }
 
 void ResultPane::showDecoded(const QStringList& texts, const QString& source) {

@@ -2,6 +2,7 @@
 // The window with no camera, and with cameras plugged in and out while it is
 // up: the picture pane says what to do, Start and Read are offered only when
 // there is a camera to start.
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -56,6 +57,7 @@ class CameraPresenceTest : public QObject {
  private slots:
   void noCameraIsExplained();
   void camerasPluggedInAndOut();
+  void cameraChosenIsRememberedWhilePluggedOut();
 };
 
 void CameraPresenceTest::noCameraIsExplained() {
@@ -86,6 +88,24 @@ void CameraPresenceTest::camerasPluggedInAndOut() {
   cameras.unplugAll();
   QTRY_COMPARE(f.Combo("cameraCombo")->count(), 0);
   VerifyCameraOffered(f, false);
+}
+
+// The camera picked from the list comes back in the next run, offered even
+// while it is unplugged.
+void CameraPresenceTest::cameraChosenIsRememberedWhilePluggedOut() {
+  PluggedCameras cameras;
+  cameras.plugIn("/dev/video7");
+  cameras.plugIn("/dev/video9");
+  WindowFixture f;
+  QCOMPARE(f.Window().chosenCamera(), std::string("/dev/video7"));
+  f.SelectCombo("cameraCombo", 1);
+  QCOMPARE(f.Window().chosenCamera(), std::string("/dev/video9"));
+  f.Window().close();
+  cameras.unplugAll();
+
+  MainWindow next;
+  QCOMPARE(next.chosenCamera(), std::string("/dev/video9"));
+  QCOMPARE(next.findChild<QComboBox*>("cameraCombo")->count(), 1);
 }
 
 QTEST_MAIN(CameraPresenceTest)

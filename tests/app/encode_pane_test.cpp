@@ -123,6 +123,7 @@ class EncodePaneTest : public QObject {
   void saveChoosersTypeNamesTheFile();
   void saveTakesTheEditedText();
   void symbolNeverBesideAnotherText();
+  void symbolFollowsTheTypingOncePaused();
   void levelAndFocusKeepResultLogAndSymbol();
   void chineseCodingType();
   void codingTypesOffered();
@@ -557,6 +558,41 @@ void EncodePaneTest::symbolNeverBesideAnotherText() {
   QVERIFY(DarkPart(f).isNull());
   f.Click("encodeButton");
   QCOMPARE(SymbolAreaText(f), std::string("BBB"));
+}
+
+// The symbol follows the text box once the typing pauses: one encoding in
+// the log for the pause, however many keys came before it.
+void EncodePaneTest::symbolFollowsTheTypingOncePaused() {
+  WindowFixture f;
+  QTimer& redraw = f.Window().encoderPane().redrawTimer();
+  QVERIFY(redraw.isSingleShot());
+  auto* edit = f.Find<QPlainTextEdit>("inputBox");
+  QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  const qsizetype before = f.LogLines().size();
+  for (const char key : std::string("typed")) {
+    QTest::keyClick(edit, key);
+    QVERIFY(redraw.isActive());
+  }
+  QCOMPARE(f.LogLines().size(), before);
+  QTRY_VERIFY(!redraw.isActive());
+  QCOMPARE(SymbolAreaText(f), std::string("typed"));
+  VerifyEncodedLines(f.LogLines(), 1);
+  QCOMPARE(f.LogLines().size(), before + 3);
+
+  // Back to the text drawn: its symbol again, nothing more logged.
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QVERIFY(DarkPart(f).isNull());
+  QTest::keyClick(edit, 'd');
+  QTRY_VERIFY(!redraw.isActive());
+  QCOMPARE(SymbolAreaText(f), std::string("typed"));
+  QCOMPARE(f.LogLines().size(), before + 3);
+
+  // Emptied: no symbol, nothing pending, nothing said.
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QVERIFY(!redraw.isActive());
+  QVERIFY(DarkPart(f).isNull());
+  QCOMPARE(f.LogLines().size(), before + 3);
 }
 
 // Choosing a level leaves the decoded text and the log; it redraws the

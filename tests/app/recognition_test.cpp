@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStackedLayout>
 #include <QTemporaryFile>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "capture/video_capture.h"
 #include "image/bitmap_header.h"
 #include "app/camera_view.h"
+#include "app/command_line.h"
 #include "app/history_pane.h"
 #include "app/preview_outlines.h"
 #include "app/recent_texts.h"
@@ -101,6 +103,9 @@ class RecognitionTest : public QObject {
   void stillFileIsPrivateAndGone();
   void cameraListHasTheReplayDevice();
   void cameraSwitchedWhileRunning();
+  void severalCameraOptions();
+  void firstCameraThatOpensIsUsed_data();
+  void firstCameraThatOpensIsUsed();
   void outlineWhereTheSymbolLies();
   void partsJoinAsTheCameraSeesThem_data();
   void partsJoinAsTheCameraSeesThem();
@@ -352,7 +357,7 @@ void RecognitionTest::readWithoutCamera() {
   ReplayFixture f;
   BarcodeOptions options;
   const QString folder = f.WorkPath(QStringLiteral("no such folder"));
-  options.cameraDevice = "replay:" + QFile::encodeName(folder).toStdString();
+  options.cameraDevices = {"replay:" + QFile::encodeName(folder).toStdString()};
   MainWindow& dlg = f.Open(options);
   QVERIFY(f.startupMessages.isEmpty());
   QCOMPARE(dlg.state(), MainWindow::State::Idle);
@@ -512,6 +517,61 @@ void RecognitionTest::cameraSwitchedWhileRunning() {
   QVERIFY(f.messages.isEmpty());
   QCOMPARE(f.StatusText(),
            kInitFailed + QStringLiteral(": /dev/video-missing: cannot open the device (No such file or directory)"));
+}
+
+// --camera given again adds a camera; the picture after it stays the picture.
+void RecognitionTest::severalCameraOptions() {
+  std::vector<std::string> words{"barcode2d", "--camera", "/dev/video4", "--camera", "replay:/frames", "code.png"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  const CommandLineResult parsed = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+  QVERIFY(parsed.options.has_value());
+  QCOMPARE(parsed.options->cameraDevices, (std::vector<std::string>{"/dev/video4", "replay:/frames"}));
+  QCOMPARE(parsed.options->picturePath, std::string("code.png"));
+}
+
+// Of the command line's cameras the first that opens runs; those passed over
+// are said in the log, and none is remembered for the next run.
+void RecognitionTest::firstCameraThatOpensIsUsed_data() {
+  QTest::addColumn<QStringList>("cameras");  // "frames": the replay folder
+  QTest::addColumn<int>("running");          // -1: none opens
+  QTest::newRow("the first opens") << QStringList{"frames", "/dev/video-missing"} << 0;
+  QTest::newRow("the first is missing") << QStringList{"/dev/video-missing", "frames"} << 1;
+  QTest::newRow("two missing, the third") << QStringList{"/dev/video-gone", "/dev/video-missing", "frames"} << 2;
+  QTest::newRow("none opens") << QStringList{"/dev/video-gone", "/dev/video-missing"} << -1;
+}
+
+void RecognitionTest::firstCameraThatOpensIsUsed() {
+  QFETCH(QStringList, cameras);
+  QFETCH(int, running);
+  ReplayFixture f;
+  f.PutFrame(QStringLiteral("a.bmp"), SymbolPicture("from the frames"));
+  BarcodeOptions options;
+  for (const QString& camera : cameras) {
+    const QString device = camera == QStringLiteral("frames") ? QStringLiteral("replay:") + f.FrameFolder() : camera;
+    options.cameraDevices.push_back(QFile::encodeName(device).toStdString());
+  }
+  MainWindow& dlg = f.Open(options);
+  QVERIFY(f.startupMessages.isEmpty());
+  const int passedOver = running < 0 ? static_cast<int>(cameras.size()) - 1 : running;
+  QCOMPARE(f.LogBoxText().count(QStringLiteral(" did not open: ")), passedOver);
+  for (int i = 0; i < passedOver; ++i) {
+    QVERIFY2(f.LogBoxText().contains(QStringLiteral("Camera %1 did not open: ").arg(cameras[i])), qPrintable(f.LogBoxText()));
+  }
+  if (running < 0) {
+    QCOMPARE(dlg.state(), MainWindow::State::Idle);
+    QVERIFY2(f.StatusText().contains(cameras.last()), qPrintable(f.StatusText()));
+  } else {
+    QCOMPARE(dlg.state(), MainWindow::State::Preview);
+    QCOMPARE(dlg.chosenCamera(), options.cameraDevices[static_cast<std::size_t>(running)]);
+    QVERIFY(QTest::qWaitFor([&] { return dlg.counts().decoded == 1; }, kPatienceMs));
+    QCOMPARE(dlg.resultPane().result(), QStringLiteral("from the frames"));
+  }
+  // Every one of them is offered in the list.
+  for (const std::string& device : options.cameraDevices)
+    QVERIFY(f.Find<QComboBox>("cameraCombo")->findData(QFile::decodeName(QByteArray::fromStdString(device))) >= 0);
+  dlg.close();
+  QVERIFY(!QSettings().contains(QStringLiteral("camera")));
 }
 
 // The outline lies on the live picture where the engine found the symbol, in

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QMap>
+#include <QSet>
+#include <QToolButton>
+#include <QMenuBar>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -99,7 +103,11 @@ class WindowActionsTest : public QObject {
   void linkOpenedOnlyWhenAsked();
   void everySymbolOfAPictureListed();
   void aboutAction();
+  void everyButtonHasAKey();
+  void tabFollowsTheReadingOrder();
   void settingsRemembered();
+  void storedCodingTypeTheEncoderLacksIsIgnored_data();
+  void storedCodingTypeTheEncoderLacksIsIgnored();
   void storedGeometryOutsideTheScreensIsNotRestored();
   void settingsFileThatIsAFifoIsLeftAlone();
 };
@@ -285,13 +293,97 @@ void WindowActionsTest::aboutAction() {
   QCOMPARE(title, QStringLiteral("About Talmora BarCode 2D"));
 }
 
-// Level, mask, block size, the window's size and the camera come back in
-// the next run.
+// Each button can be reached from the keyboard: an underlined letter, a key
+// of its own, or (on the result's tool buttons) its action's key; no two
+// buttons shown together share one.
+void WindowActionsTest::everyButtonHasAKey() {
+  WindowFixture f;
+  // Every action button the result can offer, one content at a time.
+  QSet<QAbstractButton*> buttons;
+  const char* contents[] = {"https://example.org", "WIFI:S:net;T:WPA;P:secret;;", "BEGIN:VCARD\nFN:A\nEND:VCARD",
+                            "geo:1,2", "tel:123", "mailto:a@example.org"};
+  for (const char* content : contents) {
+    f.Window().resultPane().setResult(QString::fromUtf8(content));
+    QMap<QKeySequence, QString> taken;
+    for (auto* window : {static_cast<QWidget*>(&f.Window())}) {
+      for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(window)) continue;
+        const auto* tool = qobject_cast<QToolButton*>(button);
+        const QKeySequence key = tool != nullptr && tool->defaultAction() != nullptr ? tool->defaultAction()->shortcut()
+                                                                                     : button->shortcut();
+        QVERIFY2(!key.isEmpty(), qPrintable(button->objectName() + QStringLiteral(" has no key")));
+        QVERIFY2(!taken.contains(key), qPrintable(button->objectName() + QStringLiteral(" shares ") + key.toString() +
+                                                  QStringLiteral(" with ") + taken.value(key)));
+        taken.insert(key, button->objectName());
+        buttons << button;
+      }
+    }
+    // Nor with the menus' letters.
+    for (QAction* menu : f.Window().menuBar()->actions()) {
+      QVERIFY2(!taken.contains(QKeySequence::mnemonic(menu->text())), qPrintable(menu->text()));
+    }
+  }
+  QVERIFY(buttons.size() >= 20);
+
+  // A letter does what a click does.
+  f.Window().resultPane().setResult(QStringLiteral("https://example.org"));
+  QTest::keyClick(&f.Window(), Qt::Key_N, Qt::AltModifier);  // Encode, with nothing to encode
+  // The button is pressed down a moment first, as by a click.
+  QTRY_VERIFY(f.LogLines().contains(QStringLiteral("Please input data or load data file")));
+  QTest::keyClick(&f.Window(), Qt::Key_3, Qt::AltModifier);
+  QTRY_VERIFY(f.Find<QRadioButton>("levelQButton")->isChecked());
+}
+
+// Tab goes through the camera row left to right, then the right column and
+// then the choices below the picture, each top to bottom and left to right
+// along a line, and comes back to where it began.
+void WindowActionsTest::tabFollowsTheReadingOrder() {
+  WindowFixture f;
+  MainWindow& window = f.Window();
+  QWidget* first = f.Find("captureSizeCombo");
+  first->setFocus(Qt::TabFocusReason);
+  QList<QWidget*> visited{first};
+  for (int i = 0; i < 100; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    QVERIFY(now != nullptr);
+    if (now == first) break;
+    QVERIFY2(!visited.contains(now), qPrintable(now->objectName() + QStringLiteral(" twice")));
+    visited << now;
+  }
+  QCOMPARE(QApplication::focusWidget(), first);
+
+  // Every control the keyboard can use; of a group of radio buttons, the one checked.
+  for (QWidget* control : window.findChildren<QWidget*>()) {
+    const auto* radio = qobject_cast<QRadioButton*>(control);
+    const bool reachable = control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus) &&
+                           control->focusProxy() == nullptr && (radio == nullptr || radio->isChecked());
+    if (reachable && !control->inherits("QScrollBar") && control->window() == &window)
+      QVERIFY2(visited.contains(control), qPrintable(control->objectName() + QStringLiteral(" is never reached")));
+  }
+
+  const QRect picture(window.cameraView().mapTo(&window, QPoint()), window.cameraView().size());
+  const int rightColumn = window.resultPane().mapTo(&window, QPoint()).x();
+  const auto place = [&](QWidget* w) { return QRect(w->mapTo(&window, QPoint()), w->size()); };
+  const auto region = [&](const QRect& r) { return r.bottom() < picture.top() ? 0 : r.left() >= rightColumn ? 1 : 2; };
+  for (qsizetype i = 1; i < visited.size(); ++i) {
+    const QRect a = place(visited[i - 1]), b = place(visited[i]);
+    const QString step = visited[i - 1]->objectName() + QStringLiteral(" -> ") + visited[i]->objectName();
+    QVERIFY2(region(a) <= region(b), qPrintable(step));
+    if (region(a) != region(b)) continue;
+    const bool sameLine = b.top() <= a.bottom() && a.top() <= b.bottom();
+    QVERIFY2(sameLine ? b.left() >= a.right() : b.top() > a.bottom(), qPrintable(step));
+  }
+}
+
+// Level, mask, block size, coding type, the window's size and the camera
+// come back in the next run.
 void WindowActionsTest::settingsRemembered() {
   WindowFixture f;
   f.Click("levelQButton");
   f.SelectCombo("maskCombo", 3);
   f.SelectCombo("blockSizeCombo", 5);
+  f.SelectCombo("codingCombo", 2);  // Number
   f.Window().resize(f.Window().size() + QSize(120, 80));
   const QSize size = f.Window().size();
   f.Window().close();
@@ -305,8 +397,33 @@ void WindowActionsTest::settingsRemembered() {
   QCOMPARE(next.findChild<QComboBox*>("maskCombo")->currentIndex(), 3);
   QCOMPARE(next.encoderPane().symbolInfo().mask, 2);
   QCOMPARE(next.encoderPane().moduleSize(), 6);
+  QCOMPARE(next.findChild<QComboBox*>("codingCombo")->currentIndex(), 2);
+  QCOMPARE(next.encoderPane().symbolInfo().codingType, 1);  // the numeric mode
   QCOMPARE(next.size(), size);
   QCOMPARE(next.chosenCamera(), std::string("replay:/nowhere"));
+}
+
+// FNC1 and ECI are listed but not written; an edited file may hold anything.
+void WindowActionsTest::storedCodingTypeTheEncoderLacksIsIgnored_data() {
+  QTest::addColumn<QVariant>("stored");
+  QTest::newRow("FNC1") << QVariant(5);
+  QTest::newRow("ECI") << QVariant(6);
+  QTest::newRow("past the list") << QVariant(42);
+  QTest::newRow("negative") << QVariant(-1);
+  QTest::newRow("not a number") << QVariant(QStringLiteral("Kanji"));
+}
+
+void WindowActionsTest::storedCodingTypeTheEncoderLacksIsIgnored() {
+  QFETCH(QVariant, stored);
+  WindowFixture f;
+  const int byteIndex = f.Combo("codingCombo")->currentIndex();
+  const int byteType = f.Window().encoderPane().symbolInfo().codingType;
+  f.Window().close();
+  QSettings().setValue(QStringLiteral("codingType"), stored);
+  MainWindow next;
+  QCOMPARE(next.findChild<QComboBox*>("codingCombo")->currentIndex(), byteIndex);
+  QCOMPARE(next.encoderPane().symbolInfo().codingType, byteType);
+  QVERIFY(f.messages.isEmpty());
 }
 
 // A stored geometry the screens cannot hold (a settings file edited or made

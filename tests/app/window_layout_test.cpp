@@ -190,7 +190,8 @@ void WindowLayoutTest::everyControlVisibleAtTheSmallestSize() {
   QVERIFY(f.Find("cameraView")->width() >= 160);
 }
 
-// Tab goes along the camera row, then down the right column.
+// Tab goes along the camera row, then down the right column (Copy, above
+// the result, before it; the history's search before its list).
 void WindowLayoutTest::tabFollowsTheArrangement() {
   WindowFixture f;
   f.Find("captureSizeCombo")->setFocus(Qt::TabFocusReason);
@@ -199,11 +200,13 @@ void WindowLayoutTest::tabFollowsTheArrangement() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     visited << QApplication::focusWidget();
   }
-  // Stop and Open link are disabled without a camera and a link; Start and
+  // Stop, Open link, Clear and Export are disabled without a camera, a link
+  // and a history; Start and
   // Read without a camera in the list.
   QList<QWidget*> expected = {f.Find("captureSizeCombo"), f.Find("cameraCombo"), f.Find("startButton"), f.Find("readButton"),
-                              f.Find("exitButton"),       f.Find("aboutButton"), f.Find("resultBox"),   f.Find("copyButton"),
-                              f.Find("history"),          f.Find("inputBox"),    f.Find("blockSizeCombo"),
+                              f.Find("exitButton"),       f.Find("aboutButton"), f.Find("copyButton"),  f.Find("resultBox"),
+                              f.Find("historySearch"),    f.Find("history"),     f.Find("historyDeleteButton"),
+                              f.Find("inputBox"),    f.Find("blockSizeCombo"),
                               f.Find("encodeButton"),     f.Find("saveButton"),  f.Find("codingCombo"), f.Find("fromTextButton")};
   if (f.Combo("cameraCombo")->count() == 0) {
     expected.removeOne(f.Find("startButton"));

@@ -44,7 +44,7 @@ ReplayFixture::~ReplayFixture() {
 }
 
 MainWindow& ReplayFixture::Open(BarcodeOptions options, std::unique_ptr<Codec> codec) {
-  if (options.cameraDevice.empty()) options.cameraDevice = "replay:" + QFile::encodeName(FrameFolder()).toStdString();
+  if (options.cameraDevices.empty()) options.cameraDevices = {"replay:" + QFile::encodeName(FrameFolder()).toStdString()};
   m_window = std::make_unique<MainWindow>(options, std::move(codec));
   ShowActive(*m_window);
   startupMessages = std::exchange(messages, {});
