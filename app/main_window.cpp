@@ -191,7 +191,9 @@ void MainWindow::arrangeWindow() {
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(resultPane_, 3);
   column->addWidget(encoderPane_, 7);
-  right->setFixedWidth(fontMetrics().averageCharWidth() * kRightColumnChars);
+  // Never narrower than its labels and buttons need: a font whose average
+  // character is narrow (a CJK one) would otherwise cut them.
+  right->setFixedWidth(std::max(fontMetrics().averageCharWidth() * kRightColumnChars, right->minimumSizeHint().width()));
 
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(parameters_);

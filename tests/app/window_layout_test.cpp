@@ -41,6 +41,7 @@ class WindowLayoutTest : public QObject {
   void aboutEntryOpensTheAboutBox();
   void darkDesktopGivesADarkWindow();
   void aFileOfTheUsersIsNeverRemoved();
+  void labelsFitTheirTextInANarrowFont();
 };
 
 namespace {
@@ -392,6 +393,30 @@ void WindowLayoutTest::aFileOfTheUsersIsNeverRemoved() {
   QCOMPARE(temp.readAll(), QByteArray("mine"));
   QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("QRTEMP.BMP")});
   QDir::setCurrent(cwd);
+}
+
+// Under a font whose average character is narrow (as zh_CN's CJK fonts), the
+// right column keeps room for every label and button in it.
+void WindowLayoutTest::labelsFitTheirTextInANarrowFont() {
+  const QFont before = QApplication::font();
+  QFont narrow(QStringLiteral("WenQuanYi Zen Hei"));
+  narrow.setPointSize(9);
+  narrow.setLetterSpacing(QFont::PercentageSpacing, 160);  // wide letters, whatever the average says
+  QApplication::setFont(narrow);
+  {
+    WindowFixture f;
+    f.Window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Window()));
+    for (QLabel* label : f.Window().resultPane().findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
+      QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->text()));
+    }
+    for (QAbstractButton* button : f.Window().resultPane().findChildren<QAbstractButton*>()) {
+      if (!button->isVisible()) continue;
+      QVERIFY2(button->width() >= button->minimumSizeHint().width(), qPrintable(button->text()));
+    }
+  }
+  QApplication::setFont(before);
 }
 
 QTEST_MAIN(WindowLayoutTest)
